@@ -1,0 +1,11 @@
+// The main() of the core tests: a Qt application without any widget module, as
+// the programs' core runs.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
