@@ -1,0 +1,85 @@
+#!/bin/bash
+# Off-site transfers against loopback servers, each next to curl doing the same
+# job to the same server in the same run: wall time, the ratio, and our peak memory.
+#   FTP:    bench_transferencias ftp  vs  curl -T FILE ftp://...      (FILE >= 1 GiB)
+#   E-mail: bench_transferencias email vs curl -T <composed message> smtp://...
+#
+# Each contender runs RUNS times, alternating with the other (the server's disk
+# writeback makes whichever goes first slower); the best time of each is compared.
+#
+#   bench/transferencias.sh [FTP_MIB [EMAIL_MIB [BUILD_DIR [RUNS]]]]   (defaults 1024, 200, build, 3)
+set -euo pipefail
+
+ftp_mib=${1:-1024}
+email_mib=${2:-200}
+build=${3:-$(dirname "$0")/../build}
+rodadas=${4:-3}
+programa=$(realpath "$build/bench/bench_transferencias")
+servidores=$(realpath "$(dirname "$0")/../tests/servidores")
+[[ -x /usr/bin/time ]] || { echo "falta /usr/bin/time (pacote time)" >&2; exit 1; }
+
+trabalho=$(mktemp -d "${TMPDIR:-/tmp}/bench-transf.XXXXXX")
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$trabalho"' EXIT
+
+# Starts a test server in the background; its port ends up in $porta.
+inicia() {
+    local saida="$trabalho/porta.$RANDOM"
+    /usr/bin/python3 -u "$servidores/$1" "${@:2}" >"$saida" 2>/dev/null &
+    pids+=($!)
+    for _ in $(seq 100); do
+        porta=$(awk '/^PORTA/{print $2}' "$saida")
+        [[ -n $porta ]] && return 0
+        sleep 0.1
+    done
+    echo "o servidor $1 não iniciou" >&2; exit 1
+}
+
+segundos() { # wall-clock seconds of a whole command (process start included); output to $trabalho/saida
+    local t0 t1
+    t0=$(date +%s.%N); "$@" >"$trabalho/saida" 2>&1; t1=$(date +%s.%N)
+    echo "$t1 - $t0" | bc -l
+}
+
+pico_kib() { awk -F: '/Maximum resident set size/{gsub(/ /,"",$2); print $2}' "$1"; }
+menor() { printf '%s\n' "$@" | sort -g | head -1; }
+
+# Runs ours (under /usr/bin/time) and curl alternately; sets nossos, curls, pico.
+compara() { # $1 = our arguments (array name), $2 = curl arguments (array name), $3 = cleanup command
+    local -n nossos_args=$1 curl_args=$2
+    nossos=() curls=() pico=0
+    for _ in $(seq "$rodadas"); do
+        nossos+=("$(segundos /usr/bin/time -v -o "$trabalho/tempo" "$programa" "${nossos_args[@]}")")
+        head -1 "$trabalho/saida"
+        local kib; kib=$(pico_kib "$trabalho/tempo"); (( kib > pico )) && pico=$kib
+        eval "$3"
+        curls+=("$(segundos curl -sS "${curl_args[@]}")")
+        eval "$3"
+    done
+    local n c; n=$(menor "${nossos[@]}"); c=$(menor "${curls[@]}")
+    echo "nosso: ${nossos[*]} s (melhor $n)  curl: ${curls[*]} s (melhor $c)  razão $(echo "$n / $c" | bc -l | cut -c1-5)  pico $((pico / 1024)) MiB"
+}
+
+echo "== FTP: ${ftp_mib} MiB"
+head -c $((ftp_mib * 1024 * 1024)) /dev/urandom >"$trabalho/ARQUIVO.bkp.zip"
+mkdir -p "$trabalho/ftp"
+inicia ftp.py --raiz "$trabalho/ftp" --usuario bench --senha bench
+# Warm the page cache so neither contender pays the first read.
+cat "$trabalho/ARQUIVO.bkp.zip" >/dev/null
+# One upload checked byte for byte before timing.
+"$programa" ftp 127.0.0.1 "$porta" bench bench "$trabalho/ARQUIVO.bkp.zip" | head -2
+cmp "$trabalho/ARQUIVO.bkp.zip" "$trabalho/ftp/ARQUIVO.bkp.zip" && echo "arquivo no servidor: idêntico"
+nosso_ftp=(ftp 127.0.0.1 "$porta" bench bench "$trabalho/ARQUIVO.bkp.zip")
+curl_ftp=(-T "$trabalho/ARQUIVO.bkp.zip" "ftp://bench:bench@127.0.0.1:$porta/")
+compara nosso_ftp curl_ftp 'rm -f "$trabalho/ftp/ARQUIVO.bkp.zip"; sync'
+rm -f "$trabalho/ftp/ARQUIVO.bkp.zip" "$trabalho/ARQUIVO.bkp.zip"
+
+echo "== E-mail: ${email_mib} MiB"
+head -c $((email_mib * 1024 * 1024)) /dev/urandom >"$trabalho/ARQUIVO.bkp.zip"
+inicia smtp.py --descarta
+"$programa" compor "$trabalho/ARQUIVO.bkp.zip" "$trabalho/mensagem.eml"
+cat "$trabalho/ARQUIVO.bkp.zip" "$trabalho/mensagem.eml" >/dev/null
+nosso_email=(email 127.0.0.1 "$porta" "$trabalho/ARQUIVO.bkp.zip")
+curl_email=(--mail-from '<backup@empresa.com.br>' --mail-rcpt '<suporte@cliente.com.br>' -T "$trabalho/mensagem.eml"
+            "smtp://127.0.0.1:$porta/")
+compara nosso_email curl_email ':'
