@@ -165,12 +165,16 @@ void TFm_Executa::ExecutaBackup()
     AlertaFalha = cfg.Alerta;
     Inicio = QDateTime::currentDateTime();
 
-    // Held until the program ends.
+    // Held until the outcome is written.
     trava_ = std::make_unique<TravaExecucao>(PastaPrograma());
-    if (!trava_->adquire()) {
+    if (!trava_->adquire(Inicio)) {
         Finaliza(MensagemOutraExecucao);
         return;
     }
+    // The run before this one died without its line: it gets one now, ahead of
+    // this run's own.
+    if (const auto& interrompida = trava_->execucaoInterrompida())
+        GravaRegistro(TextoExecucaoInterrompida(*interrompida));
 
     const QString problema = VerificaConfiguracao(cfg);
     if (!problema.isEmpty()) {
@@ -217,21 +221,26 @@ void TFm_Executa::Finaliza(const QString& mensagem)
 {
     MostraProgresso(false);
     Falhou = ExecucaoFalhou(mensagem, StatusFTP, StatusEmail);
+    // The line and the lock's release come first: an alert that nobody answers
+    // (a failure at night) must neither hold the next scheduled run nor keep the
+    // line from being written, nor date it by the click.
+    GravaRegistro(TextoResultado(mensagem, StatusFTP, StatusEmail, Inicio));
+    if (trava_)
+        trava_->libera();
     if (Falhou && AlertaFalha && !semDisplay_ && MostraAlerta)
         MostraAlerta(TextoAlerta(mensagem, StatusFTP, StatusEmail));
-    GravaRegistro(TextoResultado(mensagem, StatusFTP, StatusEmail, Inicio));
+    // The loop ends once control is back in it; a failed run ends with code 1 so
+    // a scheduler can tell.
+    Encerra(Falhou ? 1 : 0);
 }
 
 void TFm_Executa::GravaRegistro(const QString& resultado)
 {
     AcrescentaRegistro(PastaPrograma() + QStringLiteral("registro.txt"), QDateTime::currentDateTime(), resultado);
     if (semDisplay_) {
-        std::fprintf(stderr, "%s\n", ParaTextoLocal(resultado.trimmed()).constData());
+        std::fprintf(stderr, "%s\n", ParaTextoLocal(TextoSemControles(resultado.trimmed())).constData());
         std::fflush(stderr);
     }
-    // The loop ends once control is back in it; a failed run ends with code 1 so
-    // a scheduler can tell.
-    Encerra(Falhou ? 1 : 0);
 }
 
 bool TFm_Executa::EnviaFTP(const QString& arquivo)

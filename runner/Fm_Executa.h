@@ -27,7 +27,10 @@ public:
     void FormActivate();
     void ExecutaBackup();
     void MostraProgresso(bool mostra);
+    // The outcome: the run log line, the lock let go, then the alert (when it
+    // failed and someone can answer), then the program is asked to end.
     void Finaliza(const QString& mensagem);
+    // Appends the run log line (and echoes it on standard error without a display).
     void GravaRegistro(const QString& resultado);
     // Places the window in the middle of the screen.
     void CentraNaTela();

@@ -11,6 +11,7 @@ pkgs=(
   python3 python3-pyftpdlib python3-aiosmtpd
   zlib1g-dev libdeflate-dev zip unzip pigz time bc iproute2 procps openssl curl locales
   adwaita-icon-theme fonts-dejavu-core
+  xvfb
 )
 missing=()
 for p in "${pkgs[@]}"; do

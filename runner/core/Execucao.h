@@ -27,6 +27,12 @@ QString TextoResultado(const QString& mensagem, const QString& statusFTP, const 
 // The text of the failure alert.
 QString TextoAlerta(const QString& mensagem, const QString& statusFTP, const QString& statusEmail);
 
+// The text with every control character written as a visible escape ("\x0D",
+// "\x1B", "\u009B"): a setting or a server's reply copied into a one-line record
+// must not split that line or reach a terminal as a command.
+QString TextoSemControles(const QString& texto);
+
 // Appends "<now in c format> - Base <outcome>" and CR LF to the run log, creating
-// it when missing. Throws Erro when the file cannot be opened or written.
+// it when missing; control characters of the outcome are escaped. Throws Erro when
+// the file cannot be opened or written.
 void AcrescentaRegistro(const QString& arquivo, const QDateTime& agora, const QString& resultado);

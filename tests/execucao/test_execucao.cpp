@@ -51,6 +51,39 @@ TEST_F(FormatosBrasileiros, TextoDoResultado)
                   QString::fromUtf8(c.texto));
 }
 
+// A server name or a setting echoed into the outcome must stay inside its one
+// line and reach no terminal as a command: every control character is written as
+// a visible escape, and the rest of the text (accents, Windows paths) as it is.
+TEST_F(FormatosBrasileiros, RegistroEscreveControlesVisiveis)
+{
+    const QString registro = PastaPrograma() + QStringLiteral("registro-controles.txt");
+    QFile::remove(registro);
+    const struct {
+        QString resultado;
+        QString escrito;
+    } casos[] = {
+        {QStringLiteral(" - FALHA - Local OK; FTP: servidor ou porta inválidos (srv\r25/12/2023 09:31:02 - Base  - OK)"),
+         QStringLiteral(" - FALHA - Local OK; FTP: servidor ou porta inválidos (srv\\x0D25/12/2023 09:31:02 - Base  - OK)")},
+        {QStringLiteral(" - FALHA - a\nb\tc"),
+         QStringLiteral(" - FALHA - a\\x0Ab\\x09c")},
+        {QStringLiteral(" - FALHA - ") + QChar(0x1B) + QStringLiteral("[2J") + QChar(0x9B) + QStringLiteral("2J") + QChar(0x7F)
+             + QChar(0x2028),
+         QStringLiteral(" - FALHA - \\x1B[2J\\u009B2J\\x7F\\u2028")},
+        {QStringLiteral(" - FALHA - C:\\Dados\\ação.FDB"), QStringLiteral(" - FALHA - C:\\Dados\\ação.FDB")},
+    };
+    for (const auto& c : casos)
+        AcrescentaRegistro(registro, Inicio, c.resultado);
+    const QByteArray bytes = LeArquivo(registro);
+    QFile::remove(registro);
+    const QList<QByteArray> linhas = bytes.split('\n');
+    ASSERT_EQ(linhas.size(), std::size(casos) + 1) << bytes.constData();
+    for (size_t i = 0; i < std::size(casos); ++i) {
+        EXPECT_EQ(QString::fromUtf8(linhas[int(i)]),
+                  QStringLiteral("25/12/2023 09:30:00 - Base ") + casos[i].escrito + QLatin1Char('\r'));
+        EXPECT_EQ(linhas[int(i)].count('\r'), 1);
+    }
+}
+
 TEST_F(FormatosBrasileiros, FormatoCOmiteMeiaNoite)
 {
     EXPECT_EQ(FormatoC(Inicio), QStringLiteral("25/12/2023 09:30:00"));
@@ -148,15 +181,16 @@ TEST_F(Desfecho, AlertaSoNaFalhaComAlertaLigadoEDisplay)
     }
 }
 
-// The real alert: the run log line is written only once the operator has picked
-// the option, and the prompt button brings the dialog back.
-TEST_F(Desfecho, AlertaRealEsperaAOpcao)
+// The real alert: the run log line is already written while it waits for the
+// operator (a failure at night must not wait for the morning's click), and the
+// prompt button brings the dialog back.
+TEST_F(Desfecho, AlertaRealVemDepoisDoRegistro)
 {
     auto janela = std::make_unique<TFm_Executa>(false);
     janela->AlertaFalha = true;
     janela->Encerra = [](int) {};
     int mostrado = 0;
-    bool registroAntesDaEscolha = true;
+    bool registroAntesDaEscolha = false;
     std::function<void()> responde = [&] {
         auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!caixa) {
@@ -182,7 +216,7 @@ TEST_F(Desfecho, AlertaRealEsperaAOpcao)
     QTimer::singleShot(20, responde);
     janela->Finaliza(QStringLiteral("Backup NÃO FOI realizado!"));
     EXPECT_EQ(mostrado, 2);
-    EXPECT_FALSE(registroAntesDaEscolha);
+    EXPECT_TRUE(registroAntesDaEscolha);
     EXPECT_TRUE(Linha().endsWith(QStringLiteral(" - Base  - FALHA - Backup NÃO FOI realizado!")));
 }
 

@@ -14,7 +14,10 @@
 #include <QProcess>
 #include <QThread>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <csignal>
 #include <locale.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -423,4 +426,117 @@ TEST(Vaultrun, TravaDeExecucaoQueMorreuNaoImpede)
     EXPECT_TRUE(inst.LinhasRegistro().first().contains(QStringLiteral(" - OK - "))) << inst.LinhasRegistro().first().toStdString();
 }
 
+}
+
+namespace {
+
+// Starts the runner and waits until its first gbak call has started: by then it
+// holds the run lock.
+void IniciaAteOGbak(QProcess& execucao, const Instalacao& inst, const QProcessEnvironment& ambiente, const QString& args)
+{
+    execucao.setProcessEnvironment(ambiente);
+    execucao.setWorkingDirectory(inst.pasta);
+    execucao.setProcessChannelMode(QProcess::MergedChannels);
+    // A group of its own, so that MataGrupo takes its gbak down with it, as a
+    // power cut would.
+    execucao.setChildProcessModifier([] { ::setsid(); });
+    execucao.start(inst.pasta + QStringLiteral("Vaultrun"), {});
+    ASSERT_TRUE(execucao.waitForStarted());
+    for (int i = 0; i < 200 && !QFile::exists(args); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFile::exists(args));
+}
+
+void MataGrupo(QProcess& execucao)
+{
+    ::kill(-pid_t(execucao.processId()), SIGKILL);
+    execucao.waitForFinished();
+}
+
+}
+
+// A run killed in the middle (power cut, OOM killer) writes nothing itself; the
+// next run writes a FALHA line for it, with its start, before its own line.
+TEST(Vaultrun, ExecucaoMortaGanhaLinhaNaProxima)
+{
+    QTemporaryDir dir;
+    const Instalacao inst(PastaTeste(dir, QStringLiteral("inst")));
+    const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
+    const QString args = dir.path() + QStringLiteral("/args");
+    inst.GravaConfig(ConfigFalso(destino, "Restaura=1\r\n"));
+
+    QProcess morta;
+    const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
+    IniciaAteOGbak(morta, inst, Instalacao::AmbienteGbakFalso(QStringLiteral("lento=30"), args), args);
+    MataGrupo(morta);
+    EXPECT_TRUE(inst.LinhasRegistro().isEmpty());
+
+    QByteArray saida;
+    EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), 0) << saida.constData();
+    const QStringList linhas = inst.LinhasRegistro();
+    ASSERT_EQ(linhas.size(), 2) << linhas.join(QLatin1Char('|')).toStdString();
+    const QString marca = QStringLiteral(" - Base  - FALHA - Execução interrompida; iniciada ");
+    const qsizetype i = linhas[0].indexOf(marca);
+    ASSERT_GE(i, 0) << linhas[0].toStdString();
+    ConfereLinha(linhas[0], linhas[0].mid(i + 8));
+    const QDateTime iniciada = QLocale::system().toDateTime(linhas[0].mid(i + marca.size()),
+                                                            FormatoDataCurta() + QLatin1Char(' ') + FormatoHoraLonga());
+    ASSERT_TRUE(iniciada.isValid()) << linhas[0].toStdString();
+    EXPECT_LE(qAbs(iniciada.secsTo(antes)), 5) << linhas[0].toStdString();
+    EXPECT_TRUE(linhas[1].contains(QStringLiteral(" - OK - Executado com sucesso"))) << linhas[1].toStdString();
+
+    // Reported once: a third run has nothing to add.
+    EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), 0) << saida.constData();
+    ASSERT_EQ(inst.LinhasRegistro().size(), 3);
+    EXPECT_TRUE(inst.LinhasRegistro()[2].contains(QStringLiteral(" - OK - "))) << inst.LinhasRegistro()[2].toStdString();
+}
+
+// With a display, a failure alert that nobody answers holds nothing: the line is
+// already written, and the next scheduled run is not refused.
+TEST(Vaultrun, AlertaSemRespostaNaoPrendeAProxima)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    const int numero = DisplayLivre(90);
+    QProcess servidor;
+    servidor.start(xvfb, {QStringLiteral(":%1").arg(numero), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    ASSERT_TRUE(servidor.waitForStarted());
+    const QString soquete = QStringLiteral("/tmp/.X11-unix/X%1").arg(numero);
+    for (int i = 0; i < 100 && !QFile::exists(soquete); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFile::exists(soquete));
+
+    QTemporaryDir dir;
+    const Instalacao inst(PastaTeste(dir, QStringLiteral("inst")));
+    const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
+    inst.GravaConfig(ConfigFalso(destino + QStringLiteral("sumiu/"), "Alerta=1\r\n"));
+
+    QProcessEnvironment comDisplay = Instalacao::AmbienteSemDisplay();
+    comDisplay.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(numero));
+    QProcess primeira;
+    primeira.setProcessEnvironment(comDisplay);
+    primeira.setWorkingDirectory(inst.pasta);
+    primeira.setProcessChannelMode(QProcess::MergedChannels);
+    primeira.start(inst.pasta + QStringLiteral("Vaultrun"), {});
+    ASSERT_TRUE(primeira.waitForStarted());
+    for (int i = 0; i < 200 && inst.LinhasRegistro().isEmpty(); ++i)
+        QThread::msleep(50);
+    ASSERT_EQ(inst.LinhasRegistro().size(), 1);
+    ConfereLinha(inst.LinhasRegistro().first(), QStringLiteral(" - FALHA - Pasta destino não acessível."));
+    // Still waiting for its click.
+    EXPECT_FALSE(primeira.waitForFinished(1000));
+    EXPECT_EQ(primeira.state(), QProcess::Running);
+
+    inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\n"));
+    QByteArray saida;
+    EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), 0) << saida.constData();
+    const QStringList linhas = inst.LinhasRegistro();
+    ASSERT_EQ(linhas.size(), 2) << linhas.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(linhas[1].contains(QStringLiteral(" - OK - Executado com sucesso"))) << linhas[1].toStdString();
+
+    primeira.kill();
+    primeira.waitForFinished();
+    servidor.kill();
+    servidor.waitForFinished();
 }
