@@ -1,0 +1,35 @@
+#pragma once
+// Where a run tells how it is going. Output only: nothing the run does depends on
+// what a display shows, and a printer never answers back. The run calls it on
+// its own (worker) thread; a printer that touches widgets gets the calls queued
+// onto the window thread (see the runner's window).
+#include <QString>
+#include <QtGlobal>
+
+class SaidaProgresso {
+public:
+    virtual ~SaidaProgresso() = default;
+
+    // A new stage, with its text as shown ("Cópia segurança - ", "Aguardando
+    // retorno cópia...", "Enviando FTP").
+    virtual void etapa(const QString& texto) = 0;
+    // gbak at work in the current stage: whole seconds since it started and the
+    // seconds the last run of the same kind took (0: nothing to count down from).
+    virtual void tempo(int decorridos, int esperados) = 0;
+    // A transfer: bytes done of the total. The first call of a transfer marks its
+    // start (the estimate counts from there).
+    virtual void bytes(qint64 feito, qint64 total) = 0;
+};
+
+// A run nobody watches.
+class SemProgresso : public SaidaProgresso {
+public:
+    void etapa(const QString&) override {}
+    void tempo(int, int) override {}
+    void bytes(qint64, qint64) override {}
+};
+
+// The status text while gbak works: the stage, then "Restando: " and the time
+// left of the expected duration, or, once that is used up (or was 0),
+// "Medindo: " and the time since gbak started.
+QString TextoContagem(const QString& etapa, int decorridos, int esperados);
