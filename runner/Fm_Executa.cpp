@@ -174,7 +174,7 @@ void TFm_Executa::ExecutaBackup()
     // The run before this one died without its line: it gets one now, ahead of
     // this run's own.
     if (const auto& interrompida = trava_->execucaoInterrompida())
-        GravaRegistro(TextoExecucaoInterrompida(*interrompida));
+        GravaRegistro(QStringLiteral(" - FALHA - ") + TextoExecucaoInterrompida(*interrompida));
 
     const QString problema = VerificaConfiguracao(cfg);
     if (!problema.isEmpty()) {

@@ -53,5 +53,5 @@ void TravaExecucao::libera()
 
 QString TextoExecucaoInterrompida(const QDateTime& inicio)
 {
-    return QStringLiteral(" - FALHA - Execução interrompida; iniciada ") + FormatoC(inicio);
+    return QStringLiteral("Execução interrompida; iniciada ") + FormatoC(inicio);
 }

@@ -39,5 +39,5 @@ private:
 
 inline const QString MensagemOutraExecucao = QStringLiteral("Outra execução do backup está em andamento.");
 
-// The outcome text for a run that died: "Execução interrompida; iniciada <start>".
+// The sentence for a run that died: "Execução interrompida; iniciada <start>".
 QString TextoExecucaoInterrompida(const QDateTime& inicio);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <vector>
+
 class SaidaProgresso {
 public:
     virtual ~SaidaProgresso() = default;
@@ -33,3 +35,27 @@ public:
 // left of the expected duration, or, once that is used up (or was 0),
 // "Medindo: " and the time since gbak started.
 QString TextoContagem(const QString& etapa, int decorridos, int esperados);
+
+// Hands every call to each of several printers, in order.
+class SaidasProgresso : public SaidaProgresso {
+public:
+    void acrescenta(SaidaProgresso* saida) { saidas_.push_back(saida); }
+    void etapa(const QString& texto) override
+    {
+        for (SaidaProgresso* s : saidas_)
+            s->etapa(texto);
+    }
+    void tempo(int decorridos, int esperados) override
+    {
+        for (SaidaProgresso* s : saidas_)
+            s->tempo(decorridos, esperados);
+    }
+    void bytes(qint64 feito, qint64 total) override
+    {
+        for (SaidaProgresso* s : saidas_)
+            s->bytes(feito, total);
+    }
+
+private:
+    std::vector<SaidaProgresso*> saidas_;
+};

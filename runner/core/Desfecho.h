@@ -1,0 +1,41 @@
+#pragma once
+// How one run ended, as data: what the backup procedure did, what each off-site
+// copy answered, and the run's start. The run log line, the alert text and the
+// exit code are all read off this one value.
+#include "destinos/Destino.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+enum class TipoDesfecho {
+    Sucesso,          // the backup went well (a copy may still have failed)
+    OutraExecucao,    // another run holds the lock; nothing was touched
+    Verificacao,      // a check before the backup failed
+    Backup,           // the backup procedure failed
+    Interrompida,     // an earlier run died without its line (reported by the next)
+};
+
+struct Desfecho {
+    TipoDesfecho tipo = TipoDesfecho::Sucesso;
+    QDateTime inicio;
+    // The sentence of a failed check or procedure; empty when the backup went well.
+    QString mensagem;
+    QString arquivo;                // the archive the run made; empty when none
+    QByteArray relatorioBackup;     // gbak's reports, as read
+    QByteArray relatorioRestauracao;
+    QList<StatusCopia> copias;      // in the order they were sent
+    bool alerta = false;            // the settings ask for an alert on failure
+
+    bool falhou() const;
+    int codigoSaida() const { return falhou() ? 1 : 0; }
+};
+
+// The outcome text of the run log line (begins with a blank):
+//   " - OK - Executado com sucesso" + "; <copy>" newest first + "; iniciado <start>"
+//   " - FALHA - " + (the sentence, or "Local OK") + "; <copy>" in sending order
+QString TextoResultado(const Desfecho& d);
+
+// The text of the failure alert.
+QString TextoAlerta(const Desfecho& d);

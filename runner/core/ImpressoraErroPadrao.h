@@ -1,0 +1,30 @@
+#pragma once
+// The progress of a run nobody watches, on standard error: one line per stage
+// (the countdown's every second would only fill a scheduler's mail) and the
+// transfer estimate at most once a second.
+#include "progresso/SaidaProgresso.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QString>
+
+#include <functional>
+
+class ImpressoraErroPadrao : public SaidaProgresso {
+public:
+    // `escreve` receives each line (tests); standard error by default.
+    explicit ImpressoraErroPadrao(std::function<void(const QString&)> escreve = {});
+    void etapa(const QString& texto) override;
+    void tempo(int decorridos, int esperados) override;
+    void bytes(qint64 feito, qint64 total) override;
+
+private:
+    void mostra(const QString& texto);
+
+    std::function<void(const QString&)> escreve_;
+    QString etapa_;
+    QString ultimaLinha_;
+    QDateTime inicioEnvio_;
+    bool enviando_ = false;
+    QElapsedTimer ecoPrevisao_;
+};
