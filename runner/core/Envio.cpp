@@ -1,36 +1,6 @@
 #include "Envio.h"
 
-#include "configuracao/Configuracao.h"
-
 #include <climits>
-
-PedidoFtp PedidoFtpDe(const Configuracao& cfg, const QString& arquivo)
-{
-    PedidoFtp p;
-    p.host = cfg.FTPHost;
-    p.porta = cfg.PortaFTP();
-    p.usuario = cfg.FTPUser;
-    p.senha = cfg.FTPPass;
-    p.pasta = cfg.FTPDir;
-    p.ativo = cfg.FTPAtiv;
-    p.arquivo = arquivo;
-    return p;
-}
-
-PedidoEmail PedidoEmailDe(const Configuracao& cfg, const QString& arquivo)
-{
-    PedidoEmail p;
-    p.servidor = cfg.EmailSMTP;
-    p.porta = cfg.PortaEmail();
-    p.usuario = cfg.EmailUser;
-    p.senha = cfg.EmailPass;
-    p.autentica = cfg.EmailAute;
-    p.remetente = cfg.EmailFrom;
-    p.destinatario = cfg.EmailDest;
-    p.assunto = cfg.EmailAssu;
-    p.arquivo = arquivo;
-    return p;
-}
 
 PassoBarra PassoDaBarra(qint64 feito, qint64 total)
 {

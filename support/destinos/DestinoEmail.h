@@ -1,0 +1,23 @@
+#pragma once
+// The archive mailed as an attachment through the mail account of the settings.
+#include "destinos/Destino.h"
+#include "transferencias/EnvioEmail.h"
+
+struct Configuracao;
+
+// The e-mail of `arquivo` with the mail account of the settings.
+PedidoEmail PedidoEmailDe(const Configuracao& cfg, const QString& arquivo);
+
+class DestinoEmail : public Destino {
+public:
+    // `arquivoConfiguracao` is the CONFIG.ini the account is read from, each time
+    // a send starts.
+    explicit DestinoEmail(QString arquivoConfiguracao, TemposLimite tempos = {});
+
+    QString nome() const override;
+    StatusCopia envia(const QString& arquivo, SaidaProgresso& progresso) override;
+
+private:
+    QString arquivoConfiguracao_;
+    TemposLimite tempos_;
+};

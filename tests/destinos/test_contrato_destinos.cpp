@@ -1,0 +1,387 @@
+// What every off-site destination promises, run against each one with its real
+// peer (pyftpdlib for FTP, aiosmtpd for e-mail, on loopback). A destination joins
+// the suite with one peer adapter: how to start its server, the settings that
+// point it there, and how to read back what the server kept.
+#include "apoio/Arquivos.h"
+#include "apoio/Processos.h"
+#include "apoio/Servidores.h"
+#include "apoio/Texto.h"
+#include "configuracao/Configuracao.h"
+#include "destinos/DestinoEmail.h"
+#include "destinos/DestinoFtp.h"
+#include "destinos/Destinos.h"
+#include "progresso/SaidaProgresso.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+namespace {
+const QByteArray SenhaCerta = "se nha#1";
+const QByteArray SenhaErrada = "errada";
+// Short enough for a dead server to end the send soon, long enough for
+// pyftpdlib's 3-second penalty on a wrong password.
+const TemposLimite TemposCurtos{6, 6};
+
+// A destination and its real peer.
+struct Par {
+    const char* nome;  // the destination's nome()
+    const char* textoOk;
+    const char* senhaRecusada;  // the server's own words for a wrong password
+    // Starts the peer, keeping what it receives under `pasta`, with one account
+    // whose password is SenhaCerta.
+    std::function<std::unique_ptr<ServidorTeste>(const QString& pasta)> inicia;
+    // The settings that send to the peer on `porta`, logging in with `senha`.
+    std::function<void(Configuracao& cfg, int porta, const QByteArray& senha)> conta;
+    std::function<std::unique_ptr<Destino>(const QString& arquivoConfiguracao, TemposLimite tempos)> cria;
+    // What the peer kept under the archive's name `nome`; nothing when it kept none.
+    std::function<std::optional<QByteArray>(const QString& pasta, const QString& nome)> recebido;
+};
+
+void PrintTo(const Par& p, std::ostream* os)
+{
+    *os << p.nome;
+}
+
+const QString UsuarioFtp = QStringLiteral("copias");
+
+Par ParFtp()
+{
+    return {
+        "FTP", "FTP OK", "Authentication failed.",
+        [](const QString& pasta) {
+            QDir().mkpath(pasta + QStringLiteral("/copias"));
+            return std::make_unique<ServidorTeste>(
+                QStringLiteral("ftp.py"), QStringList{QStringLiteral("--raiz"), pasta, QStringLiteral("--usuario"),
+                                                      UsuarioFtp, QStringLiteral("--senha"),
+                                                      QString::fromLatin1(SenhaCerta)});
+        },
+        [](Configuracao& cfg, int porta, const QByteArray& senha) {
+            cfg.FTPHost = QStringLiteral("127.0.0.1");
+            cfg.FTPPort = QString::number(porta);
+            cfg.FTPUser = UsuarioFtp;
+            cfg.FTPPass = senha;
+            cfg.FTPDir = QStringLiteral("copias");
+        },
+        [](const QString& arquivo, TemposLimite tempos) { return std::make_unique<DestinoFtp>(arquivo, tempos); },
+        [](const QString& pasta, const QString& nome) -> std::optional<QByteArray> {
+            const QString guardado = pasta + QStringLiteral("/copias/") + nome;
+            if (!QFile::exists(guardado))
+                return std::nullopt;
+            return LeArquivo(guardado);
+        },
+    };
+}
+
+const QString UsuarioEmail = QStringLiteral("backup@empresa.com.br");
+
+Par ParEmail()
+{
+    return {
+        "Email", "Email OK", "5.7.8 Authentication credentials invalid",
+        [](const QString& pasta) {
+            return std::make_unique<ServidorTeste>(
+                QStringLiteral("smtp.py"), QStringList{QStringLiteral("--pasta"), pasta, QStringLiteral("--usuario"),
+                                                       UsuarioEmail, QStringLiteral("--senha"),
+                                                       QString::fromLatin1(SenhaCerta)});
+        },
+        [](Configuracao& cfg, int porta, const QByteArray& senha) {
+            cfg.EmailSMTP = QStringLiteral("127.0.0.1");
+            cfg.EmailPort = QString::number(porta);
+            cfg.EmailUser = UsuarioEmail;
+            cfg.EmailPass = senha;
+            cfg.EmailAute = true;
+            cfg.EmailFrom = UsuarioEmail;
+            cfg.EmailDest = QStringLiteral("\"Suporte\" <suporte@cliente.com.br>");
+            cfg.EmailAssu = QStringLiteral("Backup DADOS");
+        },
+        [](const QString& arquivo, TemposLimite tempos) { return std::make_unique<DestinoEmail>(arquivo, tempos); },
+        [](const QString& pasta, const QString& nome) -> std::optional<QByteArray> {
+            // The attachment of the one message kept, when it bears the archive's name.
+            if (QDir(pasta).entryList({QStringLiteral("*.eml")}) != QStringList{QStringLiteral("0.eml")})
+                return std::nullopt;
+            const QString anexo = pasta + QStringLiteral("/anexo");
+            const QJsonArray partes = LeEmail(pasta + QStringLiteral("/0.eml"), anexo)[QStringLiteral("partes")].toArray();
+            if (partes.size() != 2 || partes[1].toObject()[QStringLiteral("arquivo")].toString() != nome)
+                return std::nullopt;
+            return LeArquivo(anexo);
+        },
+    };
+}
+
+// Everything a send told its progress sink.
+class ProgressoGravado : public SaidaProgresso {
+public:
+    QStringList etapas;
+    QList<QPair<qint64, qint64>> passos;
+    void etapa(const QString& texto) override { etapas << texto; }
+    void tempo(int, int) override {}
+    void bytes(qint64 feito, qint64 total) override { passos.append({feito, total}); }
+};
+
+// Bytes a text-mode transfer or a careless encoder would damage.
+QByteArray Conteudo()
+{
+    QByteArray b(1024 * 1024 + 3, '\0');
+    QRandomGenerator gerador(23);
+    gerador.fillRange(reinterpret_cast<quint32*>(b.data()), b.size() / 4);
+    b.replace(0, 10, QByteArray("\r\n\n\r\0\xff.\r\n.", 10));
+    return b;
+}
+
+class ContratoDestino : public ::testing::TestWithParam<Par> {
+protected:
+    QTemporaryDir dir;
+    QString recebidos;  // where the peer keeps what it received
+    QString config;
+    // A blank and accents in the name, as a database or a folder may give it.
+    const QString nome = QStringLiteral("Cópia DADOS ação 09-12-2024.bkp.zip");
+    QString arquivo;
+    const QByteArray conteudo = Conteudo();
+    std::unique_ptr<ServidorTeste> servidor;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        recebidos = PastaTeste(dir, QStringLiteral("recebidos"));
+        config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
+        arquivo = PastaTeste(dir, QStringLiteral("local")) + QLatin1Char('/') + nome;
+        ASSERT_TRUE(GravaArquivo(arquivo, conteudo));
+    }
+
+    void IniciaServidor()
+    {
+        servidor = GetParam().inicia(recebidos);
+        ASSERT_TRUE(servidor->ok()) << servidor->Erros().toStdString();
+    }
+
+    // The CONFIG.ini the destination reads, written as the settings tool writes it.
+    void Configura(int porta, const QByteArray& senha)
+    {
+        Configuracao cfg;
+        GetParam().conta(cfg, porta, senha);
+        GravaConfiguracao(config, cfg);
+    }
+
+    std::unique_ptr<Destino> Cria() const { return GetParam().cria(config, TemposCurtos); }
+
+    // A send that went wrong: said so with a reason of its own, nothing kept by
+    // the peer, the local archive untouched, and the next destination still tried.
+    void ConfereFalha(const StatusCopia& s, const Destino& destino)
+    {
+        EXPECT_EQ(s.destino, destino.nome());
+        EXPECT_FALSE(s.ok);
+        EXPECT_TRUE(s.texto.startsWith(destino.nome() + QStringLiteral(": "))) << s.texto.toStdString();
+        EXPECT_GT(s.texto.size(), destino.nome().size() + 2) << "a reason is given";
+        EXPECT_FALSE(s.interrompe);
+        EXPECT_FALSE(GetParam().recebido(recebidos, nome).has_value());
+        EXPECT_TRUE(LeArquivo(arquivo) == conteudo);
+    }
+};
+
+TEST_P(ContratoDestino, ArquivoChegaIgualEStatusOk)
+{
+    IniciaServidor();
+    Configura(servidor->porta(), SenhaCerta);
+    const auto destino = Cria();
+    EXPECT_EQ(destino->nome(), QString::fromUtf8(GetParam().nome));
+
+    SemProgresso progresso;
+    const StatusCopia s = destino->envia(arquivo, progresso);
+    EXPECT_EQ(s.destino, destino->nome());
+    EXPECT_TRUE(s.ok) << s.texto.toStdString();
+    EXPECT_EQ(s.texto, QString::fromUtf8(GetParam().textoOk));
+    EXPECT_FALSE(s.interrompe);
+    const std::optional<QByteArray> recebido = GetParam().recebido(recebidos, nome);
+    ASSERT_TRUE(recebido.has_value()) << "kept under the archive's own name";
+    EXPECT_TRUE(*recebido == conteudo) << "byte-identical";
+    EXPECT_TRUE(LeArquivo(arquivo) == conteudo) << "the local archive stays";
+}
+
+TEST_P(ContratoDestino, ProgressoSoAvancaEAcabaNoTotal)
+{
+    IniciaServidor();
+    Configura(servidor->porta(), SenhaCerta);
+    ProgressoGravado progresso;
+    ASSERT_TRUE(Cria()->envia(arquivo, progresso).ok);
+
+    ASSERT_FALSE(progresso.etapas.isEmpty());
+    EXPECT_FALSE(progresso.etapas.first().isEmpty());
+    const auto& passos = progresso.passos;
+    ASSERT_GE(passos.size(), 2);
+    const qint64 total = passos.first().second;
+    EXPECT_GE(total, conteudo.size());
+    EXPECT_EQ(passos.first().first, 0) << "a transfer starts from nothing sent";
+    for (qsizetype i = 0; i < passos.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(passos[i].second, total) << "one total for the whole transfer";
+        EXPECT_LE(passos[i].first, total);
+        if (i > 0) {
+            EXPECT_GE(passos[i].first, passos[i - 1].first) << "never backwards";
+        }
+    }
+    EXPECT_EQ(passos.last().first, total);
+}
+
+TEST_P(ContratoDestino, ServidorMortoFalhaNoTempoLimite)
+{
+    Configura(PortaRecusada(), SenhaCerta);
+    const auto destino = Cria();
+    QElapsedTimer relogio;
+    relogio.start();
+    SemProgresso progresso;
+    const StatusCopia s = destino->envia(arquivo, progresso);
+    EXPECT_LT(relogio.elapsed(), 20000) << "the time limits end a dead server";
+    ConfereFalha(s, *destino);
+}
+
+TEST_P(ContratoDestino, ArquivoLocalAusenteDizQual)
+{
+    IniciaServidor();
+    Configura(servidor->porta(), SenhaCerta);
+    const auto destino = Cria();
+    ASSERT_TRUE(QFile::remove(arquivo));
+    SemProgresso progresso;
+    const StatusCopia s = destino->envia(arquivo, progresso);
+    EXPECT_TRUE(s.texto.contains(arquivo)) << "names the archive: " << s.texto.toStdString();
+    EXPECT_EQ(s.destino, destino->nome());
+    EXPECT_FALSE(s.ok);
+    EXPECT_FALSE(s.interrompe);
+    EXPECT_FALSE(GetParam().recebido(recebidos, nome).has_value());
+}
+
+TEST_P(ContratoDestino, SenhaErradaTrazAsPalavrasDoServidor)
+{
+    IniciaServidor();
+    Configura(servidor->porta(), SenhaErrada);
+    const auto destino = Cria();
+    SemProgresso progresso;
+    const StatusCopia s = destino->envia(arquivo, progresso);
+    EXPECT_EQ(s.texto, destino->nome() + QStringLiteral(": ") + QString::fromUtf8(GetParam().senhaRecusada));
+    ConfereFalha(s, *destino);
+}
+
+// A backup can take hours: a password corrected in the settings meanwhile counts
+// for the destination made before it.
+TEST_P(ContratoDestino, ContaLidaACadaEnvio)
+{
+    IniciaServidor();
+    const auto destino = Cria();
+    Configura(servidor->porta(), SenhaErrada);
+    SemProgresso progresso;
+    EXPECT_FALSE(destino->envia(arquivo, progresso).ok);
+    Configura(servidor->porta(), SenhaCerta);
+    const StatusCopia s = destino->envia(arquivo, progresso);
+    EXPECT_TRUE(s.ok) << s.texto.toStdString();
+    const std::optional<QByteArray> recebido = GetParam().recebido(recebidos, nome);
+    EXPECT_TRUE(recebido.has_value() && *recebido == conteudo);
+}
+
+// Without any network the destination tries nothing and says that no copy can go
+// anywhere. The test runs itself again in a network namespace of its own, where
+// only a loopback that is down exists.
+TEST_P(ContratoDestino, SemRedeNadaTentaEInterrompe)
+{
+    const char* dentro = "VAULTRUN_TESTE_SEM_REDE";
+    if (qEnvironmentVariableIsSet(dentro)) {
+        Configura(21, SenhaCerta);
+        const auto destino = Cria();
+        ProgressoGravado progresso;
+        const StatusCopia s = destino->envia(arquivo, progresso);
+        EXPECT_EQ(s.destino, destino->nome());
+        EXPECT_FALSE(s.ok);
+        EXPECT_EQ(s.texto, destino->nome() + QStringLiteral(" sem conexão"));
+        EXPECT_TRUE(s.interrompe);
+        EXPECT_EQ(progresso.etapas, QStringList{}) << "no stage shown";
+        EXPECT_TRUE(progresso.passos.isEmpty());
+        return;
+    }
+    if (Executa(QStringLiteral("unshare"), {QStringLiteral("--net"), QStringLiteral("true")}) != 0)
+        GTEST_SKIP() << "no network namespaces here";
+    const ::testing::TestInfo* teste = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QString::fromLatin1(dentro), QStringLiteral("1"));
+    QByteArray saida;
+    const int codigo = Executa(QStringLiteral("unshare"),
+                               {QStringLiteral("--net"), QCoreApplication::applicationFilePath(),
+                                QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromUtf8(teste->test_suite_name()),
+                                                                         QString::fromUtf8(teste->name()))},
+                               &saida, {}, ambiente);
+    EXPECT_EQ(codigo, 0) << saida.constData();
+    EXPECT_TRUE(saida.contains("[  PASSED  ] 1 test")) << saida.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinos, ContratoDestino, ::testing::Values(ParFtp(), ParEmail()),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+// The run's list: one destination per configured account, the upload before the
+// e-mail; an account without its deciding setting (server for FTP, recipient for
+// e-mail) is left out.
+TEST(DestinosDaConfiguracao, ConfiguradosNaOrdemDaExecucao)
+{
+    const struct {
+        const char* caso;
+        std::function<void(Configuracao&)> ajusta;
+        QStringList nomes;
+    } casos[] = {
+        {"nothing configured", [](Configuracao&) {}, {}},
+        {"FTP only", [](Configuracao& c) { c.FTPHost = QStringLiteral("ftp.empresa.com.br"); },
+         {QStringLiteral("FTP")}},
+        {"e-mail only", [](Configuracao& c) { c.EmailDest = QStringLiteral("suporte@cliente.com.br"); },
+         {QStringLiteral("Email")}},
+        {"both: the upload first",
+         [](Configuracao& c) {
+             c.EmailDest = QStringLiteral("suporte@cliente.com.br");
+             c.FTPHost = QStringLiteral("ftp.empresa.com.br");
+         },
+         {QStringLiteral("FTP"), QStringLiteral("Email")}},
+        {"accounts without server or recipient",
+         [](Configuracao& c) {
+             c.FTPUser = QStringLiteral("copias");
+             c.FTPDir = QStringLiteral("copias");
+             c.EmailSMTP = QStringLiteral("smtp.empresa.com.br");
+             c.EmailFrom = QStringLiteral("backup@empresa.com.br");
+         },
+         {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Configuracao cfg;
+        c.ajusta(cfg);
+        QStringList nomes;
+        for (const auto& d : DestinosDe(cfg, QStringLiteral("/nao/existe/CONFIG.ini")))
+            nomes << d->nome();
+        EXPECT_EQ(nomes, c.nomes);
+    }
+}
+
+class DestinosDoArquivo : public ComArquivoConfig {};
+
+// Each destination of the list sends with the account of the CONFIG.ini it was
+// given: both pointed at a port nobody listens on, each fails in its own name.
+TEST_F(DestinosDoArquivo, EnviamComAContaDoArquivoDado)
+{
+    Configuracao cfg;
+    ParFtp().conta(cfg, PortaRecusada(), SenhaCerta);
+    ParEmail().conta(cfg, PortaRecusada(), SenhaCerta);
+    GravaConfiguracao(arquivo, cfg);
+    const QString local = dir.path() + QStringLiteral("/copia.bkp.zip");
+    ASSERT_TRUE(GravaArquivo(local, "zip"));
+
+    const ListaDestinos lista = DestinosDe(LeConfiguracao(arquivo), arquivo, TemposCurtos);
+    ASSERT_EQ(lista.size(), 2u);
+    SemProgresso progresso;
+    for (const auto& d : lista) {
+        const StatusCopia s = d->envia(local, progresso);
+        EXPECT_TRUE(s.texto.startsWith(d->nome() + QStringLiteral(": Failed to connect to 127.0.0.1 port ")))
+            << s.texto.toStdString();
+    }
+}
+}
