@@ -77,17 +77,16 @@ void Le(Configuracao& c, const DefinicaoChave& d, const QByteArray& valor)
                d.campo);
 }
 
-void Grava(TIniFile& ini, const Configuracao& c, const DefinicaoChave& d)
+// The text a key is stored as.
+QByteArray TextoGuardado(const Configuracao& c, const DefinicaoChave& d)
 {
-    std::visit(Visitante{
-                   [&](QString Configuracao::*f) { ini.WriteString(Secao, d.nome, ParaTextoLocal(c.*f)); },
-                   [&](int Configuracao::*f) { ini.WriteFloat(Secao, d.nome, c.*f); },
-                   [&](bool Configuracao::*f) { ini.WriteBool(Secao, d.nome, c.*f); },
-                   [&](QByteArray Configuracao::*f) {
-                       ini.WriteString(Secao, d.nome, FormaGuardada(Cripto("C", c.*f)));
-                   },
-               },
-               d.campo);
+    return std::visit(Visitante{
+                          [&](QString Configuracao::*f) { return ParaTextoLocal(c.*f); },
+                          [&](int Configuracao::*f) { return TextoFlutuante(c.*f); },
+                          [&](bool Configuracao::*f) { return QByteArray(c.*f ? "1" : "0"); },
+                          [&](QByteArray Configuracao::*f) { return FormaGuardada(Cripto("C", c.*f)); },
+                      },
+                      d.campo);
 }
 
 bool TerminaEmSeparador(const QString& caminho)
@@ -157,11 +156,12 @@ void GravaConfiguracao(const QString& arquivo, Configuracao& v)
     CompletaPasta(v.Log);
     CompletaPasta(v.Rede);
 
-    // One write per key: each stands on its own, so a refusal halfway leaves the
-    // keys before it saved and the file whole.
-    TIniFile ini(arquivo);
+    // One replacement of the file for every key: a refused save stores none of
+    // them, and a run writing its durations meanwhile never sees half a save.
+    QList<std::pair<QByteArray, QByteArray>> valores;
     for (const DefinicaoChave& d : Chaves)
-        Grava(ini, v, d);
+        valores.append({QByteArray(d.nome), TextoGuardado(v, d)});
+    TIniFile(arquivo).WriteStrings(Secao, valores);
 }
 
 QString PastaDoServidor(const QString& pasta)

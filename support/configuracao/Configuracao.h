@@ -64,9 +64,9 @@ Configuracao LeConfiguracao(const QString& arquivo);
 
 // Normalises Host (appends ':') and Destino, Log, Rede (append the platform
 // separator when they end in neither '/' nor '\'), each only when not empty, in
-// place, then writes every key in order, passwords scrambled. Copias is written as
-// a floating number. Throws Erro when a write is refused; keys already written
-// stay written.
+// place, then writes every key in order, passwords scrambled, in one replacement
+// of the file. Copias is written as a floating number. Throws Erro when the write
+// is refused; then no key is written and the file stays as it was.
 void GravaConfiguracao(const QString& arquivo, Configuracao& valores);
 
 // A folder setting as the runner uses it: a relative folder is taken from

@@ -3,10 +3,15 @@
 #include "plataforma/Erro.h"
 #include "plataforma/Plataforma.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QLockFile>
+#include <QRandomGenerator>
 #include <QSaveFile>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -180,6 +185,56 @@ QByteArray LinhaDeChave(QByteArrayView chave, QByteArrayView valor)
     return linha;
 }
 
+// Inserts or replaces the line of one key in the file's bytes.
+void TrocaChave(QByteArray& bytes, QByteArrayView secao, QByteArrayView chave, QByteArrayView valor)
+{
+    const QByteArray linha = LinhaDeChave(chave, valor);
+    const Posicao p = Localiza(bytes, secao, chave);
+    if (p.chaveAchada) {
+        // Only the line's text: its own line end stays, so a LF-only file keeps LF.
+        bytes.replace(p.linhaChave.inicio, p.linhaChave.fimConteudo - p.linhaChave.inicio, linha);
+    } else if (p.secaoAchada) {
+        const Linha& u = p.ultimaDaSecao;
+        QByteArray inserir;
+        if (u.fim == u.fimConteudo) // the section ends on an unterminated last line
+            inserir += "\r\n";
+        inserir += linha + "\r\n";
+        bytes.insert(u.fim, inserir);
+    } else {
+        if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+            bytes += "\r\n";
+        bytes += '[' + Apara(secao).toByteArray() + "]\r\n" + linha + "\r\n";
+    }
+}
+
+// A hidden name of its own beside the file: the run lock in the same folder
+// (".Vaultrun.lock") says something else and lasts a whole run.
+QString NomeDaTrava(const QString& arquivo)
+{
+    const QFileInfo info(arquivo);
+    return info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".lock"));
+}
+
+bool Adquire(QLockFile& trava, std::chrono::milliseconds espera)
+{
+    // Held for milliseconds, yet never counted stale by age: a writer slowed by a
+    // busy disk still owns it. Only one whose process is gone is taken over
+    // (tryLock does that on each try).
+    trava.setStaleLockTime(0);
+    const QDeadlineTimer prazo(espera);
+    for (;;) {
+        if (trava.tryLock(0))
+            return true;
+        // A folder that refuses the lock file refuses the write too: no use waiting.
+        if (trava.error() != QLockFile::LockFailedError || prazo.hasExpired())
+            return false;
+        // Short naps of uneven length instead of QLockFile's doubling ones: the
+        // holder is done within milliseconds, and two waiters that woke together
+        // would meet again.
+        QThread::msleep(QRandomGenerator::global()->bounded(5, 25));
+    }
+}
+
 } // namespace
 
 TIniFile::TIniFile(QString nomeArquivo) : nomeArquivo_(std::move(nomeArquivo)) {}
@@ -208,30 +263,27 @@ bool TIniFile::ReadBool(const QByteArray& secao, const QByteArray& chave, bool p
 
 void TIniFile::WriteString(const QByteArray& secao, const QByteArray& chave, const QByteArray& valor)
 {
+    WriteStrings(secao, {{chave, valor}});
+}
+
+void TIniFile::WriteStrings(const QByteArray& secao, const QList<std::pair<QByteArray, QByteArray>>& valores)
+{
+    if (valores.isEmpty())
+        return;
     const QString falha = QStringLiteral("Impossível gravar para ") + nomeArquivo_;
+
+    // From the reading to the rename: the file this write replaces is the one it
+    // changed, with every other writer's keys as they stand.
+    QLockFile trava(NomeDaTrava(nomeArquivo_));
+    if (!Adquire(trava, esperaTrava_))
+        throw Erro(falha);
 
     bool leituraFalhou = false;
     QByteArray bytes = LeTudo(nomeArquivo_, &leituraFalhou);
     if (leituraFalhou)
         throw Erro(falha);
-
-    const QByteArray linha = LinhaDeChave(chave, valor);
-    const Posicao p = Localiza(bytes, secao, chave);
-    if (p.chaveAchada) {
-        // Only the line's text: its own line end stays, so a LF-only file keeps LF.
-        bytes.replace(p.linhaChave.inicio, p.linhaChave.fimConteudo - p.linhaChave.inicio, linha);
-    } else if (p.secaoAchada) {
-        const Linha& u = p.ultimaDaSecao;
-        QByteArray inserir;
-        if (u.fim == u.fimConteudo) // the section ends on an unterminated last line
-            inserir += "\r\n";
-        inserir += linha + "\r\n";
-        bytes.insert(u.fim, inserir);
-    } else {
-        if (!bytes.isEmpty() && !bytes.endsWith('\n'))
-            bytes += "\r\n";
-        bytes += '[' + Apara(secao).toByteArray() + "]\r\n" + linha + "\r\n";
-    }
+    for (const auto& [chave, valor] : valores)
+        TrocaChave(bytes, secao, chave, valor);
 
     // QSaveFile writes beside the file and renames over it only after everything
     // reached the disk; it keeps the old file's permissions. Unbuffered, so a
@@ -242,7 +294,8 @@ void TIniFile::WriteString(const QByteArray& secao, const QByteArray& chave, con
     // QSaveFile gives a file it may not write (one only root rewrites) the
     // default mode; the replacement takes the old file's own.
     CopiaModo(nomeArquivo_, f.handle());
-    // On a throw the QSaveFile destructor removes the half-written temporary file.
+    // On a throw the QSaveFile destructor removes the half-written temporary file
+    // before the lock goes.
     if (f.write(bytes) != bytes.size() || !f.commit())
         throw Erro(falha);
 }

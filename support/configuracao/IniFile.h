@@ -13,11 +13,22 @@
 // it at the end of its section (adding the section at the end of the file when it
 // is missing), and replaces the whole file atomically (written beside it, flushed,
 // then renamed), so a crash or a full disk never leaves a truncated file. Lines end
-// in CR LF. A refused write throws Erro("Impossível gravar para <file>").
+// in CR LF. A refused write throws Erro("Impossível gravar para <file>") and leaves
+// the file as it was.
+// The settings tool and a run both write the file, each from what it read a moment
+// before: a writer therefore holds a lock file beside it (".<name>.lock") from that
+// reading to the replacement, so two writers take turns and neither replaces the
+// file with a copy that lacks the other's change. A writer waits for the lock a
+// bounded time (20 s unless told otherwise); a lock whose process is gone is
+// taken over. Readers take no lock: every replacement is a whole file.
 // Every call reads the file afresh, so a change made by another program between two
-// calls is seen, and a write replaces one key only.
+// calls is seen; a write changes only the keys it names.
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <chrono>
+#include <utility>
 
 class TIniFile {
 public:
@@ -30,13 +41,22 @@ public:
     bool ReadBool(const QByteArray& secao, const QByteArray& chave, bool padrao) const;
 
     void WriteString(const QByteArray& secao, const QByteArray& chave, const QByteArray& valor);
+    // Several keys of one section in one replacement of the file, in the given
+    // order (the file ends as if each were written in turn): either all of them
+    // are stored or, when the write is refused, none.
+    void WriteStrings(const QByteArray& secao, const QList<std::pair<QByteArray, QByteArray>>& valores);
     void WriteInteger(const QByteArray& secao, const QByteArray& chave, int valor);
     void WriteBool(const QByteArray& secao, const QByteArray& chave, bool valor);
     // The general number text: a whole number prints as plain decimal digits.
     void WriteFloat(const QByteArray& secao, const QByteArray& chave, double valor);
 
+    // How long a write waits while another writer holds the lock before it is
+    // refused.
+    void defineEsperaTrava(std::chrono::milliseconds espera) { esperaTrava_ = espera; }
+
 private:
     QString nomeArquivo_;
+    std::chrono::milliseconds esperaTrava_{20000};
 };
 
 // The integer reading rule on its own (shared by the settings tool's port boxes).

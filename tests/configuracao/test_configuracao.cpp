@@ -9,14 +9,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -427,33 +432,165 @@ TEST_F(ConfiguracaoTest, RefusedSaveThrowsWithTheFileName)
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/falta")));
 }
 
-TEST_F(ConfiguracaoTest, DiskFullHalfwayKeepsTheKeysAlreadySaved)
+TEST_F(ConfiguracaoTest, DiskFullStoresNoKeyAndLeavesTheFileAsItWas)
 {
-    const QByteArray antes = "[Sistema]\r\nTBckpagendadoBASE=99\r\n";
-    Grava(antes);
-    Configuracao v;
-    v.GBAK = QStringLiteral("gbak");
-
-    // Room for a few keys only.
-    bool lancou = false;
-    {
-        LimiteDeArquivo limite(120);
-        try {
-            GravaConfiguracao(arquivo, v);
-        } catch (const Erro& e) {
-            lancou = e.texto() == QStringLiteral("Impossível gravar para ") + arquivo;
+    // A comment long enough that the lock file fits where the saved file does not.
+    const QByteArray antes = "; " + QByteArray(400, 'x') + "\r\n[Sistema]\r\nTBckpagendadoBASE=99\r\nGBAK=velho\r\n";
+    struct Caso {
+        const char* nome;
+        rlim_t limite;
+    };
+    const Caso casos[] = {
+        {"no room for the lock file", 20},
+        {"room for a few keys only", rlim_t(antes.size() + 100)},
+    };
+    for (const Caso& c : casos) {
+        Grava(antes);
+        Configuracao v;
+        v.GBAK = QStringLiteral("gbak");
+        bool lancou = false;
+        {
+            LimiteDeArquivo limite(c.limite);
+            try {
+                GravaConfiguracao(arquivo, v);
+            } catch (const Erro& e) {
+                lancou = e.texto() == QStringLiteral("Impossível gravar para ") + arquivo;
+            }
         }
+        EXPECT_TRUE(lancou) << c.nome;
+        EXPECT_EQ(LeArquivo(arquivo), antes) << c.nome;
+        EXPECT_EQ(ConteudoPasta(dir.path()), QStringList{QStringLiteral("CONFIG.ini")}) << c.nome;
     }
-    EXPECT_TRUE(lancou);
+}
 
-    const QByteArray depois = LeArquivo(arquivo);
-    EXPECT_LE(depois.size(), 120);
-    EXPECT_TRUE(depois.startsWith("[Sistema]\r\nTBckpagendadoBASE=99\r\nGBAK=gbak\r\nHost=localhost:\r\n"))
-        << depois.constData();
-    EXPECT_TRUE(depois.endsWith("\r\n")) << "each saved state is a whole file";
+// The stored text of every setting, as a reader finds it now.
+QList<QByteArray> Guardados(const QString& arquivo)
+{
     const TIniFile ini(arquivo);
-    EXPECT_EQ(ini.ReadString(SecaoSistema, "GBAK", "?"), "gbak");
-    EXPECT_EQ(ini.ReadString(SecaoSistema, "FTPAtiv", "?"), "?");
+    QList<QByteArray> valores;
+    for (const QString& chave : NomesDasChaves())
+        valores << ini.ReadString(SecaoSistema, chave.toLatin1(), "<ausente>");
+    return valores;
+}
+
+// The i-th save of the race below: every setting differs from the save before.
+Configuracao Variacao(int i)
+{
+    const QString n = QString::number(i);
+    Configuracao c;
+    c.GBAK = QStringLiteral("/opt/fb") + n + QStringLiteral("/gbak");
+    c.Host = QStringLiteral("srv") + n + QLatin1Char(':');
+    c.Origem = QStringLiteral("/dados/BASE") + n + QStringLiteral(".FDB");
+    c.Destino = QStringLiteral("/copias/") + n + QLatin1Char('/');
+    c.Copias = i;
+    c.Log = QStringLiteral("/log/") + n + QLatin1Char('/');
+    c.Rede = QStringLiteral("/rede/") + n + QLatin1Char('/');
+    c.Restaura = c.Alerta = c.FTPAtiv = i % 2 == 0;
+    c.Servico = c.EmailAute = i % 2 == 1;
+    c.EmailSMTP = QStringLiteral("smtp") + n + QStringLiteral(".x.com");
+    c.EmailUser = QStringLiteral("eu") + n;
+    c.EmailPass = "senha" + n.toLatin1();
+    c.EmailPort = QString::number(1000 + i);
+    c.EmailFrom = QStringLiteral("de") + n + QStringLiteral("@x.com");
+    c.EmailDest = QStringLiteral("para") + n + QStringLiteral("@x.com");
+    c.EmailAssu = QStringLiteral("Cópia ") + n;
+    c.FTPHost = QStringLiteral("ftp") + n + QStringLiteral(".x.com");
+    c.FTPUser = QStringLiteral("f") + n;
+    c.FTPPass = "ftp" + n.toLatin1();
+    c.FTPPort = QString::number(2000 + i);
+    c.FTPDir = QStringLiteral("/dir") + n;
+    c.SYSDBAPass = "adm" + n.toLatin1();
+    return c;
+}
+
+// The duration writers of the race run in processes of their own: this test's
+// binary started again, on this test only, with these variables set.
+const char VarArquivo[] = "VAULTRUN_CORRIDA_ARQUIVO";
+const char VarChave[] = "VAULTRUN_CORRIDA_CHAVE";
+constexpr int GravacoesDeDuracao = 150;
+
+// A run's duration writes, sped up: 1, 2, ... under one key, each checked, just
+// before the next, to be still in the file.
+void EscreveDuracoes(const QString& arquivo, const QByteArray& chave)
+{
+    QList<int> perdidas;
+    for (int v = 1; v <= GravacoesDeDuracao; ++v) {
+        if (TIniFile(arquivo).ReadInteger(SecaoSistema, chave, 0) != v - 1)
+            perdidas << v - 1;
+        TIniFile(arquivo).WriteInteger(SecaoSistema, chave, v);
+        QThread::usleep(QRandomGenerator::global()->bounded(3000));
+    }
+    if (TIniFile(arquivo).ReadInteger(SecaoSistema, chave, 0) != GravacoesDeDuracao)
+        perdidas << GravacoesDeDuracao;
+    EXPECT_TRUE(perdidas.isEmpty()) << chave.constData() << ": " << perdidas.size() << " lost writes, first "
+                                    << perdidas.value(0);
+}
+
+// The settings tool saves while runs write their durations (the backup's and the
+// test restore's, from two processes): no save may undo a duration, no duration
+// write may undo a setting.
+TEST_F(ConfiguracaoTest, SavesAndDurationWritesFromThreeProcessesLoseNothing)
+{
+    if (qEnvironmentVariableIsSet(VarChave)) {
+        EscreveDuracoes(qEnvironmentVariable(VarArquivo), qgetenv(VarChave));
+        return;
+    }
+
+    Grava("[Sistema]\r\nExtra=fica\r\n");
+    const QString modelo = dir.path() + QStringLiteral("/modelo.ini");
+    const ::testing::TestInfo* teste = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QByteArray chaves[] = {"TBckpagendadoBASE", "TRestagendadoBASE"};
+    std::vector<std::unique_ptr<QProcess>> escritores;
+    for (const QByteArray& chave : chaves) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QString::fromLatin1(VarArquivo), arquivo);
+        ambiente.insert(QString::fromLatin1(VarChave), QString::fromLatin1(chave));
+        p->setProcessEnvironment(ambiente);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(teste->test_suite_name()),
+                                                             QLatin1String(teste->name()))});
+        ASSERT_TRUE(p->waitForStarted(10000));
+        escritores.push_back(std::move(p));
+    }
+    const auto emAndamento = [&] {
+        bool algum = false;
+        for (auto& p : escritores)
+            algum = (p->state() != QProcess::NotRunning && !p->waitForFinished(0)) || algum;
+        return algum;
+    };
+
+    // Saves until both writers are done, checking before each that the last one
+    // is still whole.
+    QList<QByteArray> ultimo;
+    QList<int> desfeitos;
+    int salvamentos = 0;
+    while ((salvamentos < 20 || emAndamento()) && salvamentos < 2000) {
+        if (!ultimo.isEmpty() && Guardados(arquivo) != ultimo)
+            desfeitos << salvamentos;
+        ++salvamentos;
+        Configuracao c = Variacao(salvamentos);
+        Configuracao m = c;
+        GravaConfiguracao(modelo, m);
+        GravaConfiguracao(arquivo, c);
+        ultimo = Guardados(modelo);
+    }
+    for (auto& p : escritores) {
+        if (p->state() != QProcess::NotRunning) {
+            ASSERT_TRUE(p->waitForFinished(60000));
+        }
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().constData();
+    }
+    EXPECT_TRUE(desfeitos.isEmpty()) << desfeitos.size() << " of " << salvamentos
+                                     << " saves partly undone, first the save " << desfeitos.value(0);
+    EXPECT_EQ(Guardados(arquivo), ultimo);
+    const TIniFile ini(arquivo);
+    for (const QByteArray& chave : chaves)
+        EXPECT_EQ(ini.ReadInteger(SecaoSistema, chave, 0), GravacoesDeDuracao) << chave.constData();
+    EXPECT_EQ(ini.ReadString(SecaoSistema, "Extra", "?"), "fica");
+    EXPECT_EQ(ConteudoPasta(dir.path()), (QStringList{QStringLiteral("CONFIG.ini"), QStringLiteral("modelo.ini")}));
 }
 
 } // namespace

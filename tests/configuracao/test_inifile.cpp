@@ -3,17 +3,28 @@
 #include "plataforma/Erro.h"
 #include "configuracao/IniFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <thread>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -423,7 +434,8 @@ TEST_F(IniFileTest, WriteKeepsThePermissionsOfTheOldFile)
 
 TEST_F(IniFileTest, RefusedWriteThrowsAndLeavesTheOldFile)
 {
-    const QByteArray antigo = "[Sistema]\r\nA=1\r\n";
+    // A comment long enough that the lock file fits where the new file does not.
+    const QByteArray antigo = "; " + QByteArray(300, 'x') + "\r\n[Sistema]\r\nA=1\r\n";
     const QString pasta = PastaTeste(dir, QStringLiteral("pasta"));
 
     struct Caso {
@@ -438,6 +450,7 @@ TEST_F(IniFileTest, RefusedWriteThrowsAndLeavesTheOldFile)
         {"relative name in missing folder", QStringLiteral("nao-existe-aqui/CONFIG.ini"), 0, false},
         {"name is a folder", pasta, 0, false},
         {"disk full", arquivo, rlim_t(antigo.size() + 4), true},
+        {"disk full before the lock file", arquivo, 20, true},
     };
     for (const Caso& c : casos) {
         if (c.existe) {
@@ -460,21 +473,151 @@ TEST_F(IniFileTest, RefusedWriteThrowsAndLeavesTheOldFile)
     EXPECT_EQ(ArquivosDaPasta(), QStringList{QStringLiteral("CONFIG.ini")}) << "no temporary file left behind";
 }
 
-TEST_F(IniFileTest, FileWithoutWriteOrReadRightsRefusesTheWrite)
+TEST_F(IniFileTest, FileOrFolderWithoutRightsRefusesTheWrite)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads and writes through permission bits";
+    using P = QFileDevice;
+    const auto rw = P::ReadOwner | P::WriteOwner;
+    const auto pastaAberta = rw | P::ExeOwner;
+    struct Caso {
+        const char* nome;
+        QFileDevice::Permissions arquivo;
+        QFileDevice::Permissions pasta;
+    };
+    const Caso casos[] = {
+        {"read-only file", P::ReadOwner, pastaAberta},
+        // The writer cannot see the other keys, so replacing the file would lose them.
+        {"write-only file", P::WriteOwner, pastaAberta},
+        // Neither the lock file nor the new file can be made there.
+        {"read-only folder", rw, P::ReadOwner | P::ExeOwner},
+    };
     const QByteArray antigo = "[Sistema]\r\nA=1\r\nB=2\r\n";
-    // Read-only: plainly refused. Write-only: the writer cannot see the other keys,
-    // so replacing the file would lose them.
-    for (const auto permissoes : {QFileDevice::ReadOwner, QFileDevice::WriteOwner}) {
+    for (const Caso& c : casos) {
         QFile::remove(arquivo);
         ASSERT_TRUE(GravaArquivo(arquivo, antigo));
-        ASSERT_TRUE(QFile::setPermissions(arquivo, permissoes));
-        EXPECT_THROW(TIniFile(arquivo).WriteString(S, "A", "2"), Erro) << permissoes;
-        ASSERT_TRUE(QFile::setPermissions(arquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        EXPECT_EQ(LeArquivo(arquivo), antigo) << permissoes;
+        ASSERT_TRUE(QFile::setPermissions(arquivo, c.arquivo));
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), c.pasta));
+        try {
+            TIniFile(arquivo).WriteStrings(S, {{"A", "2"}, {"C", "3"}});
+            ADD_FAILURE() << c.nome << ": not refused";
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.texto(), QStringLiteral("Impossível gravar para ") + arquivo) << c.nome;
+        }
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), pastaAberta));
+        ASSERT_TRUE(QFile::setPermissions(arquivo, rw));
+        EXPECT_EQ(LeArquivo(arquivo), antigo) << c.nome;
+        EXPECT_EQ(ArquivosDaPasta(), QStringList{QStringLiteral("CONFIG.ini")}) << c.nome;
     }
+}
+
+TEST_F(IniFileTest, WriteStringsEndsAsSuccessiveWritesWouldInOneReplacement)
+{
+    using Valores = QList<std::pair<QByteArray, QByteArray>>;
+    struct Caso {
+        const char* nome;
+        QByteArray antes; // no file when null
+        Valores valores;
+        QByteArray depois; // no file when null
+    };
+    const Caso casos[] = {
+        {"no file", QByteArray(), {{"A", "1"}, {"B", "2"}}, "[Sistema]\r\nA=1\r\nB=2\r\n"},
+        {"replaced in place, added in order before the next section",
+         "[Sistema]\r\nB=velho\r\nTBckpagendadoBASE=9\r\n[Outra]\r\nA=fora\r\n",
+         {{"A", "1"}, {"B", "2"}, {"C", " 3"}},
+         "[Sistema]\r\nB=2\r\nTBckpagendadoBASE=9\r\nA=1\r\nC=\" 3\"\r\n[Outra]\r\nA=fora\r\n"},
+        {"a key named twice keeps the last", "[Sistema]\r\n", {{"A", "1"}, {"a", "2"}}, "[Sistema]\r\na=2\r\n"},
+        {"nothing to write leaves no file", QByteArray(), {}, QByteArray()},
+    };
+    const QString sucessivas = dir.path() + QStringLiteral("/sucessivas.ini");
+    for (const Caso& c : casos) {
+        for (const QString& nome : {arquivo, sucessivas}) {
+            QFile::remove(nome);
+            if (!c.antes.isNull()) {
+                ASSERT_TRUE(GravaArquivo(nome, c.antes)) << c.nome;
+            }
+        }
+        TIniFile(arquivo).WriteStrings(S, c.valores);
+        for (const auto& [chave, valor] : c.valores)
+            TIniFile(sucessivas).WriteString(S, chave, valor);
+        EXPECT_EQ(QFileInfo::exists(arquivo), !c.depois.isNull()) << c.nome;
+        EXPECT_EQ(LeArquivo(arquivo), c.depois) << c.nome;
+        EXPECT_EQ(LeArquivo(sucessivas), c.depois) << c.nome;
+    }
+}
+
+// Another writer holding the lock: this test's binary started again, on this
+// test only, holding it until its input ends.
+const char VarTrava[] = "VAULTRUN_TRAVA_MANTIDA";
+
+TEST_F(IniFileTest, AWriterWaitsForALiveHoldersLockAndTakesOverADeadOnes)
+{
+    if (qEnvironmentVariableIsSet(VarTrava)) {
+        QLockFile trava(qEnvironmentVariable(VarTrava));
+        ASSERT_TRUE(trava.tryLock(0));
+        std::puts("travado");
+        std::fflush(stdout);
+        std::string resto;
+        while (std::getline(std::cin, resto)) {
+        }
+        return;
+    }
+
+    const QString nomeTrava = dir.path() + QStringLiteral("/.CONFIG.ini.lock");
+    const ::testing::TestInfo* teste = ::testing::UnitTest::GetInstance()->current_test_info();
+    const auto dono = [&](QProcess& p) {
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QString::fromLatin1(VarTrava), nomeTrava);
+        p.setProcessEnvironment(ambiente);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(teste->test_suite_name()),
+                                                            QLatin1String(teste->name()))});
+        while (!p.readAllStandardOutput().contains("travado") && p.waitForReadyRead(10000)) {
+        }
+        return QFileInfo::exists(nomeTrava);
+    };
+    const QByteArray antigo = "[Sistema]\r\nA=1\r\n";
+    ASSERT_TRUE(GravaArquivo(arquivo, antigo));
+    TIniFile ini(arquivo);
+    ini.defineEsperaTrava(std::chrono::milliseconds(300));
+
+    // While its holder lives the lock is not taken: the write is refused after
+    // its wait and the file stays as it was.
+    QProcess vivo;
+    ASSERT_TRUE(dono(vivo));
+    try {
+        ini.WriteString(S, "A", "2");
+        ADD_FAILURE() << "written under another writer's lock";
+    } catch (const Erro& e) {
+        EXPECT_EQ(e.texto(), QStringLiteral("Impossível gravar para ") + arquivo);
+    }
+    EXPECT_EQ(LeArquivo(arquivo), antigo);
+
+    // A write that starts under the lock waits, and goes on once it is released.
+    std::atomic<bool> gravou = false;
+    std::thread escritor([&] {
+        TIniFile espera(arquivo);
+        espera.WriteString(S, "B", "2");
+        gravou = true;
+    });
+    QThread::msleep(300);
+    EXPECT_FALSE(gravou);
+    vivo.closeWriteChannel();
+    EXPECT_TRUE(vivo.waitForFinished(10000));
+    escritor.join();
+    EXPECT_TRUE(gravou);
+    EXPECT_EQ(LeArquivo(arquivo), "[Sistema]\r\nA=1\r\nB=2\r\n");
+
+    // A holder that died leaves its lock file behind; the next write takes it over
+    // at once rather than waiting it out.
+    QProcess morto;
+    ASSERT_TRUE(dono(morto));
+    morto.kill();
+    ASSERT_TRUE(morto.waitForFinished(10000));
+    ASSERT_TRUE(QFileInfo::exists(nomeTrava));
+    ini.WriteString(S, "A", "3");
+    EXPECT_EQ(LeArquivo(arquivo), "[Sistema]\r\nA=3\r\nB=2\r\n");
+    EXPECT_EQ(ArquivosDaPasta(), QStringList{QStringLiteral("CONFIG.ini")});
 }
 
 } // namespace
@@ -494,11 +637,19 @@ TEST(IniFileSomenteLeitura, PastaSomenteLeituraRecusaAGravacao)
     const QByteArray antigo = "[Sistema]\r\nGBAK=/usr/bin/gbak\r\n";
     ASSERT_TRUE(GravaArquivo(arquivo, antigo));
     ASSERT_TRUE(disco.SomenteLeitura());
-    try {
-        TIniFile(arquivo).WriteInteger("Sistema", "TBckpagendadoBASE", 42);
-        ADD_FAILURE() << "the write was not refused";
-    } catch (const Erro& e) {
-        EXPECT_EQ(e.texto(), QStringLiteral("Impossível gravar para ") + arquivo);
+    // A run's duration, and a settings save (several keys at once).
+    const std::function<void(TIniFile&)> escritas[] = {
+        [](TIniFile& ini) { ini.WriteInteger("Sistema", "TBckpagendadoBASE", 42); },
+        [](TIniFile& ini) { ini.WriteStrings("Sistema", {{"GBAK", "gbak"}, {"Host", "srv:"}}); },
+    };
+    for (const auto& escrita : escritas) {
+        try {
+            TIniFile ini(arquivo);
+            escrita(ini);
+            ADD_FAILURE() << "the write was not refused";
+        } catch (const Erro& e) {
+            EXPECT_EQ(e.texto(), QStringLiteral("Impossível gravar para ") + arquivo);
+        }
     }
     EXPECT_EQ(LeArquivo(arquivo), antigo);
     EXPECT_EQ(TIniFile(arquivo).ReadString("Sistema", "GBAK", "x"), QByteArray("/usr/bin/gbak"));
