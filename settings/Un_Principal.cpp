@@ -27,9 +27,66 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <type_traits>
 
 namespace {
+
+using A = AbaConfiguracao;
+using T = TipoCampo;
+
+const AbaJanela Abas[] = {
+    {"TabSheet1", "Detalhes"},
+    {"TabSheet2", "Email"},
+    {"TabSheet3", "FTP"},
+};
+
+const char* const Informacoes = "Informações : ";
+const char* const ServicoEmRede = "Execução em rede como 'Serviço', especificar pastas para acesso:";
+const char* const OpcoesGerais = "Opções gerais: ";
+const char* const Servidor = "Servidor : ";
+const char* const Mensagem = "Mensagem : ";
+
+// Every field, in Tab order.
+const CampoJanela Campos[] = {
+    {"GBAK", T::Arquivo, "EdGBak", "Utilitário Gbak:", "Utilitário de backup do Firebird.", A::Detalhes, Informacoes,
+     "Ferramenta Gbak do Firebird (gbak gbak.exe GBAK.EXE)"},
+    {"Host", T::Texto, "EdHost", "Nome do Servidor:", "Localhost:\nLocalhost/porta:\nServidor/porta:\n\\\\Servidor/porta\\",
+     A::Detalhes, Informacoes},
+    {"Origem", T::Arquivo, "EdBase", "Banco de Dados:", "Banco de dados a ser copiado.", A::Detalhes, Informacoes,
+     "Base de Dados FDB (*.FDB *.fdb)"},
+    {"SYSDBAPass", T::Senha, "EdSYSDBAPass", "Senha SYSDBA:", "Senha do administrador (SYSDBA) do banco de dados.",
+     A::Detalhes, Informacoes},
+    {"Destino", T::Pasta, "EdDest", "Destino do Backup:", "Pasta destino do backup.", A::Detalhes, Informacoes, nullptr,
+     "btPasta_1", "para salvar o arquivo:"},
+    {"Copias", T::Numero, "RxCopias", "Cópias a manter:", "", A::Detalhes, Informacoes},
+    {"Log", T::Pasta, "EdLog", "Path no servidor:", "Pasta no servidor para criação dos arquivos temporários.",
+     A::Detalhes, ServicoEmRede, nullptr, "btLog_1", "para o arquivo de registro:"},
+    {"Rede", T::Pasta, "EdRede", "Compartilhamento:", "'Caminho' do compartilhamento da pasta anterior.", A::Detalhes,
+     ServicoEmRede, nullptr, "btRede_1", "compartilhada em rede:"},
+    {"Restaura", T::Marca, "CBResta", "Restaurar cópia para validar procedimento", "", A::Detalhes, OpcoesGerais},
+    {"Servico", T::Marca, "CBServico", "Execução em modo 'serviço'", "", A::Detalhes, OpcoesGerais},
+    {"Alerta", T::Marca, "CBAlerta", "Alertar sobre falhas em janela 'pop-up'", "", A::Detalhes, OpcoesGerais},
+
+    {"EmailSMTP", T::Texto, "EdEmailSMTP", "Servidor SMTP:", "Endereço do servidor SMTP.", A::Email, Servidor},
+    {"EmailUser", T::Texto, "EdEmailUser", "Login / Usuário:", "Nome do usuário da conta de email.", A::Email, Servidor},
+    {"EmailPass", T::Senha, "EdEmailPass", "Senha:", "Senha da conta de email.", A::Email, Servidor},
+    {"EmailPort", T::Texto, "EdEmailPort", "Porta SMTP:", "Número da porta de conexão do servidor SMTP.", A::Email,
+     Servidor},
+    {"EmailAute", T::Marca, "CBEmailAute", "Servidor de saída requer autenticação.", "", A::Email, Servidor},
+    {"EmailFrom", T::Texto, "EdEmailFrom", "Remetente:", "Endereço de email do remetente.", A::Email, Mensagem},
+    {"EmailDest", T::Texto, "EdEmailDest", "Destinatário:", "Endereço de email para envio do backup.", A::Email, Mensagem},
+    {"EmailAssu", T::Texto, "EdEmailAssu", "Assunto :", "Assunto para a mensagem do email.", A::Email, Mensagem},
+
+    {"FTPHost", T::Texto, "EdFTPHost", "Servidor:", "Endereço do servidor FTP.", A::FTP, Servidor},
+    {"FTPUser", T::Texto, "EdFTPUser", "Login / Usuário:", "Nome do usuário do serviço FTP.", A::FTP, Servidor},
+    {"FTPPass", T::Senha, "EdFTPPass", "Senha:", "Senha da conta FTP.", A::FTP, Servidor},
+    {"FTPPort", T::Texto, "EdFTPPort", "Porta FTP:", "Número da porta de conexão FTP.", A::FTP, Servidor},
+    {"FTPDir", T::Texto, "EdFTPDir", "Diretório:", "Pasta a ser acessada no servidor FTP.", A::FTP, Servidor},
+    {"FTPAtiv", T::Marca, "CBFTPAtiv", "FTP em Modo Ativo", "", A::FTP, Servidor},
+};
 
 // A framed group whose fields stand in a grid: right-aligned labels, the field,
 // and an optional button beside it.
@@ -98,7 +155,48 @@ QString SelecionaPastaPadrao(QWidget* dono, const QString& titulo)
     return QDir::toNativeSeparators(QFileDialog::getExistingDirectory(dono, titulo));
 }
 
+// The setting of a row, which must be of the type its kind of field holds.
+CampoDeConfiguracao MembroDe(const CampoJanela& linha)
+{
+    const std::optional<CampoDeConfiguracao> membro = CampoDaChave(QLatin1StringView(linha.chave));
+    if (!membro)
+        qFatal("Campo %s da janela sem chave nas configurações", linha.chave);
+    bool combina = false;
+    switch (linha.tipo) {
+    case TipoCampo::Texto:
+    case TipoCampo::Arquivo:
+    case TipoCampo::Pasta: combina = std::holds_alternative<QString Configuracao::*>(*membro); break;
+    case TipoCampo::Senha: combina = std::holds_alternative<QByteArray Configuracao::*>(*membro); break;
+    case TipoCampo::Numero: combina = std::holds_alternative<int Configuracao::*>(*membro); break;
+    case TipoCampo::Marca: combina = std::holds_alternative<bool Configuracao::*>(*membro); break;
+    }
+    if (!combina)
+        qFatal("Campo %s da janela de tipo diferente da configuração", linha.chave);
+    return *membro;
+}
+
+QString TextoDe(const QWidget* campo)
+{
+    if (const auto* arquivo = qobject_cast<const TFilenameEdit*>(campo))
+        return arquivo->text();
+    return static_cast<const QLineEdit*>(campo)->text();
+}
+
+void PoeTexto(QWidget* campo, const QString& texto)
+{
+    if (auto* arquivo = qobject_cast<TFilenameEdit*>(campo))
+        arquivo->setText(texto);
+    else
+        static_cast<QLineEdit*>(campo)->setText(texto);
+}
+
+template <class M>
+using TipoDoMembro = std::remove_cvref_t<decltype(std::declval<Configuracao&>().*std::declval<M>())>;
+
 }  // namespace
+
+std::span<const CampoJanela> CamposDaJanela() { return Campos; }
+std::span<const AbaJanela> AbasDaJanela() { return Abas; }
 
 TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaPrograma, QWidget* parent)
     : QWidget(parent), SelecionaPasta(SelecionaPastaPadrao), arquivoConfig_(arquivoConfig)
@@ -109,9 +207,7 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     PageControl1 = Nomeado(new QTabWidget(this), "PageControl1");
-    MontaDetalhes();
-    MontaEmail();
-    MontaFTP();
+    MontaCampos();
 
     BtSalvar = Nomeado(new QPushButton(QStringLiteral("&Salvar configurações"), this), "BtSalvar");
     BtSalvar->setIcon(Icone(QStringLiteral("document-save"), QStyle::SP_DialogSaveButton));
@@ -124,9 +220,6 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
     }
     connect(BtSalvar, &QPushButton::clicked, this, &TFm_Principal::BtSalvarClick);
     connect(BtRestaurar, &QPushButton::clicked, this, &TFm_Principal::BtRestaurarClick);
-    connect(btPasta_1, &QPushButton::clicked, this, &TFm_Principal::btPasta_1Click);
-    connect(btLog_1, &QPushButton::clicked, this, &TFm_Principal::btLog_1Click);
-    connect(btRede_1, &QPushButton::clicked, this, &TFm_Principal::btRede_1Click);
 
     auto* botoes = new QHBoxLayout;
     botoes->addWidget(BtSalvar);
@@ -137,114 +230,92 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
     // The window keeps the size its contents need: no resizing, no maximising.
     janela->setSizeConstraint(QLayout::SetFixedSize);
 
-    // Tab order: the fields of each tab, then the two buttons.
-    const QList<QWidget*> ordem{PageControl1, EdGBak, EdHost, EdBase, EdSYSDBAPass, EdDest, btPasta_1, RxCopias,
-                                EdLog, btLog_1, EdRede, btRede_1, CBResta, CBServico, CBAlerta,
-                                EdEmailSMTP, EdEmailUser, EdEmailPass, EdEmailPort, CBEmailAute, EdEmailFrom,
-                                EdEmailDest, EdEmailAssu, EdFTPHost, EdFTPUser, EdFTPPass, EdFTPPort, EdFTPDir,
-                                CBFTPAtiv, BtSalvar, BtRestaurar};
+    // Tab order: the fields of each tab (a folder's browse button after its box),
+    // then the two buttons.
+    QList<QWidget*> ordem{PageControl1};
+    for (const CampoMontado& m : campos_) {
+        ordem << m.campo;
+        if (m.botao)
+            ordem << m.botao;
+    }
+    ordem << BtSalvar << BtRestaurar;
     for (qsizetype i = 1; i < ordem.size(); ++i)
         QWidget::setTabOrder(ordem[i - 1], ordem[i]);
 
-    Fm_Recupera = new TFm_Recupera(*this, pastaPrograma.isEmpty() ? PastaPrograma() : pastaPrograma, this);
+    // The restore window takes the settings as the boxes hold them when it needs
+    // them, saved or not.
+    Fm_Recupera = new TFm_Recupera([this] { return ValoresDosCampos(); },
+                                   pastaPrograma.isEmpty() ? PastaPrograma() : pastaPrograma, this);
     FormCreate();
 }
 
 TFm_Principal::~TFm_Principal() = default;
 
-void TFm_Principal::MontaDetalhes()
+void TFm_Principal::MontaCampos()
 {
-    TabSheet1 = Nomeado(new QWidget, "TabSheet1");
-    PageControl1->addTab(TabSheet1, QStringLiteral("Detalhes"));
-    auto* colunas = new QVBoxLayout(TabSheet1);
+    std::vector<QVBoxLayout*> colunas;
+    for (const AbaJanela& a : Abas) {
+        QWidget* pagina = Nomeado(new QWidget, a.nome);
+        PageControl1->addTab(pagina, QString::fromUtf8(a.titulo));
+        colunas.push_back(new QVBoxLayout(pagina));
+    }
 
-    Grupo info(TabSheet1, colunas, QStringLiteral("Informações : "));
-    EdGBak = info.Campo(QStringLiteral("Utilitário Gbak:"),
-                        Nomeado(new TFilenameEdit(QStringLiteral("Ferramenta Gbak do Firebird (gbak gbak.exe GBAK.EXE)")), "EdGBak"),
-                        QStringLiteral("Utilitário de backup do Firebird."));
-    EdHost = info.Campo(QStringLiteral("Nome do Servidor:"), Nomeado(new QLineEdit, "EdHost"),
-                        QStringLiteral("Localhost:\nLocalhost/porta:\nServidor/porta:\n\\\\Servidor/porta\\"));
-    EdBase = info.Campo(QStringLiteral("Banco de Dados:"),
-                        Nomeado(new TFilenameEdit(QStringLiteral("Base de Dados FDB (*.FDB *.fdb)")), "EdBase"),
-                        QStringLiteral("Banco de dados a ser copiado."));
-    EdSYSDBAPass = info.Campo(QStringLiteral("Senha SYSDBA:"), Nomeado(Senha(), "EdSYSDBAPass"),
-                              QStringLiteral("Senha do administrador (SYSDBA) do banco de dados."));
-    btPasta_1 = BotaoPasta(QStringLiteral("btPasta_1"));
-    EdDest = info.Campo(QStringLiteral("Destino do Backup:"), Nomeado(new QLineEdit, "EdDest"),
-                        QStringLiteral("Pasta destino do backup."), btPasta_1);
-    RxCopias = Nomeado(new QSpinBox, "RxCopias");
-    RxCopias->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    QFont negrito = RxCopias->font();
-    negrito.setBold(true);
-    RxCopias->setFont(negrito);
-    info.Campo(QStringLiteral("Cópias a manter:"), RxCopias, QString());
+    std::optional<Grupo> grupo;
+    const CampoJanela* anterior = nullptr;
+    for (const CampoJanela& c : Campos) {
+        const int aba = static_cast<int>(c.aba);
+        if (!anterior || anterior->aba != c.aba || std::strcmp(anterior->grupo, c.grupo) != 0)
+            grupo.emplace(PageControl1->widget(aba), colunas[aba], QString::fromUtf8(c.grupo));
+        anterior = &c;
 
-    Grupo rede(TabSheet1, colunas, QStringLiteral("Execução em rede como 'Serviço', especificar pastas para acesso:"));
-    btLog_1 = BotaoPasta(QStringLiteral("btLog_1"));
-    EdLog = rede.Campo(QStringLiteral("Path no servidor:"), Nomeado(new QLineEdit, "EdLog"),
-                       QStringLiteral("Pasta no servidor para criação dos arquivos temporários."), btLog_1);
-    btRede_1 = BotaoPasta(QStringLiteral("btRede_1"));
-    EdRede = rede.Campo(QStringLiteral("Compartilhamento:"), Nomeado(new QLineEdit, "EdRede"),
-                        QStringLiteral("'Caminho' do compartilhamento da pasta anterior."), btRede_1);
-
-    Grupo opcoes(TabSheet1, colunas, QStringLiteral("Opções gerais: "));
-    CBResta = opcoes.Campo(QString(), Nomeado(new QCheckBox(QStringLiteral("Restaurar cópia para validar procedimento")), "CBResta"), QString());
-    CBServico = opcoes.Campo(QString(), Nomeado(new QCheckBox(QStringLiteral("Execução em modo 'serviço'")), "CBServico"), QString());
-    CBAlerta = opcoes.Campo(QString(), Nomeado(new QCheckBox(QStringLiteral("Alertar sobre falhas em janela 'pop-up'")), "CBAlerta"), QString());
-    colunas->addStretch();
+        const QString legenda = QString::fromUtf8(c.legenda);
+        const QString dica = QString::fromUtf8(c.dica);
+        CampoMontado m{&c, MembroDe(c), nullptr, nullptr};
+        switch (c.tipo) {
+        case TipoCampo::Texto: m.campo = grupo->Campo(legenda, Nomeado(new QLineEdit, c.nome), dica); break;
+        case TipoCampo::Senha: m.campo = grupo->Campo(legenda, Nomeado(Senha(), c.nome), dica); break;
+        case TipoCampo::Arquivo:
+            m.campo = grupo->Campo(legenda, Nomeado(new TFilenameEdit(QString::fromUtf8(c.filtro)), c.nome), dica);
+            break;
+        case TipoCampo::Pasta: {
+            m.botao = BotaoPasta(QLatin1String(c.botao));
+            QLineEdit* edit = grupo->Campo(legenda, Nomeado(new QLineEdit, c.nome), dica, m.botao);
+            m.campo = edit;
+            connect(m.botao, &QPushButton::clicked, this,
+                    [this, edit, sufixo = QString::fromUtf8(c.titulo)] { EscolhePasta(sufixo, edit); });
+            break;
+        }
+        case TipoCampo::Numero: {
+            auto* numero = Nomeado(new QSpinBox, c.nome);
+            numero->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+            QFont negrito = numero->font();
+            negrito.setBold(true);
+            numero->setFont(negrito);
+            m.campo = grupo->Campo(legenda, numero, dica);
+            break;
+        }
+        case TipoCampo::Marca:
+            m.campo = grupo->Campo(QString(), Nomeado(new QCheckBox(legenda), c.nome), dica);
+            break;
+        }
+        campos_.push_back(m);
+    }
+    for (QVBoxLayout* c : colunas)
+        c->addStretch();
 }
 
-void TFm_Principal::MontaEmail()
+QWidget* TFm_Principal::Campo(QLatin1StringView chave) const
 {
-    TabSheet2 = Nomeado(new QWidget, "TabSheet2");
-    PageControl1->addTab(TabSheet2, QStringLiteral("Email"));
-    auto* colunas = new QVBoxLayout(TabSheet2);
-
-    Grupo servidor(TabSheet2, colunas, QStringLiteral("Servidor : "));
-    EdEmailSMTP = servidor.Campo(QStringLiteral("Servidor SMTP:"), Nomeado(new QLineEdit, "EdEmailSMTP"),
-                                 QStringLiteral("Endereço do servidor SMTP."));
-    EdEmailUser = servidor.Campo(QStringLiteral("Login / Usuário:"), Nomeado(new QLineEdit, "EdEmailUser"),
-                                 QStringLiteral("Nome do usuário da conta de email."));
-    EdEmailPass = servidor.Campo(QStringLiteral("Senha:"), Nomeado(Senha(), "EdEmailPass"),
-                                 QStringLiteral("Senha da conta de email."));
-    EdEmailPort = servidor.Campo(QStringLiteral("Porta SMTP:"), Nomeado(new QLineEdit, "EdEmailPort"),
-                                 QStringLiteral("Número da porta de conexão do servidor SMTP."));
-    CBEmailAute = servidor.Campo(QString(), Nomeado(new QCheckBox(QStringLiteral("Servidor de saída requer autenticação.")), "CBEmailAute"), QString());
-
-    Grupo mensagem(TabSheet2, colunas, QStringLiteral("Mensagem : "));
-    EdEmailFrom = mensagem.Campo(QStringLiteral("Remetente:"), Nomeado(new QLineEdit, "EdEmailFrom"),
-                                 QStringLiteral("Endereço de email do remetente."));
-    EdEmailDest = mensagem.Campo(QStringLiteral("Destinatário:"), Nomeado(new QLineEdit, "EdEmailDest"),
-                                 QStringLiteral("Endereço de email para envio do backup."));
-    EdEmailAssu = mensagem.Campo(QStringLiteral("Assunto :"), Nomeado(new QLineEdit, "EdEmailAssu"),
-                                 QStringLiteral("Assunto para a mensagem do email."));
-    colunas->addStretch();
-}
-
-void TFm_Principal::MontaFTP()
-{
-    TabSheet3 = Nomeado(new QWidget, "TabSheet3");
-    PageControl1->addTab(TabSheet3, QStringLiteral("FTP"));
-    auto* colunas = new QVBoxLayout(TabSheet3);
-
-    Grupo servidor(TabSheet3, colunas, QStringLiteral("Servidor : "));
-    EdFTPHost = servidor.Campo(QStringLiteral("Servidor:"), Nomeado(new QLineEdit, "EdFTPHost"),
-                               QStringLiteral("Endereço do servidor FTP."));
-    EdFTPUser = servidor.Campo(QStringLiteral("Login / Usuário:"), Nomeado(new QLineEdit, "EdFTPUser"),
-                               QStringLiteral("Nome do usuário do serviço FTP."));
-    EdFTPPass = servidor.Campo(QStringLiteral("Senha:"), Nomeado(Senha(), "EdFTPPass"), QStringLiteral("Senha da conta FTP."));
-    EdFTPPort = servidor.Campo(QStringLiteral("Porta FTP:"), Nomeado(new QLineEdit, "EdFTPPort"),
-                               QStringLiteral("Número da porta de conexão FTP."));
-    EdFTPDir = servidor.Campo(QStringLiteral("Diretório:"), Nomeado(new QLineEdit, "EdFTPDir"),
-                              QStringLiteral("Pasta a ser acessada no servidor FTP."));
-    CBFTPAtiv = servidor.Campo(QString(), Nomeado(new QCheckBox(QStringLiteral("FTP em Modo Ativo")), "CBFTPAtiv"), QString());
-    colunas->addStretch();
+    for (const CampoMontado& m : campos_)
+        if (chave == QLatin1StringView(m.linha->chave))
+            return m.campo;
+    return nullptr;
 }
 
 void TFm_Principal::FormCreate()
 {
     PreparaCampos(this);
-    PageControl1->setCurrentWidget(TabSheet1);
+    PageControl1->setCurrentIndex(0);
 
     const QFileInfo programa(QCoreApplication::applicationFilePath());
     if (programa.isFile())
@@ -255,63 +326,44 @@ void TFm_Principal::FormCreate()
     MostraValores(lidos_);
 }
 
-void TFm_Principal::MostraValores(const Configuracao& c)
+void TFm_Principal::MostraValores(const Configuracao& c, const Configuracao* antes)
 {
-    EdGBak->setText(c.GBAK);
-    EdHost->setText(c.Host);
-    EdBase->setText(c.Origem);
-    EdSYSDBAPass->setText(DeTextoLocal(c.SYSDBAPass));
-    EdDest->setText(c.Destino);
-    RxCopias->setValue(c.Copias);
-    EdLog->setText(c.Log);
-    EdRede->setText(c.Rede);
-    CBResta->setChecked(c.Restaura);
-    CBServico->setChecked(c.Servico);
-    CBAlerta->setChecked(c.Alerta);
-    EdEmailSMTP->setText(c.EmailSMTP);
-    EdEmailUser->setText(c.EmailUser);
-    EdEmailPass->setText(DeTextoLocal(c.EmailPass));
-    EdEmailPort->setText(c.EmailPort);
-    CBEmailAute->setChecked(c.EmailAute);
-    EdEmailFrom->setText(c.EmailFrom);
-    EdEmailDest->setText(c.EmailDest);
-    EdEmailAssu->setText(c.EmailAssu);
-    EdFTPHost->setText(c.FTPHost);
-    EdFTPUser->setText(c.FTPUser);
-    EdFTPPass->setText(DeTextoLocal(c.FTPPass));
-    EdFTPPort->setText(c.FTPPort);
-    EdFTPDir->setText(c.FTPDir);
-    CBFTPAtiv->setChecked(c.FTPAtiv);
+    for (const CampoMontado& m : campos_)
+        std::visit(
+            [&](auto membro) {
+                if (antes && antes->*membro == c.*membro)
+                    return;
+                using Tipo = TipoDoMembro<decltype(membro)>;
+                if constexpr (std::is_same_v<Tipo, QString>)
+                    PoeTexto(m.campo, c.*membro);
+                else if constexpr (std::is_same_v<Tipo, QByteArray>)
+                    PoeTexto(m.campo, DeTextoLocal(c.*membro));
+                else if constexpr (std::is_same_v<Tipo, int>)
+                    static_cast<QSpinBox*>(m.campo)->setValue(c.*membro);
+                else
+                    static_cast<QCheckBox*>(m.campo)->setChecked(c.*membro);
+            },
+            m.membro);
 }
 
 Configuracao TFm_Principal::ValoresDosCampos() const
 {
+    // Keys the window does not show keep what was read.
     Configuracao c = lidos_;
-    c.GBAK = EdGBak->text();
-    c.Host = EdHost->text();
-    c.Origem = EdBase->text();
-    c.SYSDBAPass = ParaTextoLocal(EdSYSDBAPass->text());
-    c.Destino = EdDest->text();
-    c.Copias = RxCopias->value();
-    c.Log = EdLog->text();
-    c.Rede = EdRede->text();
-    c.Restaura = CBResta->isChecked();
-    c.Servico = CBServico->isChecked();
-    c.Alerta = CBAlerta->isChecked();
-    c.EmailSMTP = EdEmailSMTP->text();
-    c.EmailUser = EdEmailUser->text();
-    c.EmailPass = ParaTextoLocal(EdEmailPass->text());
-    c.EmailPort = EdEmailPort->text();
-    c.EmailAute = CBEmailAute->isChecked();
-    c.EmailFrom = EdEmailFrom->text();
-    c.EmailDest = EdEmailDest->text();
-    c.EmailAssu = EdEmailAssu->text();
-    c.FTPHost = EdFTPHost->text();
-    c.FTPUser = EdFTPUser->text();
-    c.FTPPass = ParaTextoLocal(EdFTPPass->text());
-    c.FTPPort = EdFTPPort->text();
-    c.FTPDir = EdFTPDir->text();
-    c.FTPAtiv = CBFTPAtiv->isChecked();
+    for (const CampoMontado& m : campos_)
+        std::visit(
+            [&](auto membro) {
+                using Tipo = TipoDoMembro<decltype(membro)>;
+                if constexpr (std::is_same_v<Tipo, QString>)
+                    c.*membro = TextoDe(m.campo);
+                else if constexpr (std::is_same_v<Tipo, QByteArray>)
+                    c.*membro = ParaTextoLocal(TextoDe(m.campo));
+                else if constexpr (std::is_same_v<Tipo, int>)
+                    c.*membro = static_cast<const QSpinBox*>(m.campo)->value();
+                else
+                    c.*membro = static_cast<const QCheckBox*>(m.campo)->isChecked();
+            },
+            m.membro);
     return c;
 }
 
@@ -319,16 +371,12 @@ void TFm_Principal::BtSalvarClick()
 {
     Configuracao c = ValoresDosCampos();
     if (const std::optional<FalhaValidacao> falha = ValidaConfiguracao(c)) {
-        // A field on a hidden tab cannot take the focus: the tab first.
-        PageControl1->setCurrentWidget(falha->aba == AbaConfiguracao::Email ? TabSheet2 : TabSheet3);
-        QWidget* campo = nullptr;
-        switch (falha->campo) {
-        case CampoConfiguracao::EmailPort: campo = EdEmailPort; break;
-        case CampoConfiguracao::FTPPort: campo = EdFTPPort; break;
-        case CampoConfiguracao::EmailSMTP: campo = EdEmailSMTP; break;
-        case CampoConfiguracao::FTPHost: campo = EdFTPHost; break;
-        }
-        campo->setFocus();
+        for (const CampoMontado& m : campos_)
+            if (std::strcmp(m.linha->chave, ChaveDoCampo(falha->campo)) == 0) {
+                // A field on a hidden tab cannot take the focus: the tab first.
+                PageControl1->setCurrentIndex(static_cast<int>(m.linha->aba));
+                m.campo->setFocus();
+            }
         Confirma(falha->mensagem, QString::fromUtf8(OpcaoVerificar), QString());
         return;
     }
@@ -336,6 +384,7 @@ void TFm_Principal::BtSalvarClick()
     // The passwords stay in clear in their boxes: the file layer scrambles them
     // on their way out, so a save that fails and is tried again never scrambles
     // a scrambled text.
+    const Configuracao digitados = c;
     QString erro;
     try {
         GravaConfiguracao(arquivoConfig_, c);
@@ -343,10 +392,8 @@ void TFm_Principal::BtSalvarClick()
         erro = e.texto();
     }
     // The boxes show what was (or was meant to be) stored: ":" and separators.
-    EdHost->setText(c.Host);
-    EdDest->setText(c.Destino);
-    EdLog->setText(c.Log);
-    EdRede->setText(c.Rede);
+    // Only those: a box the save did not change keeps what was typed.
+    MostraValores(c, &digitados);
     if (!erro.isEmpty()) {
         // Nothing typed is lost: the window stays open for another try.
         Confirma(QStringLiteral("Configurações NÃO foram salvas.\r%1").arg(erro), QString::fromUtf8(OpcaoVerificar), QString());
@@ -365,10 +412,6 @@ void TFm_Principal::BtRestaurarClick()
         Fm_Recupera->activateWindow();
     }
 }
-
-void TFm_Principal::btPasta_1Click() { EscolhePasta(QStringLiteral("para salvar o arquivo:"), EdDest); }
-void TFm_Principal::btLog_1Click() { EscolhePasta(QStringLiteral("para o arquivo de registro:"), EdLog); }
-void TFm_Principal::btRede_1Click() { EscolhePasta(QStringLiteral("compartilhada em rede:"), EdRede); }
 
 void TFm_Principal::EscolhePasta(const QString& sufixo, QLineEdit* edit)
 {

@@ -1,22 +1,60 @@
 #pragma once
 // Zozedad's main window: every setting of CONFIG.ini on three tabs, checked and
-// saved; from it the restore window is opened.
+// saved; from it the restore window is opened. Its fields come from one table
+// (CamposDaJanela): each row is built, filled, read back and given its place in
+// the Tab order from there, so a setting the window shows is one row here beside
+// its row in the settings table.
 #include "configuracao/Configuracao.h"
+#include "core/Validacao.h"
 
+#include <QLatin1StringView>
 #include <QWidget>
 
 #include <functional>
+#include <span>
+#include <vector>
 
-class QCheckBox;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class QTabWidget;
-class TFilenameEdit;
 class TFm_Recupera;
 
 // The maker's web address at the end of both programs' captions.
 inline constexpr const char* EnderecoFabricante = "www.vaultrun.com.br";
+
+// The kinds of field, each with the type of setting it holds.
+enum class TipoCampo {
+    Texto,    // edit box; a text setting
+    Senha,    // edit box that shows no characters; a password
+    Arquivo,  // file-name box with its browse button (`filtro`); a text setting
+    Pasta,    // edit box with a folder browse button beside it (`botao`, `titulo`); a text setting
+    Numero,   // spin box in bold over the whole int range; an integer setting
+    Marca,    // check box captioned `legenda`; a yes/no setting
+};
+
+// One field of the window. The rows stand in Tab order; a row whose tab or group
+// caption differs from the previous row's opens a new framed group.
+struct CampoJanela {
+    const char* chave;    // the setting, as NomesDasChaves names it
+    TipoCampo tipo;
+    const char* nome;     // the widget's object name
+    const char* legenda;  // the label on its left; a check box's own caption
+    const char* dica;     // its tooltip; "" for none
+    AbaConfiguracao aba;
+    const char* grupo;               // the caption of its framed group
+    const char* filtro = nullptr;    // Arquivo: the file dialog's filter
+    const char* botao = nullptr;     // Pasta: the browse button's object name
+    const char* titulo = nullptr;    // Pasta: the browse dialog's title after "Informe pasta "
+};
+
+// A tab of the window, in the order of AbaConfiguracao.
+struct AbaJanela {
+    const char* nome;    // the page's object name
+    const char* titulo;  // the tab's caption
+};
+
+std::span<const CampoJanela> CamposDaJanela();
+std::span<const AbaJanela> AbasDaJanela();
 
 class TFm_Principal : public QWidget {
     Q_OBJECT
@@ -30,9 +68,6 @@ public:
     void FormCreate();
     void BtSalvarClick();
     void BtRestaurarClick();
-    void btPasta_1Click();
-    void btLog_1Click();
-    void btRede_1Click();
     void EscolhePasta(const QString& sufixo, QLineEdit* edit);
     // Enter moves to the next field as Tab does. True when the key was taken.
     bool FormKeyPress(int tecla);
@@ -40,46 +75,17 @@ public:
     // The settings as the boxes hold them now (passwords in clear).
     Configuracao ValoresDosCampos() const;
 
+    // The field of a setting, by its key ("Host"); null for a key the window
+    // does not show. Its kind is the row's: QLineEdit, TFilenameEdit, QSpinBox or
+    // QCheckBox.
+    QWidget* Campo(QLatin1StringView chave) const;
+
     // The folder browse; tests replace it.
     std::function<QString(QWidget* dono, const QString& titulo)> SelecionaPasta;
 
     QTabWidget* PageControl1 = nullptr;
-    QWidget* TabSheet1 = nullptr;
-    QWidget* TabSheet2 = nullptr;
-    QWidget* TabSheet3 = nullptr;
     QPushButton* BtSalvar = nullptr;
     QPushButton* BtRestaurar = nullptr;
-
-    TFilenameEdit* EdGBak = nullptr;
-    QLineEdit* EdHost = nullptr;
-    TFilenameEdit* EdBase = nullptr;
-    QLineEdit* EdSYSDBAPass = nullptr;
-    QLineEdit* EdDest = nullptr;
-    QPushButton* btPasta_1 = nullptr;
-    QSpinBox* RxCopias = nullptr;
-    QLineEdit* EdLog = nullptr;
-    QPushButton* btLog_1 = nullptr;
-    QLineEdit* EdRede = nullptr;
-    QPushButton* btRede_1 = nullptr;
-    QCheckBox* CBResta = nullptr;
-    QCheckBox* CBServico = nullptr;
-    QCheckBox* CBAlerta = nullptr;
-
-    QLineEdit* EdEmailSMTP = nullptr;
-    QLineEdit* EdEmailUser = nullptr;
-    QLineEdit* EdEmailPass = nullptr;
-    QLineEdit* EdEmailPort = nullptr;
-    QCheckBox* CBEmailAute = nullptr;
-    QLineEdit* EdEmailFrom = nullptr;
-    QLineEdit* EdEmailDest = nullptr;
-    QLineEdit* EdEmailAssu = nullptr;
-
-    QLineEdit* EdFTPHost = nullptr;
-    QLineEdit* EdFTPUser = nullptr;
-    QLineEdit* EdFTPPass = nullptr;
-    QLineEdit* EdFTPPort = nullptr;
-    QLineEdit* EdFTPDir = nullptr;
-    QCheckBox* CBFTPAtiv = nullptr;
 
     TFm_Recupera* Fm_Recupera = nullptr;
 
@@ -88,11 +94,21 @@ protected:
     void closeEvent(QCloseEvent* evento) override;
 
 private:
-    void MontaDetalhes();
-    void MontaEmail();
-    void MontaFTP();
-    void MostraValores(const Configuracao& c);
+    // A row of CamposDaJanela as built: the setting it holds, its field, and its
+    // browse button (Pasta rows only).
+    struct CampoMontado {
+        const CampoJanela* linha;
+        CampoDeConfiguracao membro;
+        QWidget* campo;
+        QPushButton* botao;
+    };
+
+    void MontaCampos();
+    // Fills the fields from `c`; with `antes`, only those whose setting differs
+    // between the two.
+    void MostraValores(const Configuracao& c, const Configuracao* antes = nullptr);
 
     QString arquivoConfig_;
     Configuracao lidos_;
+    std::vector<CampoMontado> campos_;
 };

@@ -1,6 +1,5 @@
 #include "Un_Recupera.h"
 
-#include "Un_Principal.h"
 #include "core/Restauracao.h"
 #include "janelas/CamposFoco.h"
 #include "janelas/Confirma.h"
@@ -40,8 +39,8 @@ QFont Negrito(QFont f)
 
 }  // namespace
 
-TFm_Recupera::TFm_Recupera(TFm_Principal& principal, const QString& pastaPrograma, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), principal_(principal), pastaPrograma_(pastaPrograma)
+TFm_Recupera::TFm_Recupera(std::function<Configuracao()> valores, const QString& pastaPrograma, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), valores_(std::move(valores)), pastaPrograma_(pastaPrograma)
 {
     setObjectName(QStringLiteral("Fm_Recupera"));
     setWindowTitle(QStringLiteral("Recuperar backup"));
@@ -110,10 +109,11 @@ void TFm_Recupera::showEvent(QShowEvent* evento)
 void TFm_Recupera::FormShow()
 {
     paginas_->setCurrentWidget(formulario_);
-    FeBackup->InitialDir = principal_.EdDest->text();
+    const Configuracao valores = valores_();
+    FeBackup->InitialDir = valores.Destino;
     FeBackup->setText(QString());
-    FeBase->setText(principal_.EdBase->text());
-    Edit1->setText(principal_.EdHost->text());
+    FeBase->setText(valores.Origem);
+    Edit1->setText(valores.Host);
     Status(QString(), Verde);
     BitBtn1->show();
     BitBtn2->show();
@@ -139,9 +139,10 @@ void TFm_Recupera::BitBtn1Click()
     FeBackup->setText(FeBackup->text().remove(QLatin1Char('"')));
     FeBase->setText(FeBase->text().remove(QLatin1Char('"')));
 
+    const Configuracao valores = valores_();
     PedidoRestauracao pedido;
-    pedido.gbak = principal_.EdGBak->text();
-    pedido.senha = ParaTextoLocal(principal_.EdSYSDBAPass->text());
+    pedido.gbak = valores.GBAK;
+    pedido.senha = valores.SYSDBAPass;
     pedido.backup = FeBackup->text();
     pedido.host = Edit1->text();
     pedido.banco = FeBase->text();

@@ -1,8 +1,12 @@
 #pragma once
 // The restore window: rebuilds the database from a backup file or a runner's
 // archive, after a last warning, and shows the outcome (gbak's report on failure).
+#include "configuracao/Configuracao.h"
+
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -11,14 +15,16 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedLayout;
 class TFilenameEdit;
-class TFm_Principal;
 
 class TFm_Recupera : public QWidget {
     Q_OBJECT
 public:
-    // `pastaPrograma` (with its separator) holds restore.log and the scratch
-    // folder Restaura.
-    TFm_Recupera(TFm_Principal& principal, const QString& pastaPrograma, QWidget* parent = nullptr);
+    // `valores` gives the settings as they stand when asked: gbak (GBAK), the
+    // administrator's password (SYSDBAPass), the server (Host), the database
+    // (Origem) and the backups' folder (Destino). It is asked each time the window
+    // opens and again when a restore starts. `pastaPrograma` (with its separator)
+    // holds restore.log and the scratch folder Restaura.
+    TFm_Recupera(std::function<Configuracao()> valores, const QString& pastaPrograma, QWidget* parent = nullptr);
 
     void FormShow();
     void BitBtn1Click();
@@ -44,7 +50,7 @@ protected:
 private:
     void Status(const QString& texto, const QColor& cor);
 
-    TFm_Principal& principal_;
+    std::function<Configuracao()> valores_;
     QString pastaPrograma_;
     QStackedLayout* paginas_ = nullptr;
     QWidget* formulario_ = nullptr;

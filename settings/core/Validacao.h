@@ -13,6 +13,9 @@ enum class AbaConfiguracao { Detalhes, Email, FTP };
 // The field the user is sent to.
 enum class CampoConfiguracao { EmailPort, FTPPort, EmailSMTP, FTPHost };
 
+// The settings key of that field ("EmailPort"...), by which the window finds it.
+const char* ChaveDoCampo(CampoConfiguracao campo);
+
 struct FalhaValidacao {
     AbaConfiguracao aba;
     CampoConfiguracao campo;
@@ -24,10 +27,7 @@ inline constexpr const char* OpcaoVerificar = "&Verificar configuração.";
 
 // Runs the checks in their order: e-mail port, FTP port, e-mail completeness, FTP
 // completeness. E-mail settings are checked only when a recipient is given, FTP
-// settings only when a server is. Empty means no character at all: blanks count.
+// settings only when a server is. A port must be a number 1 to 65535 in the file's
+// integer rule (LePorta), written out: a blank port is refused. Otherwise empty
+// means no character at all: blanks count.
 std::optional<FalhaValidacao> ValidaConfiguracao(const Configuracao& c);
-
-// A 32-bit signed number as the original platform's text-to-integer conversion
-// reads it: leading blanks, an optional sign, decimal digits or hexadecimal after
-// "$", "0x" or "x", nothing after them. Empty when the text is not such a number.
-std::optional<int> TextoParaInteiro(const QString& texto);

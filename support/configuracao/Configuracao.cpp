@@ -8,16 +8,11 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include <variant>
-
 namespace {
-
-using Campo = std::variant<QString Configuracao::*, int Configuracao::*, bool Configuracao::*,
-                           QByteArray Configuracao::*>;
 
 struct DefinicaoChave {
     const char* nome;
-    Campo campo;
+    CampoDeConfiguracao campo;
     const char* padrao;  // a password's default is in clear
 };
 
@@ -108,8 +103,21 @@ Configuracao::Configuracao()
         Le(*this, d, QByteArray());
 }
 
-int Configuracao::PortaEmail() const { return LeInteiro(ParaTextoLocal(EmailPort), 587); }
-int Configuracao::PortaFTP() const { return LeInteiro(ParaTextoLocal(FTPPort), 21); }
+LeituraPorta Configuracao::LeituraPortaEmail() const
+{
+    return LePorta(EmailPort, PortaPadraoEmail, QStringLiteral("Email"));
+}
+LeituraPorta Configuracao::LeituraPortaFTP() const { return LePorta(FTPPort, PortaPadraoFTP, QStringLiteral("FTP")); }
+int Configuracao::PortaEmail() const { return LeituraPortaEmail().porta; }
+int Configuracao::PortaFTP() const { return LeituraPortaFTP().porta; }
+
+std::optional<CampoDeConfiguracao> CampoDaChave(QLatin1StringView nome)
+{
+    for (const DefinicaoChave& d : Chaves)
+        if (nome == QLatin1StringView(d.nome))
+            return d.campo;
+    return std::nullopt;
+}
 
 QStringList NomesDasChaves()
 {

@@ -2,9 +2,15 @@
 // The settings of section "Sistema" of CONFIG.ini. One table (Configuracao.cpp)
 // names every key with its default and the field that holds it; both programs
 // read and write the file through it.
+#include "configuracao/Porta.h"
+
 #include <QByteArray>
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
+#include <variant>
 
 inline constexpr const char* SecaoSistema = "Sistema";
 
@@ -20,7 +26,7 @@ QByteArray ChaveDuracao(const char* prefixo, const QString& tag, const QString& 
 
 // Every setting, as typed in the settings window. Passwords are held in clear:
 // they are scrambled only on their way into the file. Ports stay texts as typed
-// ("0x24B" is shown as such); PortaEmail/PortaFTP read them as numbers.
+// ("0x24B" is shown as such); LeituraPortaEmail/LeituraPortaFTP read them.
 // A default-constructed value holds every default.
 struct Configuracao {
     Configuracao();
@@ -52,9 +58,22 @@ struct Configuracao {
     // The database administrator's password gbak logs in with.
     QByteArray SYSDBAPass;
 
+    // The ports read by LePorta: a blank text gives 587 (e-mail) or 21 (FTP); a
+    // text that names no port 1 to 65535 is refused, with the reason.
+    LeituraPorta LeituraPortaEmail() const;
+    LeituraPorta LeituraPortaFTP() const;
+    // The port alone: 0 when refused, which no transfer accepts.
     int PortaEmail() const;
     int PortaFTP() const;
 };
+
+// The field of Configuracao that holds one setting.
+using CampoDeConfiguracao = std::variant<QString Configuracao::*, int Configuracao::*, bool Configuracao::*,
+                                         QByteArray Configuracao::*>;
+
+// The field of the key `nome` (as NomesDasChaves spells it); empty for a name the
+// settings do not have. QByteArray fields are passwords.
+std::optional<CampoDeConfiguracao> CampoDaChave(QLatin1StringView nome);
 
 // The key names in the order the settings window writes them.
 QStringList NomesDasChaves();

@@ -1,6 +1,7 @@
 // The settings window on the offscreen platform: what it shows, how it moves the
 // focus, and what it writes (read back by Python's configparser, an independent
-// reader of the file).
+// reader of the file). The fields are reached through the window's table
+// (CamposDaJanela), by their settings keys.
 #include "Dialogos.h"
 #include "Un_Principal.h"
 #include "Un_Recupera.h"
@@ -11,9 +12,11 @@
 #include "configuracao/SenhaGuardada.h"
 #include "janelas/CamposFoco.h"
 #include "janelas/TFilenameEdit.h"
+#include "plataforma/TextoLocal.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -22,7 +25,9 @@
 #include <QToolTip>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -53,6 +58,54 @@ QByteArray SenhaDoValor(QByteArray valor)
     if (valor.size() >= 2 && (valor.front() == '"' || valor.front() == '\'') && valor.back() == valor.front())
         valor = valor.mid(1, valor.size() - 2);
     return Cripto("D", DeFormaGuardada(valor));
+}
+
+// The edit box of a setting (a file-name box's own box included).
+QLineEdit* Edit(const TFm_Principal& j, const char* chave)
+{
+    QWidget* w = j.Campo(QLatin1StringView(chave));
+    if (auto* arquivo = qobject_cast<TFilenameEdit*>(w))
+        return arquivo->Edit();
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    EXPECT_NE(edit, nullptr) << chave;
+    return edit;
+}
+QCheckBox* Marca(const TFm_Principal& j, const char* chave)
+{
+    auto* caixa = qobject_cast<QCheckBox*>(j.Campo(QLatin1StringView(chave)));
+    EXPECT_NE(caixa, nullptr) << chave;
+    return caixa;
+}
+QSpinBox* Numero(const TFm_Principal& j, const char* chave)
+{
+    auto* numero = qobject_cast<QSpinBox*>(j.Campo(QLatin1StringView(chave)));
+    EXPECT_NE(numero, nullptr) << chave;
+    return numero;
+}
+QPushButton* Botao(const TFm_Principal& j, const char* nome) { return j.findChild<QPushButton*>(QLatin1String(nome)); }
+QWidget* Aba(const TFm_Principal& j, AbaConfiguracao aba) { return j.PageControl1->widget(static_cast<int>(aba)); }
+
+// A setting of `c` as the window shows it: text, number or tick.
+QVariant ValorMostrado(const Configuracao& c, const char* chave)
+{
+    return std::visit(
+        [&](auto membro) -> QVariant {
+            using Tipo = std::remove_cvref_t<decltype(c.*membro)>;
+            if constexpr (std::is_same_v<Tipo, QByteArray>)
+                return DeTextoLocal(c.*membro);
+            else
+                return QVariant::fromValue(c.*membro);
+        },
+        *CampoDaChave(QLatin1StringView(chave)));
+}
+
+QVariant ValorNaJanela(const TFm_Principal& j, const CampoJanela& l)
+{
+    if (l.tipo == TipoCampo::Numero)
+        return Numero(j, l.chave)->value();
+    if (l.tipo == TipoCampo::Marca)
+        return Marca(j, l.chave)->isChecked();
+    return Edit(j, l.chave)->text();
 }
 
 class Principal : public ::testing::Test {
@@ -105,132 +158,135 @@ TEST_F(Principal, PastaVaziaMostraOsPadroes)
 {
     Abre();
     const TFm_Principal& j = *janela;
-    EXPECT_EQ(j.PageControl1->currentWidget(), j.TabSheet1);
+    EXPECT_EQ(j.PageControl1->currentIndex(), 0);
     EXPECT_TRUE(j.windowTitle().startsWith(QStringLiteral("Zozedad Backup - www.vaultrun.com.br - v."))) << j.windowTitle().toStdString();
-    const struct {
-        QString texto;
-        const char* esperado;
-    } textos[] = {
-        {j.EdGBak->text(), ""},      {j.EdHost->text(), "localhost:"}, {j.EdBase->text(), ""},
-        {j.EdDest->text(), ""},      {j.EdLog->text(), ""},            {j.EdRede->text(), ""},
-        {j.EdEmailSMTP->text(), ""}, {j.EdEmailUser->text(), ""},      {j.EdEmailPass->text(), ""},
-        {j.EdEmailPort->text(), "587"}, {j.EdEmailFrom->text(), ""},   {j.EdEmailDest->text(), ""},
-        {j.EdEmailAssu->text(), ""}, {j.EdFTPHost->text(), ""},        {j.EdFTPUser->text(), ""},
-        {j.EdFTPPass->text(), ""},   {j.EdFTPPort->text(), "21"},      {j.EdFTPDir->text(), ""},
-        // The account the installations made before it was a setting used.
-        {j.EdSYSDBAPass->text(), "bluefjord"},
-    };
-    for (const auto& t : textos)
-        EXPECT_EQ(t.texto, QString::fromUtf8(t.esperado));
-    EXPECT_EQ(j.RxCopias->value(), 365);
-    for (QCheckBox* marcada : {j.CBResta, j.CBServico, j.CBAlerta, j.CBEmailAute})
-        EXPECT_TRUE(marcada->isChecked()) << marcada->objectName().toStdString();
-    EXPECT_FALSE(j.CBFTPAtiv->isChecked());
-    for (QLineEdit* senha : {j.EdEmailPass, j.EdFTPPass, j.EdSYSDBAPass})
-        EXPECT_EQ(senha->echoMode(), QLineEdit::Password);
+    const Configuracao padrao;
+    for (const CampoJanela& l : CamposDaJanela())
+        EXPECT_EQ(ValorNaJanela(j, l), ValorMostrado(padrao, l.chave)) << l.chave;
+    // The defaults themselves, as the user sees them.
+    EXPECT_EQ(Edit(j, "Host")->text(), QStringLiteral("localhost:"));
+    EXPECT_EQ(Edit(j, "EmailPort")->text(), QStringLiteral("587"));
+    EXPECT_EQ(Edit(j, "FTPPort")->text(), QStringLiteral("21"));
+    // The account the installations made before it was a setting used.
+    EXPECT_EQ(Edit(j, "SYSDBAPass")->text(), QStringLiteral("bluefjord"));
+    EXPECT_EQ(Numero(j, "Copias")->value(), 365);
+    for (const char* marcada : {"Restaura", "Servico", "Alerta", "EmailAute"})
+        EXPECT_TRUE(Marca(j, marcada)->isChecked()) << marcada;
+    EXPECT_FALSE(Marca(j, "FTPAtiv")->isChecked());
     EXPECT_FALSE(QFile::exists(arquivo)) << "opening must not create the file";
 }
 
-TEST_F(Principal, LegendasEDicas)
+// Every setting has one field, built as its row says: on its tab, named, with
+// its caption and tooltip; a password never shows its characters.
+TEST_F(Principal, CadaConfiguracaoTemSeuCampo)
 {
     Abre();
     const TFm_Principal& j = *janela;
+    QStringList chaves;
+    for (const CampoJanela& l : CamposDaJanela())
+        chaves << QLatin1String(l.chave);
+    QStringList todas = NomesDasChaves();
+    todas.sort();
+    chaves.sort();
+    EXPECT_EQ(chaves, todas) << "each setting once, none the file does not have";
+
+    EXPECT_EQ(j.PageControl1->count(), qsizetype(AbasDaJanela().size()));
+    for (int i = 0; i < j.PageControl1->count(); ++i) {
+        EXPECT_EQ(j.PageControl1->widget(i)->objectName(), QLatin1String(AbasDaJanela()[i].nome));
+        EXPECT_EQ(j.PageControl1->tabText(i), QString::fromUtf8(AbasDaJanela()[i].titulo));
+    }
     EXPECT_EQ(j.PageControl1->tabText(0), QStringLiteral("Detalhes"));
     EXPECT_EQ(j.PageControl1->tabText(1), QStringLiteral("Email"));
     EXPECT_EQ(j.PageControl1->tabText(2), QStringLiteral("FTP"));
     EXPECT_EQ(j.BtSalvar->text(), QStringLiteral("&Salvar configurações"));
     EXPECT_EQ(j.BtRestaurar->text(), QStringLiteral("&Restaurar backup"));
-    const struct {
-        const QWidget* campo;
-        const char* dica;
-    } dicas[] = {
-        {j.EdGBak, "Utilitário de backup do Firebird."},
-        {j.EdHost, "Localhost:\nLocalhost/porta:\nServidor/porta:\n\\\\Servidor/porta\\"},
-        {j.EdBase, "Banco de dados a ser copiado."},
-        {j.EdDest, "Pasta destino do backup."},
-        {j.EdLog, "Pasta no servidor para criação dos arquivos temporários."},
-        {j.EdRede, "'Caminho' do compartilhamento da pasta anterior."},
-        {j.EdEmailSMTP, "Endereço do servidor SMTP."},
-        {j.EdEmailUser, "Nome do usuário da conta de email."},
-        {j.EdEmailPass, "Senha da conta de email."},
-        {j.EdEmailPort, "Número da porta de conexão do servidor SMTP."},
-        {j.EdEmailFrom, "Endereço de email do remetente."},
-        {j.EdEmailDest, "Endereço de email para envio do backup."},
-        {j.EdEmailAssu, "Assunto para a mensagem do email."},
-        {j.EdFTPHost, "Endereço do servidor FTP."},
-        {j.EdFTPUser, "Nome do usuário do serviço FTP."},
-        {j.EdFTPPass, "Senha da conta FTP."},
-        {j.EdFTPPort, "Número da porta de conexão FTP."},
-        {j.EdFTPDir, "Pasta a ser acessada no servidor FTP."},
-    };
-    for (const auto& d : dicas)
-        EXPECT_EQ(d.campo->toolTip(), QString::fromUtf8(d.dica)) << d.campo->objectName().toStdString();
-    const struct {
-        const QCheckBox* caixa;
-        const char* legenda;
-    } caixas[] = {
-        {j.CBResta, "Restaurar cópia para validar procedimento"},
-        {j.CBServico, "Execução em modo 'serviço'"},
-        {j.CBAlerta, "Alertar sobre falhas em janela 'pop-up'"},
-        {j.CBEmailAute, "Servidor de saída requer autenticação."},
-        {j.CBFTPAtiv, "FTP em Modo Ativo"},
-    };
-    for (const auto& c : caixas)
-        EXPECT_EQ(c.caixa->text(), QString::fromUtf8(c.legenda));
+
+    QMap<QWidget*, QString> rotulos;
+    for (const QLabel* r : j.findChildren<QLabel*>())
+        if (r->buddy())
+            rotulos[r->buddy()] = r->text();
+    for (const CampoJanela& l : CamposDaJanela()) {
+        SCOPED_TRACE(l.chave);
+        QWidget* campo = j.Campo(QLatin1StringView(l.chave));
+        ASSERT_NE(campo, nullptr);
+        EXPECT_EQ(campo->objectName(), QLatin1String(l.nome));
+        EXPECT_TRUE(Aba(j, l.aba)->isAncestorOf(campo));
+        EXPECT_EQ(campo->toolTip(), QString::fromUtf8(l.dica));
+        if (l.tipo == TipoCampo::Marca)
+            EXPECT_EQ(Marca(j, l.chave)->text(), QString::fromUtf8(l.legenda));
+        else
+            EXPECT_EQ(rotulos.value(campo), QString::fromUtf8(l.legenda));
+        if (l.tipo == TipoCampo::Pasta) {
+            QPushButton* botao = Botao(j, l.botao);
+            ASSERT_NE(botao, nullptr);
+            EXPECT_EQ(botao->parentWidget(), campo->parentWidget());
+        }
+    }
+    for (const QString& chave : NomesDasChaves()) {
+        const bool senha = std::holds_alternative<QByteArray Configuracao::*>(*CampoDaChave(QLatin1StringView(chave.toLatin1())));
+        if (senha) {
+            EXPECT_EQ(Edit(j, chave.toLatin1().constData())->echoMode(), QLineEdit::Password) << chave.toStdString();
+        }
+    }
 }
 
+// What the round trip types into a text field: a text no save changes (the
+// colon and separators are there already), with accents and the characters a
+// profile line is touchy about; the passwords with blanks and quotes at the ends.
+QString Digitado(const CampoJanela& l)
+{
+    const struct {
+        const char* chave;
+        const char* texto;
+    } especiais[] = {
+        {"Host", "servidor/3050:"},
+        {"Destino", "/srv/cópias/"},
+        {"Log", "D:\\Temp\\"},
+        {"Rede", "//srv/temp/"},
+        {"EmailPort", "0x24B"},
+        {"FTPPort", "2121"},
+        {"EmailPass", "çÃo€ #;=\"' x "},
+        {"FTPPass", "  'entre aspas'  "},
+        {"SYSDBAPass", "Sênha!@#"},
+    };
+    for (const auto& e : especiais)
+        if (std::strcmp(e.chave, l.chave) == 0)
+            return QString::fromUtf8(e.texto);
+    return QStringLiteral("%1 çÃo€ #;=\"' x").arg(QLatin1String(l.chave));
+}
+
+// Every field of the table is typed or toggled, saved, read back by another
+// reader, and shown again on the next start.
 TEST_F(Principal, IdaEVoltaDeTodosOsCampos)
 {
     // Keys it does not show are kept where they are.
     ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\nTBckpagendadoBASE=120\r\nTRestagendadoBASE=95\r\n"));
     Abre();
     TFm_Principal& j = *janela;
-    const QString senhaEmail = QStringLiteral("çÃo€ #;=\"' x ");
-    const QString senhaFTP = QStringLiteral("  'entre aspas'  ");
-    const QString senhaBanco = QStringLiteral("Sênha!@#");
-    const struct {
-        QLineEdit* campo;
-        QString texto;
-        const char* chave;
-        QString gravado;  // as the file holds it ("" for a password)
-    } campos[] = {
-        {j.EdGBak->Edit(), QStringLiteral("/opt/firebird/bin/gbak"), "GBAK", QStringLiteral("/opt/firebird/bin/gbak")},
-        {j.EdHost, QStringLiteral("servidor/3050"), "Host", QStringLiteral("servidor/3050:")},
-        {j.EdBase->Edit(), QStringLiteral("C:\\Dados\\BASE.FDB"), "Origem", QStringLiteral("C:\\Dados\\BASE.FDB")},
-        {j.EdSYSDBAPass, senhaBanco, "SYSDBAPass", QString()},
-        {j.EdDest, QStringLiteral("/srv/cópias"), "Destino", QStringLiteral("/srv/cópias/")},
-        {j.EdLog, QStringLiteral("D:\\Temp\\"), "Log", QStringLiteral("D:\\Temp\\")},
-        {j.EdRede, QStringLiteral("//srv/temp"), "Rede", QStringLiteral("//srv/temp/")},
-        {j.EdEmailSMTP, QStringLiteral("smtp.exemplo.com"), "EmailSMTP", QStringLiteral("smtp.exemplo.com")},
-        {j.EdEmailUser, QStringLiteral("joão"), "EmailUser", QStringLiteral("joão")},
-        {j.EdEmailPass, senhaEmail, "EmailPass", QString()},
-        {j.EdEmailPort, QStringLiteral("0x24B"), "EmailPort", QStringLiteral("0x24B")},
-        {j.EdEmailFrom, QStringLiteral("de@exemplo.com"), "EmailFrom", QStringLiteral("de@exemplo.com")},
-        {j.EdEmailDest, QStringLiteral("para@exemplo.com"), "EmailDest", QStringLiteral("para@exemplo.com")},
-        {j.EdEmailAssu, QStringLiteral("Backup diário"), "EmailAssu", QStringLiteral("Backup diário")},
-        {j.EdFTPHost, QStringLiteral("ftp.exemplo.com"), "FTPHost", QStringLiteral("ftp.exemplo.com")},
-        {j.EdFTPUser, QStringLiteral("ftpuser"), "FTPUser", QStringLiteral("ftpuser")},
-        {j.EdFTPPass, senhaFTP, "FTPPass", QString()},
-        {j.EdFTPPort, QStringLiteral("2121"), "FTPPort", QStringLiteral("2121")},
-        {j.EdFTPDir, QStringLiteral("/copias"), "FTPDir", QStringLiteral("/copias")},
-    };
-    for (const auto& c : campos) {
-        for (QWidget* aba : {j.TabSheet1, j.TabSheet2, j.TabSheet3})
-            if (aba->isAncestorOf(c.campo))
-                j.PageControl1->setCurrentWidget(aba);
-        Digita(c.campo, c.texto);
-        ASSERT_EQ(c.campo->text(), c.texto) << c.chave;
+    const Configuracao padrao;
+    for (const CampoJanela& l : CamposDaJanela()) {
+        SCOPED_TRACE(l.chave);
+        j.PageControl1->setCurrentWidget(Aba(j, l.aba));
+        if (l.tipo == TipoCampo::Marca) {
+            QTest::keyClick(Marca(j, l.chave), Qt::Key_Space);
+        } else if (l.tipo == TipoCampo::Numero) {
+            QSpinBox* numero = Numero(j, l.chave);
+            numero->setFocus();
+            numero->selectAll();
+            QTest::keyClicks(numero, QStringLiteral("7"));
+        } else {
+            Digita(Edit(j, l.chave), Digitado(l));
+            ASSERT_EQ(Edit(j, l.chave)->text(), Digitado(l));
+        }
     }
-    j.PageControl1->setCurrentWidget(j.TabSheet1);
-    j.RxCopias->setFocus();
-    j.RxCopias->selectAll();
-    QTest::keyClicks(j.RxCopias, QStringLiteral("7"));
-    QTest::keyClick(j.CBResta, Qt::Key_Space);    // off
-    QTest::keyClick(j.CBAlerta, Qt::Key_Space);   // off
-    j.PageControl1->setCurrentWidget(j.TabSheet2);
-    QTest::keyClick(j.CBEmailAute, Qt::Key_Space);  // off
-    j.PageControl1->setCurrentWidget(j.TabSheet3);
-    QTest::keyClick(j.CBFTPAtiv, Qt::Key_Space);    // on
+    // The value each row must come back with.
+    const auto esperado = [&](const CampoJanela& l) -> QVariant {
+        if (l.tipo == TipoCampo::Marca)
+            return !ValorMostrado(padrao, l.chave).toBool();
+        if (l.tipo == TipoCampo::Numero)
+            return 7;
+        return Digitado(l);
+    };
 
     RespondeDialogos dialogos({});
     QTest::mouseClick(j.BtSalvar, Qt::LeftButton);
@@ -247,38 +303,25 @@ TEST_F(Principal, IdaEVoltaDeTodosOsCampos)
         valores[chave] = valor;
     EXPECT_EQ(valores.value(QStringLiteral("TBckpagendadoBASE")), "120");
     EXPECT_EQ(valores.value(QStringLiteral("TRestagendadoBASE")), "95");
-    for (const auto& c : campos) {
-        const QByteArray valor = valores.value(QLatin1String(c.chave));
-        if (c.gravado.isEmpty()) {
-            EXPECT_NE(valor, c.texto.toUtf8()) << c.chave << ": stored in clear";
-            EXPECT_EQ(QString::fromUtf8(SenhaDoValor(valor)), c.texto) << c.chave;
-        } else {
-            EXPECT_EQ(QString::fromUtf8(valor), c.gravado) << c.chave;
+    for (const CampoJanela& l : CamposDaJanela()) {
+        SCOPED_TRACE(l.chave);
+        const QByteArray valor = valores.value(QLatin1String(l.chave));
+        switch (l.tipo) {
+        case TipoCampo::Senha:
+            EXPECT_NE(valor, Digitado(l).toUtf8()) << "stored in clear";
+            EXPECT_EQ(QString::fromUtf8(SenhaDoValor(valor)), Digitado(l));
+            break;
+        case TipoCampo::Marca: EXPECT_EQ(valor, esperado(l).toBool() ? "1" : "0"); break;
+        case TipoCampo::Numero: EXPECT_EQ(valor, "7"); break;
+        default: EXPECT_EQ(QString::fromUtf8(valor), Digitado(l));
         }
     }
-    const struct {
-        const char* chave;
-        const char* valor;
-    } outros[] = {{"Copias", "7"}, {"Restaura", "0"}, {"Servico", "1"}, {"Alerta", "0"}, {"EmailAute", "0"}, {"FTPAtiv", "1"}};
-    for (const auto& o : outros)
-        EXPECT_EQ(valores.value(QLatin1String(o.chave)), QByteArray(o.valor)) << o.chave;
 
-    // The next start shows every box as it was saved, passwords in clear.
+    // The next start shows every field as it was saved, passwords in clear.
     janela.reset();
     Abre();
-    TFm_Principal& k = *janela;
-    const QLineEdit* reaberto[] = {k.EdGBak->Edit(), k.EdHost, k.EdBase->Edit(), k.EdSYSDBAPass, k.EdDest, k.EdLog,
-                                   k.EdRede, k.EdEmailSMTP, k.EdEmailUser, k.EdEmailPass, k.EdEmailPort,
-                                   k.EdEmailFrom, k.EdEmailDest, k.EdEmailAssu, k.EdFTPHost, k.EdFTPUser,
-                                   k.EdFTPPass, k.EdFTPPort, k.EdFTPDir};
-    for (size_t i = 0; i < std::size(campos); ++i)
-        EXPECT_EQ(reaberto[i]->text(), campos[i].gravado.isEmpty() ? campos[i].texto : campos[i].gravado) << campos[i].chave;
-    EXPECT_EQ(k.RxCopias->value(), 7);
-    EXPECT_FALSE(k.CBResta->isChecked());
-    EXPECT_TRUE(k.CBServico->isChecked());
-    EXPECT_FALSE(k.CBAlerta->isChecked());
-    EXPECT_FALSE(k.CBEmailAute->isChecked());
-    EXPECT_TRUE(k.CBFTPAtiv->isChecked());
+    for (const CampoJanela& l : CamposDaJanela())
+        EXPECT_EQ(ValorNaJanela(*janela, l), esperado(l)) << l.chave;
 }
 
 TEST_F(Principal, SeparadoresEDoisPontosAcrescentados)
@@ -299,9 +342,9 @@ TEST_F(Principal, SeparadoresEDoisPontosAcrescentados)
         QFile::remove(arquivo);
         Abre();
         TFm_Principal& j = *janela;
-        Digita(j.EdHost, QString::fromUtf8(caso.host));
-        for (QLineEdit* p : {j.EdDest, j.EdLog, j.EdRede})
-            Digita(p, QString::fromUtf8(caso.pasta));
+        Digita(Edit(j, "Host"), QString::fromUtf8(caso.host));
+        for (const char* p : {"Destino", "Log", "Rede"})
+            Digita(Edit(j, p), QString::fromUtf8(caso.pasta));
         j.BtSalvar->click();
         const QByteArray texto = Arquivo();
         EXPECT_TRUE(texto.contains("\r\nHost=" + QByteArray(caso.hostGravado) + "\r\n")) << texto.constData();
@@ -309,8 +352,9 @@ TEST_F(Principal, SeparadoresEDoisPontosAcrescentados)
             EXPECT_TRUE(texto.contains("\r\n" + QByteArray(chave) + "=" + QByteArray(caso.pastaGravada) + "\r\n"))
                 << chave << " " << texto.constData();
         // The boxes show what was stored.
-        EXPECT_EQ(j.EdHost->text(), QString::fromUtf8(caso.hostGravado));
-        EXPECT_EQ(j.EdDest->text(), QString::fromUtf8(caso.pastaGravada));
+        EXPECT_EQ(Edit(j, "Host")->text(), QString::fromUtf8(caso.hostGravado));
+        for (const char* p : {"Destino", "Log", "Rede"})
+            EXPECT_EQ(Edit(j, p)->text(), QString::fromUtf8(caso.pastaGravada)) << p;
     }
 }
 
@@ -324,8 +368,9 @@ TEST_F(Principal, AsQuatroVerificacoes)
         const char* campo;
         const char* mensagem;
     } casos[] = {
-        {"b@x", "587 ", "smtp", "", "21", "", "TabSheet2", "EdEmailPort", "Email: número de porta inválido."},
+        {"b@x", "$24B", "smtp", "", "21", "", "TabSheet2", "EdEmailPort", "Email: número de porta inválido."},
         {"", "587", "", "ftp.x", "vinte", "/d", "TabSheet3", "EdFTPPort", "FTP: número de porta inválido."},
+        {"", "587", "", "ftp.x", "105761", "/d", "TabSheet3", "EdFTPPort", "FTP: a porta deve estar entre 1 e 65535."},
         {"b@x", "587", "", "ftp.x", "21", "", "TabSheet2", "EdEmailSMTP", "Email: configurações incompletas."},
         {"", "x", "", "ftp.x", "21", "", "TabSheet3", "EdFTPHost", "FTP: configurações incompletas."},
     };
@@ -334,16 +379,16 @@ TEST_F(Principal, AsQuatroVerificacoes)
         Abre();
         TFm_Principal& j = *janela;
         const QString senha = QStringLiteral("sénha");
-        for (QLineEdit* e : {j.EdEmailUser, j.EdEmailFrom, j.EdEmailAssu, j.EdFTPUser})
-            e->setText(QStringLiteral("preenchido"));
-        j.EdEmailPass->setText(senha);
-        j.EdFTPPass->setText(senha);
-        j.EdEmailDest->setText(caso.emailDest);
-        j.EdEmailPort->setText(caso.emailPort);
-        j.EdEmailSMTP->setText(caso.emailSMTP);
-        j.EdFTPHost->setText(caso.ftpHost);
-        j.EdFTPPort->setText(caso.ftpPort);
-        j.EdFTPDir->setText(caso.ftpDir);
+        for (const char* e : {"EmailUser", "EmailFrom", "EmailAssu", "FTPUser"})
+            Edit(j, e)->setText(QStringLiteral("preenchido"));
+        Edit(j, "EmailPass")->setText(senha);
+        Edit(j, "FTPPass")->setText(senha);
+        Edit(j, "EmailDest")->setText(caso.emailDest);
+        Edit(j, "EmailPort")->setText(caso.emailPort);
+        Edit(j, "EmailSMTP")->setText(caso.emailSMTP);
+        Edit(j, "FTPHost")->setText(caso.ftpHost);
+        Edit(j, "FTPPort")->setText(caso.ftpPort);
+        Edit(j, "FTPDir")->setText(caso.ftpDir);
         j.BtSalvar->setFocus();
 
         QString abaNoAlerta, focoNoAlerta;
@@ -363,8 +408,8 @@ TEST_F(Principal, AsQuatroVerificacoes)
         EXPECT_EQ(focoNoAlerta, QLatin1String(caso.campo)) << caso.mensagem;
         EXPECT_TRUE(j.isVisible());
         EXPECT_FALSE(QFile::exists(arquivo)) << caso.mensagem;
-        EXPECT_EQ(j.EdEmailPass->text(), senha);
-        EXPECT_EQ(j.EdFTPPass->text(), senha);
+        EXPECT_EQ(Edit(j, "EmailPass")->text(), senha);
+        EXPECT_EQ(Edit(j, "FTPPass")->text(), senha);
     }
 }
 
@@ -381,7 +426,7 @@ TEST_F(Principal, OrdemDeTabulacaoEEnter)
     for (const int tecla : {int(Qt::Key_Tab), int(Qt::Key_Return), int(Qt::Key_Enter)}) {
         Abre();
         TFm_Principal& j = *janela;
-        j.EdGBak->setFocus();
+        j.Campo(QLatin1StringView("GBAK"))->setFocus();
         QStringList visitados{NomeDoFoco()};
         // Enter on a button would press it: Enter walks the fields only.
         const qsizetype passos = tecla == Qt::Key_Tab ? OrdemDetalhes.size() - 1 : OrdemDetalhes.indexOf(QStringLiteral("BtSalvar"));
@@ -394,10 +439,40 @@ TEST_F(Principal, OrdemDeTabulacaoEEnter)
             visitados << NomeDoFoco();
         }
         EXPECT_EQ(visitados, OrdemDetalhes.mid(0, passos + 1)) << "key " << tecla;
-        EXPECT_EQ(j.EdGBak->text(), QString()) << "Enter must not reach the box as text";
-        EXPECT_TRUE(j.CBResta->isChecked()) << "Enter must not tick a check box";
+        EXPECT_EQ(Edit(j, "GBAK")->text(), QString()) << "Enter must not reach the box as text";
+        EXPECT_TRUE(Marca(j, "Restaura")->isChecked()) << "Enter must not tick a check box";
         EXPECT_TRUE(j.isVisible());
         EXPECT_FALSE(QFile::exists(arquivo));
+    }
+}
+
+// The other tabs: Tab from the first field walks the tab's fields, then the
+// buttons.
+TEST_F(Principal, OrdemDeTabulacaoDeEmailEFTP)
+{
+    const struct {
+        AbaConfiguracao aba;
+        QStringList ordem;
+    } abas[] = {
+        {AbaConfiguracao::Email,
+         {QStringLiteral("EdEmailSMTP"), QStringLiteral("EdEmailUser"), QStringLiteral("EdEmailPass"),
+          QStringLiteral("EdEmailPort"), QStringLiteral("CBEmailAute"), QStringLiteral("EdEmailFrom"),
+          QStringLiteral("EdEmailDest"), QStringLiteral("EdEmailAssu"), QStringLiteral("BtSalvar"), QStringLiteral("BtRestaurar")}},
+        {AbaConfiguracao::FTP,
+         {QStringLiteral("EdFTPHost"), QStringLiteral("EdFTPUser"), QStringLiteral("EdFTPPass"), QStringLiteral("EdFTPPort"),
+          QStringLiteral("EdFTPDir"), QStringLiteral("CBFTPAtiv"), QStringLiteral("BtSalvar"), QStringLiteral("BtRestaurar")}},
+    };
+    Abre();
+    TFm_Principal& j = *janela;
+    for (const auto& a : abas) {
+        j.PageControl1->setCurrentWidget(Aba(j, a.aba));
+        j.findChild<QWidget*>(a.ordem.first())->setFocus();
+        QStringList visitados{NomeDoFoco()};
+        for (qsizetype i = 1; i < a.ordem.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visitados << NomeDoFoco();
+        }
+        EXPECT_EQ(visitados, a.ordem);
     }
 }
 
@@ -410,15 +485,15 @@ TEST_F(Principal, EnterNoBotaoDePastaPressiona)
         titulos << titulo;
         return titulos.size() == 1 ? QStringLiteral("/srv/escolhida") : QString();
     };
-    j.EdDest->setText(QStringLiteral("/antiga"));
-    j.btPasta_1->setFocus();
-    QTest::keyClick(j.btPasta_1, Qt::Key_Return);
-    EXPECT_EQ(j.EdDest->text(), QStringLiteral("/srv/escolhida"));
+    Edit(j, "Destino")->setText(QStringLiteral("/antiga"));
+    Botao(j, "btPasta_1")->setFocus();
+    QTest::keyClick(Botao(j, "btPasta_1"), Qt::Key_Return);
+    EXPECT_EQ(Edit(j, "Destino")->text(), QStringLiteral("/srv/escolhida"));
     // A cancelled browse keeps the box.
-    j.EdLog->setText(QStringLiteral("/log"));
-    j.btLog_1->click();
-    EXPECT_EQ(j.EdLog->text(), QStringLiteral("/log"));
-    j.btRede_1->click();
+    Edit(j, "Log")->setText(QStringLiteral("/log"));
+    Botao(j, "btLog_1")->click();
+    EXPECT_EQ(Edit(j, "Log")->text(), QStringLiteral("/log"));
+    Botao(j, "btRede_1")->click();
     EXPECT_EQ(titulos, (QStringList{QStringLiteral("Informe pasta para salvar o arquivo:"),
                                     QStringLiteral("Informe pasta para o arquivo de registro:"),
                                     QStringLiteral("Informe pasta compartilhada em rede:")}));
@@ -435,11 +510,11 @@ TEST_F(Principal, CoresDoFoco)
         QPalette::ColorRole papel;
         QColor normal;
     } campos[] = {
-        {j.EdHost, QPalette::Base, QApplication::palette(j.EdHost).color(QPalette::Base)},
-        {j.EdGBak->Edit(), QPalette::Base, QApplication::palette(j.EdGBak->Edit()).color(QPalette::Base)},
-        {j.RxCopias, QPalette::Base, QApplication::palette(j.RxCopias).color(QPalette::Base)},
-        {j.EdSYSDBAPass, QPalette::Base, QApplication::palette(j.EdSYSDBAPass).color(QPalette::Base)},
-        {j.CBResta, QPalette::Window, QApplication::palette(j.CBResta).color(QPalette::Button)},
+        {Edit(j, "Host"), QPalette::Base, QApplication::palette(Edit(j, "Host")).color(QPalette::Base)},
+        {Edit(j, "GBAK"), QPalette::Base, QApplication::palette(Edit(j, "GBAK")).color(QPalette::Base)},
+        {Numero(j, "Copias"), QPalette::Base, QApplication::palette(Numero(j, "Copias")).color(QPalette::Base)},
+        {Edit(j, "SYSDBAPass"), QPalette::Base, QApplication::palette(Edit(j, "SYSDBAPass")).color(QPalette::Base)},
+        {Marca(j, "Restaura"), QPalette::Window, QApplication::palette(Marca(j, "Restaura")).color(QPalette::Button)},
     };
     for (const auto& c : campos) {
         c.campo->setFocus();
@@ -448,14 +523,15 @@ TEST_F(Principal, CoresDoFoco)
         EXPECT_EQ(c.campo->palette().color(c.papel), c.normal) << c.campo->objectName().toStdString();
     }
     // A field dressed as a notice keeps its colour.
-    QPalette aviso = j.EdFTPDir->palette();
-    const QColor corAviso = QApplication::palette(j.EdFTPDir).color(QPalette::ToolTipBase);
+    QLineEdit* pasta = Edit(j, "FTPDir");
+    QPalette aviso = pasta->palette();
+    const QColor corAviso = QApplication::palette(pasta).color(QPalette::ToolTipBase);
     aviso.setColor(QPalette::Base, corAviso);
-    j.EdFTPDir->setPalette(aviso);
-    j.PageControl1->setCurrentWidget(j.TabSheet3);
-    j.EdFTPDir->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), j.EdFTPDir);
-    EXPECT_EQ(j.EdFTPDir->palette().color(QPalette::Base), corAviso);
+    pasta->setPalette(aviso);
+    j.PageControl1->setCurrentWidget(Aba(j, AbaConfiguracao::FTP));
+    pasta->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), pasta);
+    EXPECT_EQ(pasta->palette().color(QPalette::Base), corAviso);
 }
 
 TEST_F(Principal, FecharSemSalvarNaoGravaNada)
@@ -467,8 +543,8 @@ TEST_F(Principal, FecharSemSalvarNaoGravaNada)
             ASSERT_TRUE(GravaArquivo(arquivo, antes));
         }
         Abre();
-        janela->EdHost->setText(QStringLiteral("outro"));
-        janela->EdEmailPass->setText(QStringLiteral("senha"));
+        Edit(*janela, "Host")->setText(QStringLiteral("outro"));
+        Edit(*janela, "EmailPass")->setText(QStringLiteral("senha"));
         janela->close();
         EXPECT_FALSE(janela->isVisible());
         EXPECT_EQ(QFile::exists(arquivo), existia);
@@ -487,11 +563,11 @@ TEST_F(Principal, GravacaoRecusadaNaoPerdeNada)
     Abre();
     TFm_Principal& j = *janela;
     const QString senha = QStringLiteral("ção#1");
-    j.EdFTPHost->setText(QStringLiteral("ftp.x"));
-    j.EdFTPUser->setText(QStringLiteral("u"));
-    j.EdFTPPass->setText(senha);
-    j.EdFTPDir->setText(QStringLiteral("/d"));
-    j.EdEmailPass->setText(senha);
+    Edit(j, "FTPHost")->setText(QStringLiteral("ftp.x"));
+    Edit(j, "FTPUser")->setText(QStringLiteral("u"));
+    Edit(j, "FTPPass")->setText(senha);
+    Edit(j, "FTPDir")->setText(QStringLiteral("/d"));
+    Edit(j, "EmailPass")->setText(senha);
     ASSERT_TRUE(disco.SomenteLeitura());
     {
         RespondeDialogos dialogos({QStringLiteral("&Verificar configuração.")});
@@ -500,8 +576,8 @@ TEST_F(Principal, GravacaoRecusadaNaoPerdeNada)
         EXPECT_TRUE(dialogos.mensagens.first().contains(QStringLiteral("Impossível gravar para"))) << dialogos.mensagens.first().toStdString();
     }
     EXPECT_TRUE(j.isVisible());
-    EXPECT_EQ(j.EdFTPPass->text(), senha);
-    EXPECT_EQ(j.EdEmailPass->text(), senha);
+    EXPECT_EQ(Edit(j, "FTPPass")->text(), senha);
+    EXPECT_EQ(Edit(j, "EmailPass")->text(), senha);
 }
 
 TEST_F(Principal, SegundaGravacaoNaoEmbaralhaDeNovo)
@@ -511,25 +587,25 @@ TEST_F(Principal, SegundaGravacaoNaoEmbaralhaDeNovo)
     Abre();
     TFm_Principal& j = *janela;
     const QString senha = QStringLiteral("ção#1");
-    j.EdEmailPass->setText(senha);
+    Edit(j, "EmailPass")->setText(senha);
     j.BtSalvar->click();
     const QByteArray primeiro = Arquivo();
     j.show();
     j.BtSalvar->click();
     EXPECT_EQ(Arquivo(), primeiro);
-    EXPECT_EQ(j.EdEmailPass->text(), senha);
+    EXPECT_EQ(Edit(j, "EmailPass")->text(), senha);
     janela.reset();
     Abre();
-    EXPECT_EQ(janela->EdEmailPass->text(), senha);
+    EXPECT_EQ(Edit(*janela, "EmailPass")->text(), senha);
 }
 
 TEST_F(Principal, RestaurarPedeConfirmacaoELevaOsCamposAtuais)
 {
     Abre();
     TFm_Principal& j = *janela;
-    j.EdBase->setText(QStringLiteral("/dados/BASE.FDB"));
-    j.EdHost->setText(QStringLiteral("srv"));  // not saved: no colon yet
-    j.EdDest->setText(QStringLiteral("/copias/"));
+    Edit(j, "Origem")->setText(QStringLiteral("/dados/BASE.FDB"));
+    Edit(j, "Host")->setText(QStringLiteral("srv"));  // not saved: no colon yet
+    Edit(j, "Destino")->setText(QStringLiteral("/copias/"));
     {
         RespondeDialogos dialogos({QStringLiteral("&Revisar processo.")});
         j.BtRestaurar->click();

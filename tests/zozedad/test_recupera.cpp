@@ -3,7 +3,6 @@
 // backup that does not restore leaves the database as it was. The stand-in gbak
 // plays only the faults the real one cannot show on demand.
 #include "Dialogos.h"
-#include "Un_Principal.h"
 #include "Un_Recupera.h"
 #include "apoio/Arquivos.h"
 #include "apoio/Firebird.h"
@@ -14,6 +13,7 @@
 #include "core/Restauracao.h"
 #include "janelas/TFilenameEdit.h"
 #include "plataforma/Plataforma.h"
+#include "plataforma/TextoLocal.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -71,17 +71,19 @@ protected:
 
     QTemporaryDir dir;
     QString programa;  // restore.log and Restaura
-    std::unique_ptr<TFm_Principal> principal;
+    // The settings the window is given, as the settings window's boxes would hold them.
+    Configuracao valores;
+    std::unique_ptr<TFm_Recupera> janela;
 
     void SetUp() override
     {
         QApplication::setQuitOnLastWindowClosed(false);
         AbreParaServidor(dir.path());
         programa = PastaTeste(dir, QStringLiteral("programa")) + QLatin1Char('/');
-        principal = std::make_unique<TFm_Principal>(programa + QStringLiteral("CONFIG.ini"), programa);
-        principal->EdGBak->setText(LocalizaPrograma(QStringLiteral("gbak")));
-        principal->EdHost->setText(QStringLiteral("localhost:"));
-        principal->EdSYSDBAPass->setText(QStringLiteral("bluefjord"));
+        valores.GBAK = LocalizaPrograma(QStringLiteral("gbak"));
+        valores.Host = QStringLiteral("localhost:");
+        valores.SYSDBAPass = "bluefjord";
+        janela = std::make_unique<TFm_Recupera>([this] { return valores; }, programa);
     }
 
     // A database of LinhasExistentes rows in a folder of the scratch folder.
@@ -104,13 +106,13 @@ protected:
         return arquivo + QStringLiteral(".zip");
     }
 
-    TFm_Recupera& Janela() { return *principal->Fm_Recupera; }
+    TFm_Recupera& Janela() { return *janela; }
 
     // Opens the restore window as the settings window does, names the files and
     // presses "Recuperar backup", answering the dialogs.
     QStringList Restaura(const QString& backup, const QString& banco, const QStringList& respostas)
     {
-        principal->EdBase->setText(banco);
+        valores.Origem = banco;
         TFm_Recupera& r = Janela();
         r.show();
         r.FeBackup->setText(backup);
@@ -243,7 +245,7 @@ TEST_F(Recupera, FalhasDaoTextoClaroEMantemABase)
         SCOPED_TRACE(caso.nome);
         ASSERT_TRUE(GravaArquivo(banco, original));
         const Variavel modos("GBAK_FALSO", caso.modos);
-        principal->EdGBak->setText(caso.gbak);
+        valores.GBAK = caso.gbak;
         const QStringList mensagens =
             Restaura(caso.backup.isEmpty() ? danificado : caso.backup, banco, {Sim, VerificarProcesso});
         ConfereFalha(mensagens, QString::fromUtf8(caso.texto));
@@ -259,12 +261,12 @@ TEST_F(Recupera, ContaPeloAmbienteECaminhosInteiros)
 {
     const QString args = programa + QStringLiteral("args.txt");
     const Variavel registro("GBAK_FALSO_ARGS", QFile::encodeName(args));
-    principal->EdGBak->setText(GbakFalso());
-    principal->EdSYSDBAPass->setText(QStringLiteral("s3nhá secreta"));
-    principal->EdHost->setText(QStringLiteral("srv"));  // typed, not saved: no colon
+    valores.GBAK = GbakFalso();
+    valores.SYSDBAPass = ParaTextoLocal(QStringLiteral("s3nhá secreta"));
+    valores.Host = QStringLiteral("srv");  // typed, not saved: no colon
     const QString banco = PastaTeste(dir, QStringLiteral("base x")) + QStringLiteral("/BASE 1.FDB");
     const QString backup = Backup(QStringLiteral("cópias y"), false);
-    principal->EdBase->setText(banco);
+    valores.Origem = banco;
     Janela().show();
     Janela().CheckBox1->setChecked(true);
     Restaura(QLatin1Char('"') + backup + QLatin1Char('"'), banco, {Sim});
@@ -289,8 +291,8 @@ TEST_F(Recupera, RestauracaoFinalQueFalhaMantemACopiaValidada)
     const QString banco = PastaTeste(dir, QStringLiteral("dados")) + QStringLiteral("/BASE.FDB");
     ASSERT_TRUE(GravaArquivo(banco, "the existing database"));
     const Variavel modos("GBAK_FALSO", "erro_restauracao_final");
-    principal->EdGBak->setText(GbakFalso());
-    principal->EdHost->setText(QString());  // a local path: the stand-in writes where gbak would
+    valores.GBAK = GbakFalso();
+    valores.Host.clear();  // a local path: the stand-in writes where gbak would
     const QStringList mensagens = Restaura(Backup(QStringLiteral("copias"), false), banco, {Sim, VerificarProcesso});
     ConfereFalha(mensagens, QStringLiteral("A base restaurada e validada foi mantida em ") + BancoProvisorio(banco));
     EXPECT_EQ(LeArquivo(BancoProvisorio(banco)), QByteArray("restored database\n"));
@@ -300,7 +302,7 @@ TEST_F(Recupera, DepoisDaFalhaAJanelaVoltaAoNormal)
 {
     const QString banco = PastaTeste(dir, QStringLiteral("dados")) + QStringLiteral("/BASE.FDB");
     const Variavel modos("GBAK_FALSO", "erro_restauracao");
-    principal->EdGBak->setText(GbakFalso());
+    valores.GBAK = GbakFalso();
     Restaura(Backup(QStringLiteral("copias"), false), banco, {Sim, VerificarProcesso});
     ASSERT_TRUE(Janela().Memo1->isVisible());
     Janela().close();

@@ -1,5 +1,6 @@
-// The settings window's four checks and the integer reading they rely on, without
-// any window.
+// The settings window's four checks, without any window. The ports are read by
+// the runner's own rule (tests/configuracao/test_porta.cpp); here, what the checks
+// make of it.
 #include "apoio/Texto.h"
 #include "core/Validacao.h"
 
@@ -59,6 +60,8 @@ using A = AbaConfiguracao;
 using C = CampoConfiguracao;
 const char* const PortaE = "Email: número de porta inválido.";
 const char* const PortaF = "FTP: número de porta inválido.";
+const char* const FaixaE = "Email: a porta deve estar entre 1 e 65535.";
+const char* const FaixaF = "FTP: a porta deve estar entre 1 e 65535.";
 const char* const IncE = "Email: configurações incompletas.";
 const char* const IncF = "FTP: configurações incompletas.";
 
@@ -67,10 +70,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoValidacao{"Completa", [](Configuracao&) {}, false, {}, {}, ""},
         CasoValidacao{"PortaEmailVaziaAntesDeIncompleta", [](Configuracao& c) { c.EmailPort.clear(); }, true, A::Email, C::EmailPort, PortaE},
-        CasoValidacao{"PortaEmailComBrancoNoFim", [](Configuracao& c) { c.EmailPort = QStringLiteral("587 "); }, true, A::Email, C::EmailPort, PortaE},
+        CasoValidacao{"PortaEmailEmBrancoNaoEAPadrao", [](Configuracao& c) { c.EmailPort = QStringLiteral(" "); }, true, A::Email, C::EmailPort, PortaE},
         CasoValidacao{"PortaEmailTexto", [](Configuracao& c) { c.EmailPort = QStringLiteral("smtp"); }, true, A::Email, C::EmailPort, PortaE},
-        CasoValidacao{"PortaEmail70000Passa", [](Configuracao& c) { c.EmailPort = QStringLiteral("70000"); }, false, {}, {}, ""},
-        CasoValidacao{"PortaEmailZeroPassa", [](Configuracao& c) { c.EmailPort = QStringLiteral("0"); }, false, {}, {}, ""},
+        // Only what the runner reads as the same port passes.
+        CasoValidacao{"PortaEmailComBrancosComoOArquivoLe", [](Configuracao& c) { c.EmailPort = QStringLiteral(" 587 "); }, false, {}, {}, ""},
+        CasoValidacao{"PortaEmailHexadecimalDoArquivo", [](Configuracao& c) { c.EmailPort = QStringLiteral("0x24B"); }, false, {}, {}, ""},
+        CasoValidacao{"PortaEmailComCifraoORunnerNaoLe", [](Configuracao& c) { c.EmailPort = QStringLiteral("$24B"); }, true, A::Email, C::EmailPort, PortaE},
+        CasoValidacao{"PortaFTPComXORunnerNaoLe", [](Configuracao& c) { c.FTPPort = QStringLiteral("x15"); }, true, A::FTP, C::FTPPort, PortaF},
+        CasoValidacao{"PortaEmail70000ForaDaFaixa", [](Configuracao& c) { c.EmailPort = QStringLiteral("70000"); }, true, A::Email, C::EmailPort, FaixaE},
+        CasoValidacao{"PortaEmailZeroForaDaFaixa", [](Configuracao& c) { c.EmailPort = QStringLiteral("0"); }, true, A::Email, C::EmailPort, FaixaE},
+        CasoValidacao{"PortaFTPAlemDe32Bits", [](Configuracao& c) { c.FTPPort = QStringLiteral("99999999999"); }, true, A::FTP, C::FTPPort, FaixaF},
+        CasoValidacao{"PortaFTPNegativa", [](Configuracao& c) { c.FTPPort = QStringLiteral("-21"); }, true, A::FTP, C::FTPPort, FaixaF},
         CasoValidacao{"PortaEmailAntesDaFTP", [](Configuracao& c) { c.EmailPort = QStringLiteral("x"); c.FTPPort = QStringLiteral("y"); }, true, A::Email, C::EmailPort, PortaE},
         CasoValidacao{"PortaFTPAntesDeEmailIncompleto", [](Configuracao& c) { c.FTPPort = QStringLiteral("y"); c.EmailSMTP.clear(); }, true, A::FTP, C::FTPPort, PortaF},
         CasoValidacao{"SemDestinatarioNadaDeEmailConta", [](Configuracao& c) { c.EmailDest.clear(); c.EmailPort = QStringLiteral("x"); c.EmailSMTP.clear(); }, false, {}, {}, ""},
@@ -86,29 +96,5 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValidacao{"FTPSemSenha", [](Configuracao& c) { c.FTPPass.clear(); }, true, A::FTP, C::FTPHost, IncF},
         CasoValidacao{"FTPSemPasta", [](Configuracao& c) { c.FTPDir.clear(); }, true, A::FTP, C::FTPHost, IncF}),
     [](const ::testing::TestParamInfo<CasoValidacao>& i) { return std::string(i.param.nome); });
-
-struct CasoInteiro {
-    const char* texto;
-    std::optional<int> valor;
-};
-
-TEST(TextoParaInteiro, ComoAConversaoDaPlataforma)
-{
-    const CasoInteiro casos[] = {
-        {"587", 587},          {"0", 0},
-        {"-12", -12},          {"+7", 7},
-        {"  21", 21},          {"21 ", std::nullopt},
-        {"", std::nullopt},    {" ", std::nullopt},
-        {"-", std::nullopt},   {"12a", std::nullopt},
-        {"$1F", 31},           {"0x24B", 587},
-        {"X10", 16},           {"0x", std::nullopt},
-        {"2147483647", 2147483647}, {"2147483648", std::nullopt},
-        {"-2147483648", -2147483647 - 1}, {"-2147483649", std::nullopt},
-        {"$FFFFFFFF", -1},     {"$100000000", std::nullopt},
-        {"1.5", std::nullopt}, {"٣", std::nullopt},  // digits of other scripts are no number
-    };
-    for (const CasoInteiro& caso : casos)
-        EXPECT_EQ(TextoParaInteiro(QString::fromUtf8(caso.texto)), caso.valor) << caso.texto;
-}
 
 }  // namespace
