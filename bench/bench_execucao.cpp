@@ -108,7 +108,8 @@ int main(int argc, char** argv)
                                              .restaura = true,
                                              .servico = true,
                                              .compacta = true,
-                                             .copias = 0});
+                                             .copias = 0,
+                                             .inicio = QDateTime::currentDateTime()});
         const double execucao = Segundos(t);
         const qint64 zip = QFileInfo(pasta + QStringLiteral("BENCH-01-01-2026-0000.bkp.zip")).size();
         std::printf("round %d: gbak backup %.2f s + gbak restore %.2f s = %.2f s; Compacta alone %.2f s; "

@@ -203,6 +203,7 @@ void TFm_Executa::ExecutaBackup()
         .servico = cfg.Servico,
         .compacta = true,
         .copias = cfg.Copias,
+        .inicio = Inicio,
     });
 
     // The off-site copies, only of a backup that went well. A failed upload does

@@ -72,7 +72,8 @@ QString PreparaArquivo(const QString& arquivo, const QString& arquivoZip)
 
     // libzip itself writes to "<name>.XXXXXX" and renames onto <name>, but it never
     // flushes to disk. So it builds a hidden temporary archive (ignored by pruning
-    // if a crash leaves it behind), which is flushed and only then given its name.
+    // if a crash leaves it behind; the next good run removes it, see Sobras.h),
+    // which is flushed and only then given its name.
     ZipAberto arq;
     QString temporario;
     for (int tentativa = 0; !arq.za; ++tentativa) {

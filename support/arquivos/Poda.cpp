@@ -52,7 +52,7 @@ QStringList ListaArquivos(const QString& mascara, const QString& modo)
     return lista;
 }
 
-QString PadraoArquivos(const QString& nomeBanco)
+QString PadraoExecucao(const QString& nomeBanco)
 {
     // Brackets are the wildcard's own; one in a database name is taken literally.
     QString nome;
@@ -62,8 +62,10 @@ QString PadraoArquivos(const QString& nomeBanco)
             : QString(c);
     const QString d = QStringLiteral("[0-9]");
     return nome + QLatin1Char('-') + d + d + QLatin1Char('-') + d + d + QLatin1Char('-') + d + d + d + d
-        + QLatin1Char('-') + d + d + d + d + QStringLiteral(".bkp.zip");
+        + QLatin1Char('-') + d + d + d + d;
 }
+
+QString PadraoArquivos(const QString& nomeBanco) { return PadraoExecucao(nomeBanco) + QStringLiteral(".bkp.zip"); }
 
 void ApagaAntigos(const QString& pasta, const QString& padrao, int copias, const QString& exceto)
 {

@@ -17,6 +17,11 @@ QStringList ListaArquivos(const QString& mascara, const QString& modo);
 // nothing is reported. copias <= 0 does nothing.
 void ApagaAntigos(const QString& pasta, const QString& padrao, int copias, const QString& exceto = {});
 
+// The wildcard of the name the runner gives every file of one run of a database,
+// before its extension: name + "-dd-mm-yyyy-hhnn". Wildcard characters in the
+// name stand for themselves.
+QString PadraoExecucao(const QString& nomeBanco);
+
 // The wildcard of the archives the runner makes for a database:
 // name + "-dd-mm-yyyy-hhnn.bkp.zip". Nothing else in a destination folder (a
 // user's own .zip files, another database's archives) ever matches it.

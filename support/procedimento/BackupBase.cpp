@@ -4,6 +4,7 @@
 #include "arquivos/Compacta.h"
 #include "arquivos/CopiaArquivo.h"
 #include "arquivos/Poda.h"
+#include "arquivos/Sobras.h"
 #include "configuracao/Configuracao.h"
 #include "configuracao/IniFile.h"
 #include "gbak/ExecutaGbak.h"
@@ -154,6 +155,9 @@ QString BackupBase(const PedidoBackup& p)
             }
             if (p.copias > 0)
                 ApagaAntigos(papeis.pastaDestino, PadraoArquivos(banco), p.copias, arquivoZip);
+            // Without an archive the .bkp files are the backups themselves.
+            if (p.compacta)
+                ApagaSobras({papeis.pastaObservada, papeis.pastaArquivo, papeis.pastaDestino}, banco, p.inicio);
         }
     } catch (const std::exception& e) {
         mensagem = TextoDoErro(e);

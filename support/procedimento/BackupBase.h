@@ -5,6 +5,7 @@
 // pruned. The outcome is the message: empty on success, otherwise the Portuguese
 // sentence for the run log.
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 class Barra;
@@ -29,6 +30,8 @@ struct PedidoBackup {
     bool servico = true;    // gbak works through the server's service manager
     bool compacta = true;
     int copias = 0;         // archives of this database to keep; <= 0 keeps all
+    QDateTime inicio;       // the run's start: once an archive is made, what earlier
+                            // runs of this database left behind goes; invalid: nothing does
 };
 
 QString BackupBase(const PedidoBackup& pedido);

@@ -175,6 +175,94 @@ TEST_F(ExecucaoFalsa, FalhaDoGbakNoRegistro)
     EXPECT_TRUE(restam[1].endsWith(QStringLiteral(".log")));
 }
 
+// Leftovers of earlier runs of this database in Destino: a failed run keeps its
+// backup and report and removes nothing; a run killed during the test restore
+// leaves its backup, the scratch database and the archive still under its hidden
+// name; the next good run removes all of those and the ones planted from days
+// before, and keeps its own archive, the archives of earlier runs, other
+// databases' files, a user's own backup and a file newer than its start.
+TEST_F(ExecucaoFalsa, ExecucaoBoaApagaSobrasDasAnteriores)
+{
+    const QString args = dir.path() + QStringLiteral("/args");
+    const QStringList sobras{QStringLiteral("BASE-01-03-2024-2300.bkp"), QStringLiteral("BASE-01-03-2024-2300.log"),
+                             QStringLiteral("BASE-02-03-2024-2300.bkp"), QStringLiteral("BASE-02-03-2024-2300.bkp.tst"),
+                             QStringLiteral(".BASE-02-03-2024-2300.bkp.zip.1z141z3"),
+                             QStringLiteral(".BASE-03-03-2024-2300.bkp.zip.5x1k.a0z9q1"),
+                             QStringLiteral("BASE-03-03-2024-2300.bkp.zip.QwErTy")};
+    QStringList alheios{QStringLiteral("BASE-28-02-2024-2300.bkp.zip"), QStringLiteral("BASE.bkp"),
+                        QStringLiteral("OUTRA-01-03-2024-2300.bkp"), QStringLiteral("OUTRA-01-03-2024-2300.log"),
+                        QStringLiteral("BASE2-01-03-2024-2300.bkp"), QStringLiteral(".BASE2-01-03-2024-2300.bkp.zip.5x1k"),
+                        QStringLiteral("BASE-01-03-2024-2300.bkp.old")};
+    const auto planta = [&](const QString& nome, const QDateTime& quando) {
+        ASSERT_TRUE(GravaArquivo(destino + nome, "leftover"));
+        QFile f(destino + nome);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        ASSERT_TRUE(f.setFileTime(quando, QFileDevice::FileModificationTime));
+    };
+    for (const QString& nome : sobras + alheios)
+        planta(nome, QDateTime::currentDateTime().addDays(-1));
+    // Looks like a leftover but is newer than any run here: one that started later.
+    planta(QStringLiteral("BASE-04-03-2024-2300.log"), QDateTime::currentDateTime().addSecs(3600));
+    alheios << QStringLiteral("BASE-04-03-2024-2300.log");
+    const QStringList antes = ConteudoPasta(destino);
+
+    inst.GravaConfig(ConfigFalso(destino, "Restaura=1\r\n"));
+    EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QStringLiteral("erro_log"))), 1);
+    QStringList depoisDaFalha = ConteudoPasta(destino);
+    for (const QString& nome : antes)
+        EXPECT_TRUE(depoisDaFalha.removeOne(nome)) << nome.toStdString() << " removed by a failed run";
+    ASSERT_EQ(depoisDaFalha.size(), 2) << depoisDaFalha.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(depoisDaFalha[0].endsWith(QStringLiteral(".bkp")));
+    EXPECT_TRUE(depoisDaFalha[1].endsWith(QStringLiteral(".log")));
+
+    // Killed once the archive is built beside the backup the restore reads.
+    QProcess morta;
+    morta.setProcessEnvironment(Instalacao::AmbienteGbakFalso(QStringLiteral("lento=3"), args));
+    morta.setWorkingDirectory(inst.pasta);
+    morta.setProcessChannelMode(QProcess::MergedChannels);
+    morta.start(inst.pasta + QStringLiteral("Vaultrun"), {});
+    ASSERT_TRUE(morta.waitForStarted());
+    const auto ocultos = [&] {
+        return ConteudoPasta(destino).filter(QRegularExpression(QStringLiteral("^\\.BASE-.*\\.bkp\\.zip\\.")));
+    };
+    const qsizetype ocultosAntes = ocultos().size();
+    for (int i = 0; i < 600 && !(LeArquivo(args).contains("\n-r\n") && ocultos().size() > ocultosAntes); ++i)
+        QThread::msleep(50);
+    morta.kill();
+    morta.waitForFinished();
+    ASSERT_GT(ocultos().size(), ocultosAntes) << ConteudoPasta(destino).join(QLatin1Char(' ')).toStdString();
+    // gbak outlives the runner and finishes its restore: the scratch database and
+    // the report stay too.
+    const auto novos = [&] {
+        QStringList lista = ConteudoPasta(destino);
+        for (const QString& nome : antes)
+            lista.removeOne(nome);
+        return lista;
+    };
+    const auto restauracaoTerminou = [&] {
+        for (const QString& nome : novos().filter(QStringLiteral(".log")))
+            if (LeArquivo(destino + nome).contains("going home"))
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 200 && !restauracaoTerminou(); ++i)
+        QThread::msleep(50);
+    const QStringList depoisDaMorte = novos();
+    EXPECT_EQ(depoisDaMorte.filter(QStringLiteral(".bkp.tst")).size(), 1) << depoisDaMorte.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(depoisDaMorte.filter(QRegularExpression(QStringLiteral("^[^.].*\\.zip$"))).isEmpty())
+        << "the killed run made no archive: " << depoisDaMorte.join(QLatin1Char(' ')).toStdString();
+
+    QByteArray saida;
+    ASSERT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), 0) << saida.constData();
+    QStringList restam = ConteudoPasta(destino);
+    for (const QString& nome : alheios)
+        EXPECT_TRUE(restam.removeOne(nome)) << nome.toStdString() << " removed";
+    ASSERT_EQ(restam.size(), 1) << restam.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^BASE-\\d\\d-\\d\\d-\\d{4}-\\d{4}\\.bkp\\.zip$")).match(restam.first()).hasMatch())
+        << restam.first().toStdString();
+    EXPECT_TRUE(LeZip(destino + restam.first()).integro);
+}
+
 // A test restore that gbak called a success but that does not hold the data the
 // backup wrote fails the run: the line names what differs, the backup stays
 // uncompressed for inspection and nothing is archived.

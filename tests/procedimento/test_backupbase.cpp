@@ -34,6 +34,7 @@ protected:
     MemoMemoria memo;
     RotuloGravador rotulo;
     BarraMemoria barra;
+    QDateTime inicio;  // the run's start handed to the procedure; none unless set
 
     void SetUp() override
     {
@@ -79,7 +80,8 @@ protected:
                            .restaura = restaura,
                            .servico = servico,
                            .compacta = true,
-                           .copias = copias});
+                           .copias = copias,
+                           .inicio = inicio});
     }
 
     // Each recorded call: the account lines, then its arguments.
@@ -408,6 +410,66 @@ TEST_F(BackupFalso, DuracaoRecusadaNaoDerrubaOBackup)
     QDir().rmdir(config);
     EXPECT_EQ(mensagem, QString());
     EXPECT_EQ(ConteudoPasta(d), QStringList{Zip});
+}
+
+
+// Once the archive is made, what earlier runs of this database left in the watch
+// folder and in the destination goes (case A: one folder; case D: the share gbak
+// writes to, and the destination). A failed run removes nothing, and a run given
+// no start removes nothing either.
+TEST_F(BackupFalso, SucessoApagaSobrasDeExecucoesAnteriores)
+{
+    const QStringList sobras{QStringLiteral("BASE-24-12-2023-0930.bkp"), QStringLiteral("BASE-24-12-2023-0930.log"),
+                             QStringLiteral("BASE-24-12-2023-0930.bkp.tst"),
+                             QStringLiteral(".BASE-23-12-2023-0930.bkp.zip.5x1k"),
+                             QStringLiteral(".BASE-22-12-2023-0930.bkp.zip.5x1k.a0z9q1")};
+    const QStringList alheios{QStringLiteral("BASE-23-12-2023-0930.bkp.zip"), QStringLiteral("BASE.bkp"),
+                              QStringLiteral("OUTRA-24-12-2023-0930.bkp"), QStringLiteral("BASE2-24-12-2023-0930.log")};
+    const QString novo = QStringLiteral("BASE-26-12-2023-0930.log");  // modified after the start
+    const struct {
+        const char* nome;
+        bool casoD;
+        QString modos;
+        bool comInicio;
+    } casos[] = {
+        {"A sucesso", false, QString(), true},
+        {"D sucesso", true, QString(), true},
+        {"A falha", false, QStringLiteral("erro_log"), true},
+        {"D falha", true, QStringLiteral("erro_log"), true},
+        {"A sem inicio", false, QString(), false},
+    };
+    for (const auto& c : casos) {
+        const QString nome = QString::fromUtf8(c.nome);
+        const QString d = Pasta(nome + QStringLiteral(" destino"));
+        const QString r = c.casoD ? Pasta(nome + QStringLiteral(" rede")) : QString();
+        QFile::remove(dir.path() + QStringLiteral("/servidor"));
+        const QString l = c.casoD ? VisaoServidor(r) : QString();
+        inicio = c.comInicio ? QDateTime::currentDateTime() : QDateTime();
+        for (const QString& pasta : c.casoD ? QStringList{d, r} : QStringList{d}) {
+            CriaArquivosAntigos(pasta, sobras + alheios);
+            GravaArquivo(pasta + novo, "later run");
+            QFile f(pasta + novo);
+            f.open(QIODevice::ReadWrite);
+            f.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime);
+        }
+
+        const QString mensagem = Executa(c.modos, d, l, r, true);
+        EXPECT_EQ(mensagem.isEmpty(), c.modos.isEmpty()) << c.nome << " " << mensagem.toStdString();
+
+        const bool apaga = c.modos.isEmpty() && c.comInicio;
+        const QStringList restam = alheios + QStringList{novo} + (apaga ? QStringList() : sobras);
+        QStringList emD = restam, emR = restam;
+        if (c.modos.isEmpty())
+            emD << Zip;
+        else
+            (c.casoD ? emR : emD) << Bkp << Log;  // the failure's own, kept for inspection
+        emD.sort();
+        emR.sort();
+        EXPECT_EQ(ConteudoPasta(d), emD) << c.nome;
+        if (c.casoD) {
+            EXPECT_EQ(ConteudoPasta(r), emR) << c.nome;
+        }
+    }
 }
 
 }
