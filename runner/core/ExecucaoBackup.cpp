@@ -90,7 +90,7 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
 
     // The off-site copies, only of a backup that went well. A failed copy does not
     // stop the next; no network at all does.
-    for (const std::unique_ptr<Destino>& destino : DestinosDaConfiguracao(cfg, p.arquivoConfig)) {
+    for (const std::unique_ptr<Destino>& destino : DestinosDe(cfg, p.arquivoConfig)) {
         d.copias << destino->envia(d.arquivo, p.progresso);
         if (d.copias.last().interrompe)
             break;

@@ -1,0 +1,48 @@
+#pragma once
+// The run's progress in the runner's window: the stage and countdown in the
+// status label, gbak's time or a transfer's bytes in the bar, the transfer
+// estimate below it. It lives on the window thread; the run's calls reach it
+// queued (see ProgressoEmSinais).
+#include "progresso/SaidaProgresso.h"
+
+#include <QDateTime>
+#include <QObject>
+
+class QLabel;
+class QProgressBar;
+
+class ImpressoraJanela : public QObject, public SaidaProgresso {
+    Q_OBJECT
+public:
+    ImpressoraJanela(QLabel* rotulo, QProgressBar* barra, QLabel* previsao, QObject* parent = nullptr);
+    void etapa(const QString& texto) override;
+    void tempo(int decorridos, int esperados) override;
+    void bytes(qint64 feito, qint64 total) override;
+
+private:
+    void mostraTexto(const QString& texto);
+
+    QLabel* rotulo_;
+    QProgressBar* barra_;
+    QLabel* previsao_;
+    QString etapa_;
+    bool enviando_ = false;
+    QDateTime inicioEnvio_;
+};
+
+// The sink the run is given: every call becomes a signal, delivered queued to the
+// printers on the window thread, so the run never touches a widget.
+class ProgressoEmSinais : public QObject, public SaidaProgresso {
+    Q_OBJECT
+public:
+    // Connects the signals, queued, to `impressora`'s calls.
+    explicit ProgressoEmSinais(ImpressoraJanela* impressora);
+    void etapa(const QString& texto) override { emit etapaMudou(texto); }
+    void tempo(int decorridos, int esperados) override { emit tempoMudou(decorridos, esperados); }
+    void bytes(qint64 feito, qint64 total) override { emit bytesMudaram(feito, total); }
+
+signals:
+    void etapaMudou(const QString& texto);
+    void tempoMudou(int decorridos, int esperados);
+    void bytesMudaram(qint64 feito, qint64 total);
+};
