@@ -79,7 +79,7 @@ int main(int argc, char** argv)
         const QString bkp = pasta + QStringLiteral("SOZINHO.bkp");
         const double backup = GbakSozinho(QStringLiteral("-v -y %1SOZINHO.log -se localhost:service_mgr %2 %3").arg(pasta, banco, bkp));
         const double restauracao = GbakSozinho(
-            QStringLiteral("-r -rep -p 4096 -v -y %1SOZINHO-r.log -se localhost:service_mgr %2 %2.tst").arg(pasta, bkp));
+            QStringLiteral("-r -rep -v -y %1SOZINHO-r.log -se localhost:service_mgr %2 %2.tst").arg(pasta, bkp));
         QElapsedTimer tc;
         tc.start();
         Compacta(bkp, bkp + QStringLiteral(".zip"));

@@ -58,11 +58,22 @@ TFm_Recupera::TFm_Recupera(std::function<Configuracao()> valores, const QString&
     BitBtn1->setIcon(Icone(QStringLiteral("document-revert"), QStyle::SP_DialogApplyButton));
     BitBtn2 = Nomeado(new QPushButton(QStringLiteral("&Fechar rotina"), formulario_), "BitBtn2");
     BitBtn2->setIcon(Icone(QStringLiteral("window-close"), QStyle::SP_DialogCloseButton));
-    Memo1 = Nomeado(new QPlainTextEdit(this), "Memo1");
+    // A failure's page: why, then the whole report.
+    falha_ = new QWidget(this);
+    LbMotivo = Nomeado(new QLabel(falha_), "LbMotivo");
+    LbMotivo->setWordWrap(true);
+    LbMotivo->setTextFormat(Qt::PlainText);
+    LbMotivo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    LbMotivo->setStyleSheet(QStringLiteral("color: %1;").arg(Vermelho.name()));
+    Memo1 = Nomeado(new QPlainTextEdit(falha_), "Memo1");
     Memo1->setReadOnly(true);
+    auto* paginaFalha = new QVBoxLayout(falha_);
+    paginaFalha->setContentsMargins(0, 0, 0, 0);
+    paginaFalha->addWidget(LbMotivo);
+    paginaFalha->addWidget(Memo1, 1);
 
     for (QWidget* w : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(FeBackup), static_cast<QWidget*>(FeBase),
-                       static_cast<QWidget*>(LbCopia)})
+                       static_cast<QWidget*>(LbCopia), static_cast<QWidget*>(LbMotivo)})
         w->setFont(Negrito(w->font()));
     for (QPushButton* b : {BitBtn1, BitBtn2}) {
         b->setAutoDefault(true);  // Enter on the focused button presses it
@@ -87,10 +98,10 @@ TFm_Recupera::TFm_Recupera(std::function<Configuracao()> valores, const QString&
     campos->addLayout(linha);
     campos->addStretch();
 
-    // A failure's report fills the whole window.
+    // A failure's reason and report fill the whole window.
     paginas_ = new QStackedLayout(this);
     paginas_->addWidget(formulario_);
-    paginas_->addWidget(Memo1);
+    paginas_->addWidget(falha_);
 
     const QList<QWidget*> ordem{FeBackup, FeBase, CheckBox1, BitBtn1, BitBtn2, Edit1, Memo1};
     for (qsizetype i = 1; i < ordem.size(); ++i)
@@ -109,6 +120,7 @@ void TFm_Recupera::showEvent(QShowEvent* evento)
 void TFm_Recupera::FormShow()
 {
     paginas_->setCurrentWidget(formulario_);
+    LbMotivo->clear();
     const Configuracao valores = valores_();
     FeBackup->InitialDir = valores.Destino;
     FeBackup->setText(QString());
@@ -162,11 +174,12 @@ void TFm_Recupera::BitBtn1Click()
         return;
     }
     Status(QStringLiteral("[ FALHA ]"), Vermelho);
+    LbMotivo->setText(QStringLiteral("[ FALHA ] ") + resultado.motivo);
     Memo1->setPlainText(DeTextoLocal(resultado.relatorio));
     Confirma(QStringLiteral("ATENÇÃO ! Falha na execução da rotina !\rEntre em contato com a Ardenza Informática para "
                             "análise do registro de backup."),
              QStringLiteral("&Verificar processo."), QString());
-    paginas_->setCurrentWidget(Memo1);
+    paginas_->setCurrentWidget(falha_);
     Memo1->setFocus();
 }
 

@@ -42,6 +42,8 @@ public:
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
+    // Over the report on failure: "[ FALHA ]" and why, in one line.
+    QLabel* LbMotivo = nullptr;
 
 protected:
     void showEvent(QShowEvent* evento) override;
@@ -54,4 +56,5 @@ private:
     QString pastaPrograma_;
     QStackedLayout* paginas_ = nullptr;
     QWidget* formulario_ = nullptr;
+    QWidget* falha_ = nullptr;
 };

@@ -23,9 +23,10 @@ void Etapa(const PedidoRestauracao& p, const QString& texto)
         p.etapa(texto);
 }
 
-ResultadoRestauracao Falha(QByteArray relatorio)
+// A failure that gbak had no part in: its clear text is the report and the reason.
+ResultadoRestauracao Falha(const QString& texto)
 {
-    return ResultadoRestauracao{false, std::move(relatorio)};
+    return ResultadoRestauracao{false, Linha(texto), texto};
 }
 
 // The backup file to hand to gbak: the file itself, or the last file the archive
@@ -56,6 +57,7 @@ QString BackupDoPedido(const PedidoRestauracao& p, const QString& backup, QStrin
 struct Execucao {
     bool ok = false;
     QByteArray relatorio;
+    QString motivo;  // why it failed, in one line
 };
 
 // One gbak run, judged by its report and its exit code.
@@ -64,25 +66,36 @@ Execucao ExecutaRestauracao(const PedidoRestauracao& p, const QString& backup, c
     const QString relatorio = p.pastaPrograma + QStringLiteral("restore.log");
     QFile::remove(relatorio);
     const ComandoGbak comando = ComandoRestauracao(p, backup, banco, relatorio);
-    const int saida = ExecutaGbakOculto(comando);
+    QByteArray erros;
+    const int saida = ExecutaGbakOculto(comando, &erros);
 
     Execucao e;
     if (saida == ProcessoNaoIniciado) {
-        e.relatorio = Linha(comando.programa.isEmpty()
-                                ? QStringLiteral("Ferramenta gbak não localizada: informe o utilitário Gbak na configuração.")
-                                : QStringLiteral("Não foi possível executar a ferramenta gbak: %1").arg(comando.programa));
+        e.motivo = comando.programa.isEmpty()
+            ? QStringLiteral("Ferramenta gbak não localizada: informe o utilitário Gbak na configuração.")
+            : QStringLiteral("Não foi possível executar a ferramenta gbak: %1").arg(comando.programa);
+        e.relatorio = Linha(e.motivo);
         return e;
     }
     QFile arquivo(relatorio);
     const bool temRelatorio = QFileInfo(relatorio).isFile() && arquivo.open(QIODevice::ReadOnly);
     if (temRelatorio)
         e.relatorio = arquivo.readAll();
-    const QString falha = FalhaDoGbak(saida);
     e.ok = temRelatorio && saida == 0 && !RelatorioTemErro(e.relatorio);
-    if (!falha.isEmpty())
+    if (e.ok)
+        return e;
+    e.motivo = MotivoDaFalha(e.relatorio, erros, saida);
+    // What gbak wrote to its error output is part of what the operator reads.
+    if (!erros.isEmpty())
+        e.relatorio += erros.endsWith('\n') ? erros : erros + '\n';
+    if (const QString falha = FalhaDoGbak(saida); !falha.isEmpty())
         e.relatorio += Linha(falha);
-    if (!temRelatorio)
-        e.relatorio += Linha(QStringLiteral("O gbak não gerou o registro %1.").arg(relatorio));
+    if (!temRelatorio) {
+        const QString semRegistro = QStringLiteral("O gbak não gerou o registro %1.").arg(relatorio);
+        e.relatorio += Linha(semRegistro);
+        if (e.motivo.isEmpty())
+            e.motivo = semRegistro;
+    }
     return e;
 }
 
@@ -106,7 +119,7 @@ QString ProgramaGbak(const QString& gbak)
 ComandoGbak ComandoRestauracao(const PedidoRestauracao& p, const QString& backup, const QString& banco,
                                const QString& relatorio)
 {
-    QString argumentos = QStringLiteral("-r -rep -v -y ") + Aspas(relatorio) + QStringLiteral(" -p 4096 ");
+    QString argumentos = QStringLiteral("-r -rep -v -y ") + Aspas(relatorio) + QLatin1Char(' ');
     if (p.correcaoVersao)
         argumentos += QStringLiteral("-fix_fss_m ISO8859_1 ");
     argumentos += Aspas(backup) + QLatin1Char(' ') + Aspas(p.host + banco);
@@ -118,12 +131,12 @@ ResultadoRestauracao Restaura(const PedidoRestauracao& p)
     const QString backupDigitado = SemAspas(p.backup);
     const QString banco = SemAspas(p.banco);
     if (banco.trimmed().isEmpty())
-        return Falha(Linha(QStringLiteral("Informe o nome da base de dados.")));
+        return Falha(QStringLiteral("Informe o nome da base de dados."));
 
     QString erro;
     const QString backup = BackupDoPedido(p, backupDigitado, erro);
     if (backup.isEmpty())
-        return Falha(Linha(erro));
+        return Falha(erro);
 
     // The proof: the existing database is not touched until the backup has been
     // restored in full somewhere else.
@@ -136,8 +149,11 @@ ResultadoRestauracao Restaura(const PedidoRestauracao& p)
     if (!prova.ok) {
         if (local)
             QFile::remove(provisorio);
-        return Falha(prova.relatorio
-                     + Linha(QStringLiteral("O backup não pôde ser restaurado: a base de dados existente não foi alterada.")));
+        return ResultadoRestauracao{
+            false,
+            prova.relatorio
+                + Linha(QStringLiteral("O backup não pôde ser restaurado: a base de dados existente não foi alterada.")),
+            prova.motivo};
     }
 
     Etapa(p, QStringLiteral("[ Restaurando Base de Dados ]"));
@@ -149,5 +165,5 @@ ResultadoRestauracao Restaura(const PedidoRestauracao& p)
         final.relatorio += Linha(QStringLiteral("A base restaurada e validada foi mantida em %1.").arg(provisorio));
     else if (local)
         QFile::remove(provisorio);
-    return ResultadoRestauracao{final.ok, final.relatorio};
+    return ResultadoRestauracao{final.ok, final.relatorio, final.motivo};
 }

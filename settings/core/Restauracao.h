@@ -30,6 +30,8 @@ struct ResultadoRestauracao {
     // What the user reads on failure: gbak's report, and a clear sentence when the
     // failure is one the report cannot tell (gbak missing, exit code, bad archive).
     QByteArray relatorio;
+    // Why it failed, in one line: gbak's reason (MotivoDaFalha) or the clear text.
+    QString motivo;
 };
 
 // The scratch database that proves the backup: beside the database.

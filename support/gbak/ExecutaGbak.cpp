@@ -27,6 +27,7 @@ ResultadoGbak ExecutaGbak(const ComandoGbak& comando, int segundosEsperados, Rot
         thread, &QThread::finished, QCoreApplication::instance(),
         [thread, &estado, &resultado] {
             resultado.saida = thread->Saida();
+            resultado.erros = thread->Erros();
             estado.GbakTerminou();
         },
         Qt::QueuedConnection);

@@ -10,6 +10,8 @@ class Rotulo;
 struct ResultadoGbak {
     int segundos = 0;  // whole seconds the command took
     int saida = 0;     // gbak's exit code, or ProcessoNaoIniciado / ProcessoInterrompido
+    QByteArray erros;  // the end of gbak's standard error: its reason when the service
+                       // manager wrote the report or the server refused the login
 };
 
 // The state one run of the job runner shares with its two handlers: the worker's

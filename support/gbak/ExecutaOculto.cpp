@@ -17,10 +17,12 @@ int ExecutaOcultoComSaida(const QString& linhaComando)
 
 bool ExecutaOculto(const QString& linhaComando) { return ExecutaOcultoComSaida(linhaComando) != ProcessoNaoIniciado; }
 
-int ExecutaGbakOculto(const ComandoGbak& comando)
+int ExecutaGbakOculto(const ComandoGbak& comando, QByteArray* erros)
 {
+    if (erros)
+        erros->clear();
     if (!Executavel(comando.programa))
         return ProcessoNaoIniciado;
     return ExecutaProcesso(QFileInfo(comando.programa).absoluteFilePath(), DivideLinhaComando(comando.argumentos),
-                           AmbienteDaConta(comando.senha));
+                           AmbienteDaConta(comando.senha), erros);
 }

@@ -17,5 +17,6 @@ bool ExecutaOculto(const QString& linhaComando);
 int ExecutaOcultoComSaida(const QString& linhaComando);
 
 // Runs exactly the program file the command names (no look-up), with the account
-// in its environment; returns as ExecutaOcultoComSaida.
-int ExecutaGbakOculto(const ComandoGbak& comando);
+// in its environment; returns as ExecutaOcultoComSaida. With `erros`, the end of
+// gbak's standard error is kept there (see ExecutaProcesso).
+int ExecutaGbakOculto(const ComandoGbak& comando, QByteArray* erros = nullptr);

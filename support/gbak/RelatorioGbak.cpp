@@ -4,9 +4,13 @@
 #include "plataforma/Erro.h"
 #include "plataforma/Pausa.h"
 #include "plataforma/Plataforma.h"
+#include "plataforma/TextoLocal.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
 
 bool AguardaArquivo(const QString& caminho, int pausas)
 {
@@ -46,14 +50,65 @@ bool ComecaComErro(QByteArrayView linha)
     return linha.startsWith("ERROR") && linha.sliced(5).trimmed().startsWith(':');
 }
 
+bool Saindo(QByteArrayView linha) { return Maiusculas(linha).contains("EXITING BEFORE COMPLETION DUE TO ERRORS"); }
+
 bool LinhaDeErro(QByteArrayView linha)
 {
     const QByteArray m = Maiusculas(linha.trimmed());
-    if (m.contains("EXITING BEFORE COMPLETION DUE TO ERRORS"))
+    if (Saindo(m))
         return true;
     if (m.startsWith("GBAK:"))
         return ComecaComErro(QByteArrayView(m).sliced(5));
     return ComecaComErro(m);
+}
+
+// A line of gbak's without the "gbak:" and "ERROR:" marks and the blanks it
+// indents with.
+QByteArray SemMarcas(QByteArrayView linha)
+{
+    linha = linha.trimmed();
+    if (Maiusculas(linha.first(std::min<qsizetype>(linha.size(), 5))) == "GBAK:")
+        linha = linha.sliced(5).trimmed();
+    if (ComecaComErro(Maiusculas(linha)))
+        linha = linha.sliced(linha.indexOf(':') + 1).trimmed();
+    return linha.toByteArray();
+}
+
+void AcrescentaSemRepetir(QList<QByteArray>& linhas, const QByteArray& linha)
+{
+    if (!linha.isEmpty() && !linhas.contains(linha))
+        linhas.append(linha);
+}
+
+// gbak's error lines of the texts, in their order, each once; its closing
+// "Exiting before completion due to errors" only when nothing else says why.
+QList<QByteArray> LinhasDeErro(std::initializer_list<const QByteArray*> textos)
+{
+    QList<QByteArray> motivos;
+    QList<QByteArray> saidas;
+    for (const QByteArray* texto : textos)
+        for (const QByteArray& linha : texto->split('\n'))
+            if (LinhaDeErro(linha))
+                AcrescentaSemRepetir(Saindo(linha) ? saidas : motivos, SemMarcas(linha));
+    return motivos.isEmpty() ? saidas : motivos;
+}
+
+// What gbak wrote, as one line of a run log: "gbak: " and the lines joined by
+// blanks, runs of blanks as one, control characters shown as '?', cut short.
+QString UmaLinha(const QList<QByteArray>& linhas)
+{
+    QString texto = DeTextoLocal(linhas.join(' '));
+    for (QChar& c : texto)
+        if (c.category() == QChar::Other_Control && !c.isSpace())
+            c = QLatin1Char('?');
+    texto = QStringLiteral("gbak: ") + texto.simplified();
+    if (texto.size() > TamanhoMotivo) {
+        qsizetype corte = TamanhoMotivo - 3;
+        if (texto.at(corte - 1).isHighSurrogate())
+            --corte;
+        texto = texto.first(corte) + QStringLiteral("...");
+    }
+    return texto;
 }
 
 }
@@ -72,5 +127,21 @@ QString FalhaDoGbak(int saida)
         return {};
     if (saida == ProcessoInterrompido)
         return QStringLiteral("O gbak terminou de forma anormal.");
+    if (saida == ProcessoNaoIniciado)
+        return QStringLiteral("O gbak não pôde ser iniciado.");
     return QStringLiteral("O gbak terminou com o código de erro %1.").arg(saida);
+}
+
+QString MotivoDaFalha(const QByteArray& relatorio, const QByteArray& erros, int saida)
+{
+    if (const QList<QByteArray> linhas = LinhasDeErro({&relatorio, &erros}); !linhas.isEmpty())
+        return UmaLinha(linhas);
+    QList<QByteArray> escritas;
+    for (const QByteArray& linha : erros.split('\n'))
+        AcrescentaSemRepetir(escritas, SemMarcas(linha));
+    const QString falha = FalhaDoGbak(saida);
+    if (escritas.isEmpty())
+        return falha;
+    const QString texto = UmaLinha(escritas);
+    return falha.isEmpty() ? texto : falha + QLatin1Char(' ') + texto;
 }

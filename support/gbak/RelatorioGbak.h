@@ -23,3 +23,20 @@ bool RelatorioTemErro(const QByteArray& texto);
 // it ended normally with code 0, otherwise the message for the run log.
 QString FalhaDoGbak(int saida);
 
+// The longest reason MotivoDaFalha gives, in characters.
+inline constexpr qsizetype TamanhoMotivo = 300;
+
+// Why gbak failed, in one line for the run log and the restore window, from its
+// report, the end of its standard error (where gbak writes when the service
+// manager wrote the report, or when the server refused the login) and its exit
+// code:
+// - gbak's own error lines of both (as RelatorioTemErro knows them), each once,
+//   without their "gbak:" and "ERROR:" marks, after one "gbak: "; its closing
+//   "Exiting before completion due to errors" only when it is the only one;
+// - else, when the standard error holds anything, FalhaDoGbak's sentence (none
+//   for code 0) and that text, the same way;
+// - else FalhaDoGbak's sentence: empty for code 0.
+// Runs of blanks and line ends become one blank, other control characters '?';
+// a longer text is cut to TamanhoMotivo characters ending in "...".
+QString MotivoDaFalha(const QByteArray& relatorio, const QByteArray& erros, int saida);
+

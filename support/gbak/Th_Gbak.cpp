@@ -2,4 +2,4 @@
 
 #include "gbak/ExecutaOculto.h"
 
-void TGbak::run() { saida_ = ExecutaGbakOculto(comando_); }
+void TGbak::run() { saida_ = ExecutaGbakOculto(comando_, &erros_); }

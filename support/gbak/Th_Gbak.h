@@ -11,6 +11,8 @@ public:
     explicit TGbak(ComandoGbak comando) : comando_(std::move(comando)) {}
     // gbak's exit code once the thread has finished (see ExecutaGbakOculto).
     int Saida() const { return saida_; }
+    // The end of what gbak wrote to its standard error, once the thread has finished.
+    const QByteArray& Erros() const { return erros_; }
 
 protected:
     void run() override;
@@ -18,4 +20,5 @@ protected:
 private:
     ComandoGbak comando_;
     int saida_ = 0;
+    QByteArray erros_;
 };

@@ -124,7 +124,23 @@ QString LocalizaPrograma(const QString& nome)
     return {};
 }
 
-int ExecutaProcesso(const QString& programa, const QStringList& argumentos, const AmbienteExtra& ambiente)
+namespace {
+// Appends what was read and drops the oldest bytes past the limit; up to the
+// next line start when one is near, so the kept text begins with a whole line.
+void GuardaFinal(QByteArray& guardado, const QByteArray& lido)
+{
+    guardado += lido;
+    if (guardado.size() <= LimiteErrosProcesso)
+        return;
+    qsizetype corte = guardado.size() - LimiteErrosProcesso;
+    if (const qsizetype linha = guardado.indexOf('\n', corte); linha >= 0 && linha < corte + 4096)
+        corte = linha + 1;
+    guardado.remove(0, corte);
+}
+}
+
+int ExecutaProcesso(const QString& programa, const QStringList& argumentos, const AmbienteExtra& ambiente,
+                    QByteArray* erros)
 {
     QProcess processo;
     if (!ambiente.isEmpty()) {
@@ -137,11 +153,24 @@ int ExecutaProcesso(const QString& programa, const QStringList& argumentos, cons
     processo.setArguments(argumentos);
     processo.setStandardInputFile(QProcess::nullDevice());
     processo.setStandardOutputFile(QProcess::nullDevice());
-    processo.setStandardErrorFile(QProcess::nullDevice());
+    if (erros) {
+        erros->clear();
+        processo.setReadChannel(QProcess::StandardError);
+    } else {
+        processo.setStandardErrorFile(QProcess::nullDevice());
+    }
     processo.start();
     if (!processo.waitForStarted(-1))
         return ProcessoNaoIniciado;
+    if (erros) {
+        // Drained as it comes: a program that writes without end costs no more
+        // memory than the limit.
+        while (processo.waitForReadyRead(-1))
+            GuardaFinal(*erros, processo.readAllStandardError());
+    }
     processo.waitForFinished(-1);
+    if (erros)
+        GuardaFinal(*erros, processo.readAllStandardError());
     return processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : ProcessoInterrompido;
 }
 

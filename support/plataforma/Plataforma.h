@@ -31,10 +31,17 @@ inline constexpr int ProcessoInterrompido = -2;  // crashed or killed by a signa
 // child only.
 using AmbienteExtra = QMap<QString, QString>;
 
+// The most of a program's standard error that ExecutaProcesso keeps: the end of
+// it, where a program says why it stopped.
+inline constexpr qsizetype LimiteErrosProcesso = 64 * 1024;
+
 // Starts `programa` with `argumentos` directly (never through a shell), with
-// standard input, output and error on the null device, and waits for its end
-// without a time limit. Returns its exit code, or one of the values above.
-int ExecutaProcesso(const QString& programa, const QStringList& argumentos, const AmbienteExtra& ambiente = {});
+// standard input and output on the null device, and waits for its end without a
+// time limit. Its standard error goes to the null device too, or, with `erros`,
+// is read as it comes and at most its last LimiteErrosProcesso bytes kept there
+// (from a line start when one is near the cut). Returns its exit code, or one of the values above.
+int ExecutaProcesso(const QString& programa, const QStringList& argumentos, const AmbienteExtra& ambiente = {},
+                    QByteArray* erros = nullptr);
 
 // True when the file system entry should be treated as hidden (name starting with
 // '.', or marked hidden by the platform).

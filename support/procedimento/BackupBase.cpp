@@ -52,6 +52,19 @@ QString TextoDoErro(const std::exception& e)
     return DeTextoLocal(e.what());
 }
 
+// A report that may be missing: empty then.
+QByteArray LeRelatorio(const QString& caminho)
+{
+    QFile arquivo(caminho);
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
+}
+
+// A failure's sentence followed by why gbak failed.
+QString ComMotivo(const QString& frase, const QString& motivo)
+{
+    return motivo.isEmpty() ? frase : frase + QLatin1Char(' ') + motivo;
+}
+
 }
 
 QString BackupBase(const PedidoBackup& p)
@@ -97,9 +110,12 @@ QString BackupBase(const PedidoBackup& p)
 
     const QString backupObservado = papeis.pastaObservada + p.arqBackup;
     if (!QFileInfo(backupObservado).isFile()) {
+        QString motivo = MotivoDaFalha(LeRelatorio(relatorio), backup.erros, backup.saida);
+        if (motivo.isEmpty())
+            motivo = QStringLiteral("O gbak terminou sem erro, mas o backup não apareceu em %1.").arg(backupObservado);
         QFile::remove(relatorio);
         visibilidade.devolve();
-        return QStringLiteral("Backup NÃO FOI realizado!");
+        return ComMotivo(QStringLiteral("Backup NÃO FOI realizado!"), motivo);
     }
     Pausa(5000);
 
@@ -110,13 +126,15 @@ QString BackupBase(const PedidoBackup& p)
         if (RelatorioTemErro(relatorioBackup)) {
             // Backup and report stay in the watch folder for inspection.
             visibilidade.devolve();
-            return QStringLiteral("Detectado erro no registro da cópia.");
+            return ComMotivo(QStringLiteral("Detectado erro no registro da cópia."),
+                             MotivoDaFalha(relatorioBackup, backup.erros, backup.saida));
         }
         // A gbak that crashed or was killed leaves a report with no error in it
-        // and a truncated backup: its own exit code is the only witness.
+        // and a truncated backup: its own exit code is the only witness, and
+        // through the service manager its error output the only reason.
         if (const QString falha = FalhaDoGbak(backup.saida); !falha.isEmpty()) {
             visibilidade.devolve();
-            return falha;
+            return ComMotivo(falha, MotivoDaFalha({}, backup.erros, 0));
         }
         duracoes.gravaBackup(backup.segundos);
 

@@ -23,7 +23,7 @@ QString TesteRestauracao(const EtapaRestauracao& e)
 
     const QString pecaTeste = Aspas(e.papeis.pastaGbak + ArquivoTeste(e.arqBackup));
     const ComandoGbak comando{e.gbak,
-                              QStringLiteral("-r -rep -p 4096 ") + e.pecas.log + QLatin1Char(' ') + e.pecas.servico
+                              QStringLiteral("-r -rep ") + e.pecas.log + QLatin1Char(' ') + e.pecas.servico
                                   + QLatin1Char(' ') + e.pecas.backup + QLatin1Char(' ') + pecaTeste,
                               e.senha};
     const ResultadoGbak restauracao = ExecutaGbak(comando, e.duracoes.restauracao(), e.rotulo, e.barra);
@@ -31,8 +31,12 @@ QString TesteRestauracao(const EtapaRestauracao& e)
     e.rotulo.defineTexto(QStringLiteral("Aguardando retorno análise..."));
     Bombeia();
     QString mensagem;
-    if (!AguardaArquivo(relatorio))
-        mensagem = QStringLiteral("Análise NÃO FOI realizada!");
+    if (!AguardaArquivo(relatorio)) {
+        QString motivo = MotivoDaFalha({}, restauracao.erros, restauracao.saida);
+        if (motivo.isEmpty())
+            motivo = QStringLiteral("O gbak terminou sem erro, mas o registro não apareceu em %1.").arg(relatorio);
+        mensagem = QStringLiteral("Análise NÃO FOI realizada! ") + motivo;
+    }
     Pausa(5000);
 
     bool relatorioLido = false;  // gbak ran to a report: its duration is worth keeping
@@ -41,7 +45,8 @@ QString TesteRestauracao(const EtapaRestauracao& e)
         // A restore that gbak itself reports as failed fails the stage even when
         // its report was cut short before any error was written.
         if (RelatorioTemErro(texto) || (mensagem.isEmpty() && restauracao.saida != 0)) {
-            mensagem = QStringLiteral("Detectado erro na restauração do backup.");
+            mensagem = QStringLiteral("Detectado erro na restauração do backup. ")
+                + MotivoDaFalha(texto, restauracao.erros, restauracao.saida);
             relatorioLido = true;
         } else if (mensagem.isEmpty()) {
             // gbak's silence is not enough: the restore must hold what was written.

@@ -18,17 +18,30 @@ void AbreParaServidor(const QString& pasta)
     }
 }
 
-void CriaBanco(const QString& caminho, int linhas)
+void CriaBanco(const QString& caminho, int linhas, const FormatoBanco& formato)
 {
     AbreParaServidor(QFileInfo(caminho).absolutePath());
-    const QByteArray sql = QStringLiteral(
-        "create database 'localhost:%1' user 'SYSDBA' password 'bluefjord';\n"
+    QByteArray sql = "create database 'localhost:" + caminho.toUtf8() + "' user 'SYSDBA' password 'bluefjord'";
+    if (formato.pagina > 0)
+        sql += " page_size " + QByteArray::number(formato.pagina);
+    if (formato.conjunto)
+        sql += QByteArray(" default character set ") + formato.conjunto;
+    sql += QStringLiteral(
+        ";\n"
         "create table clientes (id integer not null primary key, nome varchar(60));\n"
         "set term ^;\n"
-        "execute block as declare i integer = 1; begin while (i <= %2) do begin "
+        "execute block as declare i integer = 1; begin while (i <= %1) do begin "
         "insert into clientes values (:i, 'Cliente ' || :i); i = i + 1; end end^\n"
         "set term ;^\n"
-        "commit;\n").arg(caminho).arg(linhas).toUtf8();
+        "commit;\n").arg(linhas).toUtf8();
+    if (formato.indiceLargo)
+        sql += "create table notas (id integer, texto varchar(400));\n"
+               "create index notas_texto on notas (texto);\n"
+               "commit;\n"
+               "insert into notas values (1, 'ação');\n"
+               "insert into notas values (2, lpad('', 400, 'x'));\n"
+               "insert into notas values (3, null);\n"
+               "commit;\n";
     QByteArray saida;
     ASSERT_EQ(Executa(QStringLiteral("isql-fb"), {QStringLiteral("-q")}, &saida, sql), 0) << saida.constData();
     ASSERT_TRUE(QFile::exists(caminho)) << saida.constData();
@@ -72,5 +85,33 @@ bool ExecutaSql(const QString& banco, const QByteArray& sql)
                            &saida, sql);
     if (rc != 0 || saida.contains("Statement failed"))
         ADD_FAILURE() << "isql: " << saida.constData();
+    return rc == 0;
+}
+
+int TamanhoPagina(const QString& banco)
+{
+    QByteArray saida;
+    const QByteArray sql = "select 'P=' || mon$page_size from mon$database;\n";
+    if (Executa(QStringLiteral("isql-fb"),
+                {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("sysdba"), QStringLiteral("-password"),
+                 QStringLiteral("bluefjord"), QStringLiteral("localhost:") + banco},
+                &saida, sql) != 0)
+        return -1;
+    const qsizetype i = saida.indexOf("P=");
+    if (i < 0)
+        return -1;
+    return saida.mid(i + 2).trimmed().split('\n').first().trimmed().toInt();
+}
+
+bool FazBackup(const QString& banco, const QString& backup)
+{
+    AbreParaServidor(QFileInfo(backup).absolutePath());
+    QByteArray saida;
+    const int rc = Executa(QStringLiteral("gbak"),
+                           {QStringLiteral("-b"), QStringLiteral("-user"), QStringLiteral("sysdba"), QStringLiteral("-password"),
+                            QStringLiteral("bluefjord"), QStringLiteral("localhost:") + banco, backup},
+                           &saida);
+    if (rc != 0)
+        ADD_FAILURE() << "gbak -b: " << saida.constData();
     return rc == 0;
 }

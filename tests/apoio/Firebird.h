@@ -6,8 +6,21 @@
 // which writes backups and logs when the service manager does the work.
 void AbreParaServidor(const QString& pasta);
 
+// How a test database is made: the server's defaults unless set.
+struct FormatoBanco {
+    int pagina = 0;           // page size in bytes; 0: the server's default
+    const char* conjunto = nullptr;  // DEFAULT CHARACTER SET; none unless set
+    // Table NOTAS (ID, TEXTO VARCHAR(400)) with an index on TEXTO and three rows:
+    // in UTF8 its keys may need 1600 bytes, more than an index of a 4 KB page holds.
+    bool indiceLargo = false;
+};
+
 // Creates a database with `linhas` rows in table CLIENTES.
-void CriaBanco(const QString& caminho, int linhas);
+void CriaBanco(const QString& caminho, int linhas, const FormatoBanco& formato = {});
+// The database's page size (MON$DATABASE.MON$PAGE_SIZE), or -1 when it cannot be read.
+int TamanhoPagina(const QString& banco);
+// Backs a database up with the real gbak as a client; true on success.
+bool FazBackup(const QString& banco, const QString& backup);
 // Rows of CLIENTES, or -1 when the database cannot be read.
 int ContaClientes(const QString& banco);
 // Restores a backup with the real gbak into a new database; true on success.

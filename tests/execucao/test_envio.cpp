@@ -195,7 +195,7 @@ TEST_F(Envio, BackupComFalhaNaoEnviaNada)
     EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QStringLiteral("erro_log"))), 1);
     const QStringList linhas = inst.LinhasRegistro();
     ASSERT_EQ(linhas.size(), 1);
-    ConfereLinha(linhas.first(), QStringLiteral(" - FALHA - Detectado erro no registro da cópia."));
+    ConfereLinha(linhas.first(), QStringLiteral(" - FALHA - Detectado erro no registro da cópia. gbak: I/O error during \"read\" operation"));
     EXPECT_FALSE(ftp->Erros().contains(QStringLiteral("COMANDO"))) << ftp->Erros().toStdString();
     EXPECT_EQ(ConteudoPasta(raiz + QStringLiteral("/copias")), QStringList());
     EXPECT_EQ(Recebidas(), QStringList());

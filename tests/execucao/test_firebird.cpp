@@ -139,42 +139,74 @@ TEST_F(ExecucaoReal, CasoDServicoComDestinoSeparado)
     EXPECT_EQ(ConteudoPasta(rede), QStringList());
 }
 
-// A database that does not exist: gbak reports it, the run fails and nothing is
+// The faults an operator meets: a wrong administrator password (scrambled in
+// CONFIG.ini, as the settings tool stores it), a database file that is not
+// there, a folder the server cannot write. Through the service manager the
+// server writes the report and gbak's reason reaches only its error output;
+// without it the report holds the reason and is deleted. Either way the run log
+// line and the alert name gbak's own reason after the sentence, and nothing is
 // archived.
-TEST_F(ExecucaoReal, BancoInexistenteFalha)
+TEST_F(ExecucaoReal, FalhasDizemOMotivoDoGbak)
 {
-    banco = dir.path() + QStringLiteral("/dados/NAOEXISTE.FDB");
-    const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
-    AbreParaServidor(destino);
-    const Instalacao inst(PastaTeste(dir, QStringLiteral("instalacao")));
-    inst.GravaConfig("[Sistema]\r\nGBAK=/usr/bin/gbak\r\nOrigem=" + banco.toLocal8Bit() + "\r\nDestino=" + destino.toLocal8Bit()
-                     + "\r\nServico=1\r\n");
-    EXPECT_EQ(inst.Executa(), 1);
-    const QStringList linhas = inst.LinhasRegistro();
-    ASSERT_EQ(linhas.size(), 1);
-    EXPECT_TRUE(linhas.first().endsWith(QStringLiteral(" - FALHA - Backup NÃO FOI realizado!"))
-                || linhas.first().endsWith(QStringLiteral(" - FALHA - Detectado erro no registro da cópia.")))
-        << linhas.first().toStdString();
-    for (const QString& f : ConteudoPasta(destino))
-        EXPECT_FALSE(f.endsWith(QStringLiteral(".zip"))) << f.toStdString();
+    const QString gravavel = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
+    AbreParaServidor(gravavel);
+    // The runner's user may write here, the server's may not.
+    const QString fechada = PastaTeste(dir, QStringLiteral("fechada")) + QLatin1Char('/');
+    ASSERT_TRUE(QFile::setPermissions(fechada, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                   | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString ausente = dir.path() + QStringLiteral("/dados/NAOEXISTE.FDB");
+    const struct {
+        const char* caso;
+        bool servico;
+        QString origem;
+        QString destino;
+        QByteArray demais;
+        QString motivo;  // a stable fragment of gbak's own words
+    } casos[] = {
+        {"senha errada, serviço", true, banco, gravavel, "SYSDBAPass=" + Cripto("C", "errada") + "\r\n",
+         QStringLiteral("Your user name and password are not defined")},
+        {"senha errada, cliente", false, banco, gravavel, "SYSDBAPass=" + Cripto("C", "errada") + "\r\n",
+         QStringLiteral("Your user name and password are not defined")},
+        {"banco ausente, serviço", true, ausente, gravavel, {},
+         QStringLiteral("I/O error during \"open\" operation for file \"%1\" Error while trying to open file").arg(ausente)},
+        {"banco ausente, cliente", false, ausente, gravavel, {},
+         QStringLiteral("I/O error during \"open\" operation for file \"%1\" Error while trying to open file").arg(ausente)},
+        {"pasta que o servidor não grava", true, banco, fechada, {},
+         QStringLiteral("cannot open status and error output file ") + fechada},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const Instalacao inst(PastaTeste(dir, QStringLiteral("instalacao")));
+        QFile::remove(inst.pasta + QStringLiteral("registro.txt"));
+        inst.GravaConfig("[Sistema]\r\nGBAK=/usr/bin/gbak\r\nHost=localhost:\r\nOrigem=" + c.origem.toLocal8Bit()
+                         + "\r\nDestino=" + c.destino.toLocal8Bit() + "\r\nServico=" + (c.servico ? "1" : "0")
+                         + "\r\nAlerta=1\r\n" + c.demais);
+        QByteArray saida;
+        EXPECT_EQ(inst.Executa(Instalacao::AmbienteSemDisplay(), &saida), 1) << saida.constData();
+        const QStringList linhas = inst.LinhasRegistro();
+        ASSERT_EQ(linhas.size(), 1);
+        EXPECT_TRUE(linhas.first().contains(QStringLiteral(" - FALHA - Backup NÃO FOI realizado! gbak: ")))
+            << linhas.first().toStdString();
+        EXPECT_TRUE(linhas.first().contains(c.motivo)) << linhas.first().toStdString();
+        EXPECT_TRUE(QString::fromLocal8Bit(saida).contains(c.motivo)) << "the alert: " << saida.constData();
+        EXPECT_EQ(ConteudoPasta(c.destino), QStringList());
+    }
 }
 
-// The administrator's password comes from CONFIG.ini (scrambled) and reaches gbak
-// through its environment: a wrong one fails the run on gbak's own error line.
-TEST_F(ExecucaoReal, SenhaDoAdministradorDoConfig)
+// A Firebird 3 database of 8 KB pages in UTF8 with an index on a VARCHAR(400):
+// its keys do not fit the index of a 4 KB page, so only a restore that keeps the
+// page the backup carries proves it, with and without the service manager.
+TEST_F(ExecucaoReal, RestauracaoDeTesteMantemAPaginaDoBackup)
 {
-    const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
-    AbreParaServidor(destino);
-    const Instalacao inst(PastaTeste(dir, QStringLiteral("instalacao")));
-    inst.GravaConfig("[Sistema]\r\nGBAK=/usr/bin/gbak\r\nOrigem=" + banco.toLocal8Bit() + "\r\nDestino=" + destino.toLocal8Bit()
-                     + "\r\nServico=0\r\nSYSDBAPass=" + Cripto("C", "errada") + "\r\n");
-    EXPECT_EQ(inst.Executa(), 1);
-    const QStringList linhas = inst.LinhasRegistro();
-    ASSERT_EQ(linhas.size(), 1);
-    EXPECT_TRUE(linhas.first().endsWith(QStringLiteral(" - FALHA - Backup NÃO FOI realizado!"))
-                || linhas.first().endsWith(QStringLiteral(" - FALHA - Detectado erro no registro da cópia.")))
-        << linhas.first().toStdString();
-    EXPECT_EQ(ConteudoPasta(destino).filter(QStringLiteral(".zip")), QStringList());
+    banco = PastaTeste(dir, QStringLiteral("utf8")) + QStringLiteral("/BASE.FDB");
+    CriaBanco(banco, Linhas, {.pagina = 8192, .conjunto = "UTF8", .indiceLargo = true});
+    ASSERT_EQ(TamanhoPagina(banco), 8192);
+    for (const bool servico : {true, false}) {
+        SCOPED_TRACE(servico ? "serviço" : "cliente");
+        const QString destino = PastaTeste(dir, servico ? QStringLiteral("destino-s") : QStringLiteral("destino-c")) + QLatin1Char('/');
+        AbreParaServidor(destino);
+        ExecutaComSucesso("Destino=" + destino.toLocal8Bit() + "\r\n", servico, destino);
+    }
 }
 
 // Several tables: one past gbak's 10000-record progress lines, one empty (which a

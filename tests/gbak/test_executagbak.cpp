@@ -79,4 +79,20 @@ TEST(ExecutaGbak, DevolveASaidaDoGbak)
     qunsetenv("GBAK_FALSO");
 }
 
+// gbak's error output comes back with the run: through the service manager it is
+// the only place where the server's refusal is told.
+TEST(ExecutaGbak, DevolveASaidaDeErroDoGbak)
+{
+    QTemporaryDir dir;
+    RotuloMemoria rotulo;
+    BarraMemoria barra;
+    const ComandoGbak comando{QStringLiteral("/usr/bin/gbak"),
+                              QStringLiteral("-b -v -y %1/x.log -se localhost:service_mgr /nao/existe/BASE.FDB %1/x.bkp").arg(dir.path()),
+                              "errada"};
+    const ResultadoGbak r = ExecutaGbak(comando, 0, rotulo, barra);
+    EXPECT_EQ(r.saida, 1);
+    EXPECT_TRUE(r.erros.startsWith("gbak: ERROR:Your user name and password are not defined.")) << r.erros.constData();
+    EXPECT_TRUE(r.erros.endsWith("gbak:Exiting before completion due to errors\n")) << r.erros.constData();
+}
+
 }

@@ -1,5 +1,6 @@
 // Judging gbak's reports by its own error lines.
 #include "gbak/RelatorioGbak.h"
+#include "plataforma/Plataforma.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,82 @@ TEST(RelatorioGbak, FalhaDoGbakPelaSaida)
 {
     EXPECT_EQ(FalhaDoGbak(0), QString());
     EXPECT_EQ(FalhaDoGbak(1), QStringLiteral("O gbak terminou com o código de erro 1."));
-    EXPECT_FALSE(FalhaDoGbak(-2).isEmpty());
+    EXPECT_EQ(FalhaDoGbak(ProcessoInterrompido), QStringLiteral("O gbak terminou de forma anormal."));
+    EXPECT_EQ(FalhaDoGbak(ProcessoNaoIniciado), QStringLiteral("O gbak não pôde ser iniciado."));
+}
+
+// The reports and error output below are Firebird 3's gbak's own, as it writes
+// them: without the service manager every line goes to the report (-y); with it
+// the server writes the report and the client's error output gets the errors.
+TEST(RelatorioGbak, MotivoDaFalhaEmUmaLinha)
+{
+    const QByteArray senhaErrada = "gbak: ERROR:Your user name and password are not defined. Ask your database "
+                                   "administrator to set up a Firebird login.\ngbak:Exiting before completion due to errors\n";
+    const QByteArray bancoAusente = "gbak: ERROR:I/O error during \"open\" operation for file \"/dados/NAO.FDB\"\n"
+                                    "gbak: ERROR:    Error while trying to open file\n"
+                                    "gbak: ERROR:    No such file or directory\n"
+                                    "gbak:Exiting before completion due to errors\n";
+    const QString motivoSenha = QStringLiteral("gbak: Your user name and password are not defined. Ask your database "
+                                               "administrator to set up a Firebird login.");
+    const QString motivoBanco = QStringLiteral("gbak: I/O error during \"open\" operation for file \"/dados/NAO.FDB\" "
+                                               "Error while trying to open file No such file or directory");
+    const QString longa(400, QLatin1Char('x'));
+    const struct {
+        const char* caso;
+        QByteArray relatorio;
+        QByteArray erros;
+        int saida;
+        QString motivo;
+    } casos[] = {
+        {"senha errada, no registro", senhaErrada, {}, 1, motivoSenha},
+        {"senha errada, na saída de erro", {}, senhaErrada, 1, motivoSenha},
+        {"banco ausente", bancoAusente, {}, 1, motivoBanco},
+        {"o mesmo nos dois, uma vez", bancoAusente, bancoAusente, 1, motivoBanco},
+        // The server could not create the backup: its report stops short, the
+        // reason is on the client's error output, and gbak's closing line,
+        // written twice, is dropped.
+        {"pasta sem escrita",
+         "gbak:readied database /dados/BASE.FDB for backup\ngbak:creating file /srv/ro/a.bkp\n",
+         "gbak: ERROR:cannot open backup file /srv/ro/a.bkp\ngbak: ERROR:    Exiting before completion due to errors\n"
+         "gbak:Exiting before completion due to errors\n",
+         1, QStringLiteral("gbak: cannot open backup file /srv/ro/a.bkp")},
+        // A restore whose index did not fit the page: the report holds the error
+        // among the verbose lines, and gbak ends with 0 through the server.
+        {"índice que não cabe",
+         "gbak:opened file /srv/b.bkp\ngbak:\t\tbackup file is compressed\ngbak:creating indexes\n"
+         "gbak:cannot commit index T_NOME\ngbak: ERROR:unsuccessful metadata update\n"
+         "gbak: ERROR:    key size exceeds implementation restriction for index \"T_NOME\"\n"
+         "gbak:finishing, closing, and going home\n"
+         "gbak:Database is not online due to failure to activate one or more indices.\n",
+         {}, 0,
+         QStringLiteral("gbak: unsuccessful metadata update key size exceeds implementation restriction for index \"T_NOME\"")},
+        {"só a linha de saída", "gbak:Exiting before completion due to errors", {}, 1,
+         QStringLiteral("gbak: Exiting before completion due to errors")},
+        {"fim de linha do Windows", "gbak: ERROR:could not open file x\r\ngbak:Exiting before completion due to errors\r\n",
+         {}, 1, QStringLiteral("gbak: could not open file x")},
+        // Without an error line, whatever gbak wrote to its error output, after
+        // the exit code's sentence.
+        {"saída de erro sem linha de erro", {}, "gbak:unknown switch \"QQ\"\n", 1,
+         QStringLiteral("O gbak terminou com o código de erro 1. gbak: unknown switch \"QQ\"")},
+        {"saída de erro e código 0", {}, "  aviso qualquer  \n\n", 0, QStringLiteral("gbak: aviso qualquer")},
+        // Nothing written: the exit code alone; a clean run has no reason.
+        {"nada, código 3", {}, {}, 3, QStringLiteral("O gbak terminou com o código de erro 3.")},
+        {"nada, interrompido", {}, {}, ProcessoInterrompido, QStringLiteral("O gbak terminou de forma anormal.")},
+        {"nada, não iniciado", {}, {}, ProcessoNaoIniciado, QStringLiteral("O gbak não pôde ser iniciado.")},
+        {"relatório limpo", "gbak:writing data for table ERROR_LOG\ngbak:   3 records written\n", {}, 0, QString()},
+        {"relatório limpo, código 2", "gbak:writing data for table ERROR_LOG\n", {}, 2,
+         QStringLiteral("O gbak terminou com o código de erro 2.")},
+        // Never raw control characters; blanks collapsed; long texts cut.
+        {"controles", "gbak: ERROR:nome\x1b[31m com\x01 controle\t\v  e   brancos\x7f\n", {}, 1,
+         QStringLiteral("gbak: nome?[31m com? controle e brancos?")},
+        {"longo", "gbak: ERROR:" + longa.toLatin1() + "\n", {}, 1,
+         QStringLiteral("gbak: ") + longa.first(TamanhoMotivo - 9) + QStringLiteral("...")},
+    };
+    for (const auto& c : casos) {
+        const QString motivo = MotivoDaFalha(c.relatorio, c.erros, c.saida);
+        EXPECT_EQ(motivo, c.motivo) << c.caso;
+        EXPECT_LE(motivo.size(), TamanhoMotivo) << c.caso;
+    }
 }
 
 }

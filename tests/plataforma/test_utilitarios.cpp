@@ -116,6 +116,35 @@ TEST(ExecutaOculto, ProgramaInexistenteNaoInicia)
     EXPECT_FALSE(ExecutaOculto(QString()));
 }
 
+// A program's error output is kept, as it ends, whatever its length: a chatty
+// program neither blocks on a full pipe nor fills the memory.
+TEST(ExecutaProcesso, GuardaOFinalDaSaidaDeErro)
+{
+    const struct {
+        const char* script;
+        int saida;
+        QByteArray inicio;  // the kept text starts with it
+        QByteArray fim;     // and ends with it
+        qsizetype maximo;
+    } casos[] = {
+        {"echo fora; echo 'linha 1' >&2; printf 'fim' >&2; exit 3", 3, "linha 1\n", "linha 1\nfim", 64},
+        // 20 MiB in lines of 100 bytes: the last whole lines, then the last word.
+        {"yes \"$(printf '%099d' 0)\" | head -c 20971520 >&2; echo 'gbak: ERROR:o fim' >&2; exit 1", 1,
+         QByteArray(99, '0') + '\n', "gbak: ERROR:o fim\n", LimiteErrosProcesso},
+        {"exit 0", 0, "", "", 0},
+    };
+    for (const auto& c : casos) {
+        QByteArray erros = "anterior";
+        EXPECT_EQ(ExecutaProcesso(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(c.script)}, {}, &erros),
+                  c.saida)
+            << c.script;
+        EXPECT_TRUE(erros.startsWith(c.inicio)) << c.script << ": " << erros.left(200).constData();
+        EXPECT_TRUE(erros.endsWith(c.fim)) << c.script << ": " << erros.right(200).constData();
+        EXPECT_LE(erros.size(), c.maximo) << c.script;
+        EXPECT_GT(erros.size(), c.maximo - 4096) << c.script;
+    }
+}
+
 TEST(LocalizaPrograma, PastaAtualAntesDoPath)
 {
     QTemporaryDir dir;

@@ -142,17 +142,37 @@ TEST_F(BackupFalso, MensagensEOQueFicaNoDisco)
         QString mensagem;  // "%1" stands for the destination folder
         QStringList restam;
     } casos[] = {
-        {"erro_log", false, QStringLiteral("Detectado erro no registro da cópia."), {Bkp, Log}},
-        {"sem_backup", false, QStringLiteral("Backup NÃO FOI realizado!"), {}},
-        {"sem_backup,sem_log", false, QStringLiteral("Backup NÃO FOI realizado!"), {}},
+        // Each failure of gbak's says why after its sentence: gbak's own error
+        // lines, or its exit code when it wrote none.
+        {"erro_log", false, QStringLiteral("Detectado erro no registro da cópia. gbak: I/O error during \"read\" operation"),
+         {Bkp, Log}},
+        {"sem_backup", false,
+         QStringLiteral("Backup NÃO FOI realizado! O gbak terminou sem erro, mas o backup não apareceu em %1") + Bkp
+             + QLatin1Char('.'),
+         {}},
+        {"sem_backup,sem_log", false,
+         QStringLiteral("Backup NÃO FOI realizado! O gbak terminou sem erro, mas o backup não apareceu em %1") + Bkp
+             + QLatin1Char('.'),
+         {}},
+        {"sem_backup,codigo=4", false, QStringLiteral("Backup NÃO FOI realizado! O gbak terminou com o código de erro 4."), {}},
+        {"sem_backup,erro_na_saida,codigo=1", false,
+         QStringLiteral("Backup NÃO FOI realizado! gbak: Error while trying to write to file \"%1") + Bkp + QLatin1Char('"'),
+         {}},
         {"sem_log", false, QStringLiteral("Impossível abrir arquivo %1") + Log, {Bkp}},
-        {"erro_restauracao", true, QStringLiteral("Detectado erro na restauração do backup."), {Bkp}},
-        {"sem_log_restauracao", true, QStringLiteral("Análise NÃO FOI realizada!"), {Bkp}},
+        {"erro_restauracao", true,
+         QStringLiteral("Detectado erro na restauração do backup. gbak: restore failed, database may be damaged"), {Bkp}},
+        {"sem_log_restauracao", true, QStringLiteral("Análise NÃO FOI realizada! O gbak terminou com o código de erro 1."), {Bkp}},
         // gbak's own failure, with a report that shows none: the files stay for
-        // inspection and nothing is archived.
+        // inspection and nothing is archived. Its error output, where the
+        // service manager leaves it, says why.
         {"morre", false, QStringLiteral("O gbak terminou de forma anormal."), {Bkp, Log}},
         {"codigo=1", false, QStringLiteral("O gbak terminou com o código de erro 1."), {Bkp, Log}},
-        {"codigo_restauracao=1", true, QStringLiteral("Detectado erro na restauração do backup."), {Bkp}},
+        {"codigo=1,erro_na_saida", false,
+         QStringLiteral("O gbak terminou com o código de erro 1. gbak: Error while trying to write to file \"%1") + Bkp
+             + QLatin1Char('"'),
+         {Bkp, Log}},
+        {"codigo_restauracao=1", true,
+         QStringLiteral("Detectado erro na restauração do backup. O gbak terminou com o código de erro 1."), {Bkp}},
         // A restore report that cannot be read proves nothing: the run fails and
         // the scratch database goes.
         {"log_restauracao_pasta", true, QStringLiteral("Impossível abrir arquivo %1") + Log, {Bkp, Log}},
@@ -187,7 +207,8 @@ TEST_F(BackupFalso, ErroNoRelatorioEmQualquerCaixaRecusaAPenasPeloTexto)
 {
     const QString d = Pasta(QStringLiteral("d"));
     // "Error" mixed case in the backup report; lower-case "error" in the restore's.
-    EXPECT_EQ(Executa(QStringLiteral("erro_log"), d), QStringLiteral("Detectado erro no registro da cópia."));
+    EXPECT_EQ(Executa(QStringLiteral("erro_log"), d),
+              QStringLiteral("Detectado erro no registro da cópia. gbak: I/O error during \"read\" operation"));
     EXPECT_TRUE(memo.texto().contains("Error"));
 }
 
@@ -218,7 +239,8 @@ TEST_F(BackupFalso, LinhasDeComandoExatas)
     EXPECT_EQ(Executa(QString(), d, {}, {}, true, false, 0, origem), QString());
     const QStringList relatorio{QStringLiteral("-v"), QStringLiteral("-y"), d + Log};
     const QStringList servico{QStringLiteral("-se"), QStringLiteral("localhost:service_mgr")};
-    const QStringList restaura{QStringLiteral("-r"), QStringLiteral("-rep"), QStringLiteral("-p"), QStringLiteral("4096")};
+    // A restore keeps the page size the backup carries: no -p.
+    const QStringList restaura{QStringLiteral("-r"), QStringLiteral("-rep")};
     const QList<QStringList> esperado{
         relatorio + servico + QStringList{origem, d + Bkp},
         restaura + relatorio + servico + QStringList{d + Bkp, d + Bkp + QStringLiteral(".tst")},
@@ -306,8 +328,10 @@ TEST_F(BackupFalso, ArquivoFeitoDuranteATesteDeRestauracao)
         bool arquivo;
     } casos[] = {
         {"tamanho=20000000,lento=2,lista_pasta", QString(), true},
-        {"tamanho=20000000,erro_restauracao", QStringLiteral("Detectado erro na restauração do backup."), false},
-        {"tamanho=20000000,sem_log_restauracao", QStringLiteral("Análise NÃO FOI realizada!"), false},
+        {"tamanho=20000000,erro_restauracao",
+         QStringLiteral("Detectado erro na restauração do backup. gbak: restore failed, database may be damaged"), false},
+        {"tamanho=20000000,sem_log_restauracao", QStringLiteral("Análise NÃO FOI realizada! O gbak terminou com o código de erro 1."),
+         false},
     };
     for (const auto& c : casos) {
         const QString d = Pasta(QString::fromUtf8(c.modos).replace(QLatin1Char(','), QLatin1Char('_')));

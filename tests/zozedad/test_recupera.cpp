@@ -59,13 +59,7 @@ protected:
         const QString banco = PastaTeste(*origem, QStringLiteral("origem")) + QStringLiteral("/ORIGEM.FDB");
         CriaBanco(banco, LinhasBackup);
         backupReal = origem->path() + QStringLiteral("/origem/ORIGEM.bkp");
-        QByteArray saida;
-        ASSERT_EQ(Executa(QStringLiteral("gbak"),
-                          {QStringLiteral("-b"), QStringLiteral("-user"), QStringLiteral("sysdba"), QStringLiteral("-password"),
-                           QStringLiteral("bluefjord"), QStringLiteral("localhost:") + banco, backupReal},
-                          &saida),
-                  0)
-            << saida.constData();
+        ASSERT_TRUE(FazBackup(banco, backupReal));
     }
     static void TearDownTestSuite() { origem.reset(); }
 
@@ -131,8 +125,9 @@ protected:
         EXPECT_FALSE(r.Memo1->isVisible());
     }
 
-    // "[ FALHA ]" in red, the alert, and the log filling the window.
-    void ConfereFalha(const QStringList& mensagens, const QString& noRegistro)
+    // "[ FALHA ]" in red, the alert, and the log filling the window under
+    // "[ FALHA ]" and the reason, in one line.
+    void ConfereFalha(const QStringList& mensagens, const QString& noRegistro, const QString& motivo)
     {
         TFm_Recupera& r = Janela();
         EXPECT_EQ(r.LbCopia->text(), QStringLiteral("[ FALHA ]"));
@@ -142,6 +137,11 @@ protected:
         EXPECT_FALSE(r.BitBtn1->isVisible());
         EXPECT_FALSE(r.BitBtn2->isVisible());
         EXPECT_TRUE(r.Memo1->toPlainText().contains(noRegistro)) << r.Memo1->toPlainText().toStdString();
+        EXPECT_TRUE(r.LbMotivo->isVisible());
+        EXPECT_TRUE(r.LbMotivo->styleSheet().contains(QStringLiteral("#ff0000")));
+        const QString texto = r.LbMotivo->text();
+        EXPECT_TRUE(texto.startsWith(QStringLiteral("[ FALHA ] ")) && texto.contains(motivo)) << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QLatin1Char('\n'))) << texto.toStdString();
     }
 };
 
@@ -195,10 +195,54 @@ TEST_F(Recupera, BackupDanificadoMantemABase)
     ASSERT_TRUE(GravaArquivo(backup, bytes.left(bytes.size() / 2)));
 
     const QStringList mensagens = Restaura(backup, banco, {Sim, VerificarProcesso});
-    ConfereFalha(mensagens, QStringLiteral("a base de dados existente não foi alterada"));
+    // gbak stops where the backup ends and says no more than its exit code.
+    ConfereFalha(mensagens, QStringLiteral("a base de dados existente não foi alterada"),
+                 QStringLiteral("[ FALHA ] O gbak terminou com o código de erro 1."));
     EXPECT_TRUE(Janela().Memo1->toPlainText().contains(QStringLiteral("gbak:"))) << "gbak's report is shown";
     EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
     EXPECT_FALSE(QFile::exists(BancoProvisorio(banco)));
+}
+
+// The server refuses the login: gbak's own words stand beside "[ FALHA ]".
+TEST_F(Recupera, SenhaErradaMostraOMotivoDoGbak)
+{
+    const QString banco = BancoExistente(QStringLiteral("dados"));
+    principal->EdSYSDBAPass->setText(QStringLiteral("errada"));
+    const QStringList mensagens = Restaura(Backup(QStringLiteral("copias"), false), banco, {Sim, VerificarProcesso});
+    ConfereFalha(mensagens, QStringLiteral("Your user name and password are not defined"),
+                 QStringLiteral("[ FALHA ] gbak: Your user name and password are not defined."));
+    EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
+}
+
+// The restored database keeps the page size its backup carries: a 4 KB one stays
+// 4 KB, larger ones are not shrunk, and an 8 KB UTF8 database whose index keys
+// do not fit a 4 KB page restores at all.
+TEST_F(Recupera, MantemOTamanhoDePaginaDoBackup)
+{
+    const struct {
+        int pagina;
+        FormatoBanco formato;
+    } casos[] = {
+        {4096, {.pagina = 4096}},
+        {8192, {.pagina = 8192, .conjunto = "UTF8", .indiceLargo = true}},
+        {16384, {.pagina = 16384, .conjunto = "UTF8", .indiceLargo = true}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.pagina);
+        const QString sufixo = QString::number(c.pagina);
+        const QString original = PastaTeste(dir, QStringLiteral("origem") + sufixo) + QStringLiteral("/ORIGEM.FDB");
+        CriaBanco(original, LinhasBackup, c.formato);
+        ASSERT_EQ(TamanhoPagina(original), c.pagina);
+        const QString backup = PastaTeste(dir, QStringLiteral("copias") + sufixo) + QStringLiteral("/BASE.bkp");
+        ASSERT_TRUE(FazBackup(original, backup));
+        const QString banco = BancoExistente(QStringLiteral("dados") + sufixo);
+
+        Restaura(backup, banco, {Sim});
+        ConfereSucesso();
+        EXPECT_EQ(TamanhoPagina(banco), c.pagina);
+        EXPECT_EQ(ContaClientes(banco), LinhasBackup);
+        Janela().close();
+    }
 }
 
 TEST_F(Recupera, UltimoAvisoRecusadoNadaMuda)
@@ -228,16 +272,20 @@ TEST_F(Recupera, FalhasDaoTextoClaroEMantemABase)
         QByteArray modos;
         QString backup;
         const char* texto;
+        const char* motivo;
     } casos[] = {
         {"gbak ausente", programa + QStringLiteral("nao_existe/gbak"), "", Backup(QStringLiteral("a"), false),
-         "Não foi possível executar a ferramenta gbak"},
+         "Não foi possível executar a ferramenta gbak", "[ FALHA ] Não foi possível executar a ferramenta gbak: "},
         {"código de erro", GbakFalso(), "codigo_restauracao=3", Backup(QStringLiteral("b"), false),
-         "O gbak terminou com o código de erro 3."},
-        {"sem registro", GbakFalso(), "sem_log_restauracao", Backup(QStringLiteral("c"), false), "O gbak não gerou o registro"},
+         "O gbak terminou com o código de erro 3.", "[ FALHA ] O gbak terminou com o código de erro 3."},
+        {"sem registro", GbakFalso(), "sem_log_restauracao", Backup(QStringLiteral("c"), false), "O gbak não gerou o registro",
+         "[ FALHA ] O gbak terminou com o código de erro 1."},
         {"erro no registro", GbakFalso(), "erro_restauracao", Backup(QStringLiteral("d"), false),
-         "gbak: error: restore failed"},
-        {"backup ausente", GbakFalso(), "", programa + QStringLiteral("nao_existe.bkp"), "Arquivo de backup não encontrado"},
-        {"arquivo danificado", GbakFalso(), "", QString(), "Não foi possível descompactar"},
+         "gbak: error: restore failed", "[ FALHA ] gbak: restore failed, database may be damaged"},
+        {"backup ausente", GbakFalso(), "", programa + QStringLiteral("nao_existe.bkp"), "Arquivo de backup não encontrado",
+         "[ FALHA ] Arquivo de backup não encontrado: "},
+        {"arquivo danificado", GbakFalso(), "", QString(), "Não foi possível descompactar",
+         "[ FALHA ] Não foi possível descompactar"},
     };
     const QString danificado = PastaTeste(dir, QStringLiteral("e")) + QStringLiteral("/BASE.bkp.zip");
     ASSERT_TRUE(GravaArquivo(danificado, QByteArray("PK\x03\x04", 4) + QByteArray(64, 'x')));
@@ -248,7 +296,7 @@ TEST_F(Recupera, FalhasDaoTextoClaroEMantemABase)
         valores.GBAK = caso.gbak;
         const QStringList mensagens =
             Restaura(caso.backup.isEmpty() ? danificado : caso.backup, banco, {Sim, VerificarProcesso});
-        ConfereFalha(mensagens, QString::fromUtf8(caso.texto));
+        ConfereFalha(mensagens, QString::fromUtf8(caso.texto), QString::fromUtf8(caso.motivo));
         EXPECT_EQ(LeArquivo(banco), original);
         Janela().close();
     }
@@ -277,7 +325,7 @@ TEST_F(Recupera, ContaPeloAmbienteECaminhosInteiros)
     auto chamada = [&](const QString& destino) {
         return QStringList{QStringLiteral("ISC_USER=SYSDBA"), QStringLiteral("ISC_PASSWORD=s3nhá secreta"),
                            QStringLiteral("-r"), QStringLiteral("-rep"), QStringLiteral("-v"), QStringLiteral("-y"), log,
-                           QStringLiteral("-p"), QStringLiteral("4096"), QStringLiteral("-fix_fss_m"),
+                           QStringLiteral("-fix_fss_m"),
                            QStringLiteral("ISO8859_1"), backup, QStringLiteral("srv") + destino, QString()};
     };
     const QStringList esperado = chamada(BancoProvisorio(banco)) + chamada(banco);
@@ -294,7 +342,8 @@ TEST_F(Recupera, RestauracaoFinalQueFalhaMantemACopiaValidada)
     valores.GBAK = GbakFalso();
     valores.Host.clear();  // a local path: the stand-in writes where gbak would
     const QStringList mensagens = Restaura(Backup(QStringLiteral("copias"), false), banco, {Sim, VerificarProcesso});
-    ConfereFalha(mensagens, QStringLiteral("A base restaurada e validada foi mantida em ") + BancoProvisorio(banco));
+    ConfereFalha(mensagens, QStringLiteral("A base restaurada e validada foi mantida em ") + BancoProvisorio(banco),
+                 QStringLiteral("[ FALHA ] gbak: restore failed, database may be damaged"));
     EXPECT_EQ(LeArquivo(BancoProvisorio(banco)), QByteArray("restored database\n"));
 }
 
