@@ -207,7 +207,7 @@ TEST_F(Recupera, BackupDanificadoMantemABase)
 TEST_F(Recupera, SenhaErradaMostraOMotivoDoGbak)
 {
     const QString banco = BancoExistente(QStringLiteral("dados"));
-    principal->EdSYSDBAPass->setText(QStringLiteral("errada"));
+    valores.SYSDBAPass = "errada";
     const QStringList mensagens = Restaura(Backup(QStringLiteral("copias"), false), banco, {Sim, VerificarProcesso});
     ConfereFalha(mensagens, QStringLiteral("Your user name and password are not defined"),
                  QStringLiteral("[ FALHA ] gbak: Your user name and password are not defined."));
