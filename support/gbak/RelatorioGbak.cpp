@@ -94,21 +94,24 @@ QList<QByteArray> LinhasDeErro(std::initializer_list<const QByteArray*> textos)
 }
 
 // What gbak wrote, as one line of a run log: "gbak: " and the lines joined by
-// blanks, runs of blanks as one, control characters shown as '?', cut short.
+// blanks, runs of blanks as one, control characters shown as '?'.
 QString UmaLinha(const QList<QByteArray>& linhas)
 {
     QString texto = DeTextoLocal(linhas.join(' '));
     for (QChar& c : texto)
         if (c.category() == QChar::Other_Control && !c.isSpace())
             c = QLatin1Char('?');
-    texto = QStringLiteral("gbak: ") + texto.simplified();
-    if (texto.size() > TamanhoMotivo) {
-        qsizetype corte = TamanhoMotivo - 3;
-        if (texto.at(corte - 1).isHighSurrogate())
-            --corte;
-        texto = texto.first(corte) + QStringLiteral("...");
-    }
-    return texto;
+    return QStringLiteral("gbak: ") + texto.simplified();
+}
+
+QString Curto(QString texto)
+{
+    if (texto.size() <= TamanhoMotivo)
+        return texto;
+    qsizetype corte = TamanhoMotivo - 3;
+    if (texto.at(corte - 1).isHighSurrogate())
+        --corte;
+    return texto.first(corte) + QStringLiteral("...");
 }
 
 }
@@ -135,7 +138,7 @@ QString FalhaDoGbak(int saida)
 QString MotivoDaFalha(const QByteArray& relatorio, const QByteArray& erros, int saida)
 {
     if (const QList<QByteArray> linhas = LinhasDeErro({&relatorio, &erros}); !linhas.isEmpty())
-        return UmaLinha(linhas);
+        return Curto(UmaLinha(linhas));
     QList<QByteArray> escritas;
     for (const QByteArray& linha : erros.split('\n'))
         AcrescentaSemRepetir(escritas, SemMarcas(linha));
@@ -143,5 +146,5 @@ QString MotivoDaFalha(const QByteArray& relatorio, const QByteArray& erros, int 
     if (escritas.isEmpty())
         return falha;
     const QString texto = UmaLinha(escritas);
-    return falha.isEmpty() ? texto : falha + QLatin1Char(' ') + texto;
+    return Curto(falha.isEmpty() ? texto : falha + QLatin1Char(' ') + texto);
 }

@@ -1,6 +1,7 @@
 // Judging gbak's reports by its own error lines.
 #include "gbak/RelatorioGbak.h"
 #include "plataforma/Plataforma.h"
+#include "plataforma/TextoLocal.h"
 
 #include <gtest/gtest.h>
 
@@ -107,11 +108,22 @@ TEST(RelatorioGbak, MotivoDaFalhaEmUmaLinha)
          QStringLiteral("gbak: nome?[31m com? controle e brancos?")},
         {"longo", "gbak: ERROR:" + longa.toLatin1() + "\n", {}, 1,
          QStringLiteral("gbak: ") + longa.first(TamanhoMotivo - 9) + QStringLiteral("...")},
+        {"longo, com o código", {}, longa.toLatin1() + "\n", 1,
+         (QStringLiteral("O gbak terminou com o código de erro 1. gbak: ") + longa).first(TamanhoMotivo - 3) + QStringLiteral("...")},
     };
     for (const auto& c : casos) {
         const QString motivo = MotivoDaFalha(c.relatorio, c.erros, c.saida);
         EXPECT_EQ(motivo, c.motivo) << c.caso;
         EXPECT_LE(motivo.size(), TamanhoMotivo) << c.caso;
+    }
+
+    // A character outside the 16-bit range is never cut in half (where the
+    // locale's character set holds it).
+    const QString y(TamanhoMotivo - 10, QLatin1Char('y'));
+    const QString emoji = QStringLiteral("\U0001F600 fim");
+    if (DeTextoLocal(ParaTextoLocal(emoji)) == emoji) {
+        EXPECT_EQ(MotivoDaFalha("gbak: ERROR:" + ParaTextoLocal(y + emoji), {}, 1),
+                  QStringLiteral("gbak: ") + y + QStringLiteral("..."));
     }
 }
 
