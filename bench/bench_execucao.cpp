@@ -6,10 +6,10 @@
 //   bench_execucao DATABASE WORK_FOLDER [ROUNDS]
 #include "arquivos/Compacta.h"
 #include "gbak/ComandoGbak.h"
-#include "gbak/ExecutaOculto.h"
-#include "plataforma/Controles.h"
+#include "gbak/ExecutaGbak.h"
 #include "plataforma/Pausa.h"
 #include "procedimento/BackupBase.h"
+#include "progresso/SaidaProgresso.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,36 +25,33 @@ const QByteArray Senha = "bluefjord";
 
 double Segundos(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9; }
 
-// Notes when each stage of the procedure began (its first text), so the figures
-// show where the time went.
-class RotuloCronometrado : public RotuloMemoria {
+// Notes when each stage of the procedure began, so the figures show where the
+// time went.
+class EtapasCronometradas : public SaidaProgresso {
 public:
-    explicit RotuloCronometrado(const QElapsedTimer& relogio) : relogio_(relogio) {}
-    void defineTexto(const QString& texto) override
+    explicit EtapasCronometradas(const QElapsedTimer& relogio) : relogio_(relogio) {}
+    void etapa(const QString& texto) override
     {
-        RotuloMemoria::defineTexto(texto);
-        const QString estagio = texto.section(QStringLiteral(" - "), 0, 0);
-        if (estagio != ultimo_) {
-            ultimo_ = estagio;
-            etapas_ += QStringLiteral("%1 @%2s; ").arg(estagio).arg(Segundos(relogio_), 0, 'f', 2);
-        }
+        etapas_ += QStringLiteral("%1 @%2s; ").arg(texto.section(QStringLiteral(" - "), 0, 0)).arg(Segundos(relogio_), 0, 'f', 2);
     }
+    void tempo(int, int) override {}
+    void bytes(qint64, qint64) override {}
     QString etapas() const { return etapas_; }
 
 private:
     const QElapsedTimer& relogio_;
-    QString ultimo_;
     QString etapas_;
 };
 
 // The command lines the procedure itself uses, with the service manager.
-double GbakSozinho(const QString& argumentos)
+double GbakSozinho(const ComandoGbak& comando)
 {
     QElapsedTimer t;
     t.start();
-    const int saida = ExecutaGbakOculto({QStringLiteral("/usr/bin/gbak"), argumentos, Senha});
+    SemProgresso progresso;
+    const int saida = ExecutaGbak(comando, 0, progresso).saida;
     if (saida != 0)
-        std::fprintf(stderr, "gbak %s: exit %d\n", qPrintable(argumentos), saida);
+        std::fprintf(stderr, "gbak %s: exit %d\n", qPrintable(comando.argumentos.join(QLatin1Char(' '))), saida);
     return Segundos(t);
 }
 
@@ -77,9 +74,10 @@ int main(int argc, char** argv)
             QFile::remove(pasta + f);
 
         const QString bkp = pasta + QStringLiteral("SOZINHO.bkp");
-        const double backup = GbakSozinho(QStringLiteral("-v -y %1SOZINHO.log -se localhost:service_mgr %2 %3").arg(pasta, banco, bkp));
+        const ServidorGbak servidor{QStringLiteral("/usr/bin/gbak"), Senha, QStringLiteral("localhost:"), true};
+        const double backup = GbakSozinho(ComandoBackup(servidor, banco, bkp, pasta + QStringLiteral("SOZINHO.log")));
         const double restauracao = GbakSozinho(
-            QStringLiteral("-r -rep -v -y %1SOZINHO-r.log -se localhost:service_mgr %2 %2.tst").arg(pasta, bkp));
+            ComandoTesteRestauracao(servidor, bkp, bkp + QStringLiteral(".tst"), pasta + QStringLiteral("SOZINHO-r.log")));
         QElapsedTimer tc;
         tc.start();
         Compacta(bkp, bkp + QStringLiteral(".zip"));
@@ -87,13 +85,10 @@ int main(int argc, char** argv)
         for (const QString& f : QDir(pasta).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(pasta + f);
 
-        MemoMemoria memo;
-        BarraMemoria barra;
         QElapsedTimer t;
-        RotuloCronometrado rotulo(t);
+        EtapasCronometradas rotulo(t);
         t.start();
-        const QString mensagem = BackupBase({.memo = memo,
-                                             .sistema = QString(),
+        const QString mensagem = BackupBase({.sistema = QString(),
                                              .gbak = QStringLiteral("/usr/bin/gbak"),
                                              .senha = Senha,
                                              .host = QStringLiteral("localhost:"),
@@ -103,13 +98,13 @@ int main(int argc, char** argv)
                                              .pastaDestino = pasta,
                                              .pastaRede = QString(),
                                              .arqLog = QStringLiteral("BENCH-01-01-2026-0000.log"),
-                                             .rotulo = rotulo,
-                                             .barra = barra,
+                                             .progresso = rotulo,
                                              .restaura = true,
                                              .servico = true,
                                              .compacta = true,
                                              .copias = 0,
-                                             .inicio = QDateTime::currentDateTime()});
+                                             .inicio = QDateTime::currentDateTime()})
+                                     .mensagem;
         const double execucao = Segundos(t);
         const qint64 zip = QFileInfo(pasta + QStringLiteral("BENCH-01-01-2026-0000.bkp.zip")).size();
         std::printf("round %d: gbak backup %.2f s + gbak restore %.2f s = %.2f s; Compacta alone %.2f s; "

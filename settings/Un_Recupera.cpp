@@ -1,6 +1,6 @@
 #include "Un_Recupera.h"
 
-#include "core/Restauracao.h"
+#include "procedimento/Restauracao.h"
 #include "janelas/CamposFoco.h"
 #include "janelas/Confirma.h"
 #include "janelas/Icones.h"
@@ -9,7 +9,9 @@
 #include "plataforma/TextoLocal.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -160,15 +163,24 @@ void TFm_Recupera::BitBtn1Click()
     pedido.banco = FeBase->text();
     pedido.correcaoVersao = CheckBox1->isChecked();
     pedido.pastaPrograma = pastaPrograma_;
+    // The restore runs on a worker thread while this window keeps painting; its
+    // stage texts reach the window queued, ahead of its end.
     pedido.etapa = [this](const QString& texto) {
-        Status(texto, Verde);
-        QCoreApplication::processEvents();
+        QMetaObject::invokeMethod(this, [this, texto] { Status(texto, Verde); }, Qt::QueuedConnection);
     };
-    const ResultadoRestauracao resultado = Restaura(pedido);
+    ResultadoRestauracao resultado;
+    QEventLoop espera;
+    QThread* trabalho = QThread::create([&resultado, &pedido] { resultado = Restaura(pedido); });
+    connect(trabalho, &QThread::finished, &espera, &QEventLoop::quit, Qt::QueuedConnection);
+    restaurando_ = true;
+    trabalho->start();
+    espera.exec();
+    trabalho->wait();
+    delete trabalho;
+    restaurando_ = false;
 
     if (resultado.restaurado) {
         Status(QStringLiteral("[ Backup Restaurado. ]"), Verde);
-        QCoreApplication::processEvents();
         BitBtn2->show();
         BitBtn2->setFocus();
         return;
@@ -184,6 +196,17 @@ void TFm_Recupera::BitBtn1Click()
 }
 
 void TFm_Recupera::BitBtn2Click() { close(); }
+
+void TFm_Recupera::closeEvent(QCloseEvent* evento)
+{
+    // Closing while gbak replaces the database would leave nobody to tell how it
+    // ended.
+    if (restaurando_) {
+        evento->ignore();
+        return;
+    }
+    QWidget::closeEvent(evento);
+}
 
 bool TFm_Recupera::FormKeyPress(int tecla) { return EnterComoTab(this, tecla); }
 

@@ -46,10 +46,12 @@ public:
     QLabel* LbMotivo = nullptr;
 
 protected:
+    void closeEvent(QCloseEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;
 
 private:
+    bool restaurando_ = false;
     void Status(const QString& texto, const QColor& cor);
 
     std::function<Configuracao()> valores_;

@@ -37,28 +37,6 @@ QString VerificaConfiguracao(const Configuracao& cfg)
     return {};
 }
 
-bool ExecucaoFalhou(const QString& mensagem, const QString& statusFTP, const QString& statusEmail)
-{
-    return !mensagem.isEmpty() || (!statusFTP.isEmpty() && statusFTP != QStringLiteral("; FTP OK"))
-        || (!statusEmail.isEmpty() && statusEmail != QStringLiteral("; Email OK"));
-}
-
-QString TextoResultado(const QString& mensagem, const QString& statusFTP, const QString& statusEmail,
-                       const QDateTime& inicio)
-{
-    if (!ExecucaoFalhou(mensagem, statusFTP, statusEmail))
-        return QStringLiteral(" - OK - Executado com sucesso") + statusEmail + statusFTP + QStringLiteral("; iniciado ")
-            + FormatoC(inicio);
-    const QString texto = mensagem.isEmpty() ? QStringLiteral("Local OK") : mensagem;
-    return QStringLiteral(" - FALHA - ") + texto + statusFTP + statusEmail;
-}
-
-QString TextoAlerta(const QString& mensagem, const QString& statusFTP, const QString& statusEmail)
-{
-    const QString texto = mensagem.isEmpty() ? QStringLiteral("Local OK") : mensagem;
-    return QStringLiteral("Erro no backup diário: ") + texto + statusFTP + statusEmail;
-}
-
 QString TextoSemControles(const QString& texto)
 {
     const auto hexa = [](char16_t u, int digitos) {

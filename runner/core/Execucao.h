@@ -16,17 +16,6 @@ Configuracao ConfiguracaoDaExecucao(const QString& arquivo, const QString& pasta
 // message, empty when all pass.
 QString VerificaConfiguracao(const Configuracao& cfg);
 
-// The run failed when the message is not empty or a transfer stage left a status
-// other than its OK text.
-bool ExecucaoFalhou(const QString& mensagem, const QString& statusFTP, const QString& statusEmail);
-
-// The outcome text of the run log line (begins with a blank).
-QString TextoResultado(const QString& mensagem, const QString& statusFTP, const QString& statusEmail,
-                       const QDateTime& inicio);
-
-// The text of the failure alert.
-QString TextoAlerta(const QString& mensagem, const QString& statusFTP, const QString& statusEmail);
-
 // The text with every control character written as a visible escape ("\x0D",
 // "\x1B", "\u009B"): a setting or a server's reply copied into a one-line record
 // must not split that line or reach a terminal as a command.

@@ -38,6 +38,10 @@ StatusCopia DestinoEmail::envia(const QString& arquivo, SaidaProgresso& progress
     const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
     if (!ConectadoInternet())
         return {nome(), false, QStringLiteral("Email sem conexão"), true};
+    // A port the settings cannot mean is refused with its reason, never sent
+    // elsewhere (only a port's low 16 bits would count) nor replaced by the default.
+    if (const LeituraPorta porta = cfg.LeituraPortaEmail(); !porta.Aceita())
+        return {nome(), false, porta.problema};
     progresso.etapa(QStringLiteral("Enviando Email..."));
 
     PedidoEmail pedido = PedidoEmailDe(cfg, arquivo);

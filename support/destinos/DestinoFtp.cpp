@@ -36,6 +36,10 @@ StatusCopia DestinoFtp::envia(const QString& arquivo, SaidaProgresso& progresso)
     const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
     if (!ConectadoInternet())
         return {nome(), false, QStringLiteral("FTP sem conexão"), true};
+    // A port the settings cannot mean is refused with its reason, never sent
+    // elsewhere (only a port's low 16 bits would count) nor replaced by the default.
+    if (const LeituraPorta porta = cfg.LeituraPortaFTP(); !porta.Aceita())
+        return {nome(), false, porta.problema};
     progresso.etapa(QStringLiteral("Enviando FTP"));
 
     PedidoFtp pedido = PedidoFtpDe(cfg, arquivo);

@@ -1,10 +1,13 @@
 #pragma once
-// The job runner: one gbak command on a worker thread while the window thread
-// keeps the window alive, the countdown text and the progress bar moving.
+// The job runner: one gbak command, run on the calling thread (the runner's
+// worker), while its time goes out to the progress sink once a second: the
+// elapsed seconds and the duration the last run of the same kind took, from
+// which printers show the countdown and move the bar.
 #include "gbak/ComandoGbak.h"
 
-class Barra;
-class Rotulo;
+#include <QByteArray>
+
+class SaidaProgresso;
 
 // What one gbak run measured.
 struct ResultadoGbak {
@@ -14,22 +17,7 @@ struct ResultadoGbak {
                        // manager wrote the report or the server refused the login
 };
 
-// The state one run of the job runner shares with its two handlers: the worker's
-// end notification and the bar's timer tick. Touched on the window thread only.
-class TMyClass {
-public:
-    explicit TMyClass(Barra& gauge) : GaugeAtual(gauge) {}
-    void GbakTerminou() { GbakFim = true; }
-    // One step of the bar; it never goes past its maximum.
-    void AvancaGauge();
-
-    bool GbakFim = false;
-    Barra& GaugeAtual;
-};
-
-// Runs the command, showing after the label's current text either "Restando: "
-// and the time left of `segundosEsperados`, or, once that is used up (or was 0),
-// "Medindo: " and the time since the start. The bar is shown for the run and
-// given back its visibility after. Blocks on events while waiting: no CPU is
-// spent spinning.
-ResultadoGbak ExecutaGbak(const ComandoGbak& comando, int segundosEsperados, Rotulo& rotulo, Barra& barra);
+// Runs exactly the program file the command names (no look-up) with the account
+// in its environment, and waits for its end without a time limit, blocked: no
+// CPU is spent while gbak works. A duration below 0 counts as 0.
+ResultadoGbak ExecutaGbak(const ComandoGbak& comando, int segundosEsperados, SaidaProgresso& progresso);

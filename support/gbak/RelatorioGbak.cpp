@@ -1,6 +1,5 @@
 #include "gbak/RelatorioGbak.h"
 
-#include "plataforma/Controles.h"
 #include "plataforma/Erro.h"
 #include "plataforma/Pausa.h"
 #include "plataforma/Plataforma.h"
@@ -23,13 +22,12 @@ bool AguardaArquivo(const QString& caminho, int pausas)
     }
 }
 
-QByteArray CarregaRelatorio(Memo& memo, const QString& caminho)
+QByteArray CarregaRelatorio(const QString& caminho)
 {
     QFile arquivo(caminho);
     if (!QFileInfo(caminho).isFile() || !arquivo.open(QIODevice::ReadOnly))
         throw Erro(QStringLiteral("Impossível abrir arquivo %1").arg(caminho));
-    memo.defineTexto(arquivo.readAll());
-    return memo.texto();
+    return arquivo.readAll();
 }
 
 namespace {

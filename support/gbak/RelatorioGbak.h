@@ -3,15 +3,13 @@
 #include <QByteArray>
 #include <QString>
 
-class Memo;
-
 // Looks for the file; while it is missing pauses one second and looks again, at
 // most `pausas` times. True when it was found.
 bool AguardaArquivo(const QString& caminho, int pausas = 20);
 
-// Loads the whole report into the log buffer and returns its text. Throws Erro
-// "Impossível abrir arquivo <path>" when it cannot be read.
-QByteArray CarregaRelatorio(Memo& memo, const QString& caminho);
+// The whole report. Throws Erro "Impossível abrir arquivo <path>" when it cannot
+// be read.
+QByteArray CarregaRelatorio(const QString& caminho);
 
 // True when the report holds one of gbak's own error lines: "gbak: ERROR:..."
 // (any letter case, blanks or none after the colon), a line that starts with

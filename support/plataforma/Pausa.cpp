@@ -1,6 +1,5 @@
 #include "plataforma/Pausa.h"
 
-#include <QCoreApplication>
 #include <QThread>
 
 namespace {
@@ -20,9 +19,3 @@ void Pausa(int milissegundos)
 }
 
 void DefinePausa(std::function<void(int)> pausa) { pausaAtual() = std::move(pausa); }
-
-void Bombeia()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
-}

@@ -9,6 +9,3 @@ void Pausa(int milissegundos);
 // Replaces the pause for the rest of the process (tests only). An empty function
 // restores the real one.
 void DefinePausa(std::function<void(int)> pausa);
-
-// Lets the calling thread handle all pending window messages once.
-void Bombeia();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -23,62 +24,13 @@ QString PastaPrograma()
     return pasta;
 }
 
-QStringList DivideLinhaComando(const QString& linha)
+bool VerificaPasta(const QString& pasta)
 {
-    QStringList argumentos;
-    QString atual;
-    bool temArgumento = false;
-    bool entreAspas = false;
-    const qsizetype n = linha.size();
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = linha[i];
-        if (c == QLatin1Char('\\')) {
-            qsizetype barras = 0;
-            while (i < n && linha[i] == QLatin1Char('\\')) {
-                ++barras;
-                ++i;
-            }
-            if (i < n && linha[i] == QLatin1Char('"')) {
-                // 2n backslashes + quote: n backslashes, the quote toggles;
-                // 2n+1 backslashes + quote: n backslashes and a literal quote.
-                atual += QString(barras / 2, QLatin1Char('\\'));
-                if (barras % 2 == 1) {
-                    atual += QLatin1Char('"');
-                    ++i;
-                }
-            } else {
-                atual += QString(barras, QLatin1Char('\\'));
-            }
-            temArgumento = true;
-            continue;
-        }
-        if (c == QLatin1Char('"')) {
-            if (entreAspas && i + 1 < n && linha[i + 1] == QLatin1Char('"')) {
-                atual += QLatin1Char('"');  // "" inside quotes is a literal quote
-                i += 2;
-                continue;
-            }
-            entreAspas = !entreAspas;
-            temArgumento = true;
-            ++i;
-            continue;
-        }
-        if (!entreAspas && (c == QLatin1Char(' ') || c == QLatin1Char('\t'))) {
-            if (temArgumento) {
-                argumentos << atual;
-                atual.clear();
-                temArgumento = false;
-            }
-            ++i;
-            continue;
-        }
-        atual += c;
-        temArgumento = true;
-        ++i;
-    }
-    if (temArgumento)
-        argumentos << atual;
-    return argumentos;
+    if (pasta.isEmpty())
+        return false;
+    if (QFileInfo(pasta).isDir())
+        return true;
+    return QDir().mkdir(pasta);
 }
 
 bool Executavel(const QString& caminho)
@@ -140,7 +92,7 @@ void GuardaFinal(QByteArray& guardado, const QByteArray& lido)
 }
 
 int ExecutaProcesso(const QString& programa, const QStringList& argumentos, const AmbienteExtra& ambiente,
-                    QByteArray* erros)
+                    QByteArray* erros, const std::function<void()>& aCadaSegundo)
 {
     QProcess processo;
     if (!ambiente.isEmpty()) {
@@ -162,11 +114,28 @@ int ExecutaProcesso(const QString& programa, const QStringList& argumentos, cons
     processo.start();
     if (!processo.waitForStarted(-1))
         return ProcessoNaoIniciado;
-    if (erros) {
-        // Drained as it comes: a program that writes without end costs no more
-        // memory than the limit.
-        while (processo.waitForReadyRead(-1))
+    // Blocks in the wait calls: no CPU is spent while the program works. Its
+    // error output is drained as it comes, so a program that writes without end
+    // costs no more memory than the limit.
+    QElapsedTimer relogio;
+    relogio.start();
+    qint64 proximoSegundo = 1000;
+    while (processo.state() != QProcess::NotRunning) {
+        const int espera = aCadaSegundo ? int(qBound<qint64>(qint64(1), proximoSegundo - relogio.elapsed(), qint64(1000))) : -1;
+        const qint64 antes = relogio.elapsed();
+        if (erros && processo.waitForReadyRead(espera)) {
             GuardaFinal(*erros, processo.readAllStandardError());
+        } else if (processo.state() != QProcess::NotRunning) {
+            // Nothing to read (or its error output already closed): wait for the
+            // end for what is left of this second.
+            const int resta = espera < 0 ? -1 : int(qMax<qint64>(0, espera - (relogio.elapsed() - antes)));
+            if (resta != 0)
+                processo.waitForFinished(resta);
+        }
+        if (aCadaSegundo && processo.state() != QProcess::NotRunning && relogio.elapsed() >= proximoSegundo) {
+            proximoSegundo = (relogio.elapsed() / 1000 + 1) * 1000;
+            aCadaSegundo();
+        }
     }
     processo.waitForFinished(-1);
     if (erros)

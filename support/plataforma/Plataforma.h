@@ -5,15 +5,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Folder of the running program, ending with a separator.
 QString PastaPrograma();
 
 // The platform's folder separator ('/' on POSIX, '\' on Windows).
 QChar SeparadorPasta();
 
-// Splits a command line into arguments by the Windows rules: blanks separate,
-// double quotes group, backslashes are literal unless they precede a quote.
-QStringList DivideLinhaComando(const QString& linha);
+// True when the folder exists or could be created (one level: its parent must
+// exist). An empty text is false.
+bool VerificaPasta(const QString& pasta);
 
 // True when the path names a file this process may run.
 bool Executavel(const QString& caminho);
@@ -39,9 +41,11 @@ inline constexpr qsizetype LimiteErrosProcesso = 64 * 1024;
 // standard input and output on the null device, and waits for its end without a
 // time limit. Its standard error goes to the null device too, or, with `erros`,
 // is read as it comes and at most its last LimiteErrosProcesso bytes kept there
-// (from a line start when one is near the cut). Returns its exit code, or one of the values above.
+// (from a line start when one is near the cut). `aCadaSegundo`, when given, is
+// called about once a second while the program runs, on the calling thread.
+// Returns its exit code, or one of the values above.
 int ExecutaProcesso(const QString& programa, const QStringList& argumentos, const AmbienteExtra& ambiente = {},
-                    QByteArray* erros = nullptr);
+                    QByteArray* erros = nullptr, const std::function<void()>& aCadaSegundo = {});
 
 // True when the file system entry should be treated as hidden (name starting with
 // '.', or marked hidden by the platform).

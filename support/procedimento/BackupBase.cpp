@@ -9,14 +9,13 @@
 #include "configuracao/IniFile.h"
 #include "gbak/ExecutaGbak.h"
 #include "gbak/RelatorioGbak.h"
-#include "plataforma/Caminhos.h"
-#include "plataforma/Controles.h"
 #include "plataforma/Erro.h"
 #include "plataforma/Pausa.h"
 #include "plataforma/Plataforma.h"
 #include "procedimento/Duracoes.h"
 #include "procedimento/PapeisPastas.h"
 #include "procedimento/TesteRestauracao.h"
+#include "progresso/SaidaProgresso.h"
 #include "plataforma/TextoLocal.h"
 
 #include <QFile>
@@ -25,17 +24,6 @@
 #include <optional>
 
 namespace {
-
-// Gives the status label back the visibility it had when the procedure took it.
-class VisibilidadeRotulo {
-public:
-    explicit VisibilidadeRotulo(Rotulo& r) : rotulo_(r), visivel_(r.visivel()) {}
-    void devolve() { rotulo_.defineVisivel(visivel_); }
-
-private:
-    Rotulo& rotulo_;
-    bool visivel_;
-};
 
 // Copies and only then deletes the source: a copy that failed throws and leaves
 // the source where it was.
@@ -67,75 +55,66 @@ QString ComMotivo(const QString& frase, const QString& motivo)
 
 }
 
-QString BackupBase(const PedidoBackup& p)
+ResultadoBackup BackupBase(const PedidoBackup& p)
 {
+    ResultadoBackup r;
+    const auto falha = [&r](QString mensagem) {
+        r.mensagem = std::move(mensagem);
+        r.arquivo.clear();
+        return r;
+    };
     if (!Executavel(p.gbak))
-        return QStringLiteral("Ferramenta para backup não localizada.");
+        return falha(QStringLiteral("Ferramenta para backup não localizada."));
 
     const PapeisPastas papeis = DefinePapeis(p.pastaDestino, p.pastaLog, p.pastaRede, PastaPrograma());
     if (!VerificaPasta(papeis.pastaObservada))
-        return QStringLiteral("Não foi possível acessar a pasta / compartilhamento para cópia.");
+        return falha(QStringLiteral("Não foi possível acessar a pasta / compartilhamento para cópia."));
     if (!VerificaPasta(papeis.pastaDestino))
-        return QStringLiteral("Não foi possível acessar a pasta destino para cópia.");
+        return falha(QStringLiteral("Não foi possível acessar a pasta destino para cópia."));
 
     // Old archives are pruned only once the new one is safely in the destination
     // folder (below), so a failed run never deletes a good copy.
 
-    PecasComando pecas;
-    pecas.servico = p.servico ? QStringLiteral("-se ") + p.host + QStringLiteral("service_mgr") : QString();
-    pecas.banco = p.servico ? Aspas(p.origem) : Aspas(p.host + p.origem);
+    const ServidorGbak servidor{p.gbak, p.senha, p.host, p.servico};
     const QString banco = NomeBanco(p.origem);
-
     Duracoes duracoes(p.sistema, banco);
 
     const QString relatorio = papeis.pastaObservada + p.arqLog;
-    if (!p.arqLog.isEmpty()) {
+    const QString relatorioGbak = p.arqLog.isEmpty() ? QString() : papeis.pastaGbak + p.arqLog;
+    if (!p.arqLog.isEmpty())
         QFile::remove(relatorio);
-        pecas.log = QStringLiteral("-v -y ") + Aspas(papeis.pastaGbak + p.arqLog);
-    }
-    pecas.backup = Aspas(papeis.pastaGbak + p.arqBackup);
 
-    VisibilidadeRotulo visibilidade(p.rotulo);
-    p.rotulo.defineVisivel(true);
-    p.rotulo.defineTexto(QStringLiteral("Cópia segurança - "));
+    p.progresso.etapa(QStringLiteral("Cópia segurança - "));
+    const ResultadoGbak backup = ExecutaGbak(
+        ComandoBackup(servidor, p.origem, papeis.pastaGbak + p.arqBackup, relatorioGbak), duracoes.backup(), p.progresso);
 
-    const ComandoGbak comando{p.gbak, pecas.log + QLatin1Char(' ') + pecas.servico + QLatin1Char(' ') + pecas.banco
-                                          + QLatin1Char(' ') + pecas.backup,
-                              p.senha};
-    const ResultadoGbak backup = ExecutaGbak(comando, duracoes.backup(), p.rotulo, p.barra);
-
-    p.rotulo.defineTexto(QStringLiteral("Aguardando retorno cópia..."));
-    Bombeia();
+    p.progresso.etapa(QStringLiteral("Aguardando retorno cópia..."));
     AguardaArquivo(relatorio);
 
     const QString backupObservado = papeis.pastaObservada + p.arqBackup;
     if (!QFileInfo(backupObservado).isFile()) {
-        QString motivo = MotivoDaFalha(LeRelatorio(relatorio), backup.erros, backup.saida);
+        r.relatorioBackup = LeRelatorio(relatorio);
+        QString motivo = MotivoDaFalha(r.relatorioBackup, backup.erros, backup.saida);
         if (motivo.isEmpty())
             motivo = QStringLiteral("O gbak terminou sem erro, mas o backup não apareceu em %1.").arg(backupObservado);
         QFile::remove(relatorio);
-        visibilidade.devolve();
-        return ComMotivo(QStringLiteral("Backup NÃO FOI realizado!"), motivo);
+        return falha(ComMotivo(QStringLiteral("Backup NÃO FOI realizado!"), motivo));
     }
     Pausa(5000);
 
-    QString mensagem;
     try {
         // Kept, read, for the test restore to reconcile against.
-        const QByteArray relatorioBackup = CarregaRelatorio(p.memo, relatorio);
-        if (RelatorioTemErro(relatorioBackup)) {
+        r.relatorioBackup = CarregaRelatorio(relatorio);
+        if (RelatorioTemErro(r.relatorioBackup)) {
             // Backup and report stay in the watch folder for inspection.
-            visibilidade.devolve();
-            return ComMotivo(QStringLiteral("Detectado erro no registro da cópia."),
-                             MotivoDaFalha(relatorioBackup, backup.erros, backup.saida));
+            return falha(ComMotivo(QStringLiteral("Detectado erro no registro da cópia."),
+                                   MotivoDaFalha(r.relatorioBackup, backup.erros, backup.saida)));
         }
         // A gbak that crashed or was killed leaves a report with no error in it
         // and a truncated backup: its own exit code is the only witness, and
         // through the service manager its error output the only reason.
-        if (const QString falha = FalhaDoGbak(backup.saida); !falha.isEmpty()) {
-            visibilidade.devolve();
-            return ComMotivo(falha, MotivoDaFalha({}, backup.erros, 0));
-        }
+        if (const QString falhaGbak = FalhaDoGbak(backup.saida); !falhaGbak.isEmpty())
+            return falha(ComMotivo(falhaGbak, MotivoDaFalha({}, backup.erros, 0)));
         duracoes.gravaBackup(backup.segundos);
 
         const QString arquivoZip = p.arqBackup + QStringLiteral(".zip");
@@ -147,41 +126,41 @@ QString BackupBase(const PedidoBackup& p)
         if (p.restaura && p.compacta && !papeis.moveAntes)
             antecipada.emplace(papeis.pastaArquivo + p.arqBackup, papeis.pastaArquivo + arquivoZip);
 
-        if (p.restaura)
-            mensagem = TesteRestauracao({papeis, pecas, p.gbak, p.senha, p.arqBackup, p.arqLog, relatorioBackup, duracoes,
-                                         p.rotulo, p.barra, p.memo});
-
-        if (mensagem.isEmpty()) {
-            if (papeis.moveAntes) {
-                p.rotulo.defineTexto(QStringLiteral("Copiando arquivo..."));
-                Bombeia();
-                MoveArquivo(backupObservado, papeis.pastaDestino + p.arqBackup);
+        if (p.restaura) {
+            const ResultadoTeste teste = TesteRestauracao(
+                {papeis, servidor, relatorioGbak, p.arqBackup, p.arqLog, r.relatorioBackup, duracoes, p.progresso});
+            r.relatorioRestauracao = teste.relatorio;
+            if (!teste.mensagem.isEmpty()) {
+                QFile::remove(relatorio);
+                return falha(teste.mensagem);
             }
-            if (p.compacta) {
-                p.rotulo.defineTexto(QStringLiteral("Compactando arquivo..."));
-                Bombeia();
-                if (antecipada)
-                    antecipada->Publica();
-                else
-                    Compacta(papeis.pastaArquivo + p.arqBackup, papeis.pastaArquivo + arquivoZip);
-            }
-            QFile::remove(relatorio);
-            if (papeis.moveDepois) {
-                p.rotulo.defineTexto(QStringLiteral("Copiando arquivo..."));
-                Bombeia();
-                MoveArquivo(papeis.pastaArquivo + arquivoZip, papeis.pastaDestino + arquivoZip);
-            }
-            if (p.copias > 0)
-                ApagaAntigos(papeis.pastaDestino, PadraoArquivos(banco), p.copias, arquivoZip);
-            // Without an archive the .bkp files are the backups themselves.
-            if (p.compacta)
-                ApagaSobras({papeis.pastaObservada, papeis.pastaArquivo, papeis.pastaDestino}, banco, p.inicio);
         }
-    } catch (const std::exception& e) {
-        mensagem = TextoDoErro(e);
-    }
 
-    QFile::remove(relatorio);
-    visibilidade.devolve();
-    return mensagem;
+        if (papeis.moveAntes) {
+            p.progresso.etapa(QStringLiteral("Copiando arquivo..."));
+            MoveArquivo(backupObservado, papeis.pastaDestino + p.arqBackup);
+        }
+        if (p.compacta) {
+            p.progresso.etapa(QStringLiteral("Compactando arquivo..."));
+            if (antecipada)
+                antecipada->Publica();
+            else
+                Compacta(papeis.pastaArquivo + p.arqBackup, papeis.pastaArquivo + arquivoZip);
+        }
+        QFile::remove(relatorio);
+        if (papeis.moveDepois) {
+            p.progresso.etapa(QStringLiteral("Copiando arquivo..."));
+            MoveArquivo(papeis.pastaArquivo + arquivoZip, papeis.pastaDestino + arquivoZip);
+        }
+        if (p.copias > 0)
+            ApagaAntigos(papeis.pastaDestino, PadraoArquivos(banco), p.copias, arquivoZip);
+        // Without an archive the .bkp files are the backups themselves.
+        if (p.compacta)
+            ApagaSobras({papeis.pastaObservada, papeis.pastaArquivo, papeis.pastaDestino}, banco, p.inicio);
+        r.arquivo = papeis.pastaDestino + (p.compacta ? arquivoZip : p.arqBackup);
+    } catch (const std::exception& e) {
+        QFile::remove(relatorio);
+        return falha(TextoDoErro(e));
+    }
+    return r;
 }

@@ -2,18 +2,15 @@
 // The backup procedure: one gbak backup of the database, checked by its report,
 // optionally proved by a test restore, compressed into a ZIP archive that ends up
 // in the destination folder, and the folder's older archives of this database
-// pruned. The outcome is the message: empty on success, otherwise the Portuguese
-// sentence for the run log.
+// pruned. It runs on the calling thread and tells its stages through the
+// progress sink; what happened comes back as one value.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
-class Barra;
-class Memo;
-class Rotulo;
+class SaidaProgresso;
 
 struct PedidoBackup {
-    Memo& memo;             // holds the last gbak report read
     QString sistema;        // tag of the measured durations; empty: do not measure
     QString gbak;           // the gbak program file that runs
     QByteArray senha;       // the administrator's password, in clear
@@ -24,8 +21,7 @@ struct PedidoBackup {
     QString pastaDestino;   // destination folder (D), may be empty
     QString pastaRede;      // same folder as L through a share (R), may be empty
     QString arqLog;         // gbak report name, without folder; may be empty
-    Rotulo& rotulo;
-    Barra& barra;
+    SaidaProgresso& progresso;
     bool restaura = true;   // prove the backup by a test restore
     bool servico = true;    // gbak works through the server's service manager
     bool compacta = true;
@@ -34,4 +30,15 @@ struct PedidoBackup {
                             // runs of this database left behind goes; invalid: nothing does
 };
 
-QString BackupBase(const PedidoBackup& pedido);
+struct ResultadoBackup {
+    // Empty on success, otherwise the Portuguese sentence for the run log.
+    QString mensagem;
+    // The archive made, in the destination folder (with `compacta`); the backup
+    // file there otherwise. Empty when the procedure failed.
+    QString arquivo;
+    QByteArray relatorioBackup;       // gbak's reports as read (empty when none was)
+    QByteArray relatorioRestauracao;
+    bool ok() const { return mensagem.isEmpty(); }
+};
+
+ResultadoBackup BackupBase(const PedidoBackup& pedido);

@@ -3,64 +3,59 @@
 #include "gbak/ConciliacaoGbak.h"
 #include "gbak/ExecutaGbak.h"
 #include "gbak/RelatorioGbak.h"
-#include "plataforma/Caminhos.h"
-#include "plataforma/Controles.h"
-#include "plataforma/Erro.h"
+#include "gbak/VeredictoGbak.h"
 #include "plataforma/Pausa.h"
 #include "procedimento/Duracoes.h"
 #include "procedimento/PapeisPastas.h"
+#include "progresso/SaidaProgresso.h"
 
 #include <QFile>
 
 QString ArquivoTeste(const QString& arqBackup) { return arqBackup + QStringLiteral(".tst"); }
 
-QString TesteRestauracao(const EtapaRestauracao& e)
+ResultadoTeste TesteRestauracao(const EtapaRestauracao& e)
 {
     const QString relatorio = e.papeis.pastaObservada + e.arqLog;
     const QString teste = e.papeis.pastaObservada + ArquivoTeste(e.arqBackup);
     QFile::remove(relatorio);
-    e.rotulo.defineTexto(QStringLiteral("Análise cópia - "));
+    e.progresso.etapa(QStringLiteral("Análise cópia - "));
 
-    const QString pecaTeste = Aspas(e.papeis.pastaGbak + ArquivoTeste(e.arqBackup));
-    const ComandoGbak comando{e.gbak,
-                              QStringLiteral("-r -rep ") + e.pecas.log + QLatin1Char(' ') + e.pecas.servico
-                                  + QLatin1Char(' ') + e.pecas.backup + QLatin1Char(' ') + pecaTeste,
-                              e.senha};
-    const ResultadoGbak restauracao = ExecutaGbak(comando, e.duracoes.restauracao(), e.rotulo, e.barra);
+    const ResultadoGbak restauracao = ExecutaGbak(
+        ComandoTesteRestauracao(e.servidor, e.papeis.pastaGbak + e.arqBackup, e.papeis.pastaGbak + ArquivoTeste(e.arqBackup),
+                                e.relatorioGbak),
+        e.duracoes.restauracao(), e.progresso);
 
-    e.rotulo.defineTexto(QStringLiteral("Aguardando retorno análise..."));
-    Bombeia();
-    QString mensagem;
+    e.progresso.etapa(QStringLiteral("Aguardando retorno análise..."));
+    ResultadoTeste r;
     if (!AguardaArquivo(relatorio)) {
         QString motivo = MotivoDaFalha({}, restauracao.erros, restauracao.saida);
         if (motivo.isEmpty())
             motivo = QStringLiteral("O gbak terminou sem erro, mas o registro não apareceu em %1.").arg(relatorio);
-        mensagem = QStringLiteral("Análise NÃO FOI realizada! ") + motivo;
+        r.mensagem = QStringLiteral("Análise NÃO FOI realizada! ") + motivo;
     }
+    // A report that appears during this pause is still read.
     Pausa(5000);
 
+    const VeredictoGbak v = JulgaGbak(relatorio, restauracao);
+    r.relatorio = v.relatorio;
     bool relatorioLido = false;  // gbak ran to a report: its duration is worth keeping
-    try {
-        const QByteArray texto = CarregaRelatorio(e.memo, relatorio);
+    if (!v.temRelatorio) {
+        // A report that cannot be read proves nothing: the restore did not pass.
+        if (r.mensagem.isEmpty())
+            r.mensagem = QStringLiteral("Impossível abrir arquivo %1").arg(relatorio);
+    } else if (!v.ok && (r.mensagem.isEmpty() || RelatorioTemErro(v.relatorio))) {
         // A restore that gbak itself reports as failed fails the stage even when
         // its report was cut short before any error was written.
-        if (RelatorioTemErro(texto) || (mensagem.isEmpty() && restauracao.saida != 0)) {
-            mensagem = QStringLiteral("Detectado erro na restauração do backup. ")
-                + MotivoDaFalha(texto, restauracao.erros, restauracao.saida);
-            relatorioLido = true;
-        } else if (mensagem.isEmpty()) {
-            // gbak's silence is not enough: the restore must hold what was written.
-            mensagem = ConfereRestauracao(e.relatorioBackup, texto);
-            relatorioLido = true;
-        }
-    } catch (const Erro& erro) {
-        // A report that cannot be read proves nothing: the restore did not pass.
-        if (mensagem.isEmpty())
-            mensagem = erro.texto();
+        r.mensagem = QStringLiteral("Detectado erro na restauração do backup. ") + v.motivo;
+        relatorioLido = true;
+    } else if (r.mensagem.isEmpty()) {
+        // gbak's silence is not enough: the restore must hold what was written.
+        r.mensagem = ConfereRestauracao(e.relatorioBackup, v.relatorio);
+        relatorioLido = true;
     }
     // The scratch database is as large as the database itself.
     QFile::remove(teste);
     if (relatorioLido)
         e.duracoes.gravaRestauracao(restauracao.segundos);
-    return mensagem;
+    return r;
 }

@@ -1,11 +1,20 @@
-// The runner's outcome: the run log line, the alert, the run's file names; in
-// process, with the date formats fixed as on a Brazilian machine.
+// The runner's outcome: the run log line, the alert, the run's file names, the
+// progress printers; in process, with the date formats fixed as on a Brazilian
+// machine.
 #include "apoio/Arquivos.h"
 #include "apoio/Texto.h"
 #include "janelas/Confirma.h"
 #include "plataforma/DataHora.h"
+#include "Desfecho.h"
 #include "Execucao.h"
+#include "ExecucaoBackup.h"
 #include "Fm_Executa.h"
+#include "ImpressoraErroPadrao.h"
+#include "ImpressoraJanela.h"
+#include "NotificaAlerta.h"
+#include "Notificador.h"
+#include "TravaExecucao.h"
+#include "progresso/SaidaProgresso.h"
 #include "plataforma/Plataforma.h"
 
 #include <QAbstractButton>
@@ -16,6 +25,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QMessageBox>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -29,26 +41,43 @@ protected:
     void TearDown() override { DefineFormatosData({}, {}); }
 };
 
+StatusCopia Copia(const char* destino, const char* texto)
+{
+    const QString t = QString::fromUtf8(texto);
+    return {QString::fromLatin1(destino), t.endsWith(QStringLiteral(" OK")), t};
+}
+
+// The outcome line is read off the run's outcome alone: the sentence, the copies
+// as each destination answered, the start.
 TEST_F(FormatosBrasileiros, TextoDoResultado)
 {
     const struct {
         const char* mensagem;
-        const char* ftp;
-        const char* email;
+        QList<StatusCopia> copias;
         const char* texto;
+        bool falhou;
     } casos[] = {
-        {"", "", "", " - OK - Executado com sucesso; iniciado 25/12/2023 09:30:00"},
+        {"", {}, " - OK - Executado com sucesso; iniciado 25/12/2023 09:30:00", false},
         // On success the e-mail status comes first, on failure the FTP status.
-        {"", "; FTP OK", "; Email OK", " - OK - Executado com sucesso; Email OK; FTP OK; iniciado 25/12/2023 09:30:00"},
-        {"Detectado erro no registro da cópia.", "", "", " - FALHA - Detectado erro no registro da cópia."},
-        {"", "; FTP sem conexão", "", " - FALHA - Local OK; FTP sem conexão"},
-        {"", "; FTP sem conexão", "; Email OK", " - FALHA - Local OK; FTP sem conexão; Email OK"},
-        {"", "", "; Email não enviado", " - FALHA - Local OK; Email não enviado"},
-        {"x", "; FTP OK", "; Email OK", " - FALHA - x; FTP OK; Email OK"},
+        {"", {Copia("FTP", "FTP OK"), Copia("Email", "Email OK")},
+         " - OK - Executado com sucesso; Email OK; FTP OK; iniciado 25/12/2023 09:30:00", false},
+        {"Detectado erro no registro da cópia.", {}, " - FALHA - Detectado erro no registro da cópia.", true},
+        {"", {Copia("FTP", "FTP sem conexão")}, " - FALHA - Local OK; FTP sem conexão", true},
+        {"", {Copia("FTP", "FTP sem conexão"), Copia("Email", "Email OK")}, " - FALHA - Local OK; FTP sem conexão; Email OK", true},
+        {"", {Copia("Email", "Email não enviado")}, " - FALHA - Local OK; Email não enviado", true},
+        {"x", {Copia("FTP", "FTP OK"), Copia("Email", "Email OK")}, " - FALHA - x; FTP OK; Email OK", true},
     };
-    for (const auto& c : casos)
-        EXPECT_EQ(TextoResultado(QString::fromUtf8(c.mensagem), QString::fromUtf8(c.ftp), QString::fromUtf8(c.email), Inicio),
-                  QString::fromUtf8(c.texto));
+    for (const auto& c : casos) {
+        Desfecho d;
+        d.inicio = Inicio;
+        d.mensagem = QString::fromUtf8(c.mensagem);
+        if (!d.mensagem.isEmpty())
+            d.tipo = TipoDesfecho::Backup;
+        d.copias = c.copias;
+        EXPECT_EQ(TextoResultado(d), QString::fromUtf8(c.texto));
+        EXPECT_EQ(d.falhou(), c.falhou) << c.texto;
+        EXPECT_EQ(d.codigoSaida(), c.falhou ? 1 : 0) << c.texto;
+    }
 }
 
 // A server name or a setting echoed into the outcome must stay inside its one
@@ -108,89 +137,73 @@ TEST(NomeBaseExecucao, BancoEHorario)
               QStringLiteral("x-02-01-2024-2305"));
 }
 
-// The window's outcome routine, with the run log in the test program's folder.
-class Desfecho : public FormatosBrasileiros {
-protected:
-    QString registro = PastaPrograma() + QStringLiteral("registro.txt");
-    QStringList alertas;
-    QList<int> codigos;
-
-    void SetUp() override
-    {
-        FormatosBrasileiros::SetUp();
-        QFile::remove(registro);
-    }
-    void TearDown() override
-    {
-        QFile::remove(registro);
-        FormatosBrasileiros::TearDown();
-    }
-    std::unique_ptr<TFm_Executa> Janela(bool semDisplay, bool alerta)
-    {
-        auto janela = std::make_unique<TFm_Executa>(semDisplay);
-        janela->AlertaFalha = alerta;
-        janela->Inicio = Inicio;
-        janela->MostraAlerta = [this](const QString& texto) { alertas << texto; };
-        janela->Encerra = [this](int codigo) { codigos << codigo; };
-        return janela;
-    }
-    QString Linha()
-    {
-        const QByteArray bytes = LeArquivo(registro);
-        EXPECT_TRUE(bytes.endsWith("\r\n"));
-        EXPECT_EQ(bytes.count('\n'), 1);
-        return QString::fromLocal8Bit(bytes.chopped(2));
-    }
-};
-
-TEST_F(Desfecho, AlertaSoNaFalhaComAlertaLigadoEDisplay)
+// The notifiers of a run: the run log line, then the alert, only for a failure
+// and only when the settings ask for it.
+TEST_F(FormatosBrasileiros, NotificadoresDoDesfecho)
 {
+    QTemporaryDir dir;
+    const QString registro = dir.path() + QStringLiteral("/registro.txt");
+    QObject janela;
+    QStringList alertas;
+    NotificaRegistro linha(dir.path());
+    NotificaAlerta alerta(&janela, [&alertas](const QString& texto) { alertas << texto; });
+    EXPECT_FALSE(linha.esperaPessoa());
+    EXPECT_TRUE(alerta.esperaPessoa());
+
     const struct {
-        bool semDisplay;
         bool alerta;
         const char* mensagem;
-        const char* ftp;
-        bool alertou;
+        QList<StatusCopia> copias;
+        const char* textoDoAlerta;  // none when null
         const char* fimDaLinha;
     } casos[] = {
-        {false, true, "Backup NÃO FOI realizado!", "", true, " - Base  - FALHA - Backup NÃO FOI realizado!"},
-        {false, true, "", "; FTP sem conexão", true, " - Base  - FALHA - Local OK; FTP sem conexão"},
-        {false, false, "Backup NÃO FOI realizado!", "", false, " - Base  - FALHA - Backup NÃO FOI realizado!"},
-        {true, true, "Backup NÃO FOI realizado!", "", false, " - Base  - FALHA - Backup NÃO FOI realizado!"},
-        {false, true, "", "; FTP OK", false, " - Base  - OK - Executado com sucesso; FTP OK; iniciado 25/12/2023 09:30:00"},
+        {true, "Backup NÃO FOI realizado!", {}, "Erro no backup diário: Backup NÃO FOI realizado!",
+         " - Base  - FALHA - Backup NÃO FOI realizado!"},
+        {true, "", {Copia("FTP", "FTP sem conexão")}, "Erro no backup diário: Local OK; FTP sem conexão",
+         " - Base  - FALHA - Local OK; FTP sem conexão"},
+        {false, "Backup NÃO FOI realizado!", {}, nullptr, " - Base  - FALHA - Backup NÃO FOI realizado!"},
+        {true, "", {Copia("FTP", "FTP OK")}, nullptr, " - Base  - OK - Executado com sucesso; FTP OK; iniciado 25/12/2023 09:30:00"},
     };
     for (const auto& c : casos) {
         alertas.clear();
         QFile::remove(registro);
-        auto janela = Janela(c.semDisplay, c.alerta);
-        janela->StatusFTP = QString::fromUtf8(c.ftp);
+        Desfecho d;
+        d.inicio = Inicio;
+        d.alerta = c.alerta;
+        d.mensagem = QString::fromUtf8(c.mensagem);
+        if (!d.mensagem.isEmpty())
+            d.tipo = TipoDesfecho::Backup;
+        d.copias = c.copias;
         const QDateTime antes = QDateTime::currentDateTime();
-        janela->Finaliza(QString::fromUtf8(c.mensagem));
-        const QString linha = Linha();
-        EXPECT_TRUE(linha.endsWith(QString::fromUtf8(c.fimDaLinha))) << linha.toStdString();
-        const QDateTime quando = QDateTime::fromString(linha.left(19), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-        EXPECT_LE(qAbs(quando.secsTo(antes)), 2) << linha.toStdString();
-        EXPECT_EQ(alertas.size(), c.alertou ? 1 : 0) << c.fimDaLinha;
-        EXPECT_EQ(codigos.takeLast(), linha.contains(QStringLiteral(" - FALHA - ")) ? 1 : 0);
-        if (c.alertou) {
-            EXPECT_EQ(alertas.first(), QStringLiteral("Erro no backup diário: ") + QString::fromUtf8(*c.mensagem ? c.mensagem : "Local OK")
-                                           + QString::fromUtf8(c.ftp));
-        }
-        EXPECT_FALSE(janela->LbCopia->isVisibleTo(janela.get()));
-        EXPECT_FALSE(janela->Gauge1->isVisibleTo(janela.get()));
+        linha.notifica(d);
+        alerta.notifica(d);
+        const QByteArray bytes = LeArquivo(registro);
+        EXPECT_TRUE(bytes.endsWith("\r\n"));
+        EXPECT_EQ(bytes.count('\n'), 1);
+        const QString texto = QString::fromLocal8Bit(bytes.chopped(2));
+        EXPECT_TRUE(texto.endsWith(QString::fromUtf8(c.fimDaLinha))) << texto.toStdString();
+        const QDateTime quando = QDateTime::fromString(texto.left(19), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        EXPECT_LE(qAbs(quando.secsTo(antes)), 2) << texto.toStdString();
+        EXPECT_EQ(alertas, c.textoDoAlerta ? QStringList{QString::fromUtf8(c.textoDoAlerta)} : QStringList()) << c.fimDaLinha;
     }
 }
 
-// The real alert: the run log line is already written while it waits for the
-// operator (a failure at night must not wait for the morning's click), and the
-// prompt button brings the dialog back.
-TEST_F(Desfecho, AlertaRealVemDepoisDoRegistro)
+// A whole run that fails, with the real alert: by the time the alert waits for
+// its click, the line is written and the run lock is free; the prompt button
+// brings the dialog back. The run waits on a worker thread, as in the program.
+TEST_F(FormatosBrasileiros, AlertaRealVemDepoisDoRegistroEDaTrava)
 {
-    auto janela = std::make_unique<TFm_Executa>(false);
-    janela->AlertaFalha = true;
-    janela->Encerra = [](int) {};
+    QTemporaryDir dir;
+    const QString pasta = dir.path() + QLatin1Char('/');
+    ASSERT_TRUE(GravaArquivo(pasta + QStringLiteral("CONFIG.ini"), "[Sistema]\r\nAlerta=1\r\n"));
+    QObject janela;
+    NotificaRegistro linha(pasta);
+    NotificaAlerta alerta(&janela, [](const QString& texto) { Confirma(texto, QStringLiteral("&Verificar processo."), QString()); });
+    SemProgresso progresso;
+
     int mostrado = 0;
     bool registroAntesDaEscolha = false;
+    bool travaLivreAntesDaEscolha = false;
     std::function<void()> responde = [&] {
         auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!caixa) {
@@ -198,8 +211,10 @@ TEST_F(Desfecho, AlertaRealVemDepoisDoRegistro)
             return;
         }
         ++mostrado;
-        registroAntesDaEscolha = QFile::exists(registro);
-        EXPECT_EQ(caixa->text(), QStringLiteral("Erro no backup diário: Backup NÃO FOI realizado!"));
+        registroAntesDaEscolha = QFile::exists(pasta + QStringLiteral("registro.txt"));
+        TravaExecucao outra(pasta);
+        travaLivreAntesDaEscolha = outra.adquire(QDateTime::currentDateTime());
+        EXPECT_EQ(caixa->text(), QStringLiteral("Erro no backup diário: Ferramenta para backup não localizada."));
         QStringList legendas;
         for (QAbstractButton* b : caixa->buttons())
             legendas << b->text();
@@ -214,10 +229,26 @@ TEST_F(Desfecho, AlertaRealVemDepoisDoRegistro)
             QTimer::singleShot(20, responde);
     };
     QTimer::singleShot(20, responde);
-    janela->Finaliza(QStringLiteral("Backup NÃO FOI realizado!"));
+
+    std::optional<Desfecho> d;
+    QEventLoop espera;
+    QThread* trabalho = QThread::create([&] {
+        d = ExecutaBackup({pasta, pasta + QStringLiteral("CONFIG.ini"), progresso, {&linha, &alerta}});
+    });
+    QObject::connect(trabalho, &QThread::finished, &espera, &QEventLoop::quit, Qt::QueuedConnection);
+    trabalho->start();
+    espera.exec();
+    trabalho->wait();
+    delete trabalho;
+
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->codigoSaida(), 1);
     EXPECT_EQ(mostrado, 2);
     EXPECT_TRUE(registroAntesDaEscolha);
-    EXPECT_TRUE(Linha().endsWith(QStringLiteral(" - Base  - FALHA - Backup NÃO FOI realizado!")));
+    EXPECT_TRUE(travaLivreAntesDaEscolha);
+    const QString texto = QString::fromLocal8Bit(LeArquivo(pasta + QStringLiteral("registro.txt")));
+    EXPECT_TRUE(texto.endsWith(QStringLiteral(" - Base  - FALHA - Ferramenta para backup não localizada.\r\n")))
+        << texto.toStdString();
 }
 
 // The window as it opens: the described title, the fixed client area, centred on
@@ -235,22 +266,63 @@ TEST_F(FormatosBrasileiros, JanelaCentradaComOTituloDescrito)
 
 // The upload's bar for an archive beyond an int's range: it moves in proportion,
 // is full only at the end, and the estimate line counts the real kilobytes.
-TEST(ProgressoDoEnvio, BarraDoFtpComArquivoAlemDe2GiB)
+TEST(ImpressoraJanela, BarraDoEnvioAlemDe2GiB)
 {
     const qint64 total = qint64(5) << 30;
-    TFm_Executa janela(true);
-    janela.MostraProgresso(true);
-    janela.IdFTP1WorkBegin(total);
-    janela.IdFTP1Work(0);
-    EXPECT_EQ(janela.Gauge1->value(), 0);
-    EXPECT_EQ(janela.LbPrevisao->text(), QStringLiteral("Previsão: Calculando - 0/5242880"));
-    janela.IdFTP1Work(total / 2);
-    EXPECT_NEAR(double(janela.Gauge1->value()) / janela.Gauge1->maximum(), 0.5, 1e-6);
-    janela.IdFTP1Work(total - 1);
-    EXPECT_LT(janela.Gauge1->value(), janela.Gauge1->maximum());
-    janela.IdFTP1Work(total);
-    EXPECT_EQ(janela.Gauge1->value(), janela.Gauge1->maximum());
-    EXPECT_TRUE(janela.LbPrevisao->text().endsWith(QStringLiteral("5242880/5242880"))) << janela.LbPrevisao->text().toStdString();
+    QLabel rotulo, previsao;
+    QProgressBar barra;
+    ImpressoraJanela impressora(&rotulo, &barra, &previsao);
+    impressora.etapa(QStringLiteral("Enviando FTP"));
+    impressora.bytes(0, total);
+    EXPECT_EQ(barra.value(), 0);
+    EXPECT_EQ(previsao.text(), QStringLiteral("Previsão: Calculando - 0/5242880"));
+    impressora.bytes(total / 2, total);
+    EXPECT_NEAR(double(barra.value()) / barra.maximum(), 0.5, 1e-6);
+    impressora.bytes(total - 1, total);
+    EXPECT_LT(barra.value(), barra.maximum());
+    impressora.bytes(total, total);
+    EXPECT_EQ(barra.value(), barra.maximum());
+    EXPECT_TRUE(previsao.text().endsWith(QStringLiteral("5242880/5242880"))) << previsao.text().toStdString();
+    EXPECT_EQ(rotulo.text(), QStringLiteral("Enviando FTP"));
+}
+
+// gbak's time in the window: the countdown text after the stage, the bar one
+// step a second up to the expected time, never Qt's busy bar.
+TEST(ImpressoraJanela, ContagemDoGbak)
+{
+    QLabel rotulo, previsao;
+    QProgressBar barra;
+    ImpressoraJanela impressora(&rotulo, &barra, &previsao);
+    impressora.etapa(QStringLiteral("Cópia segurança - "));
+    impressora.tempo(0, 130);
+    EXPECT_EQ(rotulo.text(), QStringLiteral("Cópia segurança - Restando: 02:10M"));
+    EXPECT_EQ(barra.maximum(), 130);
+    EXPECT_EQ(barra.value(), 0);
+    impressora.tempo(131, 130);
+    EXPECT_EQ(rotulo.text(), QStringLiteral("Cópia segurança - Medindo: 02:11M"));
+    EXPECT_EQ(barra.value(), 130);
+    impressora.tempo(3, 0);
+    EXPECT_EQ(rotulo.text(), QStringLiteral("Cópia segurança - Medindo: 03S"));
+    EXPECT_EQ(barra.maximum(), 1);
+    EXPECT_EQ(barra.value(), 0);
+    impressora.etapa(QStringLiteral("Aguardando retorno cópia..."));
+    EXPECT_TRUE(barra.isHidden());
+    EXPECT_EQ(rotulo.text(), QStringLiteral("Aguardando retorno cópia..."));
+}
+
+// Without a display: one line per stage, not one per second of countdown, and
+// no line for a bare stage prefix.
+TEST(ImpressoraErroPadrao, UmaLinhaPorEtapa)
+{
+    QStringList linhas;
+    ImpressoraErroPadrao impressora([&linhas](const QString& l) { linhas << l; });
+    impressora.etapa(QStringLiteral("Cópia segurança - "));
+    for (int s = 0; s <= 3; ++s)
+        impressora.tempo(s, 2);
+    impressora.etapa(QStringLiteral("Aguardando retorno cópia..."));
+    impressora.etapa(QStringLiteral("Compactando arquivo..."));
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("Cópia segurança - Restando: 02S"), QStringLiteral("Cópia segurança - Medindo: 02S"),
+                                   QStringLiteral("Aguardando retorno cópia..."), QStringLiteral("Compactando arquivo...")}));
 }
 
 }

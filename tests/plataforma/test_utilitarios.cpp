@@ -1,10 +1,8 @@
-// Small routines of the backup procedure: duration texts, quoting, command-line
-// splitting and the hidden start, folder roles.
+// Small routines of the backup procedure: duration texts, folders, a program's
+// error output, folder roles.
 #include "apoio/Arquivos.h"
 #include "apoio/Instalacao.h"
 #include "apoio/Texto.h"
-#include "plataforma/Caminhos.h"
-#include "gbak/ExecutaOculto.h"
 #include "procedimento/PapeisPastas.h"
 #include "plataforma/Plataforma.h"
 #include "plataforma/Tempo.h"
@@ -49,13 +47,6 @@ TEST(Zeros, CompletaOuCorta)
             << c.texto << " / " << c.largura;
 }
 
-TEST(Aspas, SoQuandoHaBrancoESemAspas)
-{
-    EXPECT_EQ(Aspas(QStringLiteral("/srv/backup/BASE.bkp")), QStringLiteral("/srv/backup/BASE.bkp"));
-    EXPECT_EQ(Aspas(QStringLiteral("/srv/meus backups/BASE.bkp")), QStringLiteral("\"/srv/meus backups/BASE.bkp\""));
-    EXPECT_EQ(Aspas(QStringLiteral("/srv/\"x y\"/BASE.bkp")), QStringLiteral("/srv/\"x y\"/BASE.bkp"));
-}
-
 TEST(VerificaPasta, ExisteCriaUmNivelOuRecusa)
 {
     QTemporaryDir dir;
@@ -66,54 +57,6 @@ TEST(VerificaPasta, ExisteCriaUmNivelOuRecusa)
     EXPECT_FALSE(VerificaPasta(dir.path() + QStringLiteral("/a/b/")));  // parent missing
     GravaArquivo(dir.path() + QStringLiteral("/arquivo"), "x");
     EXPECT_FALSE(VerificaPasta(dir.path() + QStringLiteral("/arquivo")));
-}
-
-TEST(DivideLinhaComando, RegrasDoWindows)
-{
-    const struct {
-        const char* linha;
-        QStringList argumentos;
-    } casos[] = {
-        {"gbak -v  -y x.log", {"gbak", "-v", "-y", "x.log"}},
-        {"gbak \"/meus backups/a b.bkp\" c", {"gbak", "/meus backups/a b.bkp", "c"}},
-        {"a \"\" b", {"a", "", "b"}},
-        {"a b\\c\\\\d", {"a", "b\\c\\\\d"}},           // backslashes not before a quote are literal
-        {"a \\\"x\\\"", {"a", "\"x\""}},                 // \" is a literal quote
-        {"a \"x\\\\\" y", {"a", "x\\", "y"}},            // \\" : one backslash, quote closes
-        {"a x\"y z\"w", {"a", "xy zw"}},
-        {"a \"say \"\"hi\"\"\"", {"a", "say \"hi\""}},
-        {"  ", {}},
-    };
-    for (const auto& c : casos)
-        EXPECT_EQ(DivideLinhaComando(QString::fromUtf8(c.linha)), c.argumentos) << c.linha;
-}
-
-// A command line built from settings must reach the program as plain text: no
-// shell ever sees it.
-TEST(ExecutaOculto, CaracteresDeShellChegamComoTexto)
-{
-    QTemporaryDir dir;
-    const QString registro = dir.path() + QStringLiteral("/args.txt");
-    const QString perigoso = dir.path() + QStringLiteral("/pasta; touch PWNED $(touch PWNED2) `touch PWNED3` && x.bkp");
-    const QString linha = QStringLiteral("%1/gbak -y \"%2\"").arg(PastaGbakFalso(), perigoso);
-    qputenv("GBAK_FALSO_ARGS", registro.toLocal8Bit());
-    qputenv("GBAK_FALSO", "sem_log,sem_backup");
-    const QString anterior = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    const bool iniciou = ExecutaOculto(linha);
-    QDir::setCurrent(anterior);
-    qunsetenv("GBAK_FALSO_ARGS");
-    qunsetenv("GBAK_FALSO");
-    EXPECT_TRUE(iniciou);
-    EXPECT_EQ(QString::fromUtf8(LeArquivo(registro)),
-              QStringLiteral("ISC_USER=\nISC_PASSWORD=\n-y\n") + perigoso + QStringLiteral("\n\n"));
-    EXPECT_EQ(ConteudoPasta(dir.path()), QStringList{QStringLiteral("args.txt")});
-}
-
-TEST(ExecutaOculto, ProgramaInexistenteNaoInicia)
-{
-    EXPECT_FALSE(ExecutaOculto(QStringLiteral("programa-que-nao-existe-xyz -v")));
-    EXPECT_FALSE(ExecutaOculto(QString()));
 }
 
 // A program's error output is kept, as it ends, whatever its length: a chatty

@@ -8,8 +8,7 @@
 #include "apoio/Zip.h"
 #include "procedimento/BackupBase.h"
 #include "configuracao/Configuracao.h"
-#include "apoio/RotuloGravador.h"
-#include "plataforma/Controles.h"
+#include "apoio/ProgressoGravador.h"
 #include "plataforma/Pausa.h"
 
 #include <QDateTime>
@@ -31,9 +30,8 @@ protected:
     QTemporaryDir dir;
     QString argumentos;  // where the stand-in records its calls
     QString gbak = GbakFalso();
-    MemoMemoria memo;
-    RotuloGravador rotulo;
-    BarraMemoria barra;
+    ProgressoGravador progresso;
+    ResultadoBackup ultimo;  // what the last call returned
     QDateTime inicio;  // the run's start handed to the procedure; none unless set
 
     void SetUp() override
@@ -64,8 +62,7 @@ protected:
                     const QString& origem = QStringLiteral("/dados/BASE.FDB"), const QString& sistema = {})
     {
         qputenv("GBAK_FALSO", modos.toLocal8Bit());
-        return BackupBase({.memo = memo,
-                           .sistema = sistema,
+        ultimo = BackupBase({.sistema = sistema,
                            .gbak = gbak,
                            .senha = "s3nh@ \"x\"",
                            .host = QStringLiteral("localhost:"),
@@ -75,13 +72,13 @@ protected:
                            .pastaDestino = d,
                            .pastaRede = r,
                            .arqLog = Log,
-                           .rotulo = rotulo,
-                           .barra = barra,
+                           .progresso = progresso,
                            .restaura = restaura,
                            .servico = servico,
                            .compacta = true,
                            .copias = copias,
                            .inicio = inicio});
+        return ultimo.mensagem;
     }
 
     // Each recorded call: the account lines, then its arguments.
@@ -125,12 +122,12 @@ TEST_F(BackupFalso, SucessoDeixaSoOArquivoZipComOBackup)
     EXPECT_EQ(z.nomes, QStringList{Bkp});
     EXPECT_EQ(z.primeiro, QByteArray("stand-in backup of localhost:/dados/BASE.FDB\n"));
     EXPECT_EQ(z.metodo, QStringLiteral("deflated"));
-    // The label went through the stages and was handed back hidden.
-    EXPECT_TRUE(rotulo.historico.contains(QStringLiteral("Aguardando retorno cópia...")));
-    EXPECT_TRUE(rotulo.historico.contains(QStringLiteral("Aguardando retorno análise...")));
-    EXPECT_TRUE(rotulo.historico.contains(QStringLiteral("Compactando arquivo...")));
-    EXPECT_FALSE(rotulo.visivel());
-    EXPECT_FALSE(barra.visivel());
+    // The stages, in order, and the archive the procedure says it made.
+    EXPECT_EQ(progresso.etapas, (QStringList{QStringLiteral("Cópia segurança - "), QStringLiteral("Aguardando retorno cópia..."),
+                                             QStringLiteral("Análise cópia - "), QStringLiteral("Aguardando retorno análise..."),
+                                             QStringLiteral("Compactando arquivo...")}));
+    EXPECT_EQ(ultimo.arquivo, d + Zip);
+    EXPECT_TRUE(ultimo.relatorioBackup.contains("gbak")) << ultimo.relatorioBackup.constData();
 }
 
 // Every failure of the procedure: its message and what stays on disk.
@@ -190,7 +187,7 @@ TEST_F(BackupFalso, MensagensEOQueFicaNoDisco)
         EXPECT_EQ(Executa(QString::fromUtf8(c.modos), d, {}, {}, c.restaura), c.mensagem.contains(QStringLiteral("%1")) ? c.mensagem.arg(d) : c.mensagem)
             << c.modos;
         EXPECT_EQ(ConteudoPasta(d), c.restam) << c.modos;
-        EXPECT_FALSE(rotulo.visivel()) << c.modos;
+        EXPECT_TRUE(ultimo.arquivo.isEmpty()) << c.modos;
     }
 }
 
@@ -209,7 +206,7 @@ TEST_F(BackupFalso, ErroNoRelatorioEmQualquerCaixaRecusaAPenasPeloTexto)
     // "Error" mixed case in the backup report; lower-case "error" in the restore's.
     EXPECT_EQ(Executa(QStringLiteral("erro_log"), d),
               QStringLiteral("Detectado erro no registro da cópia. gbak: I/O error during \"read\" operation"));
-    EXPECT_TRUE(memo.texto().contains("Error"));
+    EXPECT_TRUE(ultimo.relatorioBackup.contains("Error"));
 }
 
 TEST_F(BackupFalso, FerramentaEPastasAusentes)
@@ -265,7 +262,7 @@ TEST_F(BackupFalso, CasoDMoveOBackupAntesDeCompactar)
     EXPECT_EQ(ConteudoPasta(d), QStringList{Zip});
     EXPECT_EQ(ConteudoPasta(r), QStringList());
     EXPECT_EQ(Chamadas().first().mid(0, 3), (QStringList{QStringLiteral("-v"), QStringLiteral("-y"), l + Log}));
-    EXPECT_TRUE(rotulo.historico.contains(QStringLiteral("Copiando arquivo...")));
+    EXPECT_TRUE(progresso.historico.contains(QStringLiteral("Copiando arquivo...")));
 }
 
 // A copy that fails (full or read-only destination) must not be followed by the
@@ -395,7 +392,8 @@ TEST_F(BackupFalso, NomesDeObjetosComErrorNaoSaoErros)
 {
     const QString d = Pasta(QStringLiteral("d"));
     EXPECT_EQ(Executa(QStringLiteral("nomes_com_error"), d, {}, {}, true), QString());
-    EXPECT_TRUE(memo.texto().contains("ERROR_LOG"));
+    EXPECT_TRUE(ultimo.relatorioBackup.contains("ERROR_LOG"));
+    EXPECT_TRUE(ultimo.relatorioRestauracao.contains("ERROR_LOG"));
     EXPECT_EQ(ConteudoPasta(d), QStringList{Zip});
 }
 

@@ -3,7 +3,7 @@
 #include "apoio/Processos.h"
 #include "apoio/Texto.h"
 #include "arquivos/Compacta.h"
-#include "core/ArquivoZip.h"
+#include "arquivos/ArquivoZip.h"
 
 #include <QDir>
 #include <QFile>

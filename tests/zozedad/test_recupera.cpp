@@ -10,7 +10,7 @@
 #include "apoio/Processos.h"
 #include "apoio/Texto.h"
 #include "arquivos/Compacta.h"
-#include "core/Restauracao.h"
+#include "procedimento/Restauracao.h"
 #include "janelas/TFilenameEdit.h"
 #include "plataforma/Plataforma.h"
 #include "plataforma/TextoLocal.h"

@@ -1,9 +1,10 @@
-#include "core/Restauracao.h"
+#include "procedimento/Restauracao.h"
 
-#include "core/ArquivoZip.h"
-#include "gbak/ExecutaOculto.h"
+#include "arquivos/ArquivoZip.h"
+#include "gbak/ExecutaGbak.h"
 #include "gbak/RelatorioGbak.h"
-#include "plataforma/Caminhos.h"
+#include "gbak/VeredictoGbak.h"
+#include "progresso/SaidaProgresso.h"
 #include "plataforma/Plataforma.h"
 #include "plataforma/TextoLocal.h"
 
@@ -60,42 +61,37 @@ struct Execucao {
     QString motivo;  // why it failed, in one line
 };
 
-// One gbak run, judged by its report and its exit code.
+// One gbak run, judged as the test restore judges its own.
 Execucao ExecutaRestauracao(const PedidoRestauracao& p, const QString& backup, const QString& banco)
 {
     const QString relatorio = p.pastaPrograma + QStringLiteral("restore.log");
     QFile::remove(relatorio);
     const ComandoGbak comando = ComandoRestauracao(p, backup, banco, relatorio);
-    QByteArray erros;
-    const int saida = ExecutaGbakOculto(comando, &erros);
+    SemProgresso semProgresso;
+    const ResultadoGbak resultado = ExecutaGbak(comando, 0, semProgresso);
 
     Execucao e;
-    if (saida == ProcessoNaoIniciado) {
+    if (resultado.saida == ProcessoNaoIniciado) {
         e.motivo = comando.programa.isEmpty()
             ? QStringLiteral("Ferramenta gbak não localizada: informe o utilitário Gbak na configuração.")
             : QStringLiteral("Não foi possível executar a ferramenta gbak: %1").arg(comando.programa);
         e.relatorio = Linha(e.motivo);
         return e;
     }
-    QFile arquivo(relatorio);
-    const bool temRelatorio = QFileInfo(relatorio).isFile() && arquivo.open(QIODevice::ReadOnly);
-    if (temRelatorio)
-        e.relatorio = arquivo.readAll();
-    e.ok = temRelatorio && saida == 0 && !RelatorioTemErro(e.relatorio);
+    const VeredictoGbak v = JulgaGbak(relatorio, resultado);
+    e.ok = v.ok;
+    e.relatorio = v.relatorio;
+    e.motivo = v.motivo;
     if (e.ok)
         return e;
-    e.motivo = MotivoDaFalha(e.relatorio, erros, saida);
     // What gbak wrote to its error output is part of what the operator reads.
+    const QByteArray& erros = resultado.erros;
     if (!erros.isEmpty())
         e.relatorio += erros.endsWith('\n') ? erros : erros + '\n';
-    if (const QString falha = FalhaDoGbak(saida); !falha.isEmpty())
+    if (const QString falha = FalhaDoGbak(resultado.saida); !falha.isEmpty())
         e.relatorio += Linha(falha);
-    if (!temRelatorio) {
-        const QString semRegistro = QStringLiteral("O gbak não gerou o registro %1.").arg(relatorio);
-        e.relatorio += Linha(semRegistro);
-        if (e.motivo.isEmpty())
-            e.motivo = semRegistro;
-    }
+    if (!v.temRelatorio)
+        e.relatorio += Linha(QStringLiteral("O gbak não gerou o registro %1.").arg(relatorio));
     return e;
 }
 
@@ -119,11 +115,7 @@ QString ProgramaGbak(const QString& gbak)
 ComandoGbak ComandoRestauracao(const PedidoRestauracao& p, const QString& backup, const QString& banco,
                                const QString& relatorio)
 {
-    QString argumentos = QStringLiteral("-r -rep -v -y ") + Aspas(relatorio) + QLatin1Char(' ');
-    if (p.correcaoVersao)
-        argumentos += QStringLiteral("-fix_fss_m ISO8859_1 ");
-    argumentos += Aspas(backup) + QLatin1Char(' ') + Aspas(p.host + banco);
-    return ComandoGbak{ProgramaGbak(p.gbak), argumentos, p.senha};
+    return ComandoRestauracao(ProgramaGbak(p.gbak), p.senha, backup, p.host + banco, relatorio, p.correcaoVersao);
 }
 
 ResultadoRestauracao Restaura(const PedidoRestauracao& p)

@@ -1,4 +1,4 @@
-#include "core/ArquivoZip.h"
+#include "arquivos/ArquivoZip.h"
 
 #include "plataforma/TextoLocal.h"
 

@@ -1,0 +1,22 @@
+#include "gbak/VeredictoGbak.h"
+
+#include "gbak/RelatorioGbak.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+VeredictoGbak JulgaGbak(const QString& caminhoRelatorio, const ResultadoGbak& r)
+{
+    VeredictoGbak v;
+    QFile arquivo(caminhoRelatorio);
+    v.temRelatorio = QFileInfo(caminhoRelatorio).isFile() && arquivo.open(QIODevice::ReadOnly);
+    if (v.temRelatorio)
+        v.relatorio = arquivo.readAll();
+    // A report cut short by a crash holds no error line: the exit code says it.
+    v.ok = v.temRelatorio && r.saida == 0 && !RelatorioTemErro(v.relatorio);
+    if (!v.ok)
+        v.motivo = MotivoDaFalha(v.relatorio, r.erros, r.saida);
+    if (!v.ok && v.motivo.isEmpty() && !v.temRelatorio)
+        v.motivo = QStringLiteral("O gbak não gerou o registro %1.").arg(caminhoRelatorio);
+    return v;
+}
