@@ -1,7 +1,7 @@
 // Packs one file with Compacta and reports what it cost, as key=value lines for
 // compacta.sh. The file is consumed (Compacta deletes it), so pass a copy.
 #include "arquivos/Compacta.h"
-#include "plataforma/Erro.h"
+#include "nucleo/Erro.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 #include "janelas/TFilenameEdit.h"
 #include "janelas/TeclaEnter.h"
 #include "plataforma/DataHora.h"
-#include "plataforma/Erro.h"
+#include "nucleo/Erro.h"
 #include "plataforma/Plataforma.h"
 #include "plataforma/TextoLocal.h"
 

@@ -2,7 +2,7 @@
 
 #include "configuracao/Configuracao.h"
 #include "plataforma/DataHora.h"
-#include "plataforma/Erro.h"
+#include "nucleo/Erro.h"
 #include "plataforma/TextoLocal.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "arquivos/Compacta.h"
 
-#include "plataforma/Erro.h"
+#include "nucleo/Erro.h"
 #include "plataforma/Plataforma.h"
 #include "arquivos/FonteZipDeflate.h"
 #include "plataforma/TextoLocal.h"

@@ -1,6 +1,6 @@
 #include "arquivos/CopiaArquivo.h"
 
-#include "plataforma/Erro.h"
+#include "nucleo/Erro.h"
 #include "plataforma/TextoLocal.h"
 
 #include <QFile>

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-QStringList ListaArquivos(const QString& mascara, const QString& modo)
+QStringList ListaArquivos(const QString& mascara)
 {
     const QString normal = QDir::fromNativeSeparators(mascara);
     const qsizetype corte = normal.lastIndexOf(QLatin1Char('/'));
@@ -25,30 +25,27 @@ QStringList ListaArquivos(const QString& mascara, const QString& modo)
     const QRegularExpression regra(QRegularExpression::wildcardToRegularExpression(padrao),
                                    QRegularExpression::CaseInsensitiveOption);
 
-    const bool comData = !modo.contains(QLatin1String("NOME"));
+    // Each entry is the local modification day and the name ("yyyyMMdd=name"),
+    // so one comparison orders by day, then by name.
     QStringList lista;
     const QFileInfoList achados = QDir(pasta).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QFileInfo& fi : achados) {
         const QString nome = fi.fileName();
         if (!fi.isFile() || EhOculto(fi.filePath()) || !regra.match(nome).hasMatch())
             continue;
-        lista << (comData ? fi.lastModified().toLocalTime().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('=') + nome
-                          : nome);
+        lista << fi.lastModified().toLocalTime().toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('=') + nome;
     }
 
-    // Names differing only in case would otherwise come out in whatever order the
-    // folder listing gave, and pruning would then depend on it.
-    const bool crescente = modo.size() > 4 && modo.at(4) == QLatin1Char('C');
-    std::sort(lista.begin(), lista.end(), [crescente](const QString& a, const QString& b) {
+    // Newest first. Names differing only in case would otherwise come out in
+    // whatever order the folder listing gave, and pruning would then depend on it.
+    std::sort(lista.begin(), lista.end(), [](const QString& a, const QString& b) {
         int c = QString::compare(a, b, Qt::CaseInsensitive);
         if (c == 0)
             c = QString::compare(a, b, Qt::CaseSensitive);
-        return crescente ? c < 0 : c > 0;
+        return c > 0;
     });
-
-    if (comData && modo.contains(QLatin1String("DATA")))
-        for (QString& item : lista)
-            item.remove(0, 9);
+    for (QString& item : lista)
+        item.remove(0, 9);
     return lista;
 }
 
@@ -71,7 +68,7 @@ void ApagaAntigos(const QString& pasta, const QString& padrao, int copias, const
 {
     if (copias <= 0)
         return;
-    QStringList lista = ListaArquivos(pasta + QLatin1Char('/') + padrao, QStringLiteral("DATAD"));
+    QStringList lista = ListaArquivos(pasta + QLatin1Char('/') + padrao);
     lista.removeAll(exceto);
     // The newest copias - 1 stay: together with the archive just made (exceto)
     // that is copias in all.

@@ -2,13 +2,11 @@
 #include <QString>
 #include <QStringList>
 
-// Ordinary files matching `mascara` (a folder path, a separator and a wildcard
-// pattern such as *.zip, matched without regard to case); folders and hidden files
-// are left out. `modo`: contains "NOME" -> bare names, otherwise
-// "yyyymmdd=" + name with the local modification day; fifth character 'C' ->
-// ascending, otherwise descending; contains "DATA" -> the 9-character date prefix
-// is removed after sorting. Sorting compares whole entries without regard to case.
-QStringList ListaArquivos(const QString& mascara, const QString& modo);
+// Bare names of the ordinary files matching `mascara` (a folder path, a separator
+// and a wildcard pattern such as *.zip, matched without regard to case), newest
+// local modification day first and, in one day, by descending name (without
+// regard to case); folders and hidden files are left out.
+QStringList ListaArquivos(const QString& mascara);
 
 // Deletes the oldest files of `pasta` that match the wildcard `padrao` (any case)
 // so that no more than `copias` - 1 of them remain, newest day first and, in one

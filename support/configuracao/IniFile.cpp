@@ -1,6 +1,6 @@
 #include "configuracao/IniFile.h"
 
-#include "plataforma/Erro.h"
+#include "nucleo/Erro.h"
 #include "plataforma/Plataforma.h"
 
 #include <QDeadlineTimer>

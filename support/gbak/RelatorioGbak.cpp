@@ -1,6 +1,6 @@
 #include "gbak/RelatorioGbak.h"
 
-#include "plataforma/Erro.h"
+#include "nucleo/Erro.h"
 #include "plataforma/Pausa.h"
 #include "plataforma/Plataforma.h"
 #include "plataforma/TextoLocal.h"

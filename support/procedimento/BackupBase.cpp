@@ -9,7 +9,7 @@
 #include "configuracao/IniFile.h"
 #include "gbak/ExecutaGbak.h"
 #include "gbak/RelatorioGbak.h"
-#include "plataforma/Erro.h"
+#include "nucleo/Erro.h"
 #include "plataforma/Pausa.h"
 #include "plataforma/Plataforma.h"
 #include "procedimento/Duracoes.h"

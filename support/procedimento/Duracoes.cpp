@@ -2,7 +2,7 @@
 
 #include "configuracao/Configuracao.h"
 #include "configuracao/IniFile.h"
-#include "plataforma/Erro.h"
+#include "nucleo/Erro.h"
 #include "plataforma/TextoLocal.h"
 
 #include <cstdio>

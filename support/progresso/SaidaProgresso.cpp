@@ -1,6 +1,6 @@
 #include "progresso/SaidaProgresso.h"
 
-#include "plataforma/Tempo.h"
+#include "nucleo/Tempo.h"
 
 QString TextoContagem(const QString& etapa, int decorridos, int esperados)
 {

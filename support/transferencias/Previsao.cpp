@@ -1,7 +1,7 @@
 #include "transferencias/Previsao.h"
 
 #include "plataforma/DataHora.h"
-#include "plataforma/Tempo.h"
+#include "nucleo/Tempo.h"
 
 #include <QLocale>
 #include <QRegularExpression>

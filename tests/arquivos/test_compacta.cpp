@@ -5,7 +5,7 @@
 #include "apoio/Texto.h"
 #include "apoio/Zip.h"
 #include "arquivos/Compacta.h"
-#include "plataforma/Erro.h"
+#include "nucleo/Erro.h"
 #include "arquivos/PedacoDeflate.h"
 
 #include <QDir>

@@ -166,8 +166,7 @@ TEST(Poda, IgnoraOcultosPastasLinksEOutrasExtensoes)
     ASSERT_TRUE(QFile::link(pasta + QStringLiteral("/pasta.zip"), pasta + QStringLiteral("/atalho.zip")));
     CriaArquivo(pasta + QStringLiteral("/velho.zip"), Em(2));
 
-    EXPECT_EQ(ListaArquivos(pasta + QStringLiteral("/*.zip"), QStringLiteral("NOMEC")),
-              QStringList{QStringLiteral("velho.zip")});
+    EXPECT_EQ(ListaArquivos(pasta + QStringLiteral("/*.zip")), QStringList{QStringLiteral("velho.zip")});
 
     ApagaAntigos(pasta, QStringLiteral("*.zip"), 1);
 
@@ -181,7 +180,7 @@ TEST(Poda, PastaInexistenteNaoFazNada)
 {
     QTemporaryDir dir;
     const QString pasta = dir.path() + QStringLiteral("/nao-existe");
-    EXPECT_TRUE(ListaArquivos(pasta + QStringLiteral("/*.zip"), QStringLiteral("DATAD")).isEmpty());
+    EXPECT_TRUE(ListaArquivos(pasta + QStringLiteral("/*.zip")).isEmpty());
     ApagaAntigos(pasta, QStringLiteral("*.zip"), 1);
     EXPECT_FALSE(QFileInfo::exists(pasta));
 }
@@ -195,8 +194,7 @@ TEST(Poda, SeparadorDobradoNaPasta)
     CriaArquivo(pasta + QStringLiteral("/a.zip"), Em(1));
     CriaArquivo(pasta + QStringLiteral("/b.zip"), Em(2));
 
-    EXPECT_EQ(ListaArquivos(pasta + QStringLiteral("//*.zip"), QStringLiteral("NOMEC")),
-              (QStringList{QStringLiteral("a.zip"), QStringLiteral("b.zip")}));
+    EXPECT_EQ(ListaArquivos(pasta + QStringLiteral("//*.zip")), (QStringList{QStringLiteral("b.zip"), QStringLiteral("a.zip")}));
 
     ApagaAntigos(pasta + QLatin1Char('/'), QStringLiteral("*.zip"), 2);
     EXPECT_EQ(ConteudoPasta(pasta), QStringList{QStringLiteral("b.zip")});
@@ -204,16 +202,7 @@ TEST(Poda, SeparadorDobradoNaPasta)
 
 // Names chosen so that a case-sensitive sort ("B" < "a") or one by name instead
 // of day would give another order.
-struct CasoModo {
-    const char* descricao;
-    QString modo;
-    QStringList esperado;
-};
-void PrintTo(const CasoModo& caso, std::ostream* os) { *os << caso.descricao; }
-
-class ListaModos : public ::testing::TestWithParam<CasoModo> {};
-
-TEST_P(ListaModos, OrdenaEFormataConformeOModo)
+TEST(Poda, ListaNovosPrimeiroSemDiferencaDeCaixa)
 {
     QTemporaryDir dir;
     const QString pasta = PastaTeste(dir, QStringLiteral("backups"));
@@ -221,25 +210,12 @@ TEST_P(ListaModos, OrdenaEFormataConformeOModo)
     CriaArquivo(pasta + QStringLiteral("/B.zip"), Em(3));
     CriaArquivo(pasta + QStringLiteral("/c.ZIP"), Em(1, 23, 59));
     CriaArquivo(pasta + QStringLiteral("/d.txt"), Em(4));
-
-    EXPECT_EQ(ListaArquivos(pasta + QStringLiteral("/*.zip"), GetParam().modo), GetParam().esperado);
+    EXPECT_EQ(ListaArquivos(pasta + QStringLiteral("/*.zip")),
+              (QStringList{QStringLiteral("B.zip"), QStringLiteral("a.zip"), QStringLiteral("c.ZIP")}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tabela, ListaModos,
-    ::testing::Values(
-        CasoModo{"NOMEC", QStringLiteral("NOMEC"), {QStringLiteral("a.zip"), QStringLiteral("B.zip"), QStringLiteral("c.ZIP")}},
-        CasoModo{"NOMED", QStringLiteral("NOMED"), {QStringLiteral("c.ZIP"), QStringLiteral("B.zip"), QStringLiteral("a.zip")}},
-        CasoModo{"NOME_sem_quinta_letra_decrescente", QStringLiteral("NOME"),
-                 {QStringLiteral("c.ZIP"), QStringLiteral("B.zip"), QStringLiteral("a.zip")}},
-        CasoModo{"DATAC", QStringLiteral("DATAC"), {QStringLiteral("c.ZIP"), QStringLiteral("a.zip"), QStringLiteral("B.zip")}},
-        CasoModo{"DATAD", QStringLiteral("DATAD"), {QStringLiteral("B.zip"), QStringLiteral("a.zip"), QStringLiteral("c.ZIP")}},
-        CasoModo{"com_data_sem_cortar", QStringLiteral("XXXXC"),
-                 {QStringLiteral("20231201=c.ZIP"), QStringLiteral("20231202=a.zip"), QStringLiteral("20231203=B.zip")}}),
-    [](const ::testing::TestParamInfo<CasoModo>& info) { return std::string(info.param.descricao); });
-
-// The day in the entries is the local one: 23:30 at UTC-3 is already the next day
-// in UTC, which is where a conversion to UTC would put it.
+// Files are ordered by their local day: 23:30 at UTC-3 is already the next day
+// in UTC, where it would tie with a file of that next day and lose to it by name.
 TEST(Poda, DiaDaDataEhOLocal)
 {
     const QByteArray tzAnterior = qgetenv("TZ");
@@ -261,9 +237,8 @@ TEST(Poda, DiaDaDataEhOLocal)
 
     QTemporaryDir dir;
     const QString pasta = PastaTeste(dir, QStringLiteral("backups"));
-    const QDateTime quando(QDate(2023, 12, 25), QTime(23, 30), Qt::OffsetFromUTC, -3 * 3600);
-    CriaArquivo(pasta + QStringLiteral("/BASE.zip"), quando);
+    CriaArquivo(pasta + QStringLiteral("/Z.zip"), QDateTime(QDate(2023, 12, 25), QTime(23, 30), Qt::OffsetFromUTC, -3 * 3600));
+    CriaArquivo(pasta + QStringLiteral("/A.zip"), QDateTime(QDate(2023, 12, 26), QTime(1, 0), Qt::OffsetFromUTC, -3 * 3600));
 
-    EXPECT_EQ(ListaArquivos(pasta + QStringLiteral("/*.zip"), QStringLiteral("XXXXD")),
-              QStringList{QStringLiteral("20231225=BASE.zip")});
+    EXPECT_EQ(ListaArquivos(pasta + QStringLiteral("/*.zip")), (QStringList{QStringLiteral("A.zip"), QStringLiteral("Z.zip")}));
 }

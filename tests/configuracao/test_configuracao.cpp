@@ -2,7 +2,7 @@
 #include "apoio/Texto.h"
 #include "configuracao/Configuracao.h"
 #include "configuracao/Cripto.h"
-#include "plataforma/Erro.h"
+#include "nucleo/Erro.h"
 #include "configuracao/IniFile.h"
 
 #include <QCoreApplication>

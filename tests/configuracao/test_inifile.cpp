@@ -1,6 +1,6 @@
 #include "apoio/Arquivos.h"
 #include "apoio/Texto.h"
-#include "plataforma/Erro.h"
+#include "nucleo/Erro.h"
 #include "configuracao/IniFile.h"
 
 #include <QCoreApplication>

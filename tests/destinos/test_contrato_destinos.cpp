@@ -242,6 +242,19 @@ TEST_P(ContratoDestino, ServidorMortoFalhaNoTempoLimite)
     ConfereFalha(s, *destino);
 }
 
+// A port beyond 65535 whose low 16 bits name the live peer: refused with the
+// reason, never sent to the port it wraps around to.
+TEST_P(ContratoDestino, PortaForaDoIntervaloRecusada)
+{
+    IniciaServidor();
+    Configura(servidor->porta() + 65536, SenhaCerta);
+    const auto destino = Cria();
+    SemProgresso progresso;
+    const StatusCopia s = destino->envia(arquivo, progresso);
+    ConfereFalha(s, *destino);
+    EXPECT_TRUE(s.texto.contains(QStringLiteral("entre 1 e 65535"))) << s.texto.toStdString();
+}
+
 TEST_P(ContratoDestino, ArquivoLocalAusenteDizQual)
 {
     IniciaServidor();

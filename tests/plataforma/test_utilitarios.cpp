@@ -5,7 +5,7 @@
 #include "apoio/Texto.h"
 #include "procedimento/PapeisPastas.h"
 #include "plataforma/Plataforma.h"
-#include "plataforma/Tempo.h"
+#include "nucleo/Tempo.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

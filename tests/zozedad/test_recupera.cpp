@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -345,6 +346,36 @@ TEST_F(Recupera, RestauracaoFinalQueFalhaMantemACopiaValidada)
     ConfereFalha(mensagens, QStringLiteral("A base restaurada e validada foi mantida em ") + BancoProvisorio(banco),
                  QStringLiteral("[ FALHA ] gbak: restore failed, database may be damaged"));
     EXPECT_EQ(LeArquivo(BancoProvisorio(banco)), QByteArray("restored database\n"));
+}
+
+// gbak works on a worker thread: the window's own thread keeps turning (its
+// timers fire, it repaints, its stage texts arrive) while a slow restore runs,
+// and it cannot be closed under it.
+TEST_F(Recupera, JanelaRespondeEnquantoOGbakTrabalha)
+{
+    const QString banco = PastaTeste(dir, QStringLiteral("dados")) + QStringLiteral("/BASE.FDB");
+    const Variavel modos("GBAK_FALSO", "lento=2");
+    valores.GBAK = GbakFalso();
+    valores.Host.clear();
+    int batidas = 0;
+    QStringList textos;
+    bool fechou = true;
+    QTimer relogio;
+    QObject::connect(&relogio, &QTimer::timeout, [&] {
+        ++batidas;
+        textos << Janela().LbCopia->text();
+        if (batidas == 3)
+            fechou = Janela().close();
+    });
+    relogio.start(200);
+    Restaura(Backup(QStringLiteral("copias"), false), banco, {Sim});
+    relogio.stop();
+    ConfereSucesso();
+    // Two gbak runs of 2 s each: about 20 beats, not none.
+    EXPECT_GE(batidas, 10);
+    EXPECT_TRUE(textos.contains(QStringLiteral("[ Validando backup ]"))) << textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("[ Restaurando Base de Dados ]"))) << textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(fechou);
 }
 
 TEST_F(Recupera, DepoisDaFalhaAJanelaVoltaAoNormal)

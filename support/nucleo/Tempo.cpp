@@ -1,4 +1,4 @@
-#include "plataforma/Tempo.h"
+#include "nucleo/Tempo.h"
 
 #include <climits>
 
