@@ -11,9 +11,9 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/bench-espera.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/inst" "$work/destino"
 cp "$build/runner/Vaultrun" "$work/inst/"
-printf '%s\r\n' '[Sistema]' "GBAK=$here/../tests/gbak_falso/gbak" 'Origem=/dados/BASE.FDB' \
+printf '%s\r\n' '[Sistema]' "GBAK=$here/../tests/pares/gbak_falso/gbak" 'Origem=/dados/BASE.FDB' \
   "Destino=$work/destino/" 'Restaura=0' > "$work/inst/CONFIG.ini"
-(cd "$work/inst" && env -u DISPLAY -u WAYLAND_DISPLAY PATH="$here/../tests/gbak_falso:$PATH" GBAK_FALSO="lento=$seconds" \
+(cd "$work/inst" && env -u DISPLAY -u WAYLAND_DISPLAY PATH="$here/../tests/pares/gbak_falso:$PATH" GBAK_FALSO="lento=$seconds" \
   /usr/bin/time -f 'wall_s=%e user_s=%U sys_s=%S max_rss_kb=%M' -o "$work/time" ./Vaultrun 2>/dev/null) || true
 echo "gbak stand-in busy for ${seconds}s; the run also waits 5s for gbak's report by design."
 echo "Vaultrun: $(cat "$work/time")"
