@@ -4,6 +4,8 @@
 // log line is formatted from those answers in one place.
 #include <QString>
 
+#include <functional>
+
 class SaidaProgresso;
 
 // What one destination did with the archive.
@@ -26,3 +28,19 @@ public:
     // byte counts go to `progresso`.
     virtual StatusCopia envia(const QString& arquivo, SaidaProgresso& progresso) = 0;
 };
+
+struct LeituraPorta;
+
+// What a destination over one of the transfers does around its transport: no
+// network → "<nome> sem conexão" (and nothing after it is tried); a port the
+// settings cannot mean → its reason, never sent elsewhere (only a port's low 16
+// bits would count) nor replaced by the default; otherwise the stage text, the
+// byte counts to `progresso`, and the transport's "; "-prefixed text turned into
+// data (ok when it is "; " + `textoOk`).
+struct EnvioPorTransporte {
+    QString nome;     // "FTP"
+    QString etapa;    // "Enviando FTP"
+    QString textoOk;  // "FTP OK"
+};
+StatusCopia EnviaPorTransporte(const EnvioPorTransporte& envio, const LeituraPorta& porta, SaidaProgresso& progresso,
+                               const std::function<QString(std::function<void(qint64, qint64)> aoProgredir)>& transporte);

@@ -457,6 +457,29 @@ TEST(Vaultrun, PastasSemSeparadorERelativas)
     }
 }
 
+// Starts the runner and waits until its first gbak call has started: by then it
+// holds the run lock.
+void IniciaAteOGbak(QProcess& execucao, const Instalacao& inst, const QProcessEnvironment& ambiente, const QString& args)
+{
+    execucao.setProcessEnvironment(ambiente);
+    execucao.setWorkingDirectory(inst.pasta);
+    execucao.setProcessChannelMode(QProcess::MergedChannels);
+    // A group of its own, so that MataGrupo takes its gbak down with it, as a
+    // power cut would.
+    execucao.setChildProcessModifier([] { ::setsid(); });
+    execucao.start(inst.pasta + QStringLiteral("Vaultrun"), {});
+    ASSERT_TRUE(execucao.waitForStarted());
+    for (int i = 0; i < 200 && !QFile::exists(args); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFile::exists(args));
+}
+
+void MataGrupo(QProcess& execucao)
+{
+    ::kill(-pid_t(execucao.processId()), SIGKILL);
+    execucao.waitForFinished();
+}
+
 // A run that starts while another is in progress touches no file and says why;
 // the first run is not disturbed.
 TEST(Vaultrun, DuasExecucoesAoMesmoTempo)
@@ -468,15 +491,7 @@ TEST(Vaultrun, DuasExecucoesAoMesmoTempo)
     inst.GravaConfig(ConfigFalso(destino, "Restaura=1\r\n"));
 
     QProcess primeira;
-    primeira.setProcessEnvironment(Instalacao::AmbienteGbakFalso(QStringLiteral("lento=3"), args));
-    primeira.setWorkingDirectory(inst.pasta);
-    primeira.setProcessChannelMode(QProcess::MergedChannels);
-    primeira.start(inst.pasta + QStringLiteral("Vaultrun"), {});
-    ASSERT_TRUE(primeira.waitForStarted());
-    // Once the first run's gbak has started, the first run holds the lock.
-    for (int i = 0; i < 100 && !QFile::exists(args); ++i)
-        QThread::msleep(100);
-    ASSERT_TRUE(QFile::exists(args));
+    IniciaAteOGbak(primeira, inst, Instalacao::AmbienteGbakFalso(QStringLiteral("lento=3"), args), args);
 
     QByteArray saida;
     EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString(), args), &saida), 1) << saida.constData();
@@ -512,33 +527,6 @@ TEST(Vaultrun, TravaDeExecucaoQueMorreuNaoImpede)
     EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), 0) << saida.constData();
     ASSERT_EQ(inst.LinhasRegistro().size(), 1);
     EXPECT_TRUE(inst.LinhasRegistro().first().contains(QStringLiteral(" - OK - "))) << inst.LinhasRegistro().first().toStdString();
-}
-
-}
-
-namespace {
-
-// Starts the runner and waits until its first gbak call has started: by then it
-// holds the run lock.
-void IniciaAteOGbak(QProcess& execucao, const Instalacao& inst, const QProcessEnvironment& ambiente, const QString& args)
-{
-    execucao.setProcessEnvironment(ambiente);
-    execucao.setWorkingDirectory(inst.pasta);
-    execucao.setProcessChannelMode(QProcess::MergedChannels);
-    // A group of its own, so that MataGrupo takes its gbak down with it, as a
-    // power cut would.
-    execucao.setChildProcessModifier([] { ::setsid(); });
-    execucao.start(inst.pasta + QStringLiteral("Vaultrun"), {});
-    ASSERT_TRUE(execucao.waitForStarted());
-    for (int i = 0; i < 200 && !QFile::exists(args); ++i)
-        QThread::msleep(50);
-    ASSERT_TRUE(QFile::exists(args));
-}
-
-void MataGrupo(QProcess& execucao)
-{
-    ::kill(-pid_t(execucao.processId()), SIGKILL);
-    execucao.waitForFinished();
 }
 
 }

@@ -1,0 +1,20 @@
+#include "destinos/Destino.h"
+
+#include "configuracao/Porta.h"
+#include "progresso/SaidaProgresso.h"
+#include "transferencias/Conexao.h"
+
+StatusCopia EnviaPorTransporte(const EnvioPorTransporte& e, const LeituraPorta& porta, SaidaProgresso& progresso,
+                               const std::function<QString(std::function<void(qint64, qint64)>)>& transporte)
+{
+    if (!ConectadoInternet())
+        return {e.nome, false, e.nome + QStringLiteral(" sem conexão"), true};
+    if (!porta.Aceita())
+        return {e.nome, false, porta.problema};
+    progresso.etapa(e.etapa);
+    const QString resultado = transporte([&progresso](qint64 feito, qint64 total) { progresso.bytes(feito, total); });
+    if (resultado.isEmpty())
+        return {e.nome, false, e.nome + QStringLiteral(" não enviado")};
+    // The transport's text starts with the "; " that joins it to the run log line.
+    return {e.nome, resultado == QStringLiteral("; ") + e.textoOk, resultado.mid(2)};
+}
