@@ -14,16 +14,6 @@ PassoBarra PassoDaBarra(qint64 feito, qint64 total)
     return {static_cast<int>(feito), static_cast<int>(total)};
 }
 
-int Percentual(qint64 feito, qint64 total)
-{
-    if (total <= 0)
-        return 0;
-    feito = qBound<qint64>(0, feito, total);
-    // feito * 100 overflows only past 92 PB; there, dividing the total first.
-    const qint64 p = feito <= LLONG_MAX / 100 ? feito * 100 / total : feito / (total / 100);
-    return static_cast<int>(qMin<qint64>(p, 100));
-}
-
 QString LinhaPrevisao(const QDateTime& inicio, qint64 feito, qint64 total, const Relogio& agora)
 {
     return QStringLiteral("Previsão: ")

@@ -1,9 +1,6 @@
 #pragma once
-// What the runner's two transfer stages need without a window: the bar's steps for
-// 64-bit byte counts, the estimate line. The requests built from the settings
-// (PedidoFtpDe, PedidoEmailDe) live with their destinations.
-#include "destinos/DestinoEmail.h"
-#include "destinos/DestinoFtp.h"
+// What the progress printers show of a transfer: the bar's steps for 64-bit byte
+// counts and the estimate line.
 #include "transferencias/Previsao.h"
 
 #include <QDateTime>
@@ -17,8 +14,6 @@ struct PassoBarra {
 };
 PassoBarra PassoDaBarra(qint64 feito, qint64 total);
 
-// Percent of the message sent, 0 to 100, truncated.
-int Percentual(qint64 feito, qint64 total);
 
 // "Previsão: " + the estimate in whole kilobytes.
 QString LinhaPrevisao(const QDateTime& inicio, qint64 feito, qint64 total,

@@ -43,20 +43,6 @@ TEST(PassoDaBarra, CabeNaBarraEGuardaAProporcao)
     }
 }
 
-TEST(Percentual, DoEmailDe0A100)
-{
-    const struct {
-        qint64 feito;
-        qint64 total;
-        int esperado;
-    } casos[] = {
-        {0, 0, 0},         {0, 1000, 0},       {999, 1000, 99},          {1000, 1000, 100},
-        {2000, 1000, 100}, {5 * GiB / 2, 5 * GiB, 50}, {5 * GiB - 1, 5 * GiB, 99}, {LLONG_MAX, LLONG_MAX, 100},
-    };
-    for (const auto& c : casos)
-        EXPECT_EQ(Percentual(c.feito, c.total), c.esperado) << c.feito << "/" << c.total;
-}
-
 class LinhaDaPrevisao : public ::testing::Test {
 protected:
     void SetUp() override { DefineFormatosData(QStringLiteral("dd/MM/yyyy"), QStringLiteral("HH:mm:ss")); }
