@@ -198,6 +198,18 @@ using TipoDoMembro = std::remove_cvref_t<decltype(std::declval<Configuracao&>().
 std::span<const CampoJanela> CamposDaJanela() { return Campos; }
 std::span<const AbaJanela> AbasDaJanela() { return Abas; }
 
+namespace {
+// One line each, until the window gets a field for it.
+const char* const ForaDaJanela[] = {
+    nullptr,
+};
+}
+
+std::span<const char* const> ChavesForaDaJanela()
+{
+    return std::span<const char* const>(ForaDaJanela).first(std::size(ForaDaJanela) - 1);
+}
+
 TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaPrograma, QWidget* parent)
     : QWidget(parent), SelecionaPasta(SelecionaPastaPadrao), arquivoConfig_(arquivoConfig)
 {

@@ -55,6 +55,8 @@ struct AbaJanela {
 
 std::span<const CampoJanela> CamposDaJanela();
 std::span<const AbaJanela> AbasDaJanela();
+// Settings the window does not show yet: a save keeps what was read for them.
+std::span<const char* const> ChavesForaDaJanela();
 
 class TFm_Principal : public QWidget {
     Q_OBJECT

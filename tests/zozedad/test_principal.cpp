@@ -185,6 +185,8 @@ TEST_F(Principal, CadaConfiguracaoTemSeuCampo)
     QStringList chaves;
     for (const CampoJanela& l : CamposDaJanela())
         chaves << QLatin1String(l.chave);
+    for (const char* chave : ChavesForaDaJanela())
+        chaves << QLatin1String(chave);
     QStringList todas = NomesDasChaves();
     todas.sort();
     chaves.sort();
@@ -224,7 +226,8 @@ TEST_F(Principal, CadaConfiguracaoTemSeuCampo)
     }
     for (const QString& chave : NomesDasChaves()) {
         const bool senha = std::holds_alternative<QByteArray Configuracao::*>(*CampoDaChave(QLatin1StringView(chave.toLatin1())));
-        if (senha) {
+        const auto fora = ChavesForaDaJanela();
+        if (senha && std::find_if(fora.begin(), fora.end(), [&](const char* c) { return chave == QLatin1String(c); }) == fora.end()) {
             EXPECT_EQ(Edit(j, chave.toLatin1().constData())->echoMode(), QLineEdit::Password) << chave.toStdString();
         }
     }
