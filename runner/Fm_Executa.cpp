@@ -4,6 +4,7 @@
 #include "ImpressoraErroPadrao.h"
 #include "ImpressoraJanela.h"
 #include "NotificaAlerta.h"
+#include "NotificaEmail.h"
 #include "Notificador.h"
 #include "configuracao/Configuracao.h"
 #include "janelas/Confirma.h"
@@ -82,6 +83,7 @@ TFm_Executa::TFm_Executa(bool semDisplay, QWidget* parent) : QWidget(parent), se
             if (MostraAlerta)
                 MostraAlerta(texto);
         }));
+    notificadores_.push_back(std::make_unique<NotificaEmail>(ArquivoConfiguracao(), PastaPrograma()));
 
     FormCreate();
 }
@@ -151,8 +153,8 @@ void TFm_Executa::ExecutaBackup()
 void TFm_Executa::Conclui()
 {
     MostraProgresso(false);
-    // An error no stage caught (the run log cannot be written) reaches the crash
-    // reporter from here, on the window thread.
+    // An error no stage caught reaches the crash reporter from here, on the window
+    // thread. (A notifier's own failure is not one: the run reports it itself.)
     if (erro_)
         std::rethrow_exception(std::exchange(erro_, nullptr));
     Resultado = desfecho_;

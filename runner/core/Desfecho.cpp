@@ -30,12 +30,15 @@ QString Falha(const Desfecho& d)
 
 QString TextoResultado(const Desfecho& d)
 {
+    QString avisos;
+    for (const QString& aviso : d.avisos)
+        avisos += QStringLiteral("; ") + aviso;
     if (!d.falhou())
         // Here the copies read newest first (e-mail before FTP), as the line has
         // always been written; a failure lists them in the order they were sent.
         return QStringLiteral(" - OK - Executado com sucesso") + Copias(d.copias, true) + QStringLiteral("; iniciado ")
-            + FormatoC(d.inicio);
-    return QStringLiteral(" - FALHA - ") + Falha(d);
+            + FormatoC(d.inicio) + avisos;
+    return QStringLiteral(" - FALHA - ") + Falha(d) + avisos;
 }
 
 QString TextoAlerta(const Desfecho& d) { return QStringLiteral("Erro no backup diário: ") + Falha(d); }

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 enum class TipoDesfecho {
     Sucesso,          // the backup went well (a copy may still have failed)
@@ -27,14 +28,21 @@ struct Desfecho {
     QByteArray relatorioRestauracao;
     QList<StatusCopia> copias;      // in the order they were sent
     bool alerta = false;            // the settings ask for an alert on failure
+    // What the notifiers told first said of their own work ("Aviso por email
+    // enviado"), in their order; the run log line ends with them.
+    QStringList avisos;
+    // A notifier could not do its part (the run log could not be written): the
+    // verdict stands, but the exit code says failure.
+    bool notificacaoFalhou = false;
 
     bool falhou() const;
-    int codigoSaida() const { return falhou() ? 1 : 0; }
+    int codigoSaida() const { return falhou() || notificacaoFalhou ? 1 : 0; }
 };
 
 // The outcome text of the run log line (begins with a blank):
 //   " - OK - Executado com sucesso" + "; <copy>" newest first + "; iniciado <start>"
 //   " - FALHA - " + (the sentence, or "Local OK") + "; <copy>" in sending order
+// either followed by "; <aviso>" for each of the notifiers' own statuses.
 QString TextoResultado(const Desfecho& d);
 
 // The text of the failure alert.

@@ -58,12 +58,17 @@ QString TextoSemControles(const QString& texto)
     return limpo;
 }
 
+QString LinhaDoRegistro(const QDateTime& agora, const QString& resultado)
+{
+    return FormatoC(agora) + QStringLiteral(" - Base ") + TextoSemControles(resultado);
+}
+
 void AcrescentaRegistro(const QString& arquivo, const QDateTime& agora, const QString& resultado)
 {
     QFile registro(arquivo);
     if (!registro.open(QIODevice::WriteOnly | QIODevice::Append))
         throw Erro(QStringLiteral("Impossível abrir arquivo %1: %2").arg(arquivo, registro.errorString()));
-    const QByteArray linha = ParaTextoLocal(FormatoC(agora) + QStringLiteral(" - Base ") + TextoSemControles(resultado)) + "\r\n";
+    const QByteArray linha = ParaTextoLocal(LinhaDoRegistro(agora, resultado)) + "\r\n";
     if (registro.write(linha) != linha.size() || !registro.flush())
         throw Erro(QStringLiteral("Erro de gravação em %1: %2").arg(arquivo, registro.errorString()));
     registro.close();

@@ -21,6 +21,10 @@ QString VerificaConfiguracao(const Configuracao& cfg);
 // must not split that line or reach a terminal as a command.
 QString TextoSemControles(const QString& texto);
 
+// The run log line without its CR LF: "<agora in c format> - Base <outcome>",
+// control characters of the outcome escaped.
+QString LinhaDoRegistro(const QDateTime& agora, const QString& resultado);
+
 // Appends "<now in c format> - Base <outcome>" and CR LF to the run log, creating
 // it when missing; control characters of the outcome are escaped. Throws Erro when
 // the file cannot be opened or written.

@@ -7,25 +7,59 @@
 #include "destinos/Destinos.h"
 #include "plataforma/DataHora.h"
 #include "procedimento/BackupBase.h"
+#include "nucleo/Erro.h"
+#include "plataforma/TextoLocal.h"
 #include "progresso/SaidaProgresso.h"
+
+#include <cstdio>
 
 namespace {
 
-void Notifica(const QList<Notificador*>& notificadores, const Desfecho& d, bool quemEspera)
+// One notifier's call. A notifier that fails (a run log that cannot be written)
+// must not silence the others: its failure goes to standard error, where it is
+// seen whatever else broke, and turns the run's exit code into a failure.
+template <class Chamada>
+void Isolado(Desfecho& d, Chamada&& chamada)
+{
+    QString erro;
+    try {
+        chamada();
+        return;
+    } catch (const Erro& e) {
+        erro = e.texto();
+    } catch (const std::exception& e) {
+        erro = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        erro = QStringLiteral("erro desconhecido");
+    }
+    d.notificacaoFalhou = true;
+    std::fprintf(stderr, "%s\n", ParaTextoLocal(TextoSemControles(QStringLiteral("Falha ao notificar: ") + erro)).constData());
+    std::fflush(stderr);
+}
+
+// The statuses the notifiers add to the outcome, then those who only write.
+void NotificaEscritores(const QList<Notificador*>& notificadores, Desfecho& d)
 {
     for (Notificador* n : notificadores)
-        if (n->esperaPessoa() == quemEspera)
-            n->notifica(d);
+        Isolado(d, [&] {
+            if (const QString aviso = n->antecipa(d); !aviso.isEmpty())
+                d.avisos << aviso;
+        });
+    for (Notificador* n : notificadores)
+        if (!n->esperaPessoa())
+            Isolado(d, [&] { n->notifica(d); });
 }
 
 // The outcome reaches those who only write while the lock is still held, then
 // the lock goes, then those who may wait for a person.
 Desfecho Conclui(const PedidoExecucao& p, TravaExecucao* trava, Desfecho d)
 {
-    Notifica(p.notificadores, d, false);
+    NotificaEscritores(p.notificadores, d);
     if (trava)
         trava->libera();
-    Notifica(p.notificadores, d, true);
+    for (Notificador* n : p.notificadores)
+        if (n->esperaPessoa())
+            Isolado(d, [&] { n->notifica(d); });
     return d;
 }
 
@@ -51,7 +85,8 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
         morta.tipo = TipoDesfecho::Interrompida;
         morta.inicio = *interrompida;
         morta.mensagem = TextoExecucaoInterrompida(*interrompida);
-        Notifica(p.notificadores, morta, false);
+        NotificaEscritores(p.notificadores, morta);
+        d.notificacaoFalhou = morta.notificacaoFalhou;
     }
 
     if (const QString problema = VerificaConfiguracao(cfg); !problema.isEmpty()) {

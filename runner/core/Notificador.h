@@ -1,8 +1,11 @@
 #pragma once
-// Who hears how a run ended. The run calls every notifier of its list once with
-// its outcome, in order: first those that only write (the run log line, standard
-// error), then it lets the run lock go, then those that wait for a person (the
-// alert), so that an alert nobody answers holds nothing a later run needs.
+// Who hears how a run ended. The run tells the notifiers of its list in phases,
+// each phase in list order: first every notifier may add a status of its own to
+// the outcome (antecipa: the e-mail notice says whether it went), then those that
+// only write are told (the run log line, standard error), then it lets the run
+// lock go, then those that wait for a person (the alert), so that an alert nobody
+// answers holds nothing a later run needs. A notifier that throws is reported on
+// standard error and fails the exit code; the others are told all the same.
 #include <QString>
 
 struct Desfecho;
@@ -13,6 +16,14 @@ public:
     virtual void notifica(const Desfecho& desfecho) = 0;
     // True when it may wait for someone to answer.
     virtual bool esperaPessoa() const { return false; }
+    // The first phase, before anyone's notifica(): a notifier whose own outcome
+    // belongs in the run's report does its work here and returns its status (a
+    // part of the run log line, without "; "); empty adds nothing.
+    virtual QString antecipa(const Desfecho& desfecho)
+    {
+        (void)desfecho;
+        return {};
+    }
 };
 
 // Appends the run log line to `registro.txt` of the program folder. Throws Erro

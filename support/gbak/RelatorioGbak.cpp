@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <vector>
 
 bool AguardaArquivo(const QString& caminho, int pausas)
 {
@@ -145,4 +146,44 @@ QString MotivoDaFalha(const QByteArray& relatorio, const QByteArray& erros, int 
         return falha;
     const QString texto = UmaLinha(escritas);
     return Curto(falha.isEmpty() ? texto : falha + QLatin1Char(' ') + texto);
+}
+
+QList<QByteArray> TrechoDoRelatorio(const QByteArray& relatorio, qsizetype maximo)
+{
+    QList<QByteArray> linhas;
+    for (QByteArray linha : relatorio.split('\n')) {
+        if (linha.endsWith('\r'))
+            linha.chop(1);
+        if (!linha.trimmed().isEmpty())
+            linhas << linha;
+    }
+    // The error lines are chosen first, the last ones when there are too many;
+    // the room left goes to the report's end, which says where gbak stopped.
+    std::vector<bool> fica(static_cast<size_t>(linhas.size()), false);
+    qsizetype escolhidas = 0;
+    for (qsizetype i = linhas.size() - 1; i >= 0 && escolhidas < maximo; --i)
+        if (LinhaDeErro(linhas[i])) {
+            fica[static_cast<size_t>(i)] = true;
+            ++escolhidas;
+        }
+    for (qsizetype i = linhas.size() - 1; i >= 0 && escolhidas < maximo; --i)
+        if (!fica[static_cast<size_t>(i)]) {
+            fica[static_cast<size_t>(i)] = true;
+            ++escolhidas;
+        }
+    QList<QByteArray> trecho;
+    bool omitidas = false;
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        if (!fica[static_cast<size_t>(i)]) {
+            omitidas = true;
+            continue;
+        }
+        if (omitidas)
+            trecho << QByteArrayLiteral("[...]");
+        omitidas = false;
+        trecho << linhas[i];
+    }
+    if (omitidas)
+        trecho << QByteArrayLiteral("[...]");
+    return trecho;
 }

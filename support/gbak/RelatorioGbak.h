@@ -1,6 +1,7 @@
 #pragma once
 // Reading what gbak leaves behind: its report file (-y) is the only verdict.
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Looks for the file; while it is missing pauses one second and looks again, at
@@ -38,3 +39,9 @@ inline constexpr qsizetype TamanhoMotivo = 300;
 // a longer text is cut to TamanhoMotivo characters ending in "...".
 QString MotivoDaFalha(const QByteArray& relatorio, const QByteArray& erros, int saida);
 
+
+// The end of a report for someone to read: at most `maximo` of its lines (blank
+// ones and their CR left out), gbak's error lines (as RelatorioTemErro knows
+// them) always among them, the room left filled with the report's last lines; in
+// the report's order, with a "[...]" line wherever lines were left out.
+QList<QByteArray> TrechoDoRelatorio(const QByteArray& relatorio, qsizetype maximo);

@@ -29,6 +29,21 @@ ComposicaoEmail::ComposicaoEmail(DadosMensagem dados) : dados_(std::move(dados))
 
 QString ComposicaoEmail::Abre()
 {
+    const QByteArray texto = QuotedPrintable((dados_.texto.isEmpty() ? dados_.assunto : dados_.texto).toUtf8());
+    if (dados_.arquivo.isEmpty()) {
+        // Nothing to attach: the whole message is its headers and the text.
+        inicio_ = "From: " + CabecalhoEndereco(dados_.remetente) + "\r\n"
+            "To: " + CabecalhoEndereco(dados_.destinatario) + "\r\n"
+            "Subject: " + CabecalhoTexto(dados_.assunto) + "\r\n"
+            "X-Mailer: Internet Professional v1,15\r\n"
+            "MIME-Version: 1.0\r\n"
+            "Content-Type: text/plain; charset=UTF-8\r\n"
+            "Content-Transfer-Encoding: quoted-printable\r\n"
+            "\r\n"
+            + texto + "\r\n";
+        tamanho_ = inicio_.size();
+        return {};
+    }
     arquivo_.setFileName(dados_.arquivo);
     if (!arquivo_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return QStringLiteral("não foi possível abrir o arquivo %1: %2").arg(dados_.arquivo, arquivo_.errorString());
@@ -51,7 +66,7 @@ QString ComposicaoEmail::Abre()
         "Content-Type: text/plain; charset=UTF-8\r\n"
         "Content-Transfer-Encoding: quoted-printable\r\n"
         "\r\n"
-        + QuotedPrintable(dados_.assunto.toUtf8()) + "\r\n"
+        + texto + "\r\n"
         "\r\n--" + b + "\r\n"
         "Content-Type: application/x-zip-compressed;\r\n " + Parametro("name", nome) + "\r\n"
         "Content-Transfer-Encoding: base64\r\n"

@@ -1,6 +1,7 @@
 #pragma once
 // The backup e-mail as a stream: headers, the two-line preamble, a text part with
-// the subject and the archive as a base64 attachment. The archive is read and
+// the subject and the archive as a base64 attachment; or, without an archive, one
+// plain text part alone. The archive is read and
 // encoded block by block as the sender pulls bytes, so memory stays flat whatever
 // its size, and the whole size is known before the first byte goes.
 #include <QByteArray>
@@ -12,8 +13,9 @@ struct DadosMensagem {
     QString remetente;     // From, as written in the settings
     QString destinatario;  // To, as written (double quotes already removed)
     QString assunto;       // Subject and the one line of the text part
-    QString arquivo;       // the archive to attach
+    QString arquivo;       // the archive to attach; empty: a plain text message without one
     QByteArray limite;     // multipart boundary; empty: a fresh random one
+    QString texto = {};    // the text part; empty: the subject
 };
 
 class ComposicaoEmail {

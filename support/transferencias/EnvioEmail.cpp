@@ -44,7 +44,7 @@ QString EnviaEmail(const PedidoEmail& pedido)
     if (!servidor)
         return Falha(QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(pedido.servidor).arg(porta));
 
-    ComposicaoEmail mensagem({pedido.remetente, destinatario, pedido.assunto, pedido.arquivo, {}});
+    ComposicaoEmail mensagem({pedido.remetente, destinatario, pedido.assunto, pedido.arquivo, {}, pedido.texto});
     const QString erroAbre = mensagem.Abre();
     if (!erroAbre.isEmpty())
         return Falha(erroAbre);

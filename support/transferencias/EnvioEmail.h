@@ -14,9 +14,10 @@ struct PedidoEmail {
     QString remetente;      // "Nome <endereco>" or a bare address
     QString destinatario;   // as configured: its double quotes are removed here
     QString assunto;
-    QString arquivo;        // the archive to attach
+    QString arquivo;        // the archive to attach; empty: none
     Progresso progresso;    // counts bytes of the composed message
     TemposLimite tempos;
+    QString texto = {};     // the message's text; empty: the subject
 };
 
 // The address an SMTP command carries: the text between the first "<" and the

@@ -13,7 +13,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -150,12 +152,14 @@ TEST_F(Envio, FalhaDeUmEstagioNaoImpedeOOutro)
         QStringList extraSmtp;
         QString esperado;
         bool noServidor;
-        bool naCaixa;
+        int naCaixa;  // the archive's mail, then the failure notice
     } casos[] = {
         {"FTP password refused: the e-mail still goes", "errada", {},
-         QStringLiteral(" - FALHA - Local OK; FTP: Authentication failed.; Email OK"), false, true},
+         QStringLiteral(" - FALHA - Local OK; FTP: Authentication failed.; Email OK; Aviso por email enviado"), false, 2},
         {"recipient refused by the SMTP server", SenhaFtp, {QStringLiteral("--recusa"), Destinatario},
-         QStringLiteral(" - FALHA - Local OK; FTP OK; Email: 5.1.1 Caixa postal inexistente"), true, false},
+         QStringLiteral(" - FALHA - Local OK; FTP OK; Email: 5.1.1 Caixa postal inexistente; "
+                        "Aviso por email: 5.1.1 Caixa postal inexistente"),
+         true, 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -181,11 +185,12 @@ TEST_F(Envio, FalhaDeUmEstagioNaoImpedeOOutro)
         const QString nome = Arquivo();
         ASSERT_FALSE(nome.isEmpty());
         EXPECT_EQ(QFile::exists(raiz + QStringLiteral("/copias/") + nome), c.noServidor);
-        EXPECT_EQ(Recebidas().size(), c.naCaixa ? 1 : 0);
+        EXPECT_EQ(Recebidas().size(), c.naCaixa);
     }
 }
 
-// A backup that failed is not sent anywhere: neither server hears a word.
+// A backup that failed is not sent anywhere: the FTP server hears nothing, and
+// the one mail is the failure notice, without attachment.
 TEST_F(Envio, BackupComFalhaNaoEnviaNada)
 {
     auto ftp = Ftp();
@@ -195,10 +200,14 @@ TEST_F(Envio, BackupComFalhaNaoEnviaNada)
     EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QStringLiteral("erro_log"))), 1);
     const QStringList linhas = inst.LinhasRegistro();
     ASSERT_EQ(linhas.size(), 1);
-    ConfereLinha(linhas.first(), QStringLiteral(" - FALHA - Detectado erro no registro da cópia. gbak: I/O error during \"read\" operation"));
+    ConfereLinha(linhas.first(), QStringLiteral(" - FALHA - Detectado erro no registro da cópia. gbak: I/O error during "
+                                                "\"read\" operation; Aviso por email enviado"));
     EXPECT_FALSE(ftp->Erros().contains(QStringLiteral("COMANDO"))) << ftp->Erros().toStdString();
     EXPECT_EQ(ConteudoPasta(raiz + QStringLiteral("/copias")), QStringList());
-    EXPECT_EQ(Recebidas(), QStringList());
+    ASSERT_EQ(Recebidas(), QStringList{QStringLiteral("0.eml")});
+    const QJsonObject m = LeEmail(caixa + QStringLiteral("/0.eml"), dir.path() + QStringLiteral("/anexo"));
+    EXPECT_EQ(m[QStringLiteral("tipo")].toString(), QStringLiteral("text/plain"));
+    EXPECT_EQ(m[QStringLiteral("partes")].toArray(), QJsonArray{});
 }
 
 // A server that accepts the connection and never answers: the runner's own
@@ -231,8 +240,9 @@ TEST_F(Envio, SemConexaoEncerraAExecucao)
         QByteArray contas;
         QString esperado;
     } casos[] = {
-        {"FTP and e-mail configured", ContaFtp(21) + ContaEmail(25), QStringLiteral(" - FALHA - Local OK; FTP sem conexão")},
-        {"e-mail only", ContaEmail(25), QStringLiteral(" - FALHA - Local OK; Email sem conexão")},
+        {"FTP and e-mail configured", ContaFtp(21) + ContaEmail(25),
+         QStringLiteral(" - FALHA - Local OK; FTP sem conexão; Aviso por email: sem conexão")},
+        {"e-mail only", ContaEmail(25), QStringLiteral(" - FALHA - Local OK; Email sem conexão; Aviso por email: sem conexão")},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -246,4 +256,173 @@ TEST_F(Envio, SemConexaoEncerraAExecucao)
         EXPECT_FALSE(saida.contains("Enviando")) << saida.constData();
     }
 }
+
+// The failure notice (the last mail received), read back with Python's email
+// package: one text part, no attachment.
+QJsonObject Aviso(const QString& caixa, const QString& anexo)
+{
+    QStringList recebidas = QDir(caixa).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
+    std::sort(recebidas.begin(), recebidas.end(), [](const QString& a, const QString& b) {
+        return a.chopped(4).toInt() < b.chopped(4).toInt();
+    });
+    if (recebidas.isEmpty())
+        return {};
+    return LeEmail(caixa + QLatin1Char('/') + recebidas.last(), anexo);
+}
+
+// Runs that fail for different reasons each send the notice: its subject, the
+// run log line, the machine, the database, the newest good archive and, when
+// gbak failed, its report's error lines; the run's line says it went.
+TEST_F(Envio, AvisoDeFalhaPorEmail)
+{
+    const QString antiga = QStringLiteral("BASE-01-12-2024-2300.bkp.zip");
+    const struct {
+        const char* caso;
+        QString destino;
+        QByteArray config;
+        QString modos;
+        bool ftp;         // an FTP account whose password is refused
+        QString linha;    // the run's outcome, without the notice's status
+        int recebidas;    // mails in all, the notice last
+        QStringList corpo;  // texts the notice holds
+    } casos[] = {
+        {"a failed check", destino + QStringLiteral("sumiu/"), "Restaura=0\r\n", {}, false,
+         QStringLiteral(" - FALHA - Pasta destino não acessível."), 1,
+         {QStringLiteral("Nenhuma cópia boa deste banco em ") + destino + QStringLiteral("sumiu/.")}},
+        {"a gbak error", destino, "Restaura=0\r\n", QStringLiteral("erro_log"), false,
+         QStringLiteral(" - FALHA - Detectado erro no registro da cópia. gbak: I/O error during \"read\" operation"), 1,
+         {QStringLiteral("Fim do relatório do gbak (backup):\n"), QStringLiteral("gbak:readied database "),
+          QStringLiteral("gbak: Error: I/O error during \"read\" operation\n"),
+          QStringLiteral("Última cópia boa deste banco em ") + destino + QStringLiteral(": ") + antiga + QStringLiteral(", de "),
+          QStringLiteral(" (há 3 dias).")}},
+        {"a test restore that fails", destino, "Restaura=1\r\n", QStringLiteral("tabelas,erro_restauracao"), false,
+         QStringLiteral(" - FALHA - *"), 1,
+         {QStringLiteral("Fim do relatório do gbak (teste de restauração):\n"),
+          QStringLiteral("gbak:restoring data for table CLIENTES\n"),
+          QStringLiteral("gbak: error: restore failed, database may be damaged\n")}},
+        {"a failed transfer", destino, "Restaura=0\r\n", {}, true,
+         QStringLiteral(" - FALHA - Local OK; FTP: Authentication failed.; Email OK"), 2,
+         {QStringLiteral("Última cópia boa deste banco em ") + destino + QStringLiteral(": BASE-"), QStringLiteral(" (de hoje).")}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QDir(caixa).removeRecursively();
+        QDir().mkpath(caixa);
+        QFile::remove(inst.pasta + QStringLiteral("registro.txt"));
+        for (const QString& f : ConteudoPasta(destino))
+            QFile::remove(destino + f);
+        // A good archive of three days ago.
+        ASSERT_TRUE(GravaArquivo(destino + antiga, "zip"));
+        {
+            QFile f(destino + antiga);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+        }
+        auto smtp = Smtp();
+        ASSERT_TRUE(smtp->ok());
+        auto ftp = c.ftp ? Ftp() : nullptr;
+        ASSERT_TRUE(!ftp || ftp->ok());
+        inst.GravaConfig(ConfigFalso(c.destino, c.config + ContaEmail(smtp->porta())
+                                                    + (ftp ? ContaFtp(ftp->porta(), "errada") : QByteArray())));
+        QByteArray saida;
+        EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(c.modos), &saida), 1) << saida.constData();
+        const QStringList linhas = inst.LinhasRegistro();
+        ASSERT_EQ(linhas.size(), 1);
+        const QString aviso = QStringLiteral("; Aviso por email enviado");
+        ConfereResultado(linhas.first(), c.linha.endsWith(QLatin1Char('*')) ? c.linha : c.linha + aviso);
+        EXPECT_TRUE(linhas.first().endsWith(aviso)) << linhas.first().toStdString();
+
+        ASSERT_EQ(Recebidas().size(), c.recebidas);
+        const QJsonObject m = Aviso(caixa, dir.path() + QStringLiteral("/anexo"));
+        EXPECT_EQ(m[QStringLiteral("assunto")].toString(), QStringLiteral("FALHA - Backup BASE"));
+        EXPECT_EQ(m[QStringLiteral("para")][QStringLiteral("endereco")].toString(), Destinatario);
+        EXPECT_EQ(m[QStringLiteral("tipo")].toString(), QStringLiteral("text/plain"));
+        EXPECT_EQ(m[QStringLiteral("partes")].toArray(), QJsonArray{}) << "no attachment";
+        EXPECT_EQ(m[QStringLiteral("defeitos")].toArray(), QJsonArray{});
+        const QString corpo = m[QStringLiteral("corpo")].toString().remove(QLatin1Char('\r'));
+        // Its first line is the run's line but for the notice's own status.
+        const QString primeira = corpo.section(QLatin1Char('\n'), 0, 0);
+        EXPECT_EQ(primeira.section(QStringLiteral(" - Base "), 1) + aviso, linhas.first().section(QStringLiteral(" - Base "), 1))
+            << "notice: " << primeira.toStdString() << "\nline: " << linhas.first().toStdString();
+        EXPECT_LE(qAbs(DataDaLinha(primeira).secsTo(DataDaLinha(linhas.first()))), 60) << primeira.toStdString();
+        EXPECT_TRUE(corpo.contains(QStringLiteral("\nMáquina: ") + QSysInfo::machineHostName() + QLatin1Char('\n')))
+            << corpo.toStdString();
+        EXPECT_TRUE(corpo.contains(QStringLiteral("\nBanco de dados: localhost:/dados/BASE.FDB\n"))) << corpo.toStdString();
+        for (const QString& t : c.corpo)
+            EXPECT_TRUE(corpo.contains(t)) << t.toStdString() << "\n---\n" << corpo.toStdString();
+    }
+}
+
+// No notice when the run went well, nor when the settings turn it off; the line
+// then says nothing of one.
+TEST_F(Envio, SemAvisoQuandoNaoCabe)
+{
+    const struct {
+        const char* caso;
+        QString destino;
+        QByteArray config;
+        int codigo;
+        int recebidas;  // the archive's mail only
+    } casos[] = {
+        {"a good run", destino, "Restaura=0\r\n", 0, 1},
+        {"EmailFalha=0", destino + QStringLiteral("sumiu/"), "Restaura=0\r\nEmailFalha=0\r\n", 1, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QDir(caixa).removeRecursively();
+        QDir().mkpath(caixa);
+        QFile::remove(inst.pasta + QStringLiteral("registro.txt"));
+        auto smtp = Smtp();
+        ASSERT_TRUE(smtp->ok());
+        inst.GravaConfig(ConfigFalso(c.destino, c.config + ContaEmail(smtp->porta())));
+        QByteArray saida;
+        EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), c.codigo) << saida.constData();
+        const QStringList linhas = inst.LinhasRegistro();
+        ASSERT_EQ(linhas.size(), 1);
+        EXPECT_FALSE(linhas.first().contains(QStringLiteral("Aviso"))) << linhas.first().toStdString();
+        EXPECT_EQ(Recebidas().size(), c.recebidas);
+    }
+}
+
+// An SMTP server that is down: the line says why the notice did not go, and the
+// run's verdict, exit code and files are those of the failure alone.
+TEST_F(Envio, AvisoQueNaoSaiFicaNaLinha)
+{
+    const int porta = PortaRecusada();
+    inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\n" + ContaEmail(porta)));
+    QByteArray saida;
+    EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QStringLiteral("erro_log")), &saida), 1) << saida.constData();
+    const QStringList linhas = inst.LinhasRegistro();
+    ASSERT_EQ(linhas.size(), 1);
+    ConfereResultado(linhas.first(), QStringLiteral(" - FALHA - Detectado erro no registro da cópia. gbak: I/O error during "
+                                                    "\"read\" operation; Aviso por email: *"));
+    EXPECT_FALSE(linhas.first().endsWith(QStringLiteral("Aviso por email: "))) << "with its reason";
+    const QStringList restam = ConteudoPasta(destino);
+    ASSERT_EQ(restam.size(), 2) << restam.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(restam[0].endsWith(QStringLiteral(".bkp")));
+    EXPECT_TRUE(restam[1].endsWith(QStringLiteral(".log")));
+}
+
+// A run log that cannot be written (a folder in its place) silences nothing
+// else: the notice still goes, standard error has the outcome and why the line
+// is missing, and the exit code says failure.
+TEST_F(Envio, RegistroImpossivelAindaAvisa)
+{
+    auto smtp = Smtp();
+    ASSERT_TRUE(smtp->ok());
+    ASSERT_TRUE(QDir().mkdir(inst.pasta + QStringLiteral("registro.txt")));
+    inst.GravaConfig(ConfigFalso(destino + QStringLiteral("sumiu/"), "Restaura=0\r\n" + ContaEmail(smtp->porta())));
+    QByteArray saida;
+    EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), 1) << saida.constData();
+    const QString texto = QString::fromLocal8Bit(saida);
+    EXPECT_TRUE(texto.contains(QStringLiteral("FALHA - Pasta destino não acessível.; Aviso por email enviado\n")))
+        << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Falha ao notificar: "))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("registro.txt"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("Erro inesperado"))) << texto.toStdString();
+    ASSERT_EQ(Recebidas().size(), 1);
+    EXPECT_EQ(Aviso(caixa, dir.path() + QStringLiteral("/anexo"))[QStringLiteral("assunto")].toString(),
+              QStringLiteral("FALHA - Backup BASE"));
+}
+
 }

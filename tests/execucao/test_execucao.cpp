@@ -12,13 +12,16 @@
 #include "ImpressoraErroPadrao.h"
 #include "ImpressoraJanela.h"
 #include "NotificaAlerta.h"
+#include "NotificaEmail.h"
 #include "Notificador.h"
 #include "TravaExecucao.h"
 #include "progresso/SaidaProgresso.h"
 #include "plataforma/Plataforma.h"
+#include "configuracao/Configuracao.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScreen>
@@ -186,6 +189,111 @@ TEST_F(FormatosBrasileiros, NotificadoresDoDesfecho)
         EXPECT_LE(qAbs(quando.secsTo(antes)), 2) << texto.toStdString();
         EXPECT_EQ(alertas, c.textoDoAlerta ? QStringList{QString::fromUtf8(c.textoDoAlerta)} : QStringList()) << c.fimDaLinha;
     }
+}
+
+// The failure notice's text: the subject from the settings (or the database
+// name), the run log line, the machine, the database, the newest archive of this
+// database with its age, and the end of the report of the gbak call that failed.
+TEST_F(FormatosBrasileiros, TextoDoAvisoDeFalha)
+{
+    QTemporaryDir dir;
+    const QString vazio = PastaTeste(dir, QStringLiteral("vazio")) + QLatin1Char('/');
+    const QString copias = PastaTeste(dir, QStringLiteral("copias")) + QLatin1Char('/');
+    const auto planta = [&](const char* nome, const QDateTime& quando) {
+        ASSERT_TRUE(GravaArquivo(copias + QLatin1String(nome), "zip"));
+        QFile f(copias + QLatin1String(nome));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        ASSERT_TRUE(f.setFileTime(quando, QFileDevice::FileModificationTime));
+    };
+    // The newest of this database is the one of the 23rd; others' files and a
+    // user's own are newer still.
+    planta("BASE-20-12-2023-2300.bkp.zip", QDateTime(QDate(2023, 12, 20), QTime(23, 0, 5)));
+    planta("BASE-23-12-2023-2300.bkp.zip", QDateTime(QDate(2023, 12, 23), QTime(23, 0, 7)));
+    planta("OUTRA-24-12-2023-2300.bkp.zip", QDateTime(QDate(2023, 12, 24), QTime(23, 0, 0)));
+    planta("BASE.zip", QDateTime(QDate(2023, 12, 25), QTime(8, 0, 0)));
+    const QDateTime agora(QDate(2023, 12, 25), QTime(9, 31, 0));
+
+    QByteArray relatorioLongo = "gbak:ERROR:cannot attach\n";
+    for (int i = 1; i <= 40; ++i)
+        relatorioLongo += "gbak:linha " + QByteArray::number(i) + "\n";
+    const struct {
+        const char* caso;
+        const char* assunto;     // EmailAssu
+        QString destino;
+        const char* mensagem;
+        QByteArray backup, restauracao;
+        const char* assuntoAviso;
+        QStringList contem;
+        QStringList naoContem;
+    } casos[] = {
+        {"verificação, sem cópia", "", vazio, "Pasta destino não acessível.", {}, {}, "FALHA - Backup BASE",
+         {QStringLiteral("Nenhuma cópia boa deste banco em ") + vazio + QLatin1Char('.')},
+         {QStringLiteral("relatório")}},
+        {"gbak: as linhas de erro e o fim", "Cópias da loja", copias, "Detectado erro no registro da cópia.", relatorioLongo, {},
+         "FALHA - Cópias da loja",
+         {QStringLiteral("Última cópia boa deste banco em ") + copias
+              + QStringLiteral(": BASE-23-12-2023-2300.bkp.zip, de 23/12/2023 23:00:07 (há 2 dias).\n"),
+          QStringLiteral("Fim do relatório do gbak (backup):\ngbak:ERROR:cannot attach\n[...]\ngbak:linha 12\n"),
+          QStringLiteral("gbak:linha 40\n")},
+         {QStringLiteral("gbak:linha 11\n")}},
+        {"teste de restauração", "", copias, "Falha na restauração.", "gbak:readied database\n",
+         "gbak:opened file x\ngbak: error: restore failed\n", "FALHA - Backup BASE",
+         {QStringLiteral("Fim do relatório do gbak (teste de restauração):\ngbak:opened file x\ngbak: error: restore failed\n")},
+         {QStringLiteral("readied")}},
+        {"sem banco informado", "", {}, "Necessário informar pasta de destino.", {}, {}, "FALHA - Backup",
+         {QStringLiteral("Nenhuma cópia boa deste banco: a pasta de destino não está informada.")}, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Configuracao cfg;
+        cfg.Host = QStringLiteral("servidor:");
+        cfg.Origem = c.destino.isEmpty() ? QString() : QStringLiteral("/dados/BASE.FDB");
+        cfg.Destino = c.destino;
+        cfg.EmailAssu = QString::fromUtf8(c.assunto);
+        Desfecho d;
+        d.tipo = TipoDesfecho::Backup;
+        d.inicio = Inicio;
+        d.mensagem = QString::fromUtf8(c.mensagem);
+        d.relatorioBackup = c.backup;
+        d.relatorioRestauracao = c.restauracao;
+        const MensagemAviso m = ComposicaoAviso(d, cfg, agora, QStringLiteral("caixa-01"));
+        EXPECT_EQ(m.assunto, QString::fromUtf8(c.assuntoAviso));
+        const QString cabeca = QStringLiteral("25/12/2023 09:31:00 - Base  - FALHA - ") + d.mensagem + QStringLiteral("\n\n")
+            + QStringLiteral("Máquina: caixa-01\nBanco de dados: servidor:") + cfg.Origem + QStringLiteral("\n\n");
+        EXPECT_TRUE(m.texto.startsWith(cabeca)) << m.texto.toStdString();
+        for (const QString& t : c.contem)
+            EXPECT_TRUE(m.texto.contains(t)) << t.toStdString() << "\n---\n" << m.texto.toStdString();
+        for (const QString& t : c.naoContem)
+            EXPECT_FALSE(m.texto.contains(t)) << t.toStdString() << "\n---\n" << m.texto.toStdString();
+    }
+
+    // The notifiers' own statuses close the line, after the copies.
+    Desfecho d;
+    d.inicio = Inicio;
+    d.copias = {Copia("FTP", "FTP: recusado")};
+    d.avisos = {QStringLiteral("Aviso por email enviado")};
+    EXPECT_EQ(TextoResultado(d), QStringLiteral(" - FALHA - Local OK; FTP: recusado; Aviso por email enviado"));
+}
+
+// A notifier that fails keeps none of the others from being told: the run log
+// that cannot be written (a folder in its place) does not stop the next one, and
+// the outcome then asks for a failing exit code.
+TEST_F(FormatosBrasileiros, NotificadorQueFalhaNaoCalaOsOutros)
+{
+    QTemporaryDir dir;
+    const QString pasta = dir.path() + QLatin1Char('/');
+    const QString outra = PastaTeste(dir, QStringLiteral("outra")) + QLatin1Char('/');
+    ASSERT_TRUE(GravaArquivo(pasta + QStringLiteral("CONFIG.ini"), "[Sistema]\r\nAlerta=0\r\n"));
+    ASSERT_TRUE(QDir().mkdir(pasta + QStringLiteral("registro.txt")));
+    NotificaRegistro quebrado(pasta);
+    NotificaRegistro bom(outra);
+    SemProgresso progresso;
+    const Desfecho d = ExecutaBackup({pasta, pasta + QStringLiteral("CONFIG.ini"), progresso, {&quebrado, &bom}});
+    EXPECT_TRUE(d.notificacaoFalhou);
+    EXPECT_EQ(d.codigoSaida(), 1);
+    const QString texto = QString::fromLocal8Bit(LeArquivo(outra + QStringLiteral("registro.txt")));
+    EXPECT_TRUE(texto.endsWith(QStringLiteral(" - Base  - FALHA - Ferramenta para backup não localizada.\r\n")))
+        << texto.toStdString();
 }
 
 // A whole run that fails, with the real alert: by the time the alert waits for

@@ -400,18 +400,26 @@ TEST(Vaultrun, DiscoCheioNaCompactacao)
     EXPECT_EQ(LeArquivo(destino + QStringLiteral("BASE-anterior.bkp.zip")), QByteArray("good old archive"));
 }
 
-// A run log that cannot be written is an error no stage catches: it is reported
-// on standard error, the program ends with its own code, no line is written and
-// nothing hangs waiting for an answer.
+// A run log that cannot be written (a folder in its place) does not undo a
+// backup that went well, nor does it silence the run: the outcome still reaches
+// standard error with why the line is missing, the archive is made, and the exit
+// code says failure, since the run's record is lost.
 TEST(Vaultrun, RegistroImpossivelDeGravarVaiAoRelatorioDeFalha)
 {
     QTemporaryDir dir;
-    const Instalacao inst(dir.path());
-    ASSERT_TRUE(QDir().mkdir(inst.pasta + QStringLiteral("registro.txt")));  // a folder where the file should be
+    const Instalacao inst(PastaTeste(dir, QStringLiteral("inst")));
+    const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
+    inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\n"));
+    ASSERT_TRUE(QDir().mkdir(inst.pasta + QStringLiteral("registro.txt")));
     QByteArray saida;
-    EXPECT_EQ(inst.Executa(Instalacao::AmbienteSemDisplay(), &saida), 3);
-    EXPECT_TRUE(saida.contains("Erro inesperado: ")) << saida.constData();
+    EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), 1) << saida.constData();
+    EXPECT_TRUE(saida.contains("- OK - Executado com sucesso; iniciado ")) << saida.constData();
+    EXPECT_TRUE(saida.contains("Falha ao notificar: ")) << saida.constData();
     EXPECT_TRUE(saida.contains("registro.txt")) << saida.constData();
+    EXPECT_FALSE(saida.contains("Erro inesperado")) << saida.constData();
+    const QStringList arquivos = ConteudoPasta(destino);
+    ASSERT_EQ(arquivos.size(), 1) << arquivos.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(LeZip(destino + arquivos.first()).integro);
 }
 
 // Folder settings written by hand without their final separator, or relative:

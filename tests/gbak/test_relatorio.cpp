@@ -127,4 +127,49 @@ TEST(RelatorioGbak, MotivoDaFalhaEmUmaLinha)
     }
 }
 
+
+// The end of a report for a person: the error lines always, then the last lines
+// in the room left, in the report's order, "[...]" where lines were left out.
+TEST(RelatorioGbak, TrechoGuardaAsLinhasDeErro)
+{
+    QByteArray longo;
+    for (int i = 1; i <= 40; ++i)
+        longo += "gbak:linha " + QByteArray::number(i) + "\r\n";
+    const auto linhas = [](int de, int ate) {
+        QList<QByteArray> l;
+        for (int i = de; i <= ate; ++i)
+            l << "gbak:linha " + QByteArray::number(i);
+        return l;
+    };
+    const QByteArray erroNoInicio = "gbak:ERROR:cannot open\n" + longo;
+    QByteArray muitosErros;
+    for (int i = 1; i <= 6; ++i)
+        muitosErros += "gbak: ERROR:e" + QByteArray::number(i) + "\ngbak:ok\n";
+    const struct {
+        const char* caso;
+        QByteArray relatorio;
+        qsizetype maximo;
+        QList<QByteArray> trecho;
+    } casos[] = {
+        {"vazio", "", 30, {}},
+        {"curto, inteiro e sem linhas em branco", "gbak:a\n\n  \ngbak:b\r\n", 30, {"gbak:a", "gbak:b"}},
+        {"longo: as últimas", longo, 30, QList<QByteArray>{"[...]"} + linhas(11, 40)},
+        {"erro no início fica", erroNoInicio, 30,
+         QList<QByteArray>{"gbak:ERROR:cannot open", "[...]"} + linhas(12, 40)},
+        {"erro no meio fica", longo.left(longo.indexOf("gbak:linha 5\r")) + "gbak: Error: I/O error\n"
+             + longo.mid(longo.indexOf("gbak:linha 5\r")),
+         5, {"[...]", "gbak: Error: I/O error", "[...]", "gbak:linha 37", "gbak:linha 38", "gbak:linha 39", "gbak:linha 40"}},
+        {"mais erros que lugar: os últimos", muitosErros, 3,
+         {"[...]", "gbak: ERROR:e4", "[...]", "gbak: ERROR:e5", "[...]", "gbak: ERROR:e6", "[...]"}},
+        {"erros e a última linha", muitosErros, 7,
+         {"gbak: ERROR:e1", "[...]", "gbak: ERROR:e2", "[...]", "gbak: ERROR:e3", "[...]", "gbak: ERROR:e4", "[...]",
+          "gbak: ERROR:e5", "[...]", "gbak: ERROR:e6", "gbak:ok"}},
+    };
+    for (const auto& c : casos) {
+        const QList<QByteArray> trecho = TrechoDoRelatorio(c.relatorio, c.maximo);
+        EXPECT_EQ(trecho, c.trecho) << c.caso;
+        EXPECT_LE(trecho.size() - trecho.count("[...]"), c.maximo) << c.caso;
+    }
+}
+
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Reads a received message with Python's email package (an independent MIME
 parser) and prints what it found as JSON; the attachment's decoded bytes go to the
-file named by the second argument."""
+file named by the second argument; a message of one text part alone gives its
+text as "corpo"."""
 import email
 import json
 import sys
@@ -43,4 +44,6 @@ print(json.dumps({
     "mailer": m["X-Mailer"], "versao": m["MIME-Version"], "tipo": m.get_content_type(),
     "limite": m.get_boundary(), "preambulo": texto_8bit(m.preamble), "epilogo": m.epilogue,
     "partes": partes, "defeitos": defeitos,
+    # The text of a message that is one text part alone (no attachment).
+    "corpo": m.get_content() if m.get_content_maintype() == "text" else None,
 }))

@@ -1,0 +1,96 @@
+#include "NotificaEmail.h"
+
+#include "Desfecho.h"
+#include "Execucao.h"
+#include "arquivos/Poda.h"
+#include "configuracao/Configuracao.h"
+#include "destinos/DestinoEmail.h"
+#include "gbak/RelatorioGbak.h"
+#include "plataforma/DataHora.h"
+#include "plataforma/TextoLocal.h"
+#include "transferencias/Conexao.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHostInfo>
+
+namespace {
+
+QString UltimaCopia(const Configuracao& cfg, const QDateTime& agora)
+{
+    if (cfg.Destino.isEmpty())
+        return QStringLiteral("Nenhuma cópia boa deste banco: a pasta de destino não está informada.");
+    const QStringList arquivos = ListaArquivos(QDir(cfg.Destino).filePath(PadraoArquivos(NomeBanco(cfg.Origem))));
+    if (arquivos.isEmpty())
+        return QStringLiteral("Nenhuma cópia boa deste banco em %1.").arg(cfg.Destino);
+    const QDateTime data = QFileInfo(QDir(cfg.Destino).filePath(arquivos.first())).lastModified();
+    const qint64 dias = data.date().daysTo(agora.date());
+    const QString idade = dias <= 0 ? QStringLiteral("de hoje")
+        : dias == 1                 ? QStringLiteral("de ontem")
+                                    : QStringLiteral("há %1 dias").arg(dias);
+    return QStringLiteral("Última cópia boa deste banco em %1: %2, de %3 (%4).")
+        .arg(cfg.Destino, arquivos.first(), FormatoC(data), idade);
+}
+
+QString Relatorio(const Desfecho& d)
+{
+    // The test restore's report when there is one: it comes after the backup's,
+    // whose report was clean if the restore ran at all.
+    const bool restauracao = !d.relatorioRestauracao.isEmpty();
+    const QByteArray& relatorio = restauracao ? d.relatorioRestauracao : d.relatorioBackup;
+    const QList<QByteArray> trecho = TrechoDoRelatorio(relatorio, LinhasRelatorioAviso);
+    if (trecho.isEmpty())
+        return {};
+    QString texto = restauracao ? QStringLiteral("Fim do relatório do gbak (teste de restauração):\n")
+                                : QStringLiteral("Fim do relatório do gbak (backup):\n");
+    for (const QByteArray& linha : trecho)
+        texto += TextoSemControles(DeTextoLocal(linha)) + QLatin1Char('\n');
+    return texto;
+}
+
+}
+
+MensagemAviso ComposicaoAviso(const Desfecho& d, const Configuracao& cfg, const QDateTime& agora, const QString& maquina)
+{
+    MensagemAviso m;
+    m.assunto = QStringLiteral("FALHA - ")
+        + (cfg.EmailAssu.isEmpty() ? (QStringLiteral("Backup ") + NomeBanco(cfg.Origem)).trimmed() : cfg.EmailAssu);
+    m.texto = LinhaDoRegistro(agora, TextoResultado(d)) + QStringLiteral("\n\n")
+        + QStringLiteral("Máquina: ") + maquina + QLatin1Char('\n')
+        + QStringLiteral("Banco de dados: ") + cfg.Host + cfg.Origem + QStringLiteral("\n\n")
+        + UltimaCopia(cfg, agora) + QLatin1Char('\n');
+    if (const QString relatorio = Relatorio(d); !relatorio.isEmpty())
+        m.texto += QLatin1Char('\n') + relatorio;
+    return m;
+}
+
+NotificaEmail::NotificaEmail(QString arquivoConfiguracao, QString pastaPrograma, TemposLimite tempos)
+    : arquivoConfiguracao_(std::move(arquivoConfiguracao)), pastaPrograma_(std::move(pastaPrograma)), tempos_(tempos)
+{
+}
+
+QString NotificaEmail::antecipa(const Desfecho& desfecho)
+{
+    if (!desfecho.falhou())
+        return {};
+    const Configuracao cfg = ConfiguracaoDaExecucao(arquivoConfiguracao_, pastaPrograma_);
+    if (!cfg.EmailFalha || cfg.EmailSMTP.isEmpty() || cfg.EmailDest.isEmpty())
+        return {};
+    const QString falha = QStringLiteral("Aviso por email: ");
+    if (!ConectadoInternet())
+        return falha + QStringLiteral("sem conexão");
+    if (const LeituraPorta porta = cfg.LeituraPortaEmail(); !porta.Aceita())
+        return falha + porta.problema;
+
+    const MensagemAviso aviso = ComposicaoAviso(desfecho, cfg, QDateTime::currentDateTime(), QHostInfo::localHostName());
+    // The archive mail's account, encryption and time-outs, without its archive.
+    PedidoEmail pedido = PedidoEmailDe(cfg, QString());
+    pedido.assunto = aviso.assunto;
+    pedido.texto = aviso.texto;
+    pedido.tempos = tempos_;
+    const QString resposta = EnviaEmail(pedido);
+    if (resposta == QStringLiteral("; Email OK"))
+        return QStringLiteral("Aviso por email enviado");
+    const QString marca = QStringLiteral("; Email: ");
+    return falha + (resposta.startsWith(marca) ? resposta.mid(marca.size()) : resposta.mid(2));
+}

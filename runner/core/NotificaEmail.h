@@ -1,0 +1,46 @@
+#pragma once
+// The failure notice by e-mail: when a run fails, a short message without
+// attachment through the mail account of the settings, so that a failure reaches
+// someone even when nobody reads the run log. It is told before the line is
+// written, and its own outcome ("Aviso por email enviado", or why not) goes into
+// that line; a notice that cannot go never changes the run's verdict.
+#include "Notificador.h"
+#include "transferencias/SessaoCurl.h"
+
+#include <QDateTime>
+#include <QString>
+
+struct Configuracao;
+struct Desfecho;
+
+// The most lines of gbak's report a notice carries.
+inline constexpr qsizetype LinhasRelatorioAviso = 30;
+
+struct MensagemAviso {
+    QString assunto;
+    QString texto;
+};
+
+// The notice of a failed run: subject "FALHA - " + the settings' subject (or
+// "Backup " + the database name); text: the run log line as `agora` would write
+// it, the machine, the database, the newest archive of this database in Destino
+// with its date (or that there is none), and the end of gbak's report when one
+// was read.
+MensagemAviso ComposicaoAviso(const Desfecho& d, const Configuracao& cfg, const QDateTime& agora, const QString& maquina);
+
+class NotificaEmail : public Notificador {
+public:
+    // The settings are read from `arquivoConfiguracao` when a run has failed,
+    // folders taken from `pastaPrograma` as the run takes them.
+    NotificaEmail(QString arquivoConfiguracao, QString pastaPrograma, TemposLimite tempos = {});
+    // Sends the notice of a failed run when the settings ask for it; returns
+    // "Aviso por email enviado", "Aviso por email: " + why not, or nothing when no
+    // notice was due.
+    QString antecipa(const Desfecho& desfecho) override;
+    void notifica(const Desfecho&) override {}
+
+private:
+    QString arquivoConfiguracao_;
+    QString pastaPrograma_;
+    TemposLimite tempos_;
+};
