@@ -5,6 +5,8 @@
 #include "ImpressoraJanela.h"
 #include "NotificaAlerta.h"
 #include "Notificador.h"
+#include "NotificaMetricas.h"
+#include "NotificaMonitor.h"
 #include "configuracao/Configuracao.h"
 #include "janelas/Confirma.h"
 #include "plataforma/DataHora.h"
@@ -74,6 +76,9 @@ TFm_Executa::TFm_Executa(bool semDisplay, QWidget* parent) : QWidget(parent), se
     Encerra = [](int codigo) { QCoreApplication::exit(codigo); };
     MostraAlerta = [](const QString& texto) { Confirma(texto, QStringLiteral("&Verificar processo."), QString()); };
 
+    // The monitoring ping first: a ping that fails is told on the run log line.
+    notificadores_.push_back(std::make_unique<NotificaMonitor>());
+    notificadores_.push_back(std::make_unique<NotificaMetricas>());
     notificadores_.push_back(std::make_unique<NotificaRegistro>(PastaPrograma()));
     if (semDisplay_)
         notificadores_.push_back(std::make_unique<NotificaErroPadrao>());

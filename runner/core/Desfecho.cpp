@@ -34,8 +34,8 @@ QString TextoResultado(const Desfecho& d)
         // Here the copies read newest first (e-mail before FTP), as the line has
         // always been written; a failure lists them in the order they were sent.
         return QStringLiteral(" - OK - Executado com sucesso") + Copias(d.copias, true) + QStringLiteral("; iniciado ")
-            + FormatoC(d.inicio);
-    return QStringLiteral(" - FALHA - ") + Falha(d);
+            + FormatoC(d.inicio) + d.avisos.join(QString());
+    return QStringLiteral(" - FALHA - ") + Falha(d) + d.avisos.join(QString());
 }
 
 QString TextoAlerta(const Desfecho& d) { return QStringLiteral("Erro no backup diário: ") + Falha(d); }

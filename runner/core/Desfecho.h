@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 enum class TipoDesfecho {
     Sucesso,          // the backup went well (a copy may still have failed)
@@ -27,6 +28,12 @@ struct Desfecho {
     QByteArray relatorioRestauracao;
     QList<StatusCopia> copias;      // in the order they were sent
     bool alerta = false;            // the settings ask for an alert on failure
+    // Durations gbak took in this run, in seconds; -1 when not measured.
+    int segundosBackup = -1;
+    int segundosRestauracao = -1;
+    // Texts the notifiers add to the end of the run log line, each starting
+    // with "; " (a failed monitoring ping).
+    QStringList avisos;
 
     bool falhou() const;
     int codigoSaida() const { return falhou() ? 1 : 0; }
@@ -35,6 +42,7 @@ struct Desfecho {
 // The outcome text of the run log line (begins with a blank):
 //   " - OK - Executado com sucesso" + "; <copy>" newest first + "; iniciado <start>"
 //   " - FALHA - " + (the sentence, or "Local OK") + "; <copy>" in sending order
+// and then, in both, the notifiers' `avisos`.
 QString TextoResultado(const Desfecho& d);
 
 // The text of the failure alert.

@@ -11,11 +11,15 @@
 
 namespace {
 
-void Notifica(const QList<Notificador*>& notificadores, const Desfecho& d, bool quemEspera)
+// In list order; what one notifier adds to the line the next ones already see.
+void Notifica(const QList<Notificador*>& notificadores, Desfecho& d, bool quemEspera)
 {
     for (Notificador* n : notificadores)
-        if (n->esperaPessoa() == quemEspera)
+        if (n->esperaPessoa() == quemEspera) {
             n->notifica(d);
+            if (const QString aviso = n->aviso(); !aviso.isEmpty())
+                d.avisos << aviso;
+        }
 }
 
 // The outcome reaches those who only write while the lock is still held, then
@@ -37,6 +41,8 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     Desfecho d;
     d.alerta = cfg.Alerta;
     d.inicio = QDateTime::currentDateTime();
+    for (Notificador* n : p.notificadores)
+        n->inicia(cfg);
 
     TravaExecucao trava(p.pastaPrograma);
     if (!trava.adquire(d.inicio)) {
@@ -83,6 +89,8 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     d.arquivo = backup.arquivo;
     d.relatorioBackup = backup.relatorioBackup;
     d.relatorioRestauracao = backup.relatorioRestauracao;
+    d.segundosBackup = backup.segundosBackup;
+    d.segundosRestauracao = backup.segundosRestauracao;
     if (!d.mensagem.isEmpty()) {
         d.tipo = TipoDesfecho::Backup;
         return Conclui(p, &trava, d);

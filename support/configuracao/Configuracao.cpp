@@ -45,6 +45,8 @@ const DefinicaoChave Chaves[] = {
     {"FTPAtiv", &Configuracao::FTPAtiv, "0"},
     // Installations made before it existed used this account password.
     {"SYSDBAPass", &Configuracao::SYSDBAPass, "bluefjord"},
+    {"AvisoURL", &Configuracao::AvisoURL, ""},
+    {"Metricas", &Configuracao::Metricas, ""},
 };
 
 const QByteArray Secao(SecaoSistema);

@@ -57,6 +57,11 @@ struct Configuracao {
     bool FTPAtiv = false;
     // The database administrator's password gbak logs in with.
     QByteArray SYSDBAPass;
+    // The monitoring check pinged at the start and end of each run (healthchecks.io
+    // convention: <url>/start, <url>, <url>/fail); empty: none.
+    QString AvisoURL;
+    // The folder the run's Prometheus metrics file is written to; empty: none.
+    QString Metricas;
 
     // The ports read by LePorta: a blank text gives 587 (e-mail) or 21 (FTP); a
     // text that names no port 1 to 65535 is refused, with the reason.
