@@ -86,9 +86,45 @@ TEST(Monitoramento, InicioEFimChegamAoServidor)
 }
 
 // A monitor that cannot be reached, or that answers but refuses, changes nothing
-// of the run: the verdict stands and the reason ends its line. A server that
-// never answers is given up within the time-out.
-TEST(Monitoramento, PingQueFalhaNaoMudaOVeredito)
+// of a good run but its line, which ends with the reason.
+TEST(Monitoramento, PingQueFalhaNaoMudaOSucesso)
+{
+    QTemporaryDir dir;
+    ServidorTeste recusa(QStringLiteral("monitor.py"),
+                         {QStringLiteral("--arquivo"), dir.path() + QStringLiteral("/recusados"), QStringLiteral("--codigo"),
+                          QStringLiteral("500")});
+    ASSERT_TRUE(recusa.ok());
+    const struct {
+        const char* nome;
+        int porta;
+        const char* motivo;
+    } casos[] = {
+        {"porta recusada", PortaRecusada(), "connect"},
+        {"resposta 500", recusa.porta(), "500"},
+    };
+    for (const auto& c : casos) {
+        const Instalacao inst(PastaTeste(dir, QString::fromUtf8(c.nome)));
+        const QString destino = PastaTeste(dir, QString::fromUtf8(c.nome) + QStringLiteral("-destino")) + QLatin1Char('/');
+        inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\nAvisoURL=http://127.0.0.1:" + QByteArray::number(c.porta) + "/p\r\n"));
+        QByteArray saida;
+        EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), 0) << c.nome << saida.constData();
+        EXPECT_TRUE(saida.contains("Monitor: ")) << saida.constData();
+        EXPECT_EQ(ConteudoPasta(destino).size(), 1) << c.nome;
+        const QStringList linhas = inst.LinhasRegistro();
+        ASSERT_EQ(linhas.size(), 1) << c.nome;
+        static const QRegularExpression forma(
+            QStringLiteral("^.+ - Base  - OK - Executado com sucesso; iniciado [^;]+; Monitor: ([^;]+)$"));
+        const QRegularExpressionMatch m = forma.match(linhas.first());
+        ASSERT_TRUE(m.hasMatch()) << c.nome << linhas.first().toStdString();
+        EXPECT_TRUE(m.captured(1).contains(QLatin1String(c.motivo), Qt::CaseInsensitive)) << linhas.first().toStdString();
+    }
+    EXPECT_EQ(Pedidos(dir.path() + QStringLiteral("/recusados")).size(), 2) << "start and end";
+}
+
+// The same faults, a server that never answers among them, on a failed run, with
+// short time-outs: each ping is given up within its time-out, the run stays failed
+// with its own reason first.
+TEST(Monitoramento, PingQueFalhaNaoMudaAFalha)
 {
     QTemporaryDir dir;
     ServidorTeste mudo(QStringLiteral("mudo.py"), {});
@@ -98,6 +134,8 @@ TEST(Monitoramento, PingQueFalhaNaoMudaOVeredito)
     ASSERT_TRUE(mudo.ok());
     ASSERT_TRUE(recusa.ok());
     const TemposMonitor tempos{1, 2};
+    // Failed before gbak is timed: nothing is written beside the test program.
+    qputenv("GBAK_FALSO", "erro_log");
     const struct {
         const char* nome;
         int porta;
@@ -123,16 +161,16 @@ TEST(Monitoramento, PingQueFalhaNaoMudaOVeredito)
         NotificaMonitor monitor(tempos);
         NotificaRegistro linha(pasta);
         const Desfecho d = ExecutaBackup({pasta, pasta + QStringLiteral("CONFIG.ini"), progresso, {&monitor, &linha}});
-        EXPECT_EQ(d.codigoSaida(), 0) << c.nome << d.mensagem.toStdString();
-        EXPECT_TRUE(d.copias.isEmpty());
-        EXPECT_EQ(ConteudoPasta(destino).size(), 1) << c.nome;
+        EXPECT_EQ(d.codigoSaida(), 1) << c.nome;
+        EXPECT_TRUE(d.mensagem.startsWith(QStringLiteral("Detectado erro no registro da cópia."))) << d.mensagem.toStdString();
         const QString registro = QString::fromLocal8Bit(LeArquivo(pasta + QStringLiteral("registro.txt")));
         static const QRegularExpression forma(
-            QStringLiteral("^[^\\r\\n]+ - Base  - OK - Executado com sucesso; iniciado [^;]+; Monitor: ([^;\\r\\n]+)\\r\\n$"));
+            QStringLiteral("^[^\\r\\n]+ - Base  - FALHA - Detectado erro no registro da cópia\\.[^\\r\\n]*; Monitor: ([^;\\r\\n]+)\\r\\n$"));
         const QRegularExpressionMatch m = forma.match(registro);
         ASSERT_TRUE(m.hasMatch()) << c.nome << registro.toStdString();
         EXPECT_TRUE(m.captured(1).contains(QLatin1String(c.motivo), Qt::CaseInsensitive)) << registro.toStdString();
     }
+    qunsetenv("GBAK_FALSO");
     EXPECT_EQ(Pedidos(dir.path() + QStringLiteral("/recusados")).size(), 3) << "the direct ping, then start and end";
 
     // A failed run stays failed, its reason first.
