@@ -6,6 +6,8 @@
 #include "NotificaAlerta.h"
 #include "NotificaEmail.h"
 #include "Notificador.h"
+#include "NotificaMetricas.h"
+#include "NotificaMonitor.h"
 #include "configuracao/Configuracao.h"
 #include "janelas/Confirma.h"
 #include "plataforma/DataHora.h"
@@ -75,6 +77,11 @@ TFm_Executa::TFm_Executa(bool semDisplay, QWidget* parent) : QWidget(parent), se
     Encerra = [](int codigo) { QCoreApplication::exit(codigo); };
     MostraAlerta = [](const QString& texto) { Confirma(texto, QStringLiteral("&Verificar processo."), QString()); };
 
+    // The order is the order they are told in, within each phase: the failure
+    // notice, then the ping whose body is the line so far, then the writers.
+    notificadores_.push_back(std::make_unique<NotificaEmail>(ArquivoConfiguracao(), PastaPrograma()));
+    notificadores_.push_back(std::make_unique<NotificaMonitor>());
+    notificadores_.push_back(std::make_unique<NotificaMetricas>());
     notificadores_.push_back(std::make_unique<NotificaRegistro>(PastaPrograma()));
     if (semDisplay_)
         notificadores_.push_back(std::make_unique<NotificaErroPadrao>());
@@ -83,7 +90,6 @@ TFm_Executa::TFm_Executa(bool semDisplay, QWidget* parent) : QWidget(parent), se
             if (MostraAlerta)
                 MostraAlerta(texto);
         }));
-    notificadores_.push_back(std::make_unique<NotificaEmail>(ArquivoConfiguracao(), PastaPrograma()));
 
     FormCreate();
 }

@@ -202,6 +202,8 @@ namespace {
 // One line each, until the window gets a field for it.
 const char* const ForaDaJanela[] = {
     "EmailFalha",
+    "AvisoURL",
+    "Metricas",
     nullptr,
 };
 }

@@ -28,8 +28,11 @@ struct Desfecho {
     QByteArray relatorioRestauracao;
     QList<StatusCopia> copias;      // in the order they were sent
     bool alerta = false;            // the settings ask for an alert on failure
+    // Durations gbak took in this run, in seconds; -1 when not measured.
+    int segundosBackup = -1;
+    int segundosRestauracao = -1;
     // What the notifiers told first said of their own work ("Aviso por email
-    // enviado"), in their order; the run log line ends with them.
+    // enviado", "Monitor: ..."), in their order; the run log line ends with them.
     QStringList avisos;
     // A notifier could not do its part (the run log could not be written): the
     // verdict stands, but the exit code says failure.

@@ -18,6 +18,7 @@ Configuracao ConfiguracaoDaExecucao(const QString& arquivo, const QString& pasta
     Configuracao cfg = LeConfiguracao(arquivo);
     cfg.Destino = PastaDeUso(cfg.Destino, pastaPrograma);
     cfg.Rede = PastaDeUso(cfg.Rede, pastaPrograma);
+    cfg.Metricas = PastaDeUso(cfg.Metricas, pastaPrograma);
     cfg.Log = PastaDoServidor(cfg.Log);
     return cfg;
 }

@@ -71,6 +71,8 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     Desfecho d;
     d.alerta = cfg.Alerta;
     d.inicio = QDateTime::currentDateTime();
+    for (Notificador* n : p.notificadores)
+        Isolado(d, [&] { n->inicia(cfg); });
 
     TravaExecucao trava(p.pastaPrograma);
     if (!trava.adquire(d.inicio)) {
@@ -118,6 +120,8 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     d.arquivo = backup.arquivo;
     d.relatorioBackup = backup.relatorioBackup;
     d.relatorioRestauracao = backup.relatorioRestauracao;
+    d.segundosBackup = backup.segundosBackup;
+    d.segundosRestauracao = backup.segundosRestauracao;
     if (!d.mensagem.isEmpty()) {
         d.tipo = TipoDesfecho::Backup;
         return Conclui(p, &trava, d);

@@ -1,24 +1,31 @@
 #pragma once
 // Who hears how a run ended. The run tells the notifiers of its list in phases,
 // each phase in list order: first every notifier may add a status of its own to
-// the outcome (antecipa: the e-mail notice says whether it went), then those that
-// only write are told (the run log line, standard error), then it lets the run
+// the outcome (antecipa: the e-mail notice and the monitoring ping say whether
+// they went), then those that only write are told (the run log line, standard
+// error), then it lets the run
 // lock go, then those that wait for a person (the alert), so that an alert nobody
 // answers holds nothing a later run needs. A notifier that throws is reported on
 // standard error and fails the exit code; the others are told all the same.
+// Before all of it, as soon as the settings are read, `inicia` tells every
+// notifier that the run begins (the monitoring ping's start).
 #include <QString>
 
+struct Configuracao;
 struct Desfecho;
 
 class Notificador {
 public:
     virtual ~Notificador() = default;
+    // The run begins with these settings; nothing by default.
+    virtual void inicia(const Configuracao&) {}
     virtual void notifica(const Desfecho& desfecho) = 0;
     // True when it may wait for someone to answer.
     virtual bool esperaPessoa() const { return false; }
     // The first phase, before anyone's notifica(): a notifier whose own outcome
     // belongs in the run's report does its work here and returns its status (a
-    // part of the run log line, without "; "); empty adds nothing.
+    // part of the run log line, without "; "); empty adds nothing. It sees the
+    // statuses of the notifiers before it in the list.
     virtual QString antecipa(const Desfecho& desfecho)
     {
         (void)desfecho;

@@ -46,6 +46,8 @@ const DefinicaoChave Chaves[] = {
     // Installations made before it existed used this account password.
     {"SYSDBAPass", &Configuracao::SYSDBAPass, "bluefjord"},
     {"EmailFalha", &Configuracao::EmailFalha, "1"},
+    {"AvisoURL", &Configuracao::AvisoURL, ""},
+    {"Metricas", &Configuracao::Metricas, ""},
 };
 
 const QByteArray Secao(SecaoSistema);

@@ -59,6 +59,11 @@ struct Configuracao {
     QByteArray SYSDBAPass;
     // A run that fails sends a short notice through the mail account.
     bool EmailFalha = false;
+    // The monitoring check pinged at the start and end of each run (healthchecks.io
+    // convention: <url>/start, <url>, <url>/fail); empty: none.
+    QString AvisoURL;
+    // The folder the run's Prometheus metrics file is written to; empty: none.
+    QString Metricas;
 
     // The ports read by LePorta: a blank text gives 587 (e-mail) or 21 (FTP); a
     // text that names no port 1 to 65535 is refused, with the reason.

@@ -116,6 +116,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
         if (const QString falhaGbak = FalhaDoGbak(backup.saida); !falhaGbak.isEmpty())
             return falha(ComMotivo(falhaGbak, MotivoDaFalha({}, backup.erros, 0)));
         duracoes.gravaBackup(backup.segundos);
+        r.segundosBackup = backup.segundos;
 
         const QString arquivoZip = p.arqBackup + QStringLiteral(".zip");
         // While gbak restores the scratch database from the backup, the archive
@@ -130,6 +131,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
             const ResultadoTeste teste = TesteRestauracao(
                 {papeis, servidor, relatorioGbak, p.arqBackup, p.arqLog, r.relatorioBackup, duracoes, p.progresso});
             r.relatorioRestauracao = teste.relatorio;
+            r.segundosRestauracao = teste.segundos;
             if (!teste.mensagem.isEmpty()) {
                 QFile::remove(relatorio);
                 return falha(teste.mensagem);

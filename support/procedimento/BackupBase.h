@@ -38,6 +38,9 @@ struct ResultadoBackup {
     QString arquivo;
     QByteArray relatorioBackup;       // gbak's reports as read (empty when none was)
     QByteArray relatorioRestauracao;
+    // What gbak took, as stored for the countdown; -1 when not measured.
+    int segundosBackup = -1;
+    int segundosRestauracao = -1;
     bool ok() const { return mensagem.isEmpty(); }
 };
 

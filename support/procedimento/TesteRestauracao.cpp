@@ -55,7 +55,9 @@ ResultadoTeste TesteRestauracao(const EtapaRestauracao& e)
     }
     // The scratch database is as large as the database itself.
     QFile::remove(teste);
-    if (relatorioLido)
+    if (relatorioLido) {
         e.duracoes.gravaRestauracao(restauracao.segundos);
+        r.segundos = restauracao.segundos;
+    }
     return r;
 }

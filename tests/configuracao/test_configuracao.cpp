@@ -26,12 +26,12 @@
 namespace {
 
 // The settings as the settings window writes them, in its order: the 24 it has
-// always written, then the administrator's password and the failure notice.
+// always written, the administrator's password, then the keys added since.
 const char* const ChavesJanela[] = {
     "GBAK",      "Host",      "Origem",    "Destino",   "Copias",    "Log",     "Rede",    "Restaura",
     "Servico",   "Alerta",    "EmailSMTP", "EmailUser", "EmailPass", "EmailPort", "EmailAute", "EmailFrom",
     "EmailDest", "EmailAssu", "FTPHost",   "FTPUser",   "FTPPass",   "FTPPort", "FTPDir",  "FTPAtiv",
-    "SYSDBAPass", "EmailFalha",
+    "SYSDBAPass", "EmailFalha", "AvisoURL",  "Metricas",
 };
 
 void ComparaExecucao(const Configuracao& a, const Configuracao& b, const char* caso)
@@ -285,7 +285,7 @@ TEST_F(ConfiguracaoTest, SavingAFreshFileWritesThe24KeysInOrder)
         "EmailSMTP=\r", "EmailUser=\r",  "EmailPass=\r", "EmailPort=0x24B\r", "EmailAute=0\r", "EmailFrom=\r",
         "EmailDest=\r", "EmailAssu=\r",  "FTPHost=\r",   "FTPUser=\r",    "FTPPass=\r",   "FTPPort=21\r",
         "FTPDir=\r",    "FTPAtiv=1\r",  "SYSDBAPass=" + Cripto("C", "bluefjord") + '\r',
-        "EmailFalha=1\r",
+        "EmailFalha=1\r", "AvisoURL=\r",  "Metricas=\r",
     };
     EXPECT_EQ(Linhas(LeArquivo(arquivo)), esperadas);
     ASSERT_EQ(esperadas.size(), 1 + std::size(ChavesJanela));

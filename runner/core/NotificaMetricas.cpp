@@ -1,0 +1,153 @@
+#include "NotificaMetricas.h"
+
+#include "Desfecho.h"
+#include "Execucao.h"
+#include "arquivos/Poda.h"
+#include "configuracao/Configuracao.h"
+#include "destinos/Destinos.h"
+#include "plataforma/TextoLocal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstdio>
+
+namespace {
+
+// A label value: backslash, double quote and line feed escaped.
+QString ValorRotulo(const QString& v)
+{
+    QString r;
+    for (const QChar c : v) {
+        if (c == QLatin1Char('\\'))
+            r += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('"'))
+            r += QStringLiteral("\\\"");
+        else if (c == QLatin1Char('\n'))
+            r += QStringLiteral("\\n");
+        else
+            r += c;
+    }
+    return r;
+}
+
+QString Medida(const QString& nome, const QString& ajuda)
+{
+    return QStringLiteral("# HELP %1 %2\n# TYPE %1 gauge\n").arg(nome, ajuda);
+}
+
+void Avisa(const QString& texto)
+{
+    std::fprintf(stderr, "%s\n", ParaTextoLocal(TextoSemControles(QStringLiteral("Métricas: ") + texto)).constData());
+    std::fflush(stderr);
+}
+
+}
+
+QString TextoMetricas(const Metricas& m)
+{
+    const QString rotulo = QStringLiteral("{database=\"") + ValorRotulo(m.banco) + QLatin1Char('"');
+    QString t;
+    const auto linha = [&](const char* nome, const char* ajuda, qint64 valor) {
+        const QString n = QLatin1String(nome);
+        t += Medida(n, QLatin1String(ajuda)) + n + rotulo + QStringLiteral("} ") + QString::number(valor) + QLatin1Char('\n');
+    };
+    linha("vaultrun_last_run_timestamp_seconds", "When the last run ended, in Unix seconds.", m.ultimaExecucao);
+    linha("vaultrun_last_run_success", "1 when the last run went well, 0 when it failed.", m.sucesso ? 1 : 0);
+    linha("vaultrun_last_success_timestamp_seconds", "When the last good run ended, in Unix seconds; 0 if none.",
+          m.ultimoSucesso);
+    linha("vaultrun_archive_size_bytes", "Size of the archive of the last good run.", m.tamanhoArquivo);
+    linha("vaultrun_backup_duration_seconds", "Time gbak took to back the database up, last measured.",
+          m.segundosBackup);
+    linha("vaultrun_restore_duration_seconds", "Time gbak took for the test restore, last measured.",
+          m.segundosRestauracao);
+    linha("vaultrun_archives_kept", "Archives of this database in the destination folder after the run.",
+          m.arquivosGuardados);
+    if (!m.copias.isEmpty()) {
+        t += Medida(QStringLiteral("vaultrun_offsite_success"), QStringLiteral("1 when the last run's off-site copy went well."));
+        for (const auto& [alvo, ok] : m.copias)
+            t += QStringLiteral("vaultrun_offsite_success") + rotulo + QStringLiteral(",target=\"") + ValorRotulo(alvo)
+                + QStringLiteral("\"} ") + (ok ? QLatin1Char('1') : QLatin1Char('0')) + QLatin1Char('\n');
+    }
+    return t;
+}
+
+QMap<QString, double> LeMetricas(const QByteArray& texto)
+{
+    QMap<QString, double> valores;
+    for (const QByteArray& bruta : texto.split('\n')) {
+        const QByteArray l = bruta.trimmed();
+        if (l.isEmpty() || l.startsWith('#'))
+            continue;
+        // A label value may hold blanks: the value is what follows the last one.
+        const qsizetype espaco = l.lastIndexOf(' ');
+        qsizetype fimNome = l.indexOf('{');
+        if (fimNome < 0 || fimNome > espaco)
+            fimNome = espaco;
+        bool ok = false;
+        const double v = l.mid(espaco + 1).toDouble(&ok);
+        if (espaco > 0 && ok)
+            valores.insert(QString::fromLatin1(l.left(fimNome)), v);
+    }
+    return valores;
+}
+
+void NotificaMetricas::inicia(const Configuracao& cfg)
+{
+    pasta_ = cfg.Metricas;
+    banco_ = NomeBanco(cfg.Origem);
+    destino_ = cfg.Destino;
+    destinos_.clear();
+    for (const auto& d : DestinosDe(cfg, QString()))
+        destinos_ << d->nome();
+}
+
+void NotificaMetricas::notifica(const Desfecho& d)
+{
+    // An earlier run that died gets its line, but nothing it measured is known.
+    if (pasta_.isEmpty() || d.tipo == TipoDesfecho::Interrompida)
+        return;
+    if (banco_.isEmpty()) {
+        Avisa(QStringLiteral("a origem não dá nome ao banco; arquivo de métricas não gravado."));
+        return;
+    }
+    const QString arquivo = QDir(pasta_).filePath(QStringLiteral("vaultrun_") + banco_ + QStringLiteral(".prom"));
+    QMap<QString, double> anterior;
+    if (QFile f(arquivo); f.open(QIODevice::ReadOnly))
+        anterior = LeMetricas(f.read(1 << 20));
+    const auto daAnterior = [&](const char* nome) { return static_cast<qint64>(anterior.value(QLatin1String(nome))); };
+
+    Metricas m;
+    m.banco = banco_;
+    m.ultimaExecucao = QDateTime::currentSecsSinceEpoch();
+    m.sucesso = !d.falhou();
+    m.ultimoSucesso = m.sucesso ? m.ultimaExecucao : daAnterior("vaultrun_last_success_timestamp_seconds");
+    m.tamanhoArquivo = m.sucesso ? QFileInfo(d.arquivo).size() : daAnterior("vaultrun_archive_size_bytes");
+    m.segundosBackup = d.segundosBackup >= 0 ? d.segundosBackup : daAnterior("vaultrun_backup_duration_seconds");
+    m.segundosRestauracao =
+        d.segundosRestauracao >= 0 ? d.segundosRestauracao : daAnterior("vaultrun_restore_duration_seconds");
+    if (!destino_.isEmpty())
+        m.arquivosGuardados = ListaArquivos(QDir(destino_).filePath(PadraoArquivos(banco_))).size();
+    for (const QString& nome : destinos_) {
+        bool ok = false;
+        for (const StatusCopia& s : d.copias)
+            if (s.destino == nome)
+                ok = s.ok;
+        m.copias << qMakePair(nome.toLower(), ok);
+    }
+
+    // QSaveFile writes beside the file and renames over it on commit.
+    QSaveFile f(arquivo);
+    f.setDirectWriteFallback(false);
+    if (!f.open(QIODevice::WriteOnly)) {
+        Avisa(QStringLiteral("não foi possível gravar %1: %2").arg(arquivo, f.errorString()));
+        return;
+    }
+    f.write(TextoMetricas(m).toUtf8());
+    // Nothing secret in it: the collector may run as another user.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (!f.commit())
+        Avisa(QStringLiteral("não foi possível gravar %1: %2").arg(arquivo, f.errorString()));
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The run's metrics for the Prometheus node exporter's textfile collector:
+// after each run, "vaultrun_<database>.prom" in the folder of the setting
+// Metricas, replaced whole (a temporary file in the same folder, then a rename),
+// so the collector never reads half of it. What only a good run knows (its time,
+// its archive's size) is carried over from the previous file when the run
+// failed. A write that fails changes nothing of the run: it is told on standard
+// error.
+#include "Notificador.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// What the file says of one run.
+struct Metricas {
+    QString banco;
+    qint64 ultimaExecucao = 0;     // Unix seconds
+    bool sucesso = false;
+    qint64 ultimoSucesso = 0;      // Unix seconds; 0: never
+    qint64 tamanhoArquivo = 0;     // bytes of the last good run's archive
+    qint64 segundosBackup = 0;
+    qint64 segundosRestauracao = 0;
+    qint64 arquivosGuardados = 0;  // this database's archives in Destino
+    QList<QPair<QString, bool>> copias;  // ("ftp", ok), ("email", ok)
+};
+
+// The text of the file, in the Prometheus text format.
+QString TextoMetricas(const Metricas& m);
+
+// The values of a file written by TextoMetricas, by metric name (labels left
+// out); what cannot be read is missing.
+QMap<QString, double> LeMetricas(const QByteArray& texto);
+
+class NotificaMetricas : public Notificador {
+public:
+    void inicia(const Configuracao& cfg) override;
+    void notifica(const Desfecho& desfecho) override;
+
+private:
+    QString pasta_;    // empty: no metrics
+    QString banco_;
+    QString destino_;
+    QStringList destinos_;  // the off-site destinations configured, as the line names them
+};

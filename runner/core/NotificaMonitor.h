@@ -1,0 +1,37 @@
+#pragma once
+// The monitoring ping, in the healthchecks.io convention that Uptime Kuma's and
+// Cronitor's compatible endpoints follow too: "<url>/start" as the run begins,
+// then a POST of the outcome line to "<url>" when it went well or to
+// "<url>/fail" when it failed. A run that never starts sends nothing, and that
+// silence is what the monitor itself reports. A ping that fails changes nothing
+// of the run: it is told on standard error and at the end of the run log line.
+#include "Notificador.h"
+
+#include <QByteArray>
+#include <QString>
+
+struct TemposMonitor {
+    int conexaoSegundos = 10;
+    int totalSegundos = 30;  // the whole request, answer included
+};
+
+// One request to `url` (http or https): a POST of `corpo` (text/plain, UTF-8).
+// Empty on a 2xx answer; otherwise why not.
+QString EnviaPing(const QString& url, const QByteArray& corpo, const TemposMonitor& tempos);
+
+class NotificaMonitor : public Notificador {
+public:
+    explicit NotificaMonitor(TemposMonitor tempos = {}) : tempos_(tempos) {}
+    void inicia(const Configuracao& cfg) override;
+    // The end ping; its failure (or the start's) is the status for the line.
+    QString antecipa(const Desfecho& desfecho) override;
+    void notifica(const Desfecho&) override {}
+
+private:
+    // Tells standard error and keeps the reason for the line.
+    void Falhou(const QString& motivo);
+
+    TemposMonitor tempos_;
+    QString url_;          // without a final '/'; empty: no monitor
+    QString falhaInicio_;  // why the start ping failed, if it did
+};

@@ -1,0 +1,334 @@
+// Failures that reach someone without a person watching: the monitoring ping,
+// received by a real HTTP server on loopback, and the metrics file, read by the
+// real Prometheus node exporter.
+#include "ExecucaoBackup.h"
+#include "NotificaMetricas.h"
+#include "NotificaMonitor.h"
+#include "Notificador.h"
+#include "apoio/Arquivos.h"
+#include "apoio/Instalacao.h"
+#include "apoio/Processos.h"
+#include "apoio/ProgressoGravador.h"
+#include "apoio/Servidores.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cmath>
+#include <sys/stat.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The requests the monitor server got, in order.
+QList<QJsonObject> Pedidos(const QString& arquivo)
+{
+    QList<QJsonObject> r;
+    for (const QByteArray& l : LeArquivo(arquivo).split('\n'))
+        if (!l.isEmpty())
+            r << QJsonDocument::fromJson(l).object();
+    return r;
+}
+
+// The installed runner tells the monitor of its start and of its end, with the
+// outcome line as the body, and its line holds no note of the monitor.
+TEST(Monitoramento, InicioEFimChegamAoServidor)
+{
+    const struct {
+        const char* nome;
+        const char* modos;  // the stand-in gbak's
+        int codigo;
+        const char* fim;    // the path of the end ping after the check's
+        const char* resultado;
+    } casos[] = {
+        {"sucesso", "", 0, "", " - OK - Executado com sucesso; iniciado "},
+        {"falha", "erro_log", 1, "/fail", " - FALHA - Detectado erro no registro da cópia."},
+    };
+    for (const auto& c : casos) {
+        QTemporaryDir dir;
+        const QString recebidos = dir.path() + QStringLiteral("/pedidos");
+        ServidorTeste servidor(QStringLiteral("monitor.py"), {QStringLiteral("--arquivo"), recebidos});
+        ASSERT_TRUE(servidor.ok());
+        const Instalacao inst(PastaTeste(dir, QStringLiteral("inst")));
+        const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
+        // A final '/' in the setting does not double in the paths.
+        inst.GravaConfig(ConfigFalso(destino, "Restaura=1\r\nAvisoURL=http://127.0.0.1:" + QByteArray::number(servidor.porta())
+                                                  + "/ping/5f1c-9a/\r\n"));
+        QByteArray saida;
+        EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString::fromUtf8(c.modos)), &saida), c.codigo)
+            << c.nome << saida.constData();
+
+        const QStringList linhas = inst.LinhasRegistro();
+        ASSERT_EQ(linhas.size(), 1) << c.nome;
+        EXPECT_TRUE(linhas.first().contains(QString::fromUtf8(c.resultado))) << linhas.first().toStdString();
+        EXPECT_FALSE(linhas.first().contains(QStringLiteral("Monitor"))) << linhas.first().toStdString();
+        EXPECT_FALSE(saida.contains("Monitor:")) << saida.constData();
+
+        const QList<QJsonObject> pedidos = Pedidos(recebidos);
+        ASSERT_EQ(pedidos.size(), 2) << c.nome << LeArquivo(recebidos).constData();
+        EXPECT_EQ(pedidos[0][QStringLiteral("caminho")].toString(), QStringLiteral("/ping/5f1c-9a/start"));
+        EXPECT_EQ(pedidos[1][QStringLiteral("metodo")].toString(), QStringLiteral("POST"));
+        EXPECT_EQ(pedidos[1][QStringLiteral("caminho")].toString(), QStringLiteral("/ping/5f1c-9a") + QString::fromUtf8(c.fim));
+        EXPECT_TRUE(pedidos[1][QStringLiteral("tipo")].toString().startsWith(QStringLiteral("text/plain")));
+        // The body is the outcome of the line, accents and all.
+        const QString corpo = pedidos[1][QStringLiteral("corpo")].toString();
+        EXPECT_TRUE(corpo.startsWith(QString::fromUtf8(c.resultado).trimmed())) << corpo.toStdString();
+        EXPECT_TRUE(linhas.first().endsWith(QLatin1Char(' ') + corpo)) << corpo.toStdString();
+    }
+}
+
+// A monitor that cannot be reached, or that answers but refuses, changes nothing
+// of a good run but its line, which ends with the reason.
+TEST(Monitoramento, PingQueFalhaNaoMudaOSucesso)
+{
+    QTemporaryDir dir;
+    ServidorTeste recusa(QStringLiteral("monitor.py"),
+                         {QStringLiteral("--arquivo"), dir.path() + QStringLiteral("/recusados"), QStringLiteral("--codigo"),
+                          QStringLiteral("500")});
+    ASSERT_TRUE(recusa.ok());
+    const struct {
+        const char* nome;
+        int porta;
+        const char* motivo;
+    } casos[] = {
+        {"porta recusada", PortaRecusada(), "connect"},
+        {"resposta 500", recusa.porta(), "500"},
+    };
+    for (const auto& c : casos) {
+        const Instalacao inst(PastaTeste(dir, QString::fromUtf8(c.nome)));
+        const QString destino = PastaTeste(dir, QString::fromUtf8(c.nome) + QStringLiteral("-destino")) + QLatin1Char('/');
+        inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\nAvisoURL=http://127.0.0.1:" + QByteArray::number(c.porta) + "/p\r\n"));
+        QByteArray saida;
+        EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), 0) << c.nome << saida.constData();
+        EXPECT_TRUE(saida.contains("Monitor: ")) << saida.constData();
+        EXPECT_EQ(ConteudoPasta(destino).size(), 1) << c.nome;
+        const QStringList linhas = inst.LinhasRegistro();
+        ASSERT_EQ(linhas.size(), 1) << c.nome;
+        static const QRegularExpression forma(
+            QStringLiteral("^.+ - Base  - OK - Executado com sucesso; iniciado [^;]+; Monitor: ([^;]+)$"));
+        const QRegularExpressionMatch m = forma.match(linhas.first());
+        ASSERT_TRUE(m.hasMatch()) << c.nome << linhas.first().toStdString();
+        EXPECT_TRUE(m.captured(1).contains(QLatin1String(c.motivo), Qt::CaseInsensitive)) << linhas.first().toStdString();
+    }
+    EXPECT_EQ(Pedidos(dir.path() + QStringLiteral("/recusados")).size(), 2) << "start and end";
+}
+
+// The same faults, a server that never answers among them, on a failed run, with
+// short time-outs: each ping is given up within its time-out, the run stays failed
+// with its own reason first.
+TEST(Monitoramento, PingQueFalhaNaoMudaAFalha)
+{
+    QTemporaryDir dir;
+    ServidorTeste mudo(QStringLiteral("mudo.py"), {});
+    ServidorTeste recusa(QStringLiteral("monitor.py"),
+                         {QStringLiteral("--arquivo"), dir.path() + QStringLiteral("/recusados"), QStringLiteral("--codigo"),
+                          QStringLiteral("500")});
+    ASSERT_TRUE(mudo.ok());
+    ASSERT_TRUE(recusa.ok());
+    const TemposMonitor tempos{1, 2};
+    // Failed before gbak is timed: nothing is written beside the test program.
+    qputenv("GBAK_FALSO", "erro_log");
+    const struct {
+        const char* nome;
+        int porta;
+        const char* motivo;  // in the reason libcurl gives
+    } casos[] = {
+        {"porta recusada", PortaRecusada(), "connect"},
+        {"servidor mudo", mudo.porta(), "timed out"},
+        {"resposta 500", recusa.porta(), "500"},
+    };
+    for (const auto& c : casos) {
+        const QString url = QStringLiteral("http://127.0.0.1:%1/p").arg(c.porta);
+        QElapsedTimer relogio;
+        relogio.start();
+        const QString motivo = EnviaPing(url, "corpo", tempos);
+        EXPECT_LT(relogio.elapsed(), 4500) << c.nome;
+        EXPECT_TRUE(motivo.contains(QLatin1String(c.motivo), Qt::CaseInsensitive)) << c.nome << motivo.toStdString();
+
+        const QString pasta = PastaTeste(dir, QString::fromUtf8(c.nome)) + QLatin1Char('/');
+        const QString destino = PastaTeste(dir, QString::fromUtf8(c.nome) + QStringLiteral("-destino")) + QLatin1Char('/');
+        GravaArquivo(pasta + QStringLiteral("CONFIG.ini"),
+                     ConfigFalso(destino, "Restaura=0\r\nAvisoURL=" + url.toUtf8() + "\r\n"));
+        ProgressoGravador progresso;
+        NotificaMonitor monitor(tempos);
+        NotificaRegistro linha(pasta);
+        const Desfecho d = ExecutaBackup({pasta, pasta + QStringLiteral("CONFIG.ini"), progresso, {&monitor, &linha}});
+        EXPECT_EQ(d.codigoSaida(), 1) << c.nome;
+        EXPECT_TRUE(d.mensagem.startsWith(QStringLiteral("Detectado erro no registro da cópia."))) << d.mensagem.toStdString();
+        const QString registro = QString::fromLocal8Bit(LeArquivo(pasta + QStringLiteral("registro.txt")));
+        static const QRegularExpression forma(
+            QStringLiteral("^[^\\r\\n]+ - Base  - FALHA - Detectado erro no registro da cópia\\.[^\\r\\n]*; Monitor: ([^;\\r\\n]+)\\r\\n$"));
+        const QRegularExpressionMatch m = forma.match(registro);
+        ASSERT_TRUE(m.hasMatch()) << c.nome << registro.toStdString();
+        EXPECT_TRUE(m.captured(1).contains(QLatin1String(c.motivo), Qt::CaseInsensitive)) << registro.toStdString();
+    }
+    qunsetenv("GBAK_FALSO");
+    EXPECT_EQ(Pedidos(dir.path() + QStringLiteral("/recusados")).size(), 3) << "the direct ping, then start and end";
+
+    // A failed run stays failed, its reason first.
+    const QString pasta = PastaTeste(dir, QStringLiteral("sem gbak")) + QLatin1Char('/');
+    GravaArquivo(pasta + QStringLiteral("CONFIG.ini"),
+                 "[Sistema]\r\nGBAK=/nao/existe\r\nAvisoURL=http://127.0.0.1:" + QByteArray::number(PortaRecusada()) + "\r\n");
+    ProgressoGravador progresso;
+    NotificaMonitor monitor(tempos);
+    NotificaRegistro linha(pasta);
+    const Desfecho d = ExecutaBackup({pasta, pasta + QStringLiteral("CONFIG.ini"), progresso, {&monitor, &linha}});
+    EXPECT_EQ(d.codigoSaida(), 1);
+    const QString registro = QString::fromLocal8Bit(LeArquivo(pasta + QStringLiteral("registro.txt")));
+    EXPECT_TRUE(registro.contains(QStringLiteral(" - Base  - FALHA - Ferramenta para backup não localizada.; Monitor: ")))
+        << registro.toStdString();
+}
+
+// The Prometheus node exporter on loopback, reading one folder.
+class ExportadorNo {
+public:
+    explicit ExportadorNo(const QString& pasta) : porta_(PortaRecusada())
+    {
+        processo_.start(QStringLiteral("/usr/bin/prometheus-node-exporter"),
+                        {QStringLiteral("--collector.disable-defaults"), QStringLiteral("--collector.textfile"),
+                         QStringLiteral("--collector.textfile.directory=") + pasta,
+                         QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(porta_)});
+        processo_.waitForStarted(10000);
+        const QDeadlineTimer prazo(20000);
+        while (!prazo.hasExpired() && processo_.state() == QProcess::Running && Coleta().isEmpty())
+            QThread::msleep(100);
+    }
+    ~ExportadorNo()
+    {
+        processo_.kill();
+        processo_.waitForFinished(5000);
+    }
+    // The scrape's text; empty when the exporter does not answer.
+    QString Coleta() const
+    {
+        QByteArray saida;
+        if (Executa(QStringLiteral("/usr/bin/curl"), {QStringLiteral("-sf"), QStringLiteral("http://127.0.0.1:%1/metrics").arg(porta_)},
+                    &saida)
+            != 0)
+            return {};
+        return QString::fromUtf8(saida);
+    }
+
+private:
+    int porta_;
+    QProcess processo_;
+};
+
+// The value of the one sample whose name and labels are `serie`, as scraped; NaN
+// when there is none.
+double Valor(const QString& coleta, const QString& serie)
+{
+    for (const QString& l : coleta.split(QLatin1Char('\n')))
+        if (l.startsWith(serie + QLatin1Char(' ')))
+            return l.mid(serie.size() + 1).toDouble();
+    return std::nan("");
+}
+
+// After a good run and after two failed ones, the exporter serves what the
+// runner wrote: what only a good run knows is carried over, the archives are
+// counted, the off-site copy's result is told.
+TEST(Metricas, ExportadorDoNoLeOArquivo)
+{
+    QTemporaryDir dir;
+    const QString metricas = PastaTeste(dir, QStringLiteral("métricas"));
+    const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
+    const Instalacao inst(PastaTeste(dir, QStringLiteral("inst")));
+    ExportadorNo exportador(metricas);
+    ASSERT_FALSE(exportador.Coleta().isEmpty());
+    const QString base = QStringLiteral("{database=\"BASE\"}");
+    const auto v = [&](const QString& coleta, const char* nome, const QString& rotulos) {
+        return Valor(coleta, QLatin1String(nome) + rotulos);
+    };
+    const QByteArray configuracao = "Restaura=1\r\nMetricas=" + metricas.toUtf8() + "\r\n";
+
+    // 1. Good, slow: both durations measured.
+    inst.GravaConfig(ConfigFalso(destino, configuracao));
+    const qint64 antes = QDateTime::currentSecsSinceEpoch();
+    QByteArray saida;
+    ASSERT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QStringLiteral("lento=1")), &saida), 0) << saida.constData();
+    const qint64 depois = QDateTime::currentSecsSinceEpoch();
+    const QStringList arquivos = ConteudoPasta(destino);
+    ASSERT_EQ(arquivos.size(), 1);
+    const QString prom = metricas + QStringLiteral("/vaultrun_BASE.prom");
+    EXPECT_EQ(ConteudoPasta(metricas), QStringList{QStringLiteral("vaultrun_BASE.prom")}) << "no temporary file stays";
+    struct stat modo {};
+    ASSERT_EQ(stat(QFile::encodeName(prom).constData(), &modo), 0);
+    EXPECT_EQ(modo.st_mode & 07777, 0644u);
+
+    QString c = exportador.Coleta();
+    EXPECT_EQ(Valor(c, QStringLiteral("node_textfile_scrape_error")), 0) << c.toStdString();
+    EXPECT_EQ(v(c, "vaultrun_last_run_success", base), 1) << c.toStdString();
+    const double ultimo = v(c, "vaultrun_last_run_timestamp_seconds", base);
+    EXPECT_GE(ultimo, antes);
+    EXPECT_LE(ultimo, depois);
+    EXPECT_EQ(v(c, "vaultrun_last_success_timestamp_seconds", base), ultimo);
+    EXPECT_EQ(v(c, "vaultrun_archive_size_bytes", base), QFileInfo(destino + arquivos.first()).size());
+    EXPECT_GE(v(c, "vaultrun_backup_duration_seconds", base), 1);
+    EXPECT_GE(v(c, "vaultrun_restore_duration_seconds", base), 1);
+    EXPECT_EQ(v(c, "vaultrun_archives_kept", base), 1);
+    EXPECT_FALSE(c.contains(QStringLiteral("vaultrun_offsite_success"))) << "no destination is configured";
+    EXPECT_TRUE(c.contains(QStringLiteral("# TYPE vaultrun_last_run_success gauge")));
+    EXPECT_TRUE(c.contains(QStringLiteral("# HELP vaultrun_archives_kept ")));
+
+    // 2. The backup is made but the FTP copy fails: a failed run, its archive kept.
+    QThread::sleep(1);
+    inst.GravaConfig(ConfigFalso(destino, configuracao + "FTPHost=127.0.0.1\r\nFTPPort=" + QByteArray::number(PortaRecusada())
+                                              + "\r\nFTPUser=u\r\nFTPAtiv=1\r\n"));
+    ASSERT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), 1) << saida.constData();
+    c = exportador.Coleta();
+    EXPECT_EQ(Valor(c, QStringLiteral("node_textfile_scrape_error")), 0) << c.toStdString();
+    EXPECT_EQ(v(c, "vaultrun_last_run_success", base), 0);
+    EXPECT_GT(v(c, "vaultrun_last_run_timestamp_seconds", base), ultimo);
+    EXPECT_EQ(v(c, "vaultrun_last_success_timestamp_seconds", base), ultimo);
+    EXPECT_EQ(v(c, "vaultrun_archive_size_bytes", base), QFileInfo(destino + arquivos.first()).size());
+    EXPECT_EQ(v(c, "vaultrun_backup_duration_seconds", base), 0) << "this run measured its own";
+    // Two runs within one minute share the archive's name: count what is there.
+    const int guardados = int(ConteudoPasta(destino).filter(QStringLiteral(".bkp.zip")).size());
+    EXPECT_GE(guardados, 1);
+    EXPECT_EQ(v(c, "vaultrun_archives_kept", base), guardados);
+    EXPECT_EQ(v(c, "vaultrun_offsite_success", QStringLiteral("{database=\"BASE\",target=\"ftp\"}")), 0) << c.toStdString();
+
+    // 3. The backup fails before gbak is timed: the last measures stay.
+    inst.GravaConfig(ConfigFalso(destino, configuracao));
+    ASSERT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QStringLiteral("erro_log")), &saida), 1) << saida.constData();
+    c = exportador.Coleta();
+    EXPECT_EQ(v(c, "vaultrun_last_run_success", base), 0);
+    EXPECT_EQ(v(c, "vaultrun_last_success_timestamp_seconds", base), ultimo);
+    EXPECT_EQ(v(c, "vaultrun_restore_duration_seconds", base), 0);
+    EXPECT_EQ(v(c, "vaultrun_archives_kept", base), guardados);
+
+    // A database name with the characters the format escapes, in its label.
+    Metricas estranha;
+    estranha.banco = QStringLiteral("a\"b\\c\nd é");
+    estranha.copias = {{QStringLiteral("email"), true}};
+    GravaArquivo(metricas + QStringLiteral("/outra.prom"), TextoMetricas(estranha).toUtf8());
+    c = exportador.Coleta();
+    EXPECT_EQ(Valor(c, QStringLiteral("node_textfile_scrape_error")), 0) << c.toStdString();
+    EXPECT_EQ(v(c, "vaultrun_offsite_success", QStringLiteral("{database=\"a\\\"b\\\\c\\nd é\",target=\"email\"}")), 1)
+        << c.toStdString();
+}
+
+// A folder that cannot be written loses the metrics, not the run.
+TEST(Metricas, PastaInacessivelNaoMudaOVeredito)
+{
+    QTemporaryDir dir;
+    const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
+    const Instalacao inst(PastaTeste(dir, QStringLiteral("inst")));
+    inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\nMetricas=" + dir.path().toUtf8() + "/nao/existe\r\n"));
+    QByteArray saida;
+    EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), 0) << saida.constData();
+    EXPECT_TRUE(saida.contains("/nao/existe")) << saida.constData();
+    const QStringList linhas = inst.LinhasRegistro();
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_TRUE(linhas.first().contains(QStringLiteral(" - OK - Executado com sucesso")));
+}
+
+}
