@@ -1,5 +1,6 @@
 #include "transferencias/SessaoCurl.h"
 
+#include "plataforma/Soquete.h"
 #include "plataforma/TextoLocal.h"
 
 #include <QList>
@@ -41,6 +42,8 @@ SessaoCurl::SessaoCurl() : curl_(curl_easy_init())
     curl_easy_setopt(curl_, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(curl_, CURLOPT_DEBUGFUNCTION, &SessaoCurl::AoDepurar);
     curl_easy_setopt(curl_, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(curl_, CURLOPT_CLOSESOCKETFUNCTION, &SessaoCurl::AoFechar);
+    curl_easy_setopt(curl_, CURLOPT_CLOSESOCKETDATA, this);
     // Nothing comes down that the program wants: a size query's answer is read
     // through getinfo, not printed.
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &SessaoCurl::Descarta);
@@ -96,10 +99,21 @@ QString SessaoCurl::Executa()
     erro_[0] = '\0';
     ultima_ = {};
     linhasAbertas_.clear();
+    naoLido_.clear();
     encerrando_ = false;
     const CURLcode r = curl_easy_perform(curl_);
     if (r == CURLE_OK)
         return {};
+    // Only a reply the server wrote before it hung up counts: on an encrypted
+    // connection the bytes left are not readable text and are not taken.
+    if (ultima_.codigo < 400 && !encerrando_ && EhCodigo(naoLido_)) {
+        // The first refusal among them: what follows it is the goodbye.
+        linhasAbertas_.clear();
+        const QList<QByteArray> linhas = naoLido_.split('\n');
+        for (qsizetype i = 0; i < linhas.size() && ultima_.codigo < 400; ++i)
+            if (!linhas[i].trimmed().isEmpty())
+                LinhaRecebida(linhas[i]);
+    }
     if (ultima_.codigo >= 400 && !ultima_.texto.isEmpty())
         return ultima_.texto;
     const QString texto = UmaLinha(DeTextoLocal(erro_[0] ? erro_ : curl_easy_strerror(r)));
@@ -140,16 +154,36 @@ int SessaoCurl::AoDepurar(CURL*, curl_infotype tipo, char* dados, size_t tamanho
         const QByteArray comando(dados, static_cast<qsizetype>(tamanho));
         if (comando.startsWith("QUIT"))
             s->encerrando_ = true;
+        else if (!s->encerrando_) {
+            // A new command: whatever was said before no longer decides the outcome.
+            s->ultima_ = {};
+            s->linhasAbertas_.clear();
+        }
         if (!s->marcaInicio_.isEmpty() && comando.startsWith(s->marcaInicio_))
             s->iniciado_ = true;
     }
-    else if (tipo == CURLINFO_HEADER_IN && !s->encerrando_) {
-        const QList<QByteArray> linhas = QByteArray(dados, static_cast<qsizetype>(tamanho)).split('\n');
-        for (const QByteArray& l : linhas)
-            if (!l.trimmed().isEmpty())
-                s->LinhaRecebida(l);
-    }
+    else if (tipo == CURLINFO_HEADER_IN && !s->encerrando_)
+        s->RecebeLinhas(QByteArray(dados, static_cast<qsizetype>(tamanho)));
     return 0;
+}
+
+int SessaoCurl::AoFechar(void* eu, curl_socket_t soquete)
+{
+    auto* s = static_cast<SessaoCurl*>(eu);
+    // Data connections carry nothing back during an upload; the control
+    // connection's unread reply is the one that matters.
+    const QByteArray resto = LeRestanteEFecha(static_cast<std::intptr_t>(soquete), 64 * 1024);
+    if (!resto.isEmpty())
+        s->naoLido_ = resto;
+    return 0;
+}
+
+void SessaoCurl::RecebeLinhas(const QByteArray& dados)
+{
+    const QList<QByteArray> linhas = dados.split('\n');
+    for (const QByteArray& l : linhas)
+        if (!l.trimmed().isEmpty())
+            LinhaRecebida(l);
 }
 
 void SessaoCurl::LinhaRecebida(QByteArray linha)

@@ -200,6 +200,11 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFalha{"archive missing", "ftp.py", {},
                   [](PedidoFtp& p) { p.arquivo += QStringLiteral(".nao"); },
                   [](const QString&, qint64) { return Texto("; FTP: não foi possível abrir o arquivo *"); }},
+        // The failure that ended the session, not the refusal libcurl went past.
+        CasoFalha{"EPSV refused, PASV never answered", "ftp.py",
+                  {QStringLiteral("--sem-epsv"), QStringLiteral("--pasv-mudo")},
+                  [](PedidoFtp& p) { p.tempos = {2, 2}; },
+                  [](const QString&, qint64) { return Texto("; FTP: server response timeout"); }},
         CasoFalha{"server name that cannot be one", "", {},
                   [](PedidoFtp& p) { p.host = QStringLiteral("ftp://127.0.0.1"); },
                   [](const QString&, qint64) { return Texto("; FTP: servidor ou porta inválidos: \"ftp://127.0.0.1\"*"); }}),

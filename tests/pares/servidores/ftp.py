@@ -3,7 +3,8 @@
 
 Prints "PORTA <n>" on standard output once it listens, and each command it
 receives ("COMANDO <verb> <argument>") on standard error. Faults a real server can be
-told to have: no SIZE command, or files cut short after they are stored.
+told to have: no SIZE command, files cut short after they are stored, no EPSV
+command, a PASV command never answered.
 """
 import argparse
 import os
@@ -19,6 +20,8 @@ p.add_argument("--usuario", required=True)
 p.add_argument("--senha", required=True)
 p.add_argument("--sem-size", action="store_true")
 p.add_argument("--corta", type=int, default=0, help="bytes dropped from each stored file")
+p.add_argument("--sem-epsv", action="store_true")
+p.add_argument("--pasv-mudo", action="store_true")
 a = p.parse_args()
 
 autorizador = DummyAuthorizer()
@@ -38,8 +41,13 @@ class Tratador(FTPHandler):
             os.truncate(arquivo, max(0, os.path.getsize(arquivo) - a.corta))
 
 
-if a.sem_size:
-    Tratador.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k != "SIZE"}
+    def ftp_PASV(self, linha):
+        if not a.pasv_mudo:
+            super().ftp_PASV(linha)
+
+
+retirados = ({"SIZE"} if a.sem_size else set()) | ({"EPSV"} if a.sem_epsv else set())
+Tratador.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in retirados}
 
 servidor = FTPServer(("127.0.0.1", 0), Tratador)
 print("PORTA", servidor.socket.getsockname()[1], flush=True)

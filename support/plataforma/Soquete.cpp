@@ -1,0 +1,36 @@
+#include "plataforma/Soquete.h"
+
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+QByteArray LeRestanteEFecha(std::intptr_t soquete, int maximo)
+{
+    QByteArray lido;
+    char bloco[4096];
+#ifdef _WIN32
+    const auto s = static_cast<SOCKET>(soquete);
+    u_long semEspera = 1;
+    ioctlsocket(s, FIONBIO, &semEspera);
+    while (lido.size() < maximo) {
+        const int n = recv(s, bloco, static_cast<int>(sizeof bloco), 0);
+        if (n <= 0)
+            break;
+        lido.append(bloco, n);
+    }
+    closesocket(s);
+#else
+    const int s = static_cast<int>(soquete);
+    while (lido.size() < maximo) {
+        const ssize_t n = recv(s, bloco, sizeof bloco, MSG_DONTWAIT);
+        if (n <= 0)
+            break;
+        lido.append(bloco, static_cast<qsizetype>(n));
+    }
+    close(s);
+#endif
+    return lido;
+}
