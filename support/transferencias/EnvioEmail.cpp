@@ -33,8 +33,8 @@ QString ControleEm(const QString& valor, const QString& campo)
 {
     for (qsizetype i = 0; i < valor.size(); ++i)
         if (valor[i].category() == QChar::Other_Control)
-            return QStringLiteral("%1 contém um caractere de controle (%2, posição %3): corrija-o nas configurações; "
-                                  "nada foi enviado")
+            return QStringLiteral("%1 contém um caractere de controle (%2, posição %3) e nada foi enviado: "
+                                  "corrija-o nas configurações")
                 .arg(campo, NomeControle(valor[i]))
                 .arg(i + 1);
     return {};

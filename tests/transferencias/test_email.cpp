@@ -266,20 +266,20 @@ INSTANTIATE_TEST_SUITE_P(
         // (a CR ends an SMTP line for many servers): refused, nothing sent.
         CasoFalha{"bare CR in the recipient", "smtp.py", {},
                   [](PedidoEmail& p) { p.destinatario = QStringLiteral("suporte@cliente.com.br\rDATA"); },
-                  "; Email: o destinatário (EmailDest) contém um caractere de controle (CR, posição 23): corrija-o "
-                  "nas configurações; nada foi enviado"},
+                  "; Email: o destinatário (EmailDest) contém um caractere de controle "
+                  "(CR, posição 23) e nada foi enviado: corrija-o nas configurações"},
         CasoFalha{"line break in the sender", "smtp.py", {},
                   [](PedidoEmail& p) { p.remetente = QStringLiteral("Backup <backup@empresa.com.br>\nBcc: x@y.z"); },
-                  "; Email: o remetente (EmailFrom) contém um caractere de controle (LF, posição 31): corrija-o nas "
-                  "configurações; nada foi enviado"},
+                  "; Email: o remetente (EmailFrom) contém um caractere de controle "
+                  "(LF, posição 31) e nada foi enviado: corrija-o nas configurações"},
         CasoFalha{"CR LF in the subject", "smtp.py", {},
                   [](PedidoEmail& p) { p.assunto = QStringLiteral("Backup\r\n.\r\nQUIT"); },
-                  "; Email: o assunto (EmailAssu) contém um caractere de controle (CR, posição 7): corrija-o nas "
-                  "configurações; nada foi enviado"},
+                  "; Email: o assunto (EmailAssu) contém um caractere de controle "
+                  "(CR, posição 7) e nada foi enviado: corrija-o nas configurações"},
         CasoFalha{"escape character in the subject", "smtp.py", {},
                   [](PedidoEmail& p) { p.assunto = QStringLiteral("Backup \x1b[2J"); },
-                  "; Email: o assunto (EmailAssu) contém um caractere de controle (U+001B, posição 8): corrija-o nas "
-                  "configurações; nada foi enviado"},
+                  "; Email: o assunto (EmailAssu) contém um caractere de controle "
+                  "(U+001B, posição 8) e nada foi enviado: corrija-o nas configurações"},
         // The failure is the one that ended the session, not a refusal libcurl
         // went past (EHLO refused, then HELO never answered).
         CasoFalha{"EHLO refused, HELO never answered", "smtp.py",
