@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <cstdint>
 
-// Bytes waiting to be read on the socket, at most `maximo`, without waiting for
-// more; then the socket is closed. Returns what was read.
-QByteArray LeRestanteEFecha(std::intptr_t soquete, int maximo);
+// Bytes waiting to be read on the socket, at most `maximo`; when none are there
+// yet, waits up to `esperaMs` for the first; then the socket is closed. Returns
+// what was read.
+QByteArray LeRestanteEFecha(std::intptr_t soquete, int maximo, int esperaMs);

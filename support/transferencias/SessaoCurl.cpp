@@ -44,6 +44,8 @@ SessaoCurl::SessaoCurl() : curl_(curl_easy_init())
     curl_easy_setopt(curl_, CURLOPT_DEBUGDATA, this);
     curl_easy_setopt(curl_, CURLOPT_CLOSESOCKETFUNCTION, &SessaoCurl::AoFechar);
     curl_easy_setopt(curl_, CURLOPT_CLOSESOCKETDATA, this);
+    curl_easy_setopt(curl_, CURLOPT_SOCKOPTFUNCTION, &SessaoCurl::AoAbrir);
+    curl_easy_setopt(curl_, CURLOPT_SOCKOPTDATA, this);
     // Nothing comes down that the program wants: a size query's answer is read
     // through getinfo, not printed.
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &SessaoCurl::Descarta);
@@ -99,9 +101,12 @@ QString SessaoCurl::Executa()
     erro_[0] = '\0';
     ultima_ = {};
     linhasAbertas_.clear();
-    naoLido_.clear();
     encerrando_ = false;
+    erroEscrito_ = erroPassado_ = false;
+    naoLido_.clear();
+    executando_ = true;
     const CURLcode r = curl_easy_perform(curl_);
+    executando_ = false;
     if (r == CURLE_OK)
         return {};
     // Only a reply the server wrote before it hung up counts: on an encrypted
@@ -116,7 +121,7 @@ QString SessaoCurl::Executa()
     }
     if (ultima_.codigo >= 400 && !ultima_.texto.isEmpty())
         return ultima_.texto;
-    const QString texto = UmaLinha(DeTextoLocal(erro_[0] ? erro_ : curl_easy_strerror(r)));
+    const QString texto = UmaLinha(DeTextoLocal(erro_[0] && !erroPassado_ ? erro_ : curl_easy_strerror(r)));
     if (ultima_.codigo >= 400)  // a refusal without words: its code says it
         return texto + QStringLiteral(" (") + QString::number(ultima_.codigo) + QLatin1Char(')');
     return texto;
@@ -150,6 +155,13 @@ int SessaoCurl::AoProgredir(void* eu, curl_off_t, curl_off_t, curl_off_t, curl_o
 int SessaoCurl::AoDepurar(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* eu)
 {
     auto* s = static_cast<SessaoCurl*>(eu);
+    // The session goes on after the text was written (its goodbye aside).
+    const bool adeus = QByteArray::fromRawData(dados, static_cast<qsizetype>(tamanho)).startsWith("QUIT");
+    const bool segue = (tipo == CURLINFO_HEADER_OUT && !adeus) || tipo == CURLINFO_DATA_OUT;
+    if (s->erro_[0] && !s->erroEscrito_)
+        s->erroEscrito_ = true;  // libcurl writes the text just before it reports it here
+    else if (s->erroEscrito_ && segue && !s->encerrando_)
+        s->erroPassado_ = true;
     if (tipo == CURLINFO_HEADER_OUT) {
         const QByteArray comando(dados, static_cast<qsizetype>(tamanho));
         if (comando.startsWith("QUIT"))
@@ -167,13 +179,29 @@ int SessaoCurl::AoDepurar(CURL*, curl_infotype tipo, char* dados, size_t tamanho
     return 0;
 }
 
+int SessaoCurl::AoAbrir(void* eu, curl_socket_t soquete, curlsocktype proposito)
+{
+    // The first connection of a session carries its commands; FTP's passive data
+    // connections come while it stands.
+    auto* s = static_cast<SessaoCurl*>(eu);
+    if (proposito == CURLSOCKTYPE_IPCXN && s->controle_ == CURL_SOCKET_BAD)
+        s->controle_ = soquete;
+    return CURL_SOCKOPT_OK;
+}
+
 int SessaoCurl::AoFechar(void* eu, curl_socket_t soquete)
 {
     auto* s = static_cast<SessaoCurl*>(eu);
-    // Data connections carry nothing back during an upload; the control
-    // connection's unread reply is the one that matters.
-    const QByteArray resto = LeRestanteEFecha(static_cast<std::intptr_t>(soquete), 64 * 1024);
-    if (!resto.isEmpty())
+    const bool controle = soquete == s->controle_;
+    if (controle)
+        s->controle_ = CURL_SOCKET_BAD;
+    // A transfer keeps its command connection unless it failed; then the server's
+    // refusal may still be on its way (an FTP server drops the data connection
+    // before it writes the reply on this one), so it gets a moment to arrive.
+    const bool falhou = controle && s->executando_;
+    const QByteArray resto = LeRestanteEFecha(static_cast<std::intptr_t>(soquete), falhou ? 64 * 1024 : 0,
+                                              falhou ? 1000 : 0);
+    if (falhou)
         s->naoLido_ = resto;
     return 0;
 }

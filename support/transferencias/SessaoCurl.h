@@ -54,6 +54,7 @@ private:
     static int AoProgredir(void* eu, curl_off_t, curl_off_t, curl_off_t, curl_off_t enviado);
     static size_t Descarta(char*, size_t tamanho, size_t itens, void*);
     static int AoDepurar(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* eu);
+    static int AoAbrir(void* eu, curl_socket_t soquete, curlsocktype proposito);
     static int AoFechar(void* eu, curl_socket_t soquete);
     void LinhaRecebida(QByteArray linha);
     void RecebeLinhas(const QByteArray& dados);
@@ -72,7 +73,14 @@ private:
     QStringList linhasAbertas_;  // lines of a multi-line reply still open
     Resposta ultima_;  // reply to the last command sent; none while one is awaited
     // What the server had sent but libcurl never read, taken in as libcurl closed
-    // the connection: a refusal written while the data still flowed (a size limit
-    // hit mid-upload) and the connection dropped after it.
+    // the control connection: a refusal written while the data still flowed (a
+    // size limit hit mid-upload) before the connection dropped.
+    bool executando_ = false;
+    curl_socket_t controle_ = CURL_SOCKET_BAD;  // the connection commands travel on
     QByteArray naoLido_;
+    // libcurl keeps the first failure text of a transfer, even one it went past
+    // (active mode notes one as it sets up the data connection): a text written
+    // before the session moved on does not describe how it ended.
+    bool erroEscrito_ = false;
+    bool erroPassado_ = false;
 };
