@@ -20,6 +20,30 @@ QString SemQuebras(QString s)
     return s;
 }
 
+// A display name written as a quoted string: its text, quotes and escapes gone.
+QString NomeSemAspas(const QString& nome)
+{
+    if (nome.size() < 2 || !nome.startsWith(QLatin1Char('"')) || !nome.endsWith(QLatin1Char('"')))
+        return nome;
+    QString texto;
+    for (qsizetype i = 1; i + 1 < nome.size(); ++i) {
+        if (nome[i] == QLatin1Char('\\') && i + 2 < nome.size())
+            ++i;
+        texto += nome[i];
+    }
+    return texto;
+}
+
+// Characters that end a bare display name (RFC 5322 "specials"): a name holding
+// one must be quoted or it reads as something else, a comma as a second address.
+bool TemEspeciais(const QString& nome)
+{
+    for (const QChar c : nome)
+        if (QStringLiteral("()<>[]:;@\\,.\"").contains(c))
+            return true;
+    return false;
+}
+
 // RFC 2047 words of at most 75 characters ("=?UTF-8?B?" + 60 base64 + "?="),
 // cut between characters, never inside one; folded onto continuation lines.
 QByteArray PalavrasCodificadas(const QString& texto)
@@ -52,13 +76,20 @@ QByteArray CabecalhoEndereco(const QString& valor)
 {
     const QString v = SemQuebras(valor);
     const qsizetype abre = v.indexOf(QLatin1Char('<'));
-    if (AsciiImprimivel(v) || abre <= 0)
+    if (abre <= 0)
         return v.toUtf8();  // an address of its own is never encoded (RFC 6532 allows UTF-8)
-    const QString nome = v.left(abre).trimmed();
+    const QString nome = NomeSemAspas(v.left(abre).trimmed());
     const QByteArray resto = v.mid(abre).toUtf8();
-    if (AsciiImprimivel(nome))
+    if (nome.isEmpty())
+        return resto;
+    if (!AsciiImprimivel(nome))
+        return PalavrasCodificadas(nome) + ' ' + resto;  // the name alone: quotes would show
+    if (!TemEspeciais(nome))
         return nome.toLatin1() + ' ' + resto;
-    return PalavrasCodificadas(nome) + ' ' + resto;
+    QByteArray q = nome.toLatin1();
+    q.replace('\\', "\\\\");
+    q.replace('"', "\\\"");
+    return '"' + q + "\" " + resto;
 }
 
 QByteArray Parametro(const QByteArray& nome, const QString& valor)

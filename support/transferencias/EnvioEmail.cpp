@@ -18,6 +18,28 @@ size_t Le(char* destino, size_t tamanho, size_t itens, void* dados)
     return n < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(n);
 }
 
+QString NomeControle(QChar c)
+{
+    switch (c.unicode()) {
+    case '\r': return QStringLiteral("CR");
+    case '\n': return QStringLiteral("LF");
+    case '\t': return QStringLiteral("TAB");
+    default: return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    }
+}
+
+// Empty when the setting is clean, else why the message cannot go.
+QString ControleEm(const QString& valor, const QString& campo)
+{
+    for (qsizetype i = 0; i < valor.size(); ++i)
+        if (valor[i].category() == QChar::Other_Control)
+            return QStringLiteral("%1 contém um caractere de controle (%2, posição %3) e nada foi enviado: "
+                                  "corrija-o nas configurações")
+                .arg(campo, NomeControle(valor[i]))
+                .arg(i + 1);
+    return {};
+}
+
 struct ListaCurl {
     curl_slist* lista = nullptr;
     ~ListaCurl() { curl_slist_free_all(lista); }
@@ -37,6 +59,11 @@ QString EnderecoSmtp(const QString& configurado)
 
 QString EnviaEmail(const PedidoEmail& pedido)
 {
+    for (const QString& erro : {ControleEm(pedido.remetente, QStringLiteral("o remetente (EmailFrom)")),
+                                ControleEm(pedido.destinatario, QStringLiteral("o destinatário (EmailDest)")),
+                                ControleEm(pedido.assunto, QStringLiteral("o assunto (EmailAssu)"))})
+        if (!erro.isEmpty())
+            return Falha(erro);
     QString destinatario = pedido.destinatario;
     destinatario.remove(QLatin1Char('"'));
     const int porta = static_cast<quint16>(pedido.porta);
@@ -71,7 +98,9 @@ QString EnviaEmail(const PedidoEmail& pedido)
     if (pedido.autentica) {
         curl_easy_setopt(c, CURLOPT_USERNAME, usuario.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, pedido.senha.constData());
-        curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+        // No mechanism forced: libcurl takes the strongest the server lists in
+        // its EHLO reply (CRAM-MD5 before PLAIN before LOGIN), so a server that
+        // no longer offers LOGIN still lets the account in.
     }
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(mensagem.Tamanho()));

@@ -10,7 +10,7 @@ struct PedidoEmail {
     qint64 porta = 587;  // only its low 16 bits count; 465 means TLS from the first byte
     QString usuario;
     QByteArray senha;  // already unscrambled
-    bool autentica = true;  // AUTH LOGIN with usuario and senha
+    bool autentica = true;  // AUTH with usuario and senha, by a mechanism the server offers
     QString remetente;      // "Nome <endereco>" or a bare address
     QString destinatario;   // as configured: its double quotes are removed here
     QString assunto;
@@ -25,7 +25,9 @@ struct PedidoEmail {
 QString EnderecoSmtp(const QString& configurado);
 
 // Composes the message and sends it, STARTTLS first when the server offers it
-// (its certificate is not checked). Returns "; Email OK" only when the server
+// (its certificate is not checked). A sender, recipient or subject holding a
+// control character is refused before anything is sent (it would reach the SMTP
+// commands or the headers as it is). Returns "; Email OK" only when the server
 // accepted the message; "; Email: " + the server's reply when it refused anything
 // after the connection was made, or + what went wrong otherwise.
 QString EnviaEmail(const PedidoEmail& pedido);

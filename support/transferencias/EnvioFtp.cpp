@@ -8,8 +8,11 @@
 
 namespace {
 const QString Ok = QStringLiteral("; FTP OK");
-QString Falha(const QString& texto)
+QString Falha(QString texto)
 {
+    // libcurl names some failures "FTP: ..." already.
+    if (texto.startsWith(QLatin1String("FTP: ")))
+        texto.remove(0, 5);
     return QStringLiteral("; FTP: ") + texto;
 }
 

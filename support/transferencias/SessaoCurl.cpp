@@ -1,5 +1,6 @@
 #include "transferencias/SessaoCurl.h"
 
+#include "plataforma/Soquete.h"
 #include "plataforma/TextoLocal.h"
 
 #include <QList>
@@ -41,6 +42,10 @@ SessaoCurl::SessaoCurl() : curl_(curl_easy_init())
     curl_easy_setopt(curl_, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(curl_, CURLOPT_DEBUGFUNCTION, &SessaoCurl::AoDepurar);
     curl_easy_setopt(curl_, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(curl_, CURLOPT_CLOSESOCKETFUNCTION, &SessaoCurl::AoFechar);
+    curl_easy_setopt(curl_, CURLOPT_CLOSESOCKETDATA, this);
+    curl_easy_setopt(curl_, CURLOPT_SOCKOPTFUNCTION, &SessaoCurl::AoAbrir);
+    curl_easy_setopt(curl_, CURLOPT_SOCKOPTDATA, this);
     // Nothing comes down that the program wants: a size query's answer is read
     // through getinfo, not printed.
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &SessaoCurl::Descarta);
@@ -97,12 +102,26 @@ QString SessaoCurl::Executa()
     ultima_ = {};
     linhasAbertas_.clear();
     encerrando_ = false;
+    erroEscrito_ = erroPassado_ = false;
+    naoLido_.clear();
+    executando_ = true;
     const CURLcode r = curl_easy_perform(curl_);
+    executando_ = false;
     if (r == CURLE_OK)
         return {};
+    // Only a reply the server wrote before it hung up counts: on an encrypted
+    // connection the bytes left are not readable text and are not taken.
+    if (ultima_.codigo < 400 && !encerrando_ && EhCodigo(naoLido_)) {
+        // The first refusal among them: what follows it is the goodbye.
+        linhasAbertas_.clear();
+        const QList<QByteArray> linhas = naoLido_.split('\n');
+        for (qsizetype i = 0; i < linhas.size() && ultima_.codigo < 400; ++i)
+            if (!linhas[i].trimmed().isEmpty())
+                LinhaRecebida(linhas[i]);
+    }
     if (ultima_.codigo >= 400 && !ultima_.texto.isEmpty())
         return ultima_.texto;
-    const QString texto = UmaLinha(DeTextoLocal(erro_[0] ? erro_ : curl_easy_strerror(r)));
+    const QString texto = UmaLinha(DeTextoLocal(erro_[0] && !erroPassado_ ? erro_ : curl_easy_strerror(r)));
     if (ultima_.codigo >= 400)  // a refusal without words: its code says it
         return texto + QStringLiteral(" (") + QString::number(ultima_.codigo) + QLatin1Char(')');
     return texto;
@@ -136,20 +155,63 @@ int SessaoCurl::AoProgredir(void* eu, curl_off_t, curl_off_t, curl_off_t, curl_o
 int SessaoCurl::AoDepurar(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* eu)
 {
     auto* s = static_cast<SessaoCurl*>(eu);
+    // The session goes on after the text was written (its goodbye aside).
+    const bool adeus = QByteArray::fromRawData(dados, static_cast<qsizetype>(tamanho)).startsWith("QUIT");
+    const bool segue = (tipo == CURLINFO_HEADER_OUT && !adeus) || tipo == CURLINFO_DATA_OUT;
+    if (s->erro_[0] && !s->erroEscrito_)
+        s->erroEscrito_ = true;  // libcurl writes the text just before it reports it here
+    else if (s->erroEscrito_ && segue && !s->encerrando_)
+        s->erroPassado_ = true;
     if (tipo == CURLINFO_HEADER_OUT) {
         const QByteArray comando(dados, static_cast<qsizetype>(tamanho));
         if (comando.startsWith("QUIT"))
             s->encerrando_ = true;
+        else if (!s->encerrando_) {
+            // A new command: whatever was said before no longer decides the outcome.
+            s->ultima_ = {};
+            s->linhasAbertas_.clear();
+        }
         if (!s->marcaInicio_.isEmpty() && comando.startsWith(s->marcaInicio_))
             s->iniciado_ = true;
     }
-    else if (tipo == CURLINFO_HEADER_IN && !s->encerrando_) {
-        const QList<QByteArray> linhas = QByteArray(dados, static_cast<qsizetype>(tamanho)).split('\n');
-        for (const QByteArray& l : linhas)
-            if (!l.trimmed().isEmpty())
-                s->LinhaRecebida(l);
-    }
+    else if (tipo == CURLINFO_HEADER_IN && !s->encerrando_)
+        s->RecebeLinhas(QByteArray(dados, static_cast<qsizetype>(tamanho)));
     return 0;
+}
+
+int SessaoCurl::AoAbrir(void* eu, curl_socket_t soquete, curlsocktype proposito)
+{
+    // The first connection of a session carries its commands; FTP's passive data
+    // connections come while it stands.
+    auto* s = static_cast<SessaoCurl*>(eu);
+    if (proposito == CURLSOCKTYPE_IPCXN && s->controle_ == CURL_SOCKET_BAD)
+        s->controle_ = soquete;
+    return CURL_SOCKOPT_OK;
+}
+
+int SessaoCurl::AoFechar(void* eu, curl_socket_t soquete)
+{
+    auto* s = static_cast<SessaoCurl*>(eu);
+    const bool controle = soquete == s->controle_;
+    if (controle)
+        s->controle_ = CURL_SOCKET_BAD;
+    // A transfer keeps its command connection unless it failed; then the server's
+    // refusal may still be on its way (an FTP server drops the data connection
+    // before it writes the reply on this one), so it gets a moment to arrive.
+    const bool falhou = controle && s->executando_;
+    const QByteArray resto = LeRestanteEFecha(static_cast<std::intptr_t>(soquete), falhou ? 64 * 1024 : 0,
+                                              falhou ? 1000 : 0);
+    if (falhou)
+        s->naoLido_ = resto;
+    return 0;
+}
+
+void SessaoCurl::RecebeLinhas(const QByteArray& dados)
+{
+    const QList<QByteArray> linhas = dados.split('\n');
+    for (const QByteArray& l : linhas)
+        if (!l.trimmed().isEmpty())
+            LinhaRecebida(l);
 }
 
 void SessaoCurl::LinhaRecebida(QByteArray linha)

@@ -39,8 +39,10 @@ public:
     void DesligaProgresso();
 
     // Runs the request set on the handle. Empty text on success; otherwise the
-    // text of the last reply when the server refused something (its code left
-    // out), else libcurl's description of the failure.
+    // text of the refusal that ended it (its code left out): the reply to the last
+    // command sent, or the one the server left unread when it dropped the
+    // connection; else libcurl's description of the failure. A refusal that
+    // libcurl went past (another command followed it) is not the failure's cause.
     QString Executa();
 
 private:
@@ -52,7 +54,10 @@ private:
     static int AoProgredir(void* eu, curl_off_t, curl_off_t, curl_off_t, curl_off_t enviado);
     static size_t Descarta(char*, size_t tamanho, size_t itens, void*);
     static int AoDepurar(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* eu);
+    static int AoAbrir(void* eu, curl_socket_t soquete, curlsocktype proposito);
+    static int AoFechar(void* eu, curl_socket_t soquete);
     void LinhaRecebida(QByteArray linha);
+    void RecebeLinhas(const QByteArray& dados);
 
     CURL* curl_ = nullptr;
     char erro_[CURL_ERROR_SIZE] = {};
@@ -66,5 +71,16 @@ private:
     // refusal that ended the session.
     bool encerrando_ = false;
     QStringList linhasAbertas_;  // lines of a multi-line reply still open
-    Resposta ultima_;
+    Resposta ultima_;  // reply to the last command sent; none while one is awaited
+    // What the server had sent but libcurl never read, taken in as libcurl closed
+    // the control connection: a refusal written while the data still flowed (a
+    // size limit hit mid-upload) before the connection dropped.
+    bool executando_ = false;
+    curl_socket_t controle_ = CURL_SOCKET_BAD;  // the connection commands travel on
+    QByteArray naoLido_;
+    // libcurl keeps the first failure text of a transfer, even one it went past
+    // (active mode notes one as it sets up the data connection): a text written
+    // before the session moved on does not describe how it ended.
+    bool erroEscrito_ = false;
+    bool erroPassado_ = false;
 };

@@ -117,7 +117,7 @@ TEST_P(EmailEntrega, MensagemLidaPorOutroLeitor)
     ASSERT_EQ(EnviaEmail(p), QStringLiteral("; Email OK")) << servidor.Erros().toStdString();
     ASSERT_EQ(Recebidas(), QStringList{QStringLiteral("0.eml")});
 
-    // The envelope: bare addresses, over TLS when offered, AUTH LOGIN as configured.
+    // The envelope: bare addresses, over TLS when offered, logged in as configured.
     const QJsonObject envelope = QJsonDocument::fromJson(LeArquivo(caixa + QStringLiteral("/0.json"))).object();
     EXPECT_EQ(envelope[QStringLiteral("de")].toString(), QString::fromUtf8(c.enderecoDe));
     EXPECT_EQ(envelope[QStringLiteral("para")].toArray(), QJsonArray{QString::fromUtf8(c.enderecoPara)});
@@ -172,12 +172,19 @@ TEST_P(EmailEntrega, MensagemLidaPorOutroLeitor)
 INSTANTIATE_TEST_SUITE_P(
     Casos, EmailEntrega,
     ::testing::Values(
-        CasoEmail{"display name in double quotes, AUTH LOGIN", "Backup DADOS 09/12/2024 03:00",
+        CasoEmail{"display name in double quotes, authenticated", "Backup DADOS 09/12/2024 03:00",
                   "backup@empresa.com.br", "\"Suporte TI\" <suporte@cliente.com.br>", "", "backup@empresa.com.br",
                   "Suporte TI", "suporte@cliente.com.br", true, false},
         CasoEmail{"accented subject and names", "Cópia de segurança concluída — João",
                   "Sérgio Araújo <sergio@empresa.com.br>", "\"Ângela Conceição\" <angela@cliente.com.br>",
                   "Sérgio Araújo", "sergio@empresa.com.br", "Ângela Conceição", "angela@cliente.com.br", true, false},
+        CasoEmail{"accented sender name in double quotes: the quotes are not part of the name", "Backup DADOS",
+                  "\"Sérgio Araújo\" <sergio@empresa.com.br>", "suporte@cliente.com.br", "Sérgio Araújo",
+                  "sergio@empresa.com.br", "", "suporte@cliente.com.br", true, false},
+        CasoEmail{"recipient name with a comma, its quotes removed: still one address", "Backup DADOS",
+                  "\"Backup, Servidor 2\" <backup@empresa.com.br>", "\"Suporte, TI\" <suporte@cliente.com.br>",
+                  "Backup, Servidor 2", "backup@empresa.com.br", "Suporte, TI", "suporte@cliente.com.br", true,
+                  false},
         CasoEmail{"long accented subject folded over lines",
                   "Relatório da cópia de segurança do banco DADOS da empresa Ação & Companhia Ltda — 09/12/2024 "
                   "03:00:00 — concluída sem erros",
@@ -254,8 +261,72 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFalha{"archive missing", "smtp.py", {}, [](PedidoEmail& p) { p.arquivo += QStringLiteral(".nao"); },
                   "; Email: não foi possível abrir o arquivo *"},
         CasoFalha{"port that leaves nothing in its low 16 bits", "", {}, [](PedidoEmail& p) { p.porta = 65536; },
-                  "; Email: servidor ou porta inválidos: \"127.0.0.1\", porta 0"}),
+                  "; Email: servidor ou porta inválidos: \"127.0.0.1\", porta 0"},
+        // Control characters would reach the commands and headers as they are
+        // (a CR ends an SMTP line for many servers): refused, nothing sent.
+        CasoFalha{"bare CR in the recipient", "smtp.py", {},
+                  [](PedidoEmail& p) { p.destinatario = QStringLiteral("suporte@cliente.com.br\rDATA"); },
+                  "; Email: o destinatário (EmailDest) contém um caractere de controle "
+                  "(CR, posição 23) e nada foi enviado: corrija-o nas configurações"},
+        CasoFalha{"line break in the sender", "smtp.py", {},
+                  [](PedidoEmail& p) { p.remetente = QStringLiteral("Backup <backup@empresa.com.br>\nBcc: x@y.z"); },
+                  "; Email: o remetente (EmailFrom) contém um caractere de controle "
+                  "(LF, posição 31) e nada foi enviado: corrija-o nas configurações"},
+        CasoFalha{"CR LF in the subject", "smtp.py", {},
+                  [](PedidoEmail& p) { p.assunto = QStringLiteral("Backup\r\n.\r\nQUIT"); },
+                  "; Email: o assunto (EmailAssu) contém um caractere de controle "
+                  "(CR, posição 7) e nada foi enviado: corrija-o nas configurações"},
+        CasoFalha{"escape character in the subject", "smtp.py", {},
+                  [](PedidoEmail& p) { p.assunto = QStringLiteral("Backup \x1b[2J"); },
+                  "; Email: o assunto (EmailAssu) contém um caractere de controle "
+                  "(U+001B, posição 8) e nada foi enviado: corrija-o nas configurações"},
+        // The failure is the one that ended the session, not a refusal libcurl
+        // went past (EHLO refused, then HELO never answered).
+        CasoFalha{"EHLO refused, HELO never answered", "smtp.py",
+                  {QStringLiteral("--recusa-ehlo"), QStringLiteral("--helo-mudo")}, [](PedidoEmail&) {},
+                  "; Email: Operation timed out after*"}),
     [](const auto& info) { return std::to_string(info.index); });
+
+// A login with whatever mechanism the server offers, the strongest first; the
+// mechanism used is the one the server recorded.
+TEST_F(EmailTeste, EntraComOMecanismoQueOServidorOferece)
+{
+    const struct {
+        const char* oferecidos;
+        const char* usado;
+    } casos[] = {{"PLAIN", "PLAIN"}, {"LOGIN", "LOGIN"}, {"CRAM-MD5", "CRAM-MD5"}, {"LOGIN,PLAIN", "PLAIN"},
+                 {"LOGIN,PLAIN,CRAM-MD5", "CRAM-MD5"}};
+    for (const auto& c : casos) {
+        for (const QString& f : QDir(caixa).entryList(QDir::Files))
+            QFile::remove(caixa + QLatin1Char('/') + f);
+        ServidorTeste servidor(QStringLiteral("smtp.py"), ArgumentosServidor(true, false)
+                                                              << QStringLiteral("--mecanismos")
+                                                              << QLatin1String(c.oferecidos));
+        ASSERT_TRUE(servidor.ok()) << servidor.Erros().toStdString();
+        ASSERT_EQ(EnviaEmail(Pedido(servidor.porta())), QStringLiteral("; Email OK")) << c.oferecidos;
+        const QJsonObject envelope = QJsonDocument::fromJson(LeArquivo(caixa + QStringLiteral("/0.json"))).object();
+        EXPECT_EQ(envelope[QStringLiteral("usuario")].toString(), Usuario) << c.oferecidos;
+        EXPECT_EQ(envelope[QStringLiteral("mecanismo")].toString(), QLatin1String(c.usado)) << c.oferecidos;
+    }
+}
+
+// A server that refuses the message while it is still coming in (a size limit)
+// and drops the connection: its reply is the status, not the broken connection.
+TEST_F(EmailTeste, RecusaNoMeioDosDadosTrazARespostaDoServidor)
+{
+    // Larger than what the loopback buffers hold, so the client is still writing
+    // when the connection is dropped.
+    conteudo = Aleatorio(24 * 1024 * 1024, 5);
+    ASSERT_TRUE(GravaArquivo(local, conteudo));
+    ServidorTeste servidor(QStringLiteral("smtp.py"), ArgumentosServidor(true, false)
+                                                          << QStringLiteral("--limite-dados")
+                                                          << QStringLiteral("10000"));
+    ASSERT_TRUE(servidor.ok()) << servidor.Erros().toStdString();
+    EXPECT_EQ(EnviaEmail(Pedido(servidor.porta())),
+              QStringLiteral("; Email: 5.3.4 Mensagem maior que o limite de 10000 bytes"));
+    EXPECT_EQ(Recebidas(), QStringList{});
+    EXPECT_TRUE(LeArquivo(local) == conteudo);
+}
 
 // Port 465 is TLS from the first byte; a configured 65536 + 465 means the same
 // port. Needs the fixed port free (skipped where another program holds it).

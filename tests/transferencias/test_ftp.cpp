@@ -200,6 +200,17 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFalha{"archive missing", "ftp.py", {},
                   [](PedidoFtp& p) { p.arquivo += QStringLiteral(".nao"); },
                   [](const QString&, qint64) { return Texto("; FTP: não foi possível abrir o arquivo *"); }},
+        // The failure that ended the session, not the refusal libcurl went past.
+        CasoFalha{"EPSV refused, PASV never answered", "ftp.py",
+                  {QStringLiteral("--sem-epsv"), QStringLiteral("--pasv-mudo")},
+                  [](PedidoFtp& p) { p.tempos = {2, 2}; },
+                  [](const QString&, qint64) { return Texto("; FTP: server response timeout"); }},
+        CasoFalha{"active mode, the server never connects back", "ftp.py", {QStringLiteral("--port-mudo")},
+                  [](PedidoFtp& p) {
+                      p.ativo = true;
+                      p.tempos = {2, 2};
+                  },
+                  [](const QString&, qint64) { return Texto("; FTP: Accepting server connect has timed out"); }},
         CasoFalha{"server name that cannot be one", "", {},
                   [](PedidoFtp& p) { p.host = QStringLiteral("ftp://127.0.0.1"); },
                   [](const QString&, qint64) { return Texto("; FTP: servidor ou porta inválidos: \"ftp://127.0.0.1\"*"); }}),
@@ -224,5 +235,24 @@ TEST_F(EnvioFtpTeste, RecusaDoComandoStorTrazARespostaDoServidor)
     // The refusal's own words, not the farewell that follows it.
     EXPECT_EQ(EnviaFtp(p), QStringLiteral("; FTP: Is a directory."));
     EXPECT_EQ(LeArquivo(local), conteudo);
+}
+
+// A server that refuses the upload while it is still coming in (out of space) and
+// drops the data connection: its reply is the status, not the broken connection.
+TEST_F(EnvioFtpTeste, RecusaNoMeioDoEnvioTrazARespostaDoServidor)
+{
+    // Larger than what the loopback buffers hold, so the client is still writing
+    // when the connection is dropped.
+    conteudo = Arquivo(24 * 1024 * 1024);
+    ASSERT_TRUE(GravaArquivo(local, conteudo));
+    for (const bool ativo : {false, true}) {
+        ServidorTeste servidor(QStringLiteral("ftp.py"),
+                               ArgumentosServidor({QStringLiteral("--limite-dados"), QStringLiteral("100000")}));
+        ASSERT_TRUE(servidor.ok());
+        PedidoFtp p = Pedido(servidor.porta());
+        p.ativo = ativo;
+        EXPECT_EQ(EnviaFtp(p), QStringLiteral("; FTP: Limite de espaço excedido.")) << ativo;
+        EXPECT_TRUE(LeArquivo(local) == conteudo);
+    }
 }
 }

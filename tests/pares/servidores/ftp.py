@@ -3,14 +3,18 @@
 
 Prints "PORTA <n>" on standard output once it listens, and each command it
 receives ("COMANDO <verb> <argument>") on standard error. Faults a real server can be
-told to have: no SIZE command, or files cut short after they are stored.
+told to have: no SIZE command, files cut short after they are stored, no EPSV
+command, a PASV command never answered, an upload refused with 552 once that many
+bytes of it came in (the data connection then dropped under the client), an
+active-mode address accepted but never connected to.
 """
 import argparse
+import logging
 import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
 p = argparse.ArgumentParser()
@@ -19,14 +23,30 @@ p.add_argument("--usuario", required=True)
 p.add_argument("--senha", required=True)
 p.add_argument("--sem-size", action="store_true")
 p.add_argument("--corta", type=int, default=0, help="bytes dropped from each stored file")
+p.add_argument("--sem-epsv", action="store_true")
+p.add_argument("--pasv-mudo", action="store_true")
+p.add_argument("--limite-dados", type=int, default=0)
+p.add_argument("--port-mudo", action="store_true")
 a = p.parse_args()
 
 autorizador = DummyAuthorizer()
 autorizador.add_user(a.usuario, a.senha, a.raiz, perm="elradfmwMT")
 
 
+class Dados(DTPHandler):
+    def handle_read(self):
+        super().handle_read()
+        if a.limite_dados and not self._closed and self.tot_bytes_received > a.limite_dados:
+            # Closed with the rest unread: the client, still writing, gets a reset.
+            self._resp = ("552 Limite de espaço excedido.", logging.debug)
+            self.close()
+
+    handle_read_event = handle_read  # the base class binds its own
+
+
 class Tratador(FTPHandler):
     authorizer = autorizador
+    dtp_handler = Dados
 
     def pre_process_command(self, linha, comando, argumento):
         # The commands reach the test on standard error, the password left out.
@@ -38,8 +58,23 @@ class Tratador(FTPHandler):
             os.truncate(arquivo, max(0, os.path.getsize(arquivo) - a.corta))
 
 
-if a.sem_size:
-    Tratador.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k != "SIZE"}
+    def ftp_PORT(self, linha):
+        if not a.port_mudo:
+            return super().ftp_PORT(linha)
+        self.respond("200 Active data connection established.")
+
+    def ftp_EPRT(self, linha):
+        if not a.port_mudo:
+            return super().ftp_EPRT(linha)
+        self.respond("200 Active data connection established.")
+
+    def ftp_PASV(self, linha):
+        if not a.pasv_mudo:
+            super().ftp_PASV(linha)
+
+
+retirados = ({"SIZE"} if a.sem_size else set()) | ({"EPSV"} if a.sem_epsv else set())
+Tratador.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in retirados}
 
 servidor = FTPServer(("127.0.0.1", 0), Tratador)
 print("PORTA", servidor.socket.getsockname()[1], flush=True)
