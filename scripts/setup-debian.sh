@@ -12,6 +12,7 @@ pkgs=(
   zlib1g-dev libdeflate-dev zip unzip pigz time bc iproute2 procps openssl curl locales
   adwaita-icon-theme fonts-dejavu-core
   xvfb
+  python3-openssl openssh-server
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -201,6 +201,10 @@ std::span<const AbaJanela> AbasDaJanela() { return Abas; }
 namespace {
 // One line each, until the window gets a field for it.
 const char* const ForaDaJanela[] = {
+    "FTPProt",
+    "FTPChave",
+    "FTPHostKey",
+    "FTPCopias",
     nullptr,
 };
 }

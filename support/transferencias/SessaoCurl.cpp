@@ -98,6 +98,7 @@ QString SessaoCurl::Executa()
     linhasAbertas_.clear();
     encerrando_ = false;
     const CURLcode r = curl_easy_perform(curl_);
+    codigo_ = r;
     if (r == CURLE_OK)
         return {};
     if (ultima_.codigo >= 400 && !ultima_.texto.isEmpty())

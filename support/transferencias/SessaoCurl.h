@@ -43,6 +43,9 @@ public:
     // out), else libcurl's description of the failure.
     QString Executa();
 
+    // libcurl's code for the last Executa (CURLE_OK when it succeeded).
+    CURLcode UltimoCodigo() const { return codigo_; }
+
 private:
     struct Resposta {
         int codigo = 0;
@@ -67,4 +70,5 @@ private:
     bool encerrando_ = false;
     QStringList linhasAbertas_;  // lines of a multi-line reply still open
     Resposta ultima_;
+    CURLcode codigo_ = CURLE_OK;
 };

@@ -26,12 +26,14 @@
 namespace {
 
 // The settings as the settings window writes them, in its order: the 24 it has
-// always written, then the administrator's password.
+// always written, the administrator's password, then the upload's protocol, key,
+// pinned host key and remote copies.
 const char* const ChavesJanela[] = {
     "GBAK",      "Host",      "Origem",    "Destino",   "Copias",    "Log",     "Rede",    "Restaura",
     "Servico",   "Alerta",    "EmailSMTP", "EmailUser", "EmailPass", "EmailPort", "EmailAute", "EmailFrom",
     "EmailDest", "EmailAssu", "FTPHost",   "FTPUser",   "FTPPass",   "FTPPort", "FTPDir",  "FTPAtiv",
     "SYSDBAPass",
+    "FTPProt",   "FTPChave",  "FTPHostKey", "FTPCopias",
 };
 
 void ComparaExecucao(const Configuracao& a, const Configuracao& b, const char* caso)
@@ -285,6 +287,7 @@ TEST_F(ConfiguracaoTest, SavingAFreshFileWritesThe24KeysInOrder)
         "EmailSMTP=\r", "EmailUser=\r",  "EmailPass=\r", "EmailPort=0x24B\r", "EmailAute=0\r", "EmailFrom=\r",
         "EmailDest=\r", "EmailAssu=\r",  "FTPHost=\r",   "FTPUser=\r",    "FTPPass=\r",   "FTPPort=21\r",
         "FTPDir=\r",    "FTPAtiv=1\r",  "SYSDBAPass=" + Cripto("C", "bluefjord") + '\r',
+        "FTPProt=FTP\r", "FTPChave=\r", "FTPHostKey=\r", "FTPCopias=0\r",
     };
     EXPECT_EQ(Linhas(LeArquivo(arquivo)), esperadas);
     ASSERT_EQ(esperadas.size(), 1 + std::size(ChavesJanela));

@@ -80,6 +80,61 @@ Par ParFtp()
     };
 }
 
+// FTP with TLS required on both connections (pyftpdlib's TLS handler, a
+// self-signed certificate made for the test).
+Par ParFtps()
+{
+    Par par = ParFtp();
+    par.inicia = [](const QString& pasta) {
+        QDir().mkpath(pasta + QStringLiteral("/copias"));
+        QString certificado, chave;
+        CriaCertificado(pasta, &certificado, &chave);
+        return std::make_unique<ServidorTeste>(
+            QStringLiteral("ftp.py"), QStringList{QStringLiteral("--raiz"), pasta, QStringLiteral("--usuario"), UsuarioFtp,
+                                                  QStringLiteral("--senha"), QString::fromLatin1(SenhaCerta),
+                                                  QStringLiteral("--tls"), certificado, chave});
+    };
+    const auto contaFtp = par.conta;
+    par.conta = [contaFtp](Configuracao& cfg, int porta, const QByteArray& senha) {
+        contaFtp(cfg, porta, senha);
+        cfg.FTPProt = QStringLiteral("FTPS");
+    };
+    return par;
+}
+
+// SFTP to Debian's sshd (tests/pares/servidores/sftp.py) with the test account;
+// FTPDir is the received folder's absolute path, which the account owns.
+QString PastaSftp;
+
+Par ParSftp()
+{
+    Par par = ParFtp();
+    par.senhaRecusada = "Authentication failure";
+    par.inicia = [](const QString& pasta) {
+        if (ContaSftp(SenhaCerta).isEmpty())
+            return std::unique_ptr<ServidorTeste>();
+        PastaSftp = pasta + QStringLiteral("/copias");
+        QDir().mkpath(PastaSftp);
+        QDir().mkpath(pasta + QStringLiteral("/sshd"));
+        // The account walks down to its folder.
+        QFile::setPermissions(QFileInfo(pasta).path(), QFile::permissions(QFileInfo(pasta).path()) | QFile::ExeOther);
+        QFile::setPermissions(pasta, QFile::permissions(pasta) | QFile::ExeOther);
+        Executa(QStringLiteral("chown"), {QLatin1String(UsuarioSftp) + QLatin1Char(':'), PastaSftp});
+        return std::make_unique<ServidorTeste>(
+            QStringLiteral("sftp.py"), QStringList{QStringLiteral("--pasta"), pasta + QStringLiteral("/sshd"),
+                                                   QStringLiteral("--usuario"), QLatin1String(UsuarioSftp)});
+    };
+    par.conta = [](Configuracao& cfg, int porta, const QByteArray& senha) {
+        cfg.FTPHost = QStringLiteral("127.0.0.1");
+        cfg.FTPPort = QString::number(porta);
+        cfg.FTPUser = QLatin1String(UsuarioSftp);
+        cfg.FTPPass = senha;
+        cfg.FTPDir = PastaSftp;
+        cfg.FTPProt = QStringLiteral("SFTP");
+    };
+    return par;
+}
+
 const QString UsuarioEmail = QStringLiteral("backup@empresa.com.br");
 
 Par ParEmail()
@@ -159,6 +214,7 @@ protected:
     void IniciaServidor()
     {
         servidor = GetParam().inicia(recebidos);
+        ASSERT_TRUE(servidor) << "the SFTP peer needs root to make its account";
         ASSERT_TRUE(servidor->ok()) << servidor->Erros().toStdString();
     }
 
@@ -331,8 +387,10 @@ TEST_P(ContratoDestino, SemRedeNadaTentaEInterrompe)
     EXPECT_TRUE(saida.contains("[  PASSED  ] 1 test")) << saida.constData();
 }
 
-INSTANTIATE_TEST_SUITE_P(Destinos, ContratoDestino, ::testing::Values(ParFtp(), ParEmail()),
-                         [](const auto& info) { return std::string(info.param.nome); });
+// FTPS and SFTP are the FTP destination over another protocol: the same nome().
+const char* const NomesDosPares[] = {"FTP", "FTPS", "SFTP", "Email"};
+INSTANTIATE_TEST_SUITE_P(Destinos, ContratoDestino, ::testing::Values(ParFtp(), ParFtps(), ParSftp(), ParEmail()),
+                         [](const auto& info) { return std::string(NomesDosPares[info.index]); });
 
 // The run's list: one destination per configured account, the upload before the
 // e-mail; an account without its deciding setting (server for FTP, recipient for

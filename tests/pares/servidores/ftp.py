@@ -3,7 +3,9 @@
 
 Prints "PORTA <n>" on standard output once it listens, and each command it
 receives ("COMANDO <verb> <argument>") on standard error. Faults a real server can be
-told to have: no SIZE command, or files cut short after they are stored.
+told to have: no SIZE command, no folder listings, or files cut short after they are
+stored. With --tls it speaks explicit FTPS and requires TLS on the control and data
+connections.
 """
 import argparse
 import os
@@ -18,6 +20,8 @@ p.add_argument("--raiz", required=True)
 p.add_argument("--usuario", required=True)
 p.add_argument("--senha", required=True)
 p.add_argument("--sem-size", action="store_true")
+p.add_argument("--sem-lista", action="store_true", help="no MLSD nor LIST")
+p.add_argument("--tls", nargs=2, metavar=("CERTIFICADO", "CHAVE"))
 p.add_argument("--corta", type=int, default=0, help="bytes dropped from each stored file")
 a = p.parse_args()
 
@@ -25,7 +29,26 @@ autorizador = DummyAuthorizer()
 autorizador.add_user(a.usuario, a.senha, a.raiz, perm="elradfmwMT")
 
 
-class Tratador(FTPHandler):
+if a.tls:
+    from pyftpdlib.handlers import TLS_DTPHandler
+    from pyftpdlib.handlers import TLS_FTPHandler as Base
+
+    class DadosTls(TLS_DTPHandler):
+        # A client may shake hands on a data connection before it sends STOR
+        # (libcurl does); pyftpdlib would take that early read for a hang-up.
+        def readable(self):
+            return self._ssl_accepting or self._ssl_want_read or super().readable()
+
+    Base.certfile = a.tls[0]
+    Base.keyfile = a.tls[1]
+    Base.tls_control_required = True
+    Base.tls_data_required = True
+    Base.dtp_handler = DadosTls
+else:
+    Base = FTPHandler
+
+
+class Tratador(Base):
     authorizer = autorizador
 
     def pre_process_command(self, linha, comando, argumento):
@@ -38,8 +61,9 @@ class Tratador(FTPHandler):
             os.truncate(arquivo, max(0, os.path.getsize(arquivo) - a.corta))
 
 
-if a.sem_size:
-    Tratador.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k != "SIZE"}
+retirados = ({"SIZE"} if a.sem_size else set()) | ({"MLSD", "LIST"} if a.sem_lista else set())
+if retirados:
+    Tratador.proto_cmds = {k: v for k, v in Base.proto_cmds.items() if k not in retirados}
 
 servidor = FTPServer(("127.0.0.1", 0), Tratador)
 print("PORTA", servidor.socket.getsockname()[1], flush=True)
