@@ -455,4 +455,63 @@ TEST_F(DestinosDoArquivo, EnviamComAContaDoArquivoDado)
             << s.texto.toStdString();
     }
 }
+
+// The first SFTP send keeps the server's key in CONFIG.ini; a server that shows
+// another key later gets nothing, and the kept key stays.
+TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoArquivoEOutraRecusada)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString recebidos = PastaTeste(dir, QStringLiteral("recebidos"));
+    const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
+    const QString nome = QStringLiteral("DADOS-09-12-2024-0300.bkp.zip");
+    const QString arquivo = PastaTeste(dir, QStringLiteral("local")) + QLatin1Char('/') + nome;
+    ASSERT_TRUE(GravaArquivo(arquivo, Conteudo()));
+    const Par par = ParSftp();
+    auto servidor = par.inicia(recebidos);
+    ASSERT_TRUE(servidor && servidor->ok()) << "the SFTP peer needs root to make its account";
+    Configuracao cfg;
+    par.conta(cfg, servidor->porta(), SenhaCerta);
+    GravaConfiguracao(config, cfg);
+    DestinoFtp destino(config, TemposCurtos);
+    SemProgresso progresso;
+
+    ASSERT_TRUE(destino.envia(arquivo, progresso).ok);
+    const QString fixada = LeConfiguracao(config).FTPHostKey;
+    EXPECT_TRUE(fixada.startsWith(QStringLiteral("SHA256:"))) << fixada.toStdString();
+    EXPECT_TRUE(destino.envia(arquivo, progresso).ok) << "the same key gets in again";
+
+    // Another server, with a key of its own, answers at the same settings.
+    servidor.reset();
+    ASSERT_TRUE(QFile::remove(recebidos + QStringLiteral("/copias/") + nome));
+    ASSERT_TRUE(QDir(recebidos + QStringLiteral("/sshd")).removeRecursively());
+    servidor = par.inicia(recebidos);
+    ASSERT_TRUE(servidor && servidor->ok());
+    cfg.FTPPort = QString::number(servidor->porta());
+    cfg.FTPHostKey = fixada;
+    GravaConfiguracao(config, cfg);
+    const StatusCopia s = destino.envia(arquivo, progresso);
+    EXPECT_FALSE(s.ok);
+    EXPECT_TRUE(s.texto.startsWith(QStringLiteral("FTP: a chave do servidor SFTP mudou"))) << s.texto.toStdString();
+    EXPECT_EQ(LeConfiguracao(config).FTPHostKey, fixada);
+    EXPECT_TRUE(QDir(recebidos + QStringLiteral("/copias")).isEmpty()) << "nothing uploaded";
+}
+
+TEST(DestinoFtpSftp, ProtocoloDesconhecidoDizQualENadaTenta)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString config = dir.path() + QStringLiteral("/CONFIG.ini");
+    Configuracao cfg;
+    ParFtp().conta(cfg, PortaRecusada(), SenhaCerta);
+    cfg.FTPProt = QStringLiteral("SCP");
+    GravaConfiguracao(config, cfg);
+    const QString arquivo = dir.path() + QStringLiteral("/copia.bkp.zip");
+    ASSERT_TRUE(GravaArquivo(arquivo, "zip"));
+    ProgressoGravado progresso;
+    const StatusCopia s = DestinoFtp(config, TemposCurtos).envia(arquivo, progresso);
+    EXPECT_FALSE(s.ok);
+    EXPECT_EQ(s.texto, QStringLiteral("FTP: protocolo \"SCP\" desconhecido em FTPProt (use FTP, FTPS ou SFTP)"));
+    EXPECT_TRUE(progresso.etapas.isEmpty());
+}
 }
