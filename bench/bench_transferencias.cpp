@@ -1,5 +1,5 @@
 // Drives the off-site transfers by hand for the benchmark script:
-//   bench_transferencias ftp HOST PORT USER PASSWORD FILE [ativo]
+//   bench_transferencias ftp|ftps|sftp HOST PORT USER PASSWORD FILE [ativo]
 //   bench_transferencias email HOST PORT FILE
 //   bench_transferencias compor FILE OUT   (the e-mail exactly as it would be sent)
 // Prints the status text and the wall time; the progress callback builds the
@@ -49,8 +49,9 @@ int main(int argc, char** argv)
     QString status, ultima;
     QElapsedTimer relogio;
     relogio.start();
-    if (a.size() >= 7 && a[1] == QLatin1String("ftp")) {
+    if (a.size() >= 7 && (a[1] == QLatin1String("ftp") || a[1] == QLatin1String("ftps") || a[1] == QLatin1String("sftp"))) {
         PedidoFtp p;
+        p.protocolo = *LeProtocoloFtp(a[1]);
         p.host = a[2];
         p.porta = a[3].toInt();
         p.usuario = a[4];
@@ -76,7 +77,7 @@ int main(int argc, char** argv)
         return Compor(a[2], a[3]);
     }
     else {
-        std::fprintf(stderr, "uso: %s ftp HOST PORTA USUARIO SENHA ARQUIVO [ativo] | email HOST PORTA ARQUIVO | "
+        std::fprintf(stderr, "uso: %s ftp|ftps|sftp HOST PORTA USUARIO SENHA ARQUIVO [ativo] | email HOST PORTA ARQUIVO | "
                              "compor ARQUIVO SAIDA\n", argv[0]);
         return 2;
     }

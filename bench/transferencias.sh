@@ -2,6 +2,8 @@
 # Off-site transfers against loopback servers, each next to curl doing the same
 # job to the same server in the same run: wall time, the ratio, and our peak memory.
 #   FTP:    bench_transferencias ftp  vs  curl -T FILE ftp://...      (FILE >= 1 GiB)
+#   FTPS:   bench_transferencias ftps vs  curl --ssl-reqd -k -T FILE ftp://...  (TLS on both connections)
+#   SFTP:   bench_transferencias sftp vs  curl -k -T FILE sftp://...  (Debian's sshd; needs root for its account)
 #   E-mail: bench_transferencias email vs curl -T <composed message> smtp://...
 #
 # Each contender runs RUNS times, alternating with the other (the server's disk
@@ -72,7 +74,38 @@ cmp "$trabalho/ARQUIVO.bkp.zip" "$trabalho/ftp/ARQUIVO.bkp.zip" && echo "arquivo
 nosso_ftp=(ftp 127.0.0.1 "$porta" bench bench "$trabalho/ARQUIVO.bkp.zip")
 curl_ftp=(-T "$trabalho/ARQUIVO.bkp.zip" "ftp://bench:bench@127.0.0.1:$porta/")
 compara nosso_ftp curl_ftp 'rm -f "$trabalho/ftp/ARQUIVO.bkp.zip"; sync'
-rm -f "$trabalho/ftp/ARQUIVO.bkp.zip" "$trabalho/ARQUIVO.bkp.zip"
+rm -f "$trabalho/ftp/ARQUIVO.bkp.zip"
+
+echo "== FTPS: ${ftp_mib} MiB"
+openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 \
+    -keyout "$trabalho/chave.pem" -out "$trabalho/cert.pem" 2>/dev/null
+inicia ftp.py --raiz "$trabalho/ftp" --usuario bench --senha bench --tls "$trabalho/cert.pem" "$trabalho/chave.pem"
+"$programa" ftps 127.0.0.1 "$porta" bench bench "$trabalho/ARQUIVO.bkp.zip" | head -1
+cmp "$trabalho/ARQUIVO.bkp.zip" "$trabalho/ftp/ARQUIVO.bkp.zip" && echo "arquivo no servidor: idêntico"
+nosso_ftps=(ftps 127.0.0.1 "$porta" bench bench "$trabalho/ARQUIVO.bkp.zip")
+curl_ftps=(--ssl-reqd -k -T "$trabalho/ARQUIVO.bkp.zip" "ftp://bench:bench@127.0.0.1:$porta/")
+compara nosso_ftps curl_ftps 'rm -f "$trabalho/ftp/ARQUIVO.bkp.zip"; sync'
+rm -f "$trabalho/ftp/ARQUIVO.bkp.zip"
+
+if [[ $(id -u) == 0 ]]; then
+    echo "== SFTP: ${ftp_mib} MiB"
+    conta=vaultrun-sftp senha=bench-sftp
+    id "$conta" >/dev/null 2>&1 ||
+        useradd --system --create-home --home-dir /var/tmp/$conta --shell /usr/sbin/nologin "$conta"
+    echo "$conta:$senha" | chpasswd
+    casa=$(getent passwd "$conta" | cut -d: -f6)
+    mkdir -p "$trabalho/sshd"
+    inicia sftp.py --pasta "$trabalho/sshd" --usuario "$conta"
+    "$programa" sftp 127.0.0.1 "$porta" "$conta" "$senha" "$trabalho/ARQUIVO.bkp.zip" | head -1
+    cmp "$trabalho/ARQUIVO.bkp.zip" "$casa/ARQUIVO.bkp.zip" && echo "arquivo no servidor: idêntico"
+    nosso_sftp=(sftp 127.0.0.1 "$porta" "$conta" "$senha" "$trabalho/ARQUIVO.bkp.zip")
+    curl_sftp=(-k -T "$trabalho/ARQUIVO.bkp.zip" "sftp://$conta:$senha@127.0.0.1:$porta/~/")
+    compara nosso_sftp curl_sftp 'rm -f "$casa/ARQUIVO.bkp.zip"; sync'
+    rm -f "$casa/ARQUIVO.bkp.zip"
+else
+    echo "== SFTP: pulado (precisa de root para a conta de teste)"
+fi
+rm -f "$trabalho/ARQUIVO.bkp.zip"
 
 echo "== E-mail: ${email_mib} MiB"
 head -c $((email_mib * 1024 * 1024)) /dev/urandom >"$trabalho/ARQUIVO.bkp.zip"

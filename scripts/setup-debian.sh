@@ -13,6 +13,7 @@ pkgs=(
   adwaita-icon-theme fonts-dejavu-core
   xvfb
   prometheus-node-exporter
+  python3-openssl openssh-server
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -204,6 +204,10 @@ const char* const ForaDaJanela[] = {
     "EmailFalha",
     "AvisoURL",
     "Metricas",
+    "FTPProt",
+    "FTPChave",
+    "FTPHostKey",
+    "FTPCopias",
     nullptr,
 };
 }

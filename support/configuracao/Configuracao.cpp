@@ -17,7 +17,7 @@ struct DefinicaoChave {
 };
 
 // Every key, in the settings window's order. Integers are written as floating
-// numbers (only Copias is one); QByteArray fields are passwords.
+// numbers (Copias, FTPCopias); QByteArray fields are passwords.
 const DefinicaoChave Chaves[] = {
     {"GBAK", &Configuracao::GBAK, ""},
     {"Host", &Configuracao::Host, "localhost:"},
@@ -48,6 +48,10 @@ const DefinicaoChave Chaves[] = {
     {"EmailFalha", &Configuracao::EmailFalha, "1"},
     {"AvisoURL", &Configuracao::AvisoURL, ""},
     {"Metricas", &Configuracao::Metricas, ""},
+    {"FTPProt", &Configuracao::FTPProt, "FTP"},
+    {"FTPChave", &Configuracao::FTPChave, ""},
+    {"FTPHostKey", &Configuracao::FTPHostKey, ""},
+    {"FTPCopias", &Configuracao::FTPCopias, "0"},
 };
 
 const QByteArray Secao(SecaoSistema);

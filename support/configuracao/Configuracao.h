@@ -55,6 +55,10 @@ struct Configuracao {
     QString FTPPort;
     QString FTPDir;
     bool FTPAtiv = false;
+    QString FTPProt;     // "FTP", "FTPS" or "SFTP"
+    QString FTPChave;    // SFTP: private key file; empty logs in with FTPPass
+    QString FTPHostKey;  // SFTP: the server's pinned host key, written on first use
+    int FTPCopias = 0;   // archives kept in the server folder; 0 keeps all
     // The database administrator's password gbak logs in with.
     QByteArray SYSDBAPass;
     // A run that fails sends a short notice through the mail account.

@@ -15,6 +15,8 @@ StatusCopia EnviaPorTransporte(const EnvioPorTransporte& e, const LeituraPorta& 
     const QString resultado = transporte([&progresso](qint64 feito, qint64 total) { progresso.bytes(feito, total); });
     if (resultado.isEmpty())
         return {e.nome, false, e.nome + QStringLiteral(" não enviado")};
-    // The transport's text starts with the "; " that joins it to the run log line.
-    return {e.nome, resultado == QStringLiteral("; ") + e.textoOk, resultado.mid(2)};
+    // The transport's text starts with the "; " that joins it to the run log line;
+    // a note after the success ("; FTP OK; poda remota: ...") keeps it a success.
+    const QString ok = QStringLiteral("; ") + e.textoOk;
+    return {e.nome, resultado == ok || resultado.startsWith(ok + QStringLiteral("; ")), resultado.mid(2)};
 }

@@ -1,10 +1,16 @@
 #include "transferencias/EnvioFtp.h"
 
+#include "arquivos/Poda.h"
 #include "transferencias/Url.h"
 #include "plataforma/TextoLocal.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <span>
 
 namespace {
 const QString Ok = QStringLiteral("; FTP OK");
@@ -32,6 +38,295 @@ size_t Le(char* destino, size_t tamanho, size_t itens, void* dados)
     }
     return static_cast<size_t>(lidos);
 }
+
+size_t Guarda(char* dados, size_t tamanho, size_t itens, void* destino)
+{
+    static_cast<QByteArray*>(destino)->append(dados, static_cast<qsizetype>(tamanho * itens));
+    return tamanho * itens;
+}
+
+size_t Descarta(char*, size_t tamanho, size_t itens, void*)
+{
+    return tamanho * itens;
+}
+
+// The host key as ssh shows it: "SHA256:" + the digest of the key blob in base64
+// without padding.
+struct ConferenciaChave {
+    QString esperada;
+    QString vista;
+};
+int ConfereChave(void* dados, int, const char* chave, size_t tamanho)
+{
+    auto* c = static_cast<ConferenciaChave*>(dados);
+    const QByteArray hash
+        = QCryptographicHash::hash(QByteArrayView(chave, static_cast<qsizetype>(tamanho)), QCryptographicHash::Sha256);
+    c->vista = QStringLiteral("SHA256:") + QString::fromLatin1(hash.toBase64(QByteArray::OmitTrailingEquals));
+    if (!c->esperada.isEmpty() && c->vista != c->esperada)
+        return CURLKHMATCH_MISMATCH;
+    return CURLKHMATCH_OK;
+}
+
+// The size of `nome` in a folder listing: MLSD facts ("size=N;...; nome") or a
+// Unix "ls -l" line (LIST, and SFTP's long names). -1 when it is not there.
+qint64 TamanhoNaListagem(const QByteArray& listagem, const QString& nome)
+{
+    static const QRegularExpression ls(
+        QStringLiteral("^-\\S*\\s+\\d+\\s+\\S+\\s+\\S+\\s+(\\d+)\\s+\\S+\\s+\\S+\\s+\\S+\\s(.*)$"));
+    for (QByteArray linha : listagem.split('\n')) {
+        while (linha.endsWith('\r'))
+            linha.chop(1);
+        const QString texto = DeTextoLocal(linha);
+        const qsizetype fim = texto.indexOf(QStringLiteral("; "));
+        if (fim > 0 && texto.left(fim).contains(QLatin1Char('='))) {
+            if (texto.mid(fim + 2) != nome)
+                continue;
+            for (const QString& fato : texto.left(fim).split(QLatin1Char(';')))
+                if (fato.startsWith(QStringLiteral("size="), Qt::CaseInsensitive))
+                    return fato.mid(5).toLongLong();
+            continue;
+        }
+        const auto m = ls.match(texto);
+        if (m.hasMatch() && m.captured(2) == nome)
+            return m.captured(1).toLongLong();
+    }
+    return -1;
+}
+
+// The date and time in an archive's name ("...-dd-mm-yyyy-hhnn.bkp.zip") as
+// "yyyymmddhhnn", which sorts as the dates do.
+QString DataDoNome(const QString& nome)
+{
+    const QString d = nome.chopped(8).right(15);  // dd-mm-yyyy-hhnn
+    return d.mid(6, 4) + d.mid(3, 2) + d.left(2) + d.mid(11, 4);
+}
+
+// One connection for every request of an upload: the archive, the size check,
+// the rename, the pruning.
+class Servidor {
+public:
+    Servidor(const PedidoFtp& p, QByteArray base) : p_(p), base_(std::move(base))
+    {
+        c_ = sessao_.handle();
+        if (!c_)
+            return;
+        usuario_ = ParaTextoLocal(p.usuario);
+        curl_easy_setopt(c_, CURLOPT_PATH_AS_IS, 1L);
+        curl_easy_setopt(c_, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+        curl_easy_setopt(c_, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
+        curl_easy_setopt(c_, CURLOPT_USERNAME, usuario_.constData());
+        if (p.protocolo == ProtocoloFtp::Sftp) {
+            conferencia_.esperada = p.chaveServidor;
+            curl_easy_setopt(c_, CURLOPT_SSH_HOSTKEYFUNCTION, &ConfereChave);
+            curl_easy_setopt(c_, CURLOPT_SSH_HOSTKEYDATA, &conferencia_);
+            if (p.chave.isEmpty()) {
+                curl_easy_setopt(c_, CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PASSWORD));
+                curl_easy_setopt(c_, CURLOPT_PASSWORD, p.senha.constData());
+            }
+            else {
+                chave_ = QFile::encodeName(p.chave);
+                curl_easy_setopt(c_, CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PUBLICKEY));
+                curl_easy_setopt(c_, CURLOPT_SSH_PRIVATE_KEYFILE, chave_.constData());
+                // Empty: libssh2 derives the public key from the private one.
+                curl_easy_setopt(c_, CURLOPT_SSH_PUBLIC_KEYFILE, "");
+                if (!p.senha.isEmpty())
+                    curl_easy_setopt(c_, CURLOPT_KEYPASSWD, p.senha.constData());
+            }
+        }
+        else {
+            curl_easy_setopt(c_, CURLOPT_PASSWORD, p.senha.constData());
+            if (p.protocolo == ProtocoloFtp::Ftps) {
+                // Nothing, not even the user name, goes out before TLS is up. Small
+                // hosting often has self-signed certificates: they are accepted.
+                curl_easy_setopt(c_, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+                curl_easy_setopt(c_, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
+                curl_easy_setopt(c_, CURLOPT_SSL_VERIFYPEER, 0L);
+                curl_easy_setopt(c_, CURLOPT_SSL_VERIFYHOST, 0L);
+            }
+            if (p.ativo)
+                curl_easy_setopt(c_, CURLOPT_FTPPORT, "-");
+        }
+        sessao_.DefineTempos(p.tempos);
+    }
+
+    bool sftp() const { return p_.protocolo == ProtocoloFtp::Sftp; }
+    CURL* handle() const { return c_; }
+    SessaoCurl& sessao() { return sessao_; }
+
+    // The URL of a file of the folder; of the folder itself for an empty name.
+    QByteArray Url(const QString& nome) const
+    {
+        QString caminho = p_.pasta.isEmpty() ? nome : p_.pasta + QLatin1Char('/') + nome;
+        if (sftp() && !caminho.startsWith(QLatin1Char('/')))
+            return base_ + "/~/" + CodificaCaminho(caminho);  // under the log-in folder
+        return base_ + '/' + CodificaCaminho(caminho);
+    }
+
+    // A file's path in an SFTP quote command, quoted.
+    QByteArray CaminhoSftp(const QString& nome) const
+    {
+        // A relative path is taken from the log-in folder by the server.
+        const QString caminho = p_.pasta.isEmpty() ? nome : p_.pasta + QLatin1Char('/') + nome;
+        QByteArray b = ParaTextoLocal(caminho);
+        b.replace('\\', "\\\\").replace('"', "\\\"");
+        return '"' + b + '"';
+    }
+
+    // Runs `url` with the handle's options of the moment; the text of a failure.
+    QString Executa(const QByteArray& url)
+    {
+        curl_easy_setopt(c_, CURLOPT_URL, url.constData());
+        QString erro = sessao_.Executa();
+        if (!conferencia_.vista.isEmpty() && conferencia_.esperada.isEmpty() && p_.aoFixarChave) {
+            conferencia_.esperada = conferencia_.vista;
+            p_.aoFixarChave(conferencia_.vista);
+        }
+        if (erro.isEmpty())
+            return erro;
+        if (sftp() && !conferencia_.esperada.isEmpty() && conferencia_.vista != conferencia_.esperada)
+            return QStringLiteral("a chave do servidor SFTP mudou (o servidor mostrou %1, a guardada em FTPHostKey é %2); "
+                                  "nada foi enviado. Se a troca é legítima, apague FTPHostKey para aceitar a nova chave")
+                .arg(conferencia_.vista, conferencia_.esperada);
+        if (sessao_.UltimoCodigo() == CURLE_USE_SSL_FAILED)
+            return QStringLiteral("o servidor não oferece TLS (FTPS); nada foi enviado (%1)").arg(erro);
+        return erro;
+    }
+
+    // Server commands run in the folder after a request without data: FTP's
+    // RNFR/DELE, SFTP's rename/rm.
+    QString Comandos(const QList<QByteArray>& comandos)
+    {
+        curl_slist* lista = nullptr;
+        for (const QByteArray& c : comandos)
+            lista = curl_slist_append(lista, c.constData());
+        curl_easy_setopt(c_, CURLOPT_UPLOAD, 0L);
+        curl_easy_setopt(c_, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(c_, CURLOPT_POSTQUOTE, lista);
+        const QString erro = Executa(Url({}));
+        curl_easy_setopt(c_, CURLOPT_POSTQUOTE, nullptr);
+        curl_slist_free_all(lista);
+        return erro;
+    }
+
+    // The folder's listing: `comando` is "MLSD", "LIST" (FTP) or empty (SFTP's
+    // long names); names only with `soNomes`.
+    QString Lista(const char* comando, bool soNomes, QByteArray* saida)
+    {
+        saida->clear();
+        curl_easy_setopt(c_, CURLOPT_UPLOAD, 0L);
+        curl_easy_setopt(c_, CURLOPT_NOBODY, 0L);
+        curl_easy_setopt(c_, CURLOPT_DIRLISTONLY, soNomes ? 1L : 0L);
+        curl_easy_setopt(c_, CURLOPT_CUSTOMREQUEST, comando);
+        curl_easy_setopt(c_, CURLOPT_WRITEFUNCTION, &Guarda);
+        curl_easy_setopt(c_, CURLOPT_WRITEDATA, saida);
+        QByteArray url = Url({});
+        if (!url.endsWith('/'))
+            url += '/';
+        const QString erro = Executa(url);
+        curl_easy_setopt(c_, CURLOPT_CUSTOMREQUEST, nullptr);
+        curl_easy_setopt(c_, CURLOPT_DIRLISTONLY, 0L);
+        curl_easy_setopt(c_, CURLOPT_WRITEFUNCTION, &Descarta);
+        curl_easy_setopt(c_, CURLOPT_WRITEDATA, nullptr);
+        return erro;
+    }
+
+private:
+    const PedidoFtp& p_;
+    QByteArray base_;
+    SessaoCurl sessao_;
+    CURL* c_ = nullptr;
+    QByteArray usuario_;
+    QByteArray chave_;
+    ConferenciaChave conferencia_;
+};
+
+// The stored size of `nome`: SIZE (FTP), else the folder listing. -1 with the
+// reason in `erro` when no way gives it.
+qint64 TamanhoGuardado(Servidor& s, const QString& nome, QString* erro)
+{
+    CURL* c = s.handle();
+    if (!s.sftp()) {
+        // Same connection, no data: libcurl sends SIZE for the file.
+        curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
+        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        *erro = s.Executa(s.Url(nome));
+        if (!erro->isEmpty())
+            return -1;
+        curl_off_t guardado = -1;
+        curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &guardado);
+        if (guardado >= 0)
+            return guardado;
+    }
+    // A server without SIZE: the folder listing says it.
+    QByteArray listagem;
+    static const char* const ComandosFtp[] = {"MLSD", "LIST"};
+    static const char* const ComandosSftp[] = {nullptr};
+    for (const char* comando : s.sftp() ? std::span<const char* const>(ComandosSftp) : std::span<const char* const>(ComandosFtp)) {
+        *erro = s.Lista(comando, false, &listagem);
+        const qint64 tamanho = erro->isEmpty() ? TamanhoNaListagem(listagem, nome) : -1;
+        if (tamanho >= 0) {
+            erro->clear();
+            return tamanho;
+        }
+    }
+    if (erro->isEmpty())
+        *erro = QStringLiteral("o servidor não informa o tamanho do arquivo (nem SIZE nem a listagem da pasta)");
+    return -1;
+}
+
+// Deletes the oldest archives of the database so that `copias` remain, `enviado`
+// among them; empty text, or why it could not.
+QString PodaRemota(Servidor& s, const PedidoFtp& p, const QString& enviado)
+{
+    QByteArray nomes;
+    const QString erro = s.Lista(nullptr, true, &nomes);
+    if (!erro.isEmpty())
+        return QStringLiteral("a pasta não pôde ser listada: ") + erro;
+    const QRegularExpression padrao(QRegularExpression::wildcardToRegularExpression(PadraoArquivos(p.nomeBanco)),
+                                    QRegularExpression::CaseInsensitiveOption);
+    QStringList arquivos;
+    for (QByteArray linha : nomes.split('\n')) {
+        while (linha.endsWith('\r'))
+            linha.chop(1);
+        const QString nome = QFileInfo(DeTextoLocal(linha)).fileName();
+        // The archive just sent stays whatever the dates of the others.
+        if (padrao.match(nome).hasMatch() && nome != enviado && !arquivos.contains(nome))
+            arquivos << nome;
+    }
+    // Newest first, by the date in the name (the server's file times say when it
+    // was uploaded, not when the backup was made).
+    std::sort(arquivos.begin(), arquivos.end(), [](const QString& a, const QString& b) {
+        const QString da = DataDoNome(a), db = DataDoNome(b);
+        return da != db ? da > db : a > b;
+    });
+    QStringList falhas;
+    for (qsizetype i = p.copias - 1; i < arquivos.size(); ++i) {
+        const QByteArray comando = s.sftp() ? "rm " + s.CaminhoSftp(arquivos[i]) : "DELE " + ParaTextoLocal(arquivos[i]);
+        const QString e = s.Comandos({comando});
+        if (!e.isEmpty())
+            falhas << arquivos[i] + QStringLiteral(": ") + e;
+    }
+    if (!falhas.isEmpty())
+        return QStringLiteral("não foi possível apagar ") + falhas.join(QStringLiteral(", "));
+    return {};
+}
+}
+
+std::optional<ProtocoloFtp> LeProtocoloFtp(const QString& texto)
+{
+    const QString t = texto.trimmed().toUpper();
+    if (t.isEmpty() || t == QStringLiteral("FTP"))
+        return ProtocoloFtp::Ftp;
+    if (t == QStringLiteral("FTPS"))
+        return ProtocoloFtp::Ftps;
+    if (t == QStringLiteral("SFTP"))
+        return ProtocoloFtp::Sftp;
+    return std::nullopt;
+}
+
+QString NomeTemporarioFtp(const QString& nome)
+{
+    return nome + QStringLiteral(".parcial");
 }
 
 QString EnviaFtp(const PedidoFtp& pedido)
@@ -41,54 +336,65 @@ QString EnviaFtp(const PedidoFtp& pedido)
         return Falha(QStringLiteral("não foi possível abrir o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString()));
     const qint64 tamanho = arquivo.size();
 
-    const auto servidor = UrlServidor("ftp", pedido.host, pedido.porta);
-    if (!servidor)
+    const bool sftp = pedido.protocolo == ProtocoloFtp::Sftp;
+    const auto base = UrlServidor(sftp ? "sftp" : "ftp", pedido.host, pedido.porta);
+    if (!base)
         return Falha(QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(pedido.host).arg(pedido.porta));
-    // The folder and the name travel as one path; with a single CWD libcurl changes
-    // to everything before the last '/' exactly as typed (absolute or relative).
-    QString caminho = QFileInfo(pedido.arquivo).fileName();
-    if (!pedido.pasta.isEmpty())
-        caminho = pedido.pasta + QLatin1Char('/') + caminho;
-    const QByteArray url = *servidor + '/' + CodificaCaminho(caminho);
+    const QString nome = QFileInfo(pedido.arquivo).fileName();
+    const QString temporario = NomeTemporarioFtp(nome);
 
-    SessaoCurl sessao;
-    CURL* c = sessao.handle();
+    Servidor s(pedido, *base);
+    CURL* c = s.handle();
     if (!c)
         return Falha(QStringLiteral("não foi possível iniciar a biblioteca de transferência"));
     Leitura leitura{&arquivo};
-    const QByteArray usuario = ParaTextoLocal(pedido.usuario);
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
-    curl_easy_setopt(c, CURLOPT_USERNAME, usuario.constData());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, pedido.senha.constData());
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(tamanho));
     curl_easy_setopt(c, CURLOPT_READFUNCTION, &Le);
     curl_easy_setopt(c, CURLOPT_READDATA, &leitura);
     curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
-    if (pedido.ativo)
-        curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
-    sessao.DefineTempos(pedido.tempos);
-    sessao.DefineProgresso(pedido.progresso, tamanho, "STOR ");
+    s.sessao().DefineProgresso(pedido.progresso, tamanho, sftp ? QByteArray() : QByteArray("STOR "));
 
-    QString erro = sessao.Executa();
-    if (leitura.falhou)
+    // The archive's name only ever holds a whole, checked copy; what a failure
+    // leaves behind under the temporary name is removed when the server lets us.
+    const auto apagaTemporario = [&] {
+        s.Comandos({s.sftp() ? "*rm " + s.CaminhoSftp(temporario) : "*DELE " + ParaTextoLocal(temporario)});
+    };
+    QString erro = s.Executa(s.Url(temporario));
+    s.sessao().DesligaProgresso();
+    if (leitura.falhou) {
+        apagaTemporario();
         return Falha(QStringLiteral("erro ao ler o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString()));
-    if (!erro.isEmpty())
+    }
+    if (!erro.isEmpty()) {
+        if (s.sessao().UltimoCodigo() != CURLE_PEER_FAILED_VERIFICATION)
+            apagaTemporario();
         return Falha(erro);
+    }
 
-    // Same connection, no data: libcurl sends SIZE for the file just stored. A
-    // server without SIZE leaves the size unknown and is taken at its word.
-    sessao.DesligaProgresso();
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
-    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    erro = sessao.Executa();
-    if (!erro.isEmpty())
+    const qint64 guardado = TamanhoGuardado(s, temporario, &erro);
+    if (guardado < 0) {
+        apagaTemporario();
         return Falha(QStringLiteral("o tamanho do arquivo no servidor não pôde ser conferido: ") + erro);
-    curl_off_t guardado = -1;
-    curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &guardado);
-    if (guardado >= 0 && guardado != tamanho)
+    }
+    if (guardado != tamanho) {
+        apagaTemporario();
         return Falha(QStringLiteral("o servidor guardou %1 de %2 bytes do arquivo").arg(guardado).arg(tamanho));
+    }
+
+    // SFTP's rename does not replace a file (OpenSSH): a same-named copy of
+    // this very run goes first.
+    erro = s.sftp() ? s.Comandos({"*rm " + s.CaminhoSftp(nome), "rename " + s.CaminhoSftp(temporario) + ' ' + s.CaminhoSftp(nome)})
+                    : s.Comandos({"RNFR " + ParaTextoLocal(temporario), "RNTO " + ParaTextoLocal(nome)});
+    if (!erro.isEmpty()) {
+        apagaTemporario();
+        return Falha(QStringLiteral("o arquivo enviado não pôde receber seu nome: ") + erro);
+    }
+
+    if (pedido.copias > 0) {
+        const QString poda = PodaRemota(s, pedido, nome);
+        if (!poda.isEmpty())
+            return Ok + QStringLiteral("; poda remota: ") + poda;
+    }
     return Ok;
 }

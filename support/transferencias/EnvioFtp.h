@@ -1,24 +1,51 @@
 #pragma once
-// Uploads the backup archive to an FTP server.
+// Uploads the backup archive to an FTP, FTPS or SFTP server.
 #include "transferencias/SessaoCurl.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
+// FTP: plain. FTPS: explicit TLS (AUTH TLS on the usual port) required on the
+// control and data connections; the certificate is not verified. SFTP: SSH, with
+// the server's host key pinned on first use.
+enum class ProtocoloFtp { Ftp, Ftps, Sftp };
+
+// "FTP", "FTPS" or "SFTP" (any case; blank is FTP); nothing for any other text.
+std::optional<ProtocoloFtp> LeProtocoloFtp(const QString& texto);
+
 struct PedidoFtp {
     QString host;
     int porta = 21;
     QString usuario;
-    QByteArray senha;  // already unscrambled; sent as it is
-    QString pasta;     // server folder to change to (one CWD); empty: the log-in folder
+    QByteArray senha;  // already unscrambled; sent as it is (SFTP with a key: its passphrase)
+    QString pasta;     // server folder (created when missing); empty: the log-in folder
     bool ativo = false;  // active data connections (PORT/EPRT); passive otherwise
     QString arquivo;     // local archive; stored under its own file name
     Progresso progresso;
     TemposLimite tempos;
+
+    ProtocoloFtp protocolo = ProtocoloFtp::Ftp;
+    QString chave;  // SFTP: private key file; empty logs in with the password
+    // SFTP: the pinned host key ("SHA256:" + base64, as ssh shows it); empty
+    // accepts the server's key and reports it through `aoFixarChave`.
+    QString chaveServidor;
+    std::function<void(const QString& impressao)> aoFixarChave;
+    // After a verified upload, only the newest `copias` archives of `nomeBanco`
+    // (its PadraoArquivos names) stay in the server folder; 0 keeps them all.
+    int copias = 0;
+    QString nomeBanco;
 };
 
-// Logs in, changes to the folder, stores the file in binary (TYPE I), replacing a
-// file of that name, and asks the server for the stored size (SIZE) to be sure
-// nothing was cut short. Returns "; FTP OK" or "; FTP: " + what went wrong (the
-// server's reply when it refused a command).
+// Logs in (FTPS: TLS before the user name), goes to the folder (made when
+// missing), stores the file in binary under a temporary name, checks the stored
+// size (SIZE, else the folder listing; unknown is a failure) and only then gives
+// it the archive's name; then prunes the folder. Returns "; FTP OK" (followed by
+// "; poda remota: " + reason when the pruning failed) or "; FTP: " + what went
+// wrong (the server's reply when it refused a command).
 QString EnviaFtp(const PedidoFtp& pedido);
+
+// The name an archive travels under until its size is checked.
+QString NomeTemporarioFtp(const QString& nome);

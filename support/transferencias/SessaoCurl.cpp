@@ -107,6 +107,7 @@ QString SessaoCurl::Executa()
     executando_ = true;
     const CURLcode r = curl_easy_perform(curl_);
     executando_ = false;
+    codigo_ = r;
     if (r == CURLE_OK)
         return {};
     // Only a reply the server wrote before it hung up counts: on an encrypted

@@ -45,6 +45,9 @@ public:
     // libcurl went past (another command followed it) is not the failure's cause.
     QString Executa();
 
+    // libcurl's code for the last Executa (CURLE_OK when it succeeded).
+    CURLcode UltimoCodigo() const { return codigo_; }
+
 private:
     struct Resposta {
         int codigo = 0;
@@ -83,4 +86,5 @@ private:
     // before the session moved on does not describe how it ended.
     bool erroEscrito_ = false;
     bool erroPassado_ = false;
+    CURLcode codigo_ = CURLE_OK;  // libcurl's result of the last Executa
 };

@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <QTcpServer>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 const QString Python = QStringLiteral("/usr/bin/python3");
 
@@ -70,6 +73,29 @@ bool CriaCertificado(const QString& pasta, QString* certificado, QString* chave)
              QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
              QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), *chave, QStringLiteral("-out"), *certificado});
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QString ContaSftp(const QByteArray& senha)
+{
+    if (geteuid() != 0)
+        return {};
+    if (!getpwnam(UsuarioSftp)) {
+        QProcess::execute(QStringLiteral("useradd"),
+                          {QStringLiteral("--system"), QStringLiteral("--create-home"), QStringLiteral("--home-dir"),
+                           QStringLiteral("/var/tmp/") + QLatin1String(UsuarioSftp), QStringLiteral("--shell"),
+                           QStringLiteral("/usr/sbin/nologin"), QLatin1String(UsuarioSftp)});
+    }
+    const passwd* conta = getpwnam(UsuarioSftp);
+    if (!conta)
+        return {};
+    QProcess p;
+    p.start(QStringLiteral("chpasswd"), QStringList{});
+    p.waitForStarted();
+    p.write(QByteArray(UsuarioSftp) + ':' + senha + '\n');
+    p.closeWriteChannel();
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(conta->pw_dir);
 }
 
 QJsonObject LeEmail(const QString& eml, const QString& anexo)

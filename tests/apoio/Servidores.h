@@ -32,6 +32,12 @@ int PortaRecusada();
 // A self-signed certificate and its key for 127.0.0.1, made with openssl.
 bool CriaCertificado(const QString& pasta, QString* certificado, QString* chave);
 
+// The account the SFTP tests log in with (tests/pares/servidores/sftp.py): a system
+// user without a shell, made once, its password set to `senha` each time. Needs
+// root; empty otherwise. Returns its home folder.
+inline constexpr const char* UsuarioSftp = "vaultrun-sftp";
+QString ContaSftp(const QByteArray& senha);
+
 // Parses a received message with Python's email package (tests/pares/servidores/
 // le_email.py); the attachment's decoded bytes are written to `anexo`.
 QJsonObject LeEmail(const QString& eml, const QString& anexo);

@@ -32,6 +32,7 @@ const char* const ChavesJanela[] = {
     "Servico",   "Alerta",    "EmailSMTP", "EmailUser", "EmailPass", "EmailPort", "EmailAute", "EmailFrom",
     "EmailDest", "EmailAssu", "FTPHost",   "FTPUser",   "FTPPass",   "FTPPort", "FTPDir",  "FTPAtiv",
     "SYSDBAPass", "EmailFalha", "AvisoURL",  "Metricas",
+    "FTPProt",   "FTPChave",  "FTPHostKey", "FTPCopias",
 };
 
 void ComparaExecucao(const Configuracao& a, const Configuracao& b, const char* caso)
@@ -286,6 +287,7 @@ TEST_F(ConfiguracaoTest, SavingAFreshFileWritesThe24KeysInOrder)
         "EmailDest=\r", "EmailAssu=\r",  "FTPHost=\r",   "FTPUser=\r",    "FTPPass=\r",   "FTPPort=21\r",
         "FTPDir=\r",    "FTPAtiv=1\r",  "SYSDBAPass=" + Cripto("C", "bluefjord") + '\r',
         "EmailFalha=1\r", "AvisoURL=\r",  "Metricas=\r",
+        "FTPProt=FTP\r", "FTPChave=\r", "FTPHostKey=\r", "FTPCopias=0\r",
     };
     EXPECT_EQ(Linhas(LeArquivo(arquivo)), esperadas);
     ASSERT_EQ(esperadas.size(), 1 + std::size(ChavesJanela));

@@ -80,6 +80,61 @@ Par ParFtp()
     };
 }
 
+// FTP with TLS required on both connections (pyftpdlib's TLS handler, a
+// self-signed certificate made for the test).
+Par ParFtps()
+{
+    Par par = ParFtp();
+    par.inicia = [](const QString& pasta) {
+        QDir().mkpath(pasta + QStringLiteral("/copias"));
+        QString certificado, chave;
+        CriaCertificado(pasta, &certificado, &chave);
+        return std::make_unique<ServidorTeste>(
+            QStringLiteral("ftp.py"), QStringList{QStringLiteral("--raiz"), pasta, QStringLiteral("--usuario"), UsuarioFtp,
+                                                  QStringLiteral("--senha"), QString::fromLatin1(SenhaCerta),
+                                                  QStringLiteral("--tls"), certificado, chave});
+    };
+    const auto contaFtp = par.conta;
+    par.conta = [contaFtp](Configuracao& cfg, int porta, const QByteArray& senha) {
+        contaFtp(cfg, porta, senha);
+        cfg.FTPProt = QStringLiteral("FTPS");
+    };
+    return par;
+}
+
+// SFTP to Debian's sshd (tests/pares/servidores/sftp.py) with the test account;
+// FTPDir is the received folder's absolute path, which the account owns.
+QString PastaSftp;
+
+Par ParSftp()
+{
+    Par par = ParFtp();
+    par.senhaRecusada = "Authentication failure";
+    par.inicia = [](const QString& pasta) {
+        if (ContaSftp(SenhaCerta).isEmpty())
+            return std::unique_ptr<ServidorTeste>();
+        PastaSftp = pasta + QStringLiteral("/copias");
+        QDir().mkpath(PastaSftp);
+        QDir().mkpath(pasta + QStringLiteral("/sshd"));
+        // The account walks down to its folder.
+        QFile::setPermissions(QFileInfo(pasta).path(), QFile::permissions(QFileInfo(pasta).path()) | QFile::ExeOther);
+        QFile::setPermissions(pasta, QFile::permissions(pasta) | QFile::ExeOther);
+        Executa(QStringLiteral("chown"), {QLatin1String(UsuarioSftp) + QLatin1Char(':'), PastaSftp});
+        return std::make_unique<ServidorTeste>(
+            QStringLiteral("sftp.py"), QStringList{QStringLiteral("--pasta"), pasta + QStringLiteral("/sshd"),
+                                                   QStringLiteral("--usuario"), QLatin1String(UsuarioSftp)});
+    };
+    par.conta = [](Configuracao& cfg, int porta, const QByteArray& senha) {
+        cfg.FTPHost = QStringLiteral("127.0.0.1");
+        cfg.FTPPort = QString::number(porta);
+        cfg.FTPUser = QLatin1String(UsuarioSftp);
+        cfg.FTPPass = senha;
+        cfg.FTPDir = PastaSftp;
+        cfg.FTPProt = QStringLiteral("SFTP");
+    };
+    return par;
+}
+
 const QString UsuarioEmail = QStringLiteral("backup@empresa.com.br");
 
 Par ParEmail()
@@ -159,6 +214,7 @@ protected:
     void IniciaServidor()
     {
         servidor = GetParam().inicia(recebidos);
+        ASSERT_TRUE(servidor) << "the SFTP peer needs root to make its account";
         ASSERT_TRUE(servidor->ok()) << servidor->Erros().toStdString();
     }
 
@@ -331,8 +387,10 @@ TEST_P(ContratoDestino, SemRedeNadaTentaEInterrompe)
     EXPECT_TRUE(saida.contains("[  PASSED  ] 1 test")) << saida.constData();
 }
 
-INSTANTIATE_TEST_SUITE_P(Destinos, ContratoDestino, ::testing::Values(ParFtp(), ParEmail()),
-                         [](const auto& info) { return std::string(info.param.nome); });
+// FTPS and SFTP are the FTP destination over another protocol: the same nome().
+const char* const NomesDosPares[] = {"FTP", "FTPS", "SFTP", "Email"};
+INSTANTIATE_TEST_SUITE_P(Destinos, ContratoDestino, ::testing::Values(ParFtp(), ParFtps(), ParSftp(), ParEmail()),
+                         [](const auto& info) { return std::string(NomesDosPares[info.index]); });
 
 // The run's list: one destination per configured account, the upload before the
 // e-mail; an account without its deciding setting (server for FTP, recipient for
@@ -396,5 +454,64 @@ TEST_F(DestinosDoArquivo, EnviamComAContaDoArquivoDado)
         EXPECT_TRUE(s.texto.startsWith(d->nome() + QStringLiteral(": Failed to connect to 127.0.0.1 port ")))
             << s.texto.toStdString();
     }
+}
+
+// The first SFTP send keeps the server's key in CONFIG.ini; a server that shows
+// another key later gets nothing, and the kept key stays.
+TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoArquivoEOutraRecusada)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString recebidos = PastaTeste(dir, QStringLiteral("recebidos"));
+    const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
+    const QString nome = QStringLiteral("DADOS-09-12-2024-0300.bkp.zip");
+    const QString arquivo = PastaTeste(dir, QStringLiteral("local")) + QLatin1Char('/') + nome;
+    ASSERT_TRUE(GravaArquivo(arquivo, Conteudo()));
+    const Par par = ParSftp();
+    auto servidor = par.inicia(recebidos);
+    ASSERT_TRUE(servidor && servidor->ok()) << "the SFTP peer needs root to make its account";
+    Configuracao cfg;
+    par.conta(cfg, servidor->porta(), SenhaCerta);
+    GravaConfiguracao(config, cfg);
+    DestinoFtp destino(config, TemposCurtos);
+    SemProgresso progresso;
+
+    ASSERT_TRUE(destino.envia(arquivo, progresso).ok);
+    const QString fixada = LeConfiguracao(config).FTPHostKey;
+    EXPECT_TRUE(fixada.startsWith(QStringLiteral("SHA256:"))) << fixada.toStdString();
+    EXPECT_TRUE(destino.envia(arquivo, progresso).ok) << "the same key gets in again";
+
+    // Another server, with a key of its own, answers at the same settings.
+    servidor.reset();
+    ASSERT_TRUE(QFile::remove(recebidos + QStringLiteral("/copias/") + nome));
+    ASSERT_TRUE(QDir(recebidos + QStringLiteral("/sshd")).removeRecursively());
+    servidor = par.inicia(recebidos);
+    ASSERT_TRUE(servidor && servidor->ok());
+    cfg.FTPPort = QString::number(servidor->porta());
+    cfg.FTPHostKey = fixada;
+    GravaConfiguracao(config, cfg);
+    const StatusCopia s = destino.envia(arquivo, progresso);
+    EXPECT_FALSE(s.ok);
+    EXPECT_TRUE(s.texto.startsWith(QStringLiteral("FTP: a chave do servidor SFTP mudou"))) << s.texto.toStdString();
+    EXPECT_EQ(LeConfiguracao(config).FTPHostKey, fixada);
+    EXPECT_TRUE(QDir(recebidos + QStringLiteral("/copias")).isEmpty()) << "nothing uploaded";
+}
+
+TEST(DestinoFtpSftp, ProtocoloDesconhecidoDizQualENadaTenta)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString config = dir.path() + QStringLiteral("/CONFIG.ini");
+    Configuracao cfg;
+    ParFtp().conta(cfg, PortaRecusada(), SenhaCerta);
+    cfg.FTPProt = QStringLiteral("SCP");
+    GravaConfiguracao(config, cfg);
+    const QString arquivo = dir.path() + QStringLiteral("/copia.bkp.zip");
+    ASSERT_TRUE(GravaArquivo(arquivo, "zip"));
+    ProgressoGravado progresso;
+    const StatusCopia s = DestinoFtp(config, TemposCurtos).envia(arquivo, progresso);
+    EXPECT_FALSE(s.ok);
+    EXPECT_EQ(s.texto, QStringLiteral("FTP: protocolo \"SCP\" desconhecido em FTPProt (use FTP, FTPS ou SFTP)"));
+    EXPECT_TRUE(progresso.etapas.isEmpty());
 }
 }

@@ -5,6 +5,8 @@
 #include "transferencias/EnvioFtp.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -97,7 +99,15 @@ TEST_P(EnvioFtpEntrega, ArquivoIgualNoServidor)
     const QRegularExpression ativo(QStringLiteral("COMANDO E?PRT ")), passivo(QStringLiteral("COMANDO E?PSV"));
     EXPECT_EQ(comandos.contains(ativo), c.ativo) << comandos.toStdString();
     EXPECT_EQ(comandos.contains(passivo), !c.ativo) << comandos.toStdString();
-    EXPECT_TRUE(comandos.contains(QStringLiteral("COMANDO STOR ") + Nome)) << "stored under its own name";
+    // Stored under a temporary name, given its own only once its size was checked.
+    const QString temporario = NomeTemporarioFtp(Nome);
+    const qsizetype stor = comandos.indexOf(QStringLiteral("COMANDO STOR ") + temporario + QLatin1Char('\n'));
+    const qsizetype rnfr = comandos.indexOf(QStringLiteral("COMANDO RNFR ") + temporario);
+    const qsizetype rnto = comandos.indexOf(QStringLiteral("COMANDO RNTO ") + Nome);
+    EXPECT_GE(stor, 0) << comandos.toStdString();
+    EXPECT_GT(rnfr, stor) << comandos.toStdString();
+    EXPECT_GT(rnto, rnfr) << comandos.toStdString();
+    EXPECT_FALSE(QFile::exists(QFileInfo(destino).path() + QLatin1Char('/') + temporario));
     const QStringList cwds = comandos.split(QLatin1Char('\n')).filter(QStringLiteral("COMANDO CWD"));
     const QStringList esperados = *c.cwd ? QStringList{QStringLiteral("COMANDO CWD ") + QLatin1String(c.cwd)}
                                          : QStringList{};
@@ -172,6 +182,22 @@ TEST_P(EnvioFtpFalha, TextoClaroNadaPerdido)
         EXPECT_EQ(status, esperado) << c.caso;
     EXPECT_LT(relogio.elapsed(), 20000) << "the time-outs end a dead server";
     EXPECT_EQ(LeArquivo(local), conteudo);
+    // Nothing partial or unchecked is left in the folder, under either name.
+    EXPECT_FALSE(QFile::exists(raiz + QStringLiteral("/copias/") + Nome)) << c.caso;
+    // A server that took STOR but never opened the data connection leaves the
+    // session unable to delete its (empty) temporary file: never the final name.
+    const bool semConexaoDeDados = QByteArray(c.caso).contains("never connects back");
+    if (!semConexaoDeDados) {
+        EXPECT_FALSE(QFile::exists(raiz + QStringLiteral("/copias/") + NomeTemporarioFtp(Nome))) << c.caso;
+    } else {
+        EXPECT_EQ(QFileInfo(raiz + QStringLiteral("/copias/") + NomeTemporarioFtp(Nome)).size(), 0) << c.caso;
+    }
+    // Neither the user name nor the password goes out before TLS when it is asked for.
+    if (servidor && p.protocolo == ProtocoloFtp::Ftps) {
+        const QString comandos = servidor->Erros();
+        EXPECT_FALSE(comandos.contains(QStringLiteral("COMANDO USER"))) << comandos.toStdString();
+        EXPECT_FALSE(comandos.contains(QStringLiteral("COMANDO PASS"))) << comandos.toStdString();
+    }
 }
 
 QString Texto(const char* t)
@@ -185,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFalha{"wrong password: the server's reply", "ftp.py", {},
                   [](PedidoFtp& p) { p.senha = "errada"; },
                   [](const QString&, qint64) { return Texto("; FTP: Authentication failed."); }},
-        CasoFalha{"missing folder: the server's reply", "ftp.py", {},
+        CasoFalha{"folder that cannot be made: the server's reply", "ftp.py", {},
                   [](PedidoFtp& p) { p.pasta = QStringLiteral("nao/existe"); },
                   [](const QString&, qint64) { return Texto("; FTP: No such file or directory."); }},
         CasoFalha{"connection refused", "", {}, [](PedidoFtp&) {},
@@ -197,6 +223,19 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const QString&, qint64 n) {
                       return QStringLiteral("; FTP: o servidor guardou %1 de %2 bytes do arquivo").arg(n - 1).arg(n);
                   }},
+        CasoFalha{"stored file cut short, server without SIZE: the listing says it", "ftp.py",
+                  {QStringLiteral("--corta"), QStringLiteral("1"), QStringLiteral("--sem-size")}, [](PedidoFtp&) {},
+                  [](const QString&, qint64 n) {
+                      return QStringLiteral("; FTP: o servidor guardou %1 de %2 bytes do arquivo").arg(n - 1).arg(n);
+                  }},
+        CasoFalha{"server that gives the size no way", "ftp.py",
+                  {QStringLiteral("--sem-size"), QStringLiteral("--sem-lista")}, [](PedidoFtp&) {},
+                  [](const QString&, qint64) {
+                      return Texto("; FTP: o tamanho do arquivo no servidor não pôde ser conferido: *");
+                  }},
+        CasoFalha{"FTPS against a server without TLS", "ftp.py", {},
+                  [](PedidoFtp& p) { p.protocolo = ProtocoloFtp::Ftps; },
+                  [](const QString&, qint64) { return Texto("; FTP: o servidor não oferece TLS (FTPS); nada foi enviado*"); }},
         CasoFalha{"archive missing", "ftp.py", {},
                   [](PedidoFtp& p) { p.arquivo += QStringLiteral(".nao"); },
                   [](const QString&, qint64) { return Texto("; FTP: não foi possível abrir o arquivo *"); }},
@@ -216,18 +255,29 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const QString&, qint64) { return Texto("; FTP: servidor ou porta inválidos: \"ftp://127.0.0.1\"*"); }}),
     [](const auto& info) { return std::to_string(info.index); });
 
-TEST_F(EnvioFtpTeste, ServidorSemSizeFicaComSuaPalavra)
+TEST_F(EnvioFtpTeste, ServidorSemSizeConfereNaListagem)
 {
     ServidorTeste servidor(QStringLiteral("ftp.py"), ArgumentosServidor({QStringLiteral("--sem-size")}));
     ASSERT_TRUE(servidor.ok());
-    EXPECT_EQ(EnviaFtp(Pedido(servidor.porta())), QStringLiteral("; FTP OK"));
+    EXPECT_EQ(EnviaFtp(Pedido(servidor.porta())), QStringLiteral("; FTP OK")) << servidor.Erros().toStdString();
     EXPECT_TRUE(LeArquivo(raiz + QLatin1Char('/') + Nome) == conteudo);
+    EXPECT_TRUE(servidor.Erros().contains(QStringLiteral("COMANDO MLSD")));
+}
+
+TEST_F(EnvioFtpTeste, PastaQueFaltaEhCriada)
+{
+    ServidorTeste servidor(QStringLiteral("ftp.py"), ArgumentosServidor());
+    ASSERT_TRUE(servidor.ok());
+    PedidoFtp p = Pedido(servidor.porta());
+    p.pasta = QStringLiteral("copias/nova");
+    EXPECT_EQ(EnviaFtp(p), QStringLiteral("; FTP OK"));
+    EXPECT_TRUE(LeArquivo(raiz + QStringLiteral("/copias/nova/") + Nome) == conteudo);
 }
 
 TEST_F(EnvioFtpTeste, RecusaDoComandoStorTrazARespostaDoServidor)
 {
     // A folder of that name where the file should go: the server refuses STOR.
-    QDir().mkpath(raiz + QStringLiteral("/copias/") + Nome);
+    QDir().mkpath(raiz + QStringLiteral("/copias/") + NomeTemporarioFtp(Nome));
     ServidorTeste servidor(QStringLiteral("ftp.py"), ArgumentosServidor());
     ASSERT_TRUE(servidor.ok());
     PedidoFtp p = Pedido(servidor.porta());
@@ -255,4 +305,252 @@ TEST_F(EnvioFtpTeste, RecusaNoMeioDoEnvioTrazARespostaDoServidor)
         EXPECT_TRUE(LeArquivo(local) == conteudo);
     }
 }
+
+// One peer per protocol, for the cases every protocol must pass: pyftpdlib
+// (plain, or TLS required on both connections) and OpenSSH's sshd.
+struct ParProtocolo {
+    const char* nome;
+    ProtocoloFtp protocolo;
+};
+
+void PrintTo(const ParProtocolo& p, std::ostream* os)
+{
+    *os << p.nome;
+}
+
+QString Comando(const QString& programa, const QStringList& argumentos)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(programa, argumentos);
+    p.waitForFinished(60000);
+    return p.exitCode() == 0 ? QString::fromUtf8(p.readAll()) : QString();
+}
+
+// Makes an ed25519 key pair at `arquivo` (and .pub); its SHA256 fingerprint as
+// ssh-keygen shows it.
+QString CriaChaveSsh(const QString& arquivo)
+{
+    Comando(QStringLiteral("ssh-keygen"),
+            {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"), QString(),
+             QStringLiteral("-f"), arquivo});
+    return Comando(QStringLiteral("ssh-keygen"), {QStringLiteral("-lf"), arquivo + QStringLiteral(".pub")})
+        .section(QLatin1Char(' '), 1, 1);
+}
+
+void Entrega(const QString& pasta, const QString& usuario)
+{
+    Comando(QStringLiteral("chown"), {QStringLiteral("-R"), usuario + QLatin1Char(':'), pasta});
+}
+
+class EnvioProtocolo : public EnvioFtpTeste, public ::testing::WithParamInterface<ParProtocolo> {
+protected:
+    std::unique_ptr<ServidorTeste> servidor;
+    QString pastaServidor;  // where FTPDir is, on this machine
+    QString pastaConta;     // SFTP: the test's folder in the account's home, removed after
+    QString chaveServidor;  // SFTP: the host key file sshd uses
+    QString impressaoServidor;
+
+    void TearDown() override
+    {
+        servidor.reset();
+        if (!pastaConta.isEmpty())
+            QDir(pastaConta).removeRecursively();
+    }
+
+    // Starts the peer; the request logs in and sends into FTPDir "copias" (SFTP:
+    // a folder under the log-in folder). False after a skip.
+    bool Inicia(PedidoFtp* p)
+    {
+        const ProtocoloFtp protocolo = GetParam().protocolo;
+        if (protocolo == ProtocoloFtp::Sftp) {
+            const QString casa = ContaSftp(Senha);
+            if (casa.isEmpty()) {
+                ADD_FAILURE() << "the SFTP tests need root to make their account";
+                return false;
+            }
+            const QString sub = QStringLiteral("teste-") + QString::number(QRandomGenerator::global()->generate64(), 36);
+            pastaConta = casa + QLatin1Char('/') + sub;
+            pastaServidor = pastaConta + QStringLiteral("/copias");
+            QDir().mkpath(pastaServidor);
+            Entrega(pastaConta, QLatin1String(UsuarioSftp));
+            if (chaveServidor.isEmpty()) {
+                chaveServidor = PastaTeste(dir, QStringLiteral("sshd")) + QStringLiteral("/chave");
+                impressaoServidor = CriaChaveSsh(chaveServidor);
+            }
+            servidor = std::make_unique<ServidorTeste>(
+                QStringLiteral("sftp.py"),
+                QStringList{QStringLiteral("--pasta"), QFileInfo(chaveServidor).path(), QStringLiteral("--usuario"),
+                            QLatin1String(UsuarioSftp), QStringLiteral("--chave-servidor"), chaveServidor,
+                            QStringLiteral("--chaves-autorizadas"), pastaConta + QStringLiteral("/authorized_keys")});
+            *p = Pedido(servidor->porta());
+            p->usuario = QLatin1String(UsuarioSftp);
+            p->pasta = sub + QStringLiteral("/copias");
+        }
+        else {
+            QStringList extra;
+            if (protocolo == ProtocoloFtp::Ftps) {
+                QString certificado, chave;
+                EXPECT_TRUE(CriaCertificado(PastaTeste(dir, QStringLiteral("tls")), &certificado, &chave));
+                extra << QStringLiteral("--tls") << certificado << chave;
+            }
+            servidor = std::make_unique<ServidorTeste>(QStringLiteral("ftp.py"), ArgumentosServidor(extra));
+            pastaServidor = raiz + QStringLiteral("/copias");
+            *p = Pedido(servidor->porta());
+            p->pasta = QStringLiteral("copias");
+        }
+        EXPECT_TRUE(servidor->ok()) << servidor->Erros().toStdString();
+        p->protocolo = protocolo;
+        return servidor->ok();
+    }
+
+    // The peer's account owns what the test puts in its folder.
+    void EntregaAConta()
+    {
+        if (!pastaConta.isEmpty())
+            Entrega(pastaConta, QLatin1String(UsuarioSftp));
+    }
+};
+
+TEST_P(EnvioProtocolo, ArquivoIgualNoServidorSoComSeuNome)
+{
+    PedidoFtp p;
+    if (!Inicia(&p))
+        return;
+    QStringList fixadas;
+    p.aoFixarChave = [&fixadas](const QString& impressao) { fixadas << impressao; };
+    QList<QPair<qint64, qint64>> passos;
+    p.progresso = [&passos](qint64 enviado, qint64 total) { passos.append({enviado, total}); };
+
+    EXPECT_EQ(EnviaFtp(p), QStringLiteral("; FTP OK"));
+    EXPECT_TRUE(LeArquivo(pastaServidor + QLatin1Char('/') + Nome) == conteudo);
+    EXPECT_EQ(QDir(pastaServidor).entryList(QDir::Files), QStringList{Nome});
+    ASSERT_FALSE(passos.isEmpty());
+    EXPECT_EQ(passos.last(), qMakePair(conteudo.size(), conteudo.size()));
+    if (GetParam().protocolo == ProtocoloFtp::Sftp) {
+        EXPECT_EQ(fixadas, QStringList{impressaoServidor}) << "the server's key, as ssh-keygen shows it";
+    }
+    else {
+        EXPECT_TRUE(fixadas.isEmpty());
+    }
+    if (GetParam().protocolo == ProtocoloFtp::Ftps) {
+        const QString comandos = servidor->Erros();
+        const qsizetype auth = comandos.indexOf(QStringLiteral("COMANDO AUTH TLS"));
+        EXPECT_GE(auth, 0) << comandos.toStdString();
+        EXPECT_LT(auth, comandos.indexOf(QStringLiteral("COMANDO USER"))) << "TLS before the user name";
+        EXPECT_TRUE(comandos.contains(QStringLiteral("COMANDO PROT P"))) << "the data connection too";
+    }
+}
+
+TEST_P(EnvioProtocolo, PodaSoAsCopiasMaisAntigasDoBanco)
+{
+    PedidoFtp p;
+    if (!Inicia(&p))
+        return;
+    // Oldest by the date in the name, not by the name: 31-12-2023 is older than
+    // 01-06-2024. The rest are someone else's.
+    const QStringList doBanco{QStringLiteral("DADOS-31-12-2023-2300.bkp.zip"), QStringLiteral("DADOS-15-03-2024-1200.bkp.zip"),
+                              QStringLiteral("dados-01-06-2024-0100.bkp.zip")};
+    const QStringList outros{QStringLiteral("OUTRO-01-01-2020-0000.bkp.zip"), QStringLiteral("DADOS-01-01-2020-0000.zip"),
+                             QStringLiteral("DADOS-01-01-2020-0000.bkp.zip.txt"), QStringLiteral("notas.txt"),
+                             QStringLiteral("DADOS2-01-01-2020-0000.bkp.zip")};
+    for (const QString& n : doBanco + outros)
+        ASSERT_TRUE(GravaArquivo(pastaServidor + QLatin1Char('/') + n, n.toUtf8()));
+    EntregaAConta();
+    p.copias = 2;
+    p.nomeBanco = QStringLiteral("DADOS");
+
+    EXPECT_EQ(EnviaFtp(p), QStringLiteral("; FTP OK"));
+    QStringList esperados = outros + QStringList{Nome, QStringLiteral("dados-01-06-2024-0100.bkp.zip")};
+    esperados.sort();
+    QStringList ficaram = QDir(pastaServidor).entryList(QDir::Files);
+    ficaram.sort();
+    EXPECT_EQ(ficaram, esperados);
+}
+
+TEST_P(EnvioProtocolo, PodaQueFalhaNaoDesfazOEnvio)
+{
+    PedidoFtp p;
+    if (!Inicia(&p))
+        return;
+    // A folder with an archive's name cannot be deleted as a file.
+    const QString teimoso = QStringLiteral("DADOS-01-01-2020-0000.bkp.zip");
+    ASSERT_TRUE(QDir().mkpath(pastaServidor + QLatin1Char('/') + teimoso + QStringLiteral("/dentro")));
+    EntregaAConta();
+    p.copias = 1;
+    p.nomeBanco = QStringLiteral("DADOS");
+
+    const QString status = EnviaFtp(p);
+    EXPECT_TRUE(status.startsWith(QStringLiteral("; FTP OK; poda remota: não foi possível apagar ") + teimoso + QStringLiteral(": ")))
+        << status.toStdString();
+    EXPECT_TRUE(LeArquivo(pastaServidor + QLatin1Char('/') + Nome) == conteudo);
+    EXPECT_TRUE(QFileInfo(pastaServidor + QLatin1Char('/') + teimoso).isDir());
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocolos, EnvioProtocolo,
+                         ::testing::Values(ParProtocolo{"FTP", ProtocoloFtp::Ftp}, ParProtocolo{"FTPS", ProtocoloFtp::Ftps},
+                                           ParProtocolo{"SFTP", ProtocoloFtp::Sftp}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+class EnvioSftpConta : public EnvioProtocolo {};
+
+TEST_P(EnvioSftpConta, EntraComChavePrivada)
+{
+    PedidoFtp p;
+    if (!Inicia(&p))
+        return;
+    const QString chave = PastaTeste(dir, QStringLiteral("cliente")) + QStringLiteral("/id");
+    ASSERT_FALSE(CriaChaveSsh(chave).isEmpty());
+    ASSERT_TRUE(QFile::copy(chave + QStringLiteral(".pub"), pastaConta + QStringLiteral("/authorized_keys")));
+    EntregaAConta();
+    p.chave = chave;
+    p.senha.clear();  // the key has no passphrase; no password goes out
+    EXPECT_EQ(EnviaFtp(p), QStringLiteral("; FTP OK"));
+    EXPECT_TRUE(LeArquivo(pastaServidor + QLatin1Char('/') + Nome) == conteudo);
+}
+
+TEST_P(EnvioSftpConta, SenhaErradaRecusada)
+{
+    PedidoFtp p;
+    if (!Inicia(&p))
+        return;
+    p.senha = "errada";
+    const QString status = EnviaFtp(p);
+    EXPECT_TRUE(status.startsWith(QStringLiteral("; FTP: "))) << status.toStdString();
+    EXPECT_TRUE(QDir(pastaServidor).isEmpty());
+}
+
+TEST_P(EnvioSftpConta, OutraChaveDoServidorNadaEnvia)
+{
+    PedidoFtp p;
+    if (!Inicia(&p))
+        return;
+    const QString fixada = impressaoServidor;
+    // The same address now answers with another key.
+    servidor.reset();
+    QDir(QFileInfo(chaveServidor).path()).removeRecursively();
+    chaveServidor.clear();
+    QDir(pastaConta).removeRecursively();
+    if (!Inicia(&p))
+        return;
+    ASSERT_NE(impressaoServidor, fixada);
+    p.chaveServidor = fixada;
+    bool refixou = false;
+    p.aoFixarChave = [&refixou](const QString&) { refixou = true; };
+
+    const QString status = EnviaFtp(p);
+    EXPECT_EQ(status, QStringLiteral("; FTP: a chave do servidor SFTP mudou (o servidor mostrou %1, a guardada em FTPHostKey é %2); "
+                                     "nada foi enviado. Se a troca é legítima, apague FTPHostKey para aceitar a nova chave")
+                          .arg(impressaoServidor, fixada));
+    EXPECT_FALSE(refixou) << "the pinned key stays";
+    EXPECT_TRUE(QDir(pastaServidor).isEmpty()) << "nothing uploaded, not even a part";
+    EXPECT_FALSE(servidor->Erros().contains(QStringLiteral("Accepted"))) << "no log-in attempted";
+
+    // The pinned key itself still gets in.
+    p.chaveServidor = impressaoServidor;
+    EXPECT_EQ(EnviaFtp(p), QStringLiteral("; FTP OK"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocolos, EnvioSftpConta, ::testing::Values(ParProtocolo{"SFTP", ProtocoloFtp::Sftp}),
+                         [](const auto& info) { return std::string(info.param.nome); });
 }

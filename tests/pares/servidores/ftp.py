@@ -3,10 +3,11 @@
 
 Prints "PORTA <n>" on standard output once it listens, and each command it
 receives ("COMANDO <verb> <argument>") on standard error. Faults a real server can be
-told to have: no SIZE command, files cut short after they are stored, no EPSV
-command, a PASV command never answered, an upload refused with 552 once that many
-bytes of it came in (the data connection then dropped under the client), an
-active-mode address accepted but never connected to.
+told to have: no SIZE command, no folder listings, files cut short after they are
+stored, no EPSV command, a PASV command never answered, an upload refused with 552
+once that many bytes of it came in (the data connection then dropped under the
+client), an active-mode address accepted but never connected to. With --tls it
+speaks explicit FTPS and requires TLS on the control and data connections.
 """
 import argparse
 import logging
@@ -22,6 +23,8 @@ p.add_argument("--raiz", required=True)
 p.add_argument("--usuario", required=True)
 p.add_argument("--senha", required=True)
 p.add_argument("--sem-size", action="store_true")
+p.add_argument("--sem-lista", action="store_true", help="no MLSD nor LIST")
+p.add_argument("--tls", nargs=2, metavar=("CERTIFICADO", "CHAVE"))
 p.add_argument("--corta", type=int, default=0, help="bytes dropped from each stored file")
 p.add_argument("--sem-epsv", action="store_true")
 p.add_argument("--pasv-mudo", action="store_true")
@@ -31,6 +34,25 @@ a = p.parse_args()
 
 autorizador = DummyAuthorizer()
 autorizador.add_user(a.usuario, a.senha, a.raiz, perm="elradfmwMT")
+
+
+if a.tls:
+    from pyftpdlib.handlers import TLS_DTPHandler
+    from pyftpdlib.handlers import TLS_FTPHandler as Base
+
+    class DadosTls(TLS_DTPHandler):
+        # A client may shake hands on a data connection before it sends STOR
+        # (libcurl does); pyftpdlib would take that early read for a hang-up.
+        def readable(self):
+            return self._ssl_accepting or self._ssl_want_read or super().readable()
+
+    Base.certfile = a.tls[0]
+    Base.keyfile = a.tls[1]
+    Base.tls_control_required = True
+    Base.tls_data_required = True
+    Base.dtp_handler = DadosTls
+else:
+    Base = FTPHandler
 
 
 class Dados(DTPHandler):
@@ -44,9 +66,10 @@ class Dados(DTPHandler):
     handle_read_event = handle_read  # the base class binds its own
 
 
-class Tratador(FTPHandler):
+class Tratador(Base):
     authorizer = autorizador
-    dtp_handler = Dados
+    if not a.tls:
+        dtp_handler = Dados
 
     def pre_process_command(self, linha, comando, argumento):
         # The commands reach the test on standard error, the password left out.
@@ -56,7 +79,6 @@ class Tratador(FTPHandler):
     def on_file_received(self, arquivo):
         if a.corta:
             os.truncate(arquivo, max(0, os.path.getsize(arquivo) - a.corta))
-
 
     def ftp_PORT(self, linha):
         if not a.port_mudo:
@@ -73,8 +95,10 @@ class Tratador(FTPHandler):
             super().ftp_PASV(linha)
 
 
-retirados = ({"SIZE"} if a.sem_size else set()) | ({"EPSV"} if a.sem_epsv else set())
-Tratador.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in retirados}
+retirados = (({"SIZE"} if a.sem_size else set()) | ({"EPSV"} if a.sem_epsv else set())
+             | ({"MLSD", "LIST"} if a.sem_lista else set()))
+if retirados:
+    Tratador.proto_cmds = {k: v for k, v in Base.proto_cmds.items() if k not in retirados}
 
 servidor = FTPServer(("127.0.0.1", 0), Tratador)
 print("PORTA", servidor.socket.getsockname()[1], flush=True)
