@@ -12,6 +12,7 @@ pkgs=(
   zlib1g-dev libdeflate-dev zip unzip pigz time bc iproute2 procps openssl curl locales
   adwaita-icon-theme fonts-dejavu-core
   xvfb
+  p7zip-full libssl-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -201,6 +201,7 @@ std::span<const AbaJanela> AbasDaJanela() { return Abas; }
 namespace {
 // One line each, until the window gets a field for it.
 const char* const ForaDaJanela[] = {
+    "ZipSenha",
     nullptr,
 };
 }

@@ -45,6 +45,7 @@ const DefinicaoChave Chaves[] = {
     {"FTPAtiv", &Configuracao::FTPAtiv, "0"},
     // Installations made before it existed used this account password.
     {"SYSDBAPass", &Configuracao::SYSDBAPass, "bluefjord"},
+    {"ZipSenha", &Configuracao::ZipSenha, ""},
 };
 
 const QByteArray Secao(SecaoSistema);

@@ -57,6 +57,8 @@ struct Configuracao {
     bool FTPAtiv = false;
     // The database administrator's password gbak logs in with.
     QByteArray SYSDBAPass;
+    // The archive's password (WinZip AES-256); empty: archives are not encrypted.
+    QByteArray ZipSenha;
 
     // The ports read by LePorta: a blank text gives 587 (e-mail) or 21 (FTP); a
     // text that names no port 1 to 65535 is refused, with the reason.

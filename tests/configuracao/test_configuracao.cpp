@@ -26,12 +26,12 @@
 namespace {
 
 // The settings as the settings window writes them, in its order: the 24 it has
-// always written, then the administrator's password.
+// always written, then the administrator's password and the archive's.
 const char* const ChavesJanela[] = {
     "GBAK",      "Host",      "Origem",    "Destino",   "Copias",    "Log",     "Rede",    "Restaura",
     "Servico",   "Alerta",    "EmailSMTP", "EmailUser", "EmailPass", "EmailPort", "EmailAute", "EmailFrom",
     "EmailDest", "EmailAssu", "FTPHost",   "FTPUser",   "FTPPass",   "FTPPort", "FTPDir",  "FTPAtiv",
-    "SYSDBAPass",
+    "SYSDBAPass", "ZipSenha",
 };
 
 void ComparaExecucao(const Configuracao& a, const Configuracao& b, const char* caso)
@@ -77,6 +77,7 @@ void ComparaJanela(const Configuracao& a, const Configuracao& b, const char* cas
     EXPECT_EQ(a.FTPDir, b.FTPDir) << caso;
     EXPECT_EQ(a.FTPAtiv, b.FTPAtiv) << caso;
     EXPECT_EQ(a.SYSDBAPass.toHex(), b.SYSDBAPass.toHex()) << caso;
+    EXPECT_EQ(a.ZipSenha.toHex(), b.ZipSenha.toHex()) << caso;
 }
 
 // Bytes 0x01..0xFF but CR and LF, the ones a line can hold.
@@ -285,6 +286,7 @@ TEST_F(ConfiguracaoTest, SavingAFreshFileWritesThe24KeysInOrder)
         "EmailSMTP=\r", "EmailUser=\r",  "EmailPass=\r", "EmailPort=0x24B\r", "EmailAute=0\r", "EmailFrom=\r",
         "EmailDest=\r", "EmailAssu=\r",  "FTPHost=\r",   "FTPUser=\r",    "FTPPass=\r",   "FTPPort=21\r",
         "FTPDir=\r",    "FTPAtiv=1\r",  "SYSDBAPass=" + Cripto("C", "bluefjord") + '\r',
+        "ZipSenha=\r",
     };
     EXPECT_EQ(Linhas(LeArquivo(arquivo)), esperadas);
     ASSERT_EQ(esperadas.size(), 1 + std::size(ChavesJanela));
@@ -363,6 +365,7 @@ TEST_F(ConfiguracaoTest, EverySettingSurvivesSaveAndLoad)
     v.FTPPort = QStringLiteral("2121");
     v.FTPDir = QStringLiteral("/copias/base");
     v.FTPAtiv = true;
+    v.ZipSenha = bytes;
 
     const Configuracao original = v;
     GravaConfiguracao(arquivo, v);
