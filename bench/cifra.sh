@@ -4,8 +4,8 @@
 # Compacta with and without a password, ROUNDS times each (default 3), the two
 # kinds alternating so that both meet the same load on a shared machine. Prints
 # each round (wall and CPU seconds, size), then the medians and the ratios of the
-# encrypted archive's wall and CPU time to the plain one's (on a busy machine the
-# CPU time is the steadier of the two). 7-Zip checks the last
+# encrypted archive's wall and CPU time to the plain one's, and of the fastest
+# rounds (on a busy machine the CPU time and the fastest round are the steadier). 7-Zip checks the last
 # encrypted archive with the password.
 #   bench/cifra.sh [MEGABYTES] [ROUNDS] [WORK_FOLDER] [BUILD_DIR]
 set -euo pipefail
@@ -61,6 +61,9 @@ cc=$(mediana "$trabalho/cifrado.cpus")
 ta=$(cat "$trabalho/aberto.tamanho")
 tc=$(cat "$trabalho/cifrado.tamanho")
 printf 'mediana parede: aberto %.2f s, cifrado %.2f s, cifrado/aberto %.3f\n' "$a" "$c" "$(echo "$c / $a" | bc -l)"
+ma=$(sort -g "$trabalho/aberto.paredes" | head -n 1)
+mc=$(sort -g "$trabalho/cifrado.paredes" | head -n 1)
+printf 'mínimo parede:  aberto %.2f s, cifrado %.2f s, cifrado/aberto %.3f\n' "$ma" "$mc" "$(echo "$mc / $ma" | bc -l)"
 printf 'mediana cpu:    aberto %.2f s, cifrado %.2f s, cifrado/aberto %.3f\n' "$ca" "$cc" "$(echo "$cc / $ca" | bc -l)"
 printf 'tamanho: aberto %d, cifrado %d bytes (+%d), cifrado/aberto %.6f\n' "$ta" "$tc" "$((tc - ta))" \
     "$(echo "$tc / $ta" | bc -l)"

@@ -1,6 +1,7 @@
 #include "arquivos/CifraWinZipAes.h"
 
 #include <QRandomGenerator>
+#include <QtEndian>
 
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
@@ -73,7 +74,7 @@ CifraWinZipAes::CifraWinZipAes(const QByteArray& senha) : estado_(std::make_uniq
     cabecalho_ = QByteArray(reinterpret_cast<const char*>(sal.data()), TamanhoSal)
                  + QByteArray(reinterpret_cast<const char*>(derivado.data()) + 2 * TamanhoChave, 2);
     OPENSSL_cleanse(derivado.data(), derivado.size());
-    e.contadores.resize(BlocosPorVez * Bloco);
+    e.contadores.fill('\0', BlocosPorVez * Bloco);
     e.chaves.resize(BlocosPorVez * Bloco + Bloco);
 }
 
@@ -94,17 +95,23 @@ void CifraWinZipAes::Cifra(QByteArray& dados)
     while (resta > 0) {
         const qsizetype blocos = std::min<qsizetype>((resta + Bloco - 1) / Bloco, BlocosPorVez);
         for (qsizetype b = 0; b < blocos; ++b) {
-            // The counter block: a 128-bit little-endian number from 1.
-            quint64 n = ++e.contador;
-            unsigned char* c = contadores + b * Bloco;
-            for (int i = 0; i < 8; ++i, n >>= 8)
-                c[i] = static_cast<unsigned char>(n & 0xFF);
-            std::memset(c + 8, 0, 8);
+            // The counter block: a 128-bit little-endian number from 1 (the high
+            // half stays zero, written once).
+            qToLittleEndian<quint64>(++e.contador, contadores + b * Bloco);
         }
         int feitos = 0;
         Exige(EVP_EncryptUpdate(e.aes, chaves, &feitos, contadores, int(blocos * Bloco)) == 1 && feitos == blocos * Bloco);
         const qsizetype n = std::min<qsizetype>(resta, blocos * Bloco);
-        for (qsizetype i = 0; i < n; ++i)
+        // Eight bytes at a time: a byte loop would cost more than AES itself.
+        qsizetype i = 0;
+        for (; i + 8 <= n; i += 8) {
+            quint64 d, k;
+            std::memcpy(&d, p + i, 8);
+            std::memcpy(&k, chaves + i, 8);
+            d ^= k;
+            std::memcpy(p + i, &d, 8);
+        }
+        for (; i < n; ++i)
             p[i] ^= chaves[i];
         p += n;
         resta -= n;

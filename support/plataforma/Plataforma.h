@@ -38,12 +38,12 @@ using AmbienteExtra = QMap<QString, QString>;
 inline constexpr qsizetype LimiteErrosProcesso = 64 * 1024;
 
 // Starts `programa` with `argumentos` directly (never through a shell), with
-// standard input and output on the null device, creating its files owner-only
-// (umask 077 where the platform has one: what gbak writes itself, the backup and
-// its reports, is never readable by others, not even for a moment), and waits for its end without a
-// time limit. Its standard error goes to the null device too, or, with `erros`,
-// is read as it comes and at most its last LimiteErrosProcesso bytes kept there
-// (from a line start when one is near the cut). `aCadaSegundo`, when given, is
+// standard input and output on the null device and umask 077 where the platform
+// has one (what gbak writes itself, the backup and its reports, is owner-only from
+// its first moment), and waits for its end without a time limit. Its standard
+// error goes to the null device too, or, with `erros`, is read as it comes and at
+// most its last LimiteErrosProcesso bytes kept there (from a line start when one
+// is near the cut). `aCadaSegundo`, when given, is
 // called about once a second while the program runs, on the calling thread.
 // Returns its exit code, or one of the values above.
 int ExecutaProcesso(const QString& programa, const QStringList& argumentos, const AmbienteExtra& ambiente = {},

@@ -176,6 +176,9 @@ TEST_F(ExecucaoReal, ArquivoCifradoSemTesteDeRestauracao)
     ASSERT_TRUE(SeteZipExtrai(zip, senha, extraido, &relato)) << relato.constData();
     const QString bkp = arquivos.first().chopped(4);
     ASSERT_EQ(ConteudoPasta(extraido), QStringList{bkp});
+    // The entry keeps the mode the backup had when it was packed: the server
+    // wrote it with its own umask, and the runner made it owner-only before.
+    EXPECT_EQ(ModoDe(extraido + QLatin1Char('/') + bkp), 0600);
     AbreParaServidor(extraido);
     const QString restaurado = PastaTeste(dir, QStringLiteral("restaurado")) + QStringLiteral("/NOVA.FDB");
     ASSERT_TRUE(RestauraBackup(extraido + QLatin1Char('/') + bkp, restaurado));
