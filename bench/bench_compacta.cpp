@@ -1,5 +1,6 @@
 // Packs one file with Compacta and reports what it cost, as key=value lines for
-// compacta.sh. The file is consumed (Compacta deletes it), so pass a copy.
+// compacta.sh and cifra.sh. The file is consumed (Compacta deletes it), so pass a
+// copy. A third argument is the archive's password (encrypted with AES-256).
 #include "arquivos/Compacta.h"
 #include "nucleo/Erro.h"
 
@@ -23,19 +24,20 @@ double SegundosCpu()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "uso: %s ARQUIVO ARQUIVO.zip\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "uso: %s ARQUIVO ARQUIVO.zip [SENHA]\n", argv[0]);
         return 2;
     }
     const QString arquivo = QString::fromLocal8Bit(argv[1]);
     const QString zip = QString::fromLocal8Bit(argv[2]);
     const qint64 original = QFileInfo(arquivo).size();
+    const QByteArray senha = argc == 4 ? QByteArray(argv[3]) : QByteArray();
 
     const double cpu0 = SegundosCpu();
     QElapsedTimer relogio;
     relogio.start();
     try {
-        Compacta(arquivo, zip);
+        Compacta(arquivo, zip, senha);
     } catch (const Erro& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -14,6 +14,7 @@ pkgs=(
   xvfb
   prometheus-node-exporter
   python3-openssl openssh-server
+  p7zip-full libssl-dev
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -208,6 +208,7 @@ const char* const ForaDaJanela[] = {
     "FTPChave",
     "FTPHostKey",
     "FTPCopias",
+    "ZipSenha",
     nullptr,
 };
 }

@@ -158,6 +158,7 @@ void TFm_Recupera::BitBtn1Click()
     PedidoRestauracao pedido;
     pedido.gbak = valores.GBAK;
     pedido.senha = valores.SYSDBAPass;
+    pedido.senhaZip = valores.ZipSenha;
     pedido.backup = FeBackup->text();
     pedido.host = Edit1->text();
     pedido.banco = FeBase->text();

@@ -115,6 +115,7 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
         .compacta = true,
         .copias = cfg.Copias,
         .inicio = d.inicio,
+        .senhaZip = cfg.ZipSenha,
     });
     d.mensagem = backup.mensagem;
     d.arquivo = backup.arquivo;

@@ -1,5 +1,6 @@
 #include "arquivos/ArquivoZip.h"
 
+#include "plataforma/Plataforma.h"
 #include "plataforma/TextoLocal.h"
 
 #include <QDir>
@@ -9,6 +10,8 @@
 
 #include <zip.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -38,6 +41,24 @@ QString Falha(const QString& arquivoZip, const QString& motivo)
     return QStringLiteral("Não foi possível descompactar %1: %2").arg(arquivoZip, motivo);
 }
 
+// Why an entry did not open; a missing or wrong password in a sentence the
+// operator acts on.
+QString MotivoDaAbertura(const QString& arquivoZip, zip_t* za)
+{
+    switch (zip_error_code_zip(zip_get_error(za))) {
+    case ZIP_ER_NOPASSWD:
+        return QStringLiteral("O arquivo compactado %1 é protegido por senha, e nenhuma senha de arquivos "
+                              "compactados (ZipSenha) está configurada.")
+            .arg(arquivoZip);
+    case ZIP_ER_WRONGPASSWD:
+        return QStringLiteral("A senha de arquivos compactados configurada (ZipSenha) não abre o arquivo %1: "
+                              "senha incorreta.")
+            .arg(arquivoZip);
+    default:
+        return Falha(arquivoZip, DeTextoLocal(zip_strerror(za)));
+    }
+}
+
 }  // namespace
 
 bool EhArquivoZip(const QString& arquivo)
@@ -59,7 +80,7 @@ void LimpaPasta(const QString& pasta)
     }
 }
 
-Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta)
+Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QByteArray& senha)
 {
     Extracao r;
     int codigo = 0;
@@ -84,12 +105,22 @@ Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta)
         if (nome.isEmpty())  // a folder entry, or a name that is no file
             continue;
         const QString destino = QDir(pasta).filePath(nome);
-        const std::unique_ptr<zip_file_t, FechaEntrada> entrada(zip_fopen_index(za.get(), static_cast<zip_uint64_t>(i), 0));
-        QFile saida(destino);
+        // An entry that is not encrypted ignores the password.
+        const std::unique_ptr<zip_file_t, FechaEntrada> entrada(zip_fopen_index_encrypted(
+            za.get(), static_cast<zip_uint64_t>(i), 0, senha.isEmpty() ? nullptr : senha.constData()));
         if (!entrada) {
-            r.erro = Falha(arquivoZip, DeTextoLocal(zip_strerror(za.get())));
+            r.erro = MotivoDaAbertura(arquivoZip, za.get());
             return r;
         }
+        // The backup inside is the database: owner-only from its first byte. A
+        // file of that name is replaced, never written through with its own mode.
+        QFile::remove(destino);
+        errno = 0;
+        if (!CriaSoDoDono(destino)) {
+            r.erro = Falha(arquivoZip, QStringLiteral("%1 (%2)").arg(DeTextoLocal(std::strerror(errno)), destino));
+            return r;
+        }
+        QFile saida(destino);
         if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             r.erro = Falha(arquivoZip, QStringLiteral("%1 (%2)").arg(saida.errorString(), destino));
             return r;

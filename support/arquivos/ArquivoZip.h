@@ -1,5 +1,6 @@
 #pragma once
 // Reading the runner's ZIP archives for a restore.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -20,5 +21,7 @@ struct Extracao {
 // Writes every file entry of the archive straight into `pasta` (created when
 // missing) under its base name: the folders stored in the archive are dropped, so
 // no entry ("../../x", "/etc/x", "C:\x") can land outside `pasta`. Entries whose
-// base name is empty, "." or ".." are skipped. Stops at the first failure.
-Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta);
+// base name is empty, "." or ".." are skipped. Stops at the first failure. An
+// encrypted entry is opened with `senha`; without it, or with a wrong one, the
+// error says so in a sentence of its own. The files written are owner-only.
+Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QByteArray& senha = {});

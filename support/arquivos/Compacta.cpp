@@ -42,12 +42,12 @@ Erro FalhaCompactacao(const QString& arquivo, const QString& arquivoZip, const Q
 
 }
 
-void Compacta(const QString& arquivo, const QString& arquivoZip)
+void Compacta(const QString& arquivo, const QString& arquivoZip, const QByteArray& senha)
 {
-    PublicaArquivo(PreparaArquivo(arquivo, arquivoZip), arquivo, arquivoZip);
+    PublicaArquivo(PreparaArquivo(arquivo, arquivoZip, senha), arquivo, arquivoZip);
 }
 
-QString PreparaArquivo(const QString& arquivo, const QString& arquivoZip)
+QString PreparaArquivo(const QString& arquivo, const QString& arquivoZip, const QByteArray& senha)
 {
     auto falha = [&](const QString& motivo) { return FalhaCompactacao(arquivo, arquivoZip, motivo); };
 
@@ -68,20 +68,49 @@ QString PreparaArquivo(const QString& arquivo, const QString& arquivoZip)
     // The entry's data comes already deflated on every core; libzip only frames
     // it. Declared before the archive handle, so it outlives the source libzip
     // makes of it.
-    FonteZipDeflate deflate(arquivo);
+    FonteZipDeflate deflate(arquivo, senha);
+
+    // Readers (libzip, 7-Zip) take the password as a C string: with a NUL inside
+    // the archive could never be opened.
+    if (senha.contains('\0'))
+        throw falha(QStringLiteral("a senha do arquivo compactado não pode conter o caractere nulo."));
+    // libzip marks an entry AES-256 only where it could encrypt one itself.
+    if (!senha.isEmpty() && !zip_encryption_method_supported(ZIP_EM_AES_256, 1))
+        throw falha(QStringLiteral("a biblioteca libzip desta instalação não cifra em AES-256."));
 
     // libzip itself writes to "<name>.XXXXXX" and renames onto <name>, but it never
     // flushes to disk. So it builds a hidden temporary archive (ignored by pruning
     // if a crash leaves it behind; the next good run removes it, see Sobras.h),
     // which is flushed and only then given its name.
-    ZipAberto arq;
+    // The archive holds the database: owner-only from its first byte. The hidden
+    // name is created here, empty and owner-only; libzip gives its own
+    // "<name>.XXXXXX" the mode of the file it replaces, so that one is owner-only
+    // too, and so is the archive it becomes.
     QString temporario;
-    for (int tentativa = 0; !arq.za; ++tentativa) {
+    for (int tentativa = 0;; ++tentativa) {
         temporario = pasta + QStringLiteral("/.") + destino.fileName() + QLatin1Char('.')
                      + QString::number(QRandomGenerator::global()->generate(), 36);
+        errno = 0;
+        if (CriaSoDoDono(temporario))
+            break;
+        if (errno != EEXIST || tentativa >= 10)
+            throw falha(DeTextoLocal(std::strerror(errno ? errno : EEXIST)));
+    }
+    struct ApagaTemporario {
+        const QString& nome;
+        bool ativo = true;
+        ~ApagaTemporario()
+        {
+            if (ativo)
+                QFile::remove(nome);
+        }
+    } apaga{temporario, true};
+
+    ZipAberto arq;
+    {
         int codigo = 0;
-        arq.za = zip_open(QFile::encodeName(temporario).constData(), ZIP_CREATE | ZIP_EXCL, &codigo);
-        if (!arq.za && (codigo != ZIP_ER_EXISTS || tentativa >= 10)) {
+        arq.za = zip_open(QFile::encodeName(temporario).constData(), ZIP_CREATE | ZIP_TRUNCATE, &codigo);
+        if (!arq.za) {
             zip_error_t erro;
             zip_error_init_with_code(&erro, codigo);
             const QString motivo = TextoZip(&erro);
@@ -94,10 +123,19 @@ QString PreparaArquivo(const QString& arquivo, const QString& arquivoZip)
     zip_source_t* fonte = deflate.Cria(arq.za);
     if (!fonte)
         throw falha(TextoZip(zip_get_error(arq.za)));
-    if (zip_file_add(arq.za, nomeEntrada.constData(), fonte, ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t indice = zip_file_add(arq.za, nomeEntrada.constData(), fonte, ZIP_FL_ENC_UTF_8);
+    if (indice < 0) {
         zip_source_free(fonte);
         throw falha(TextoZip(zip_get_error(arq.za)));
     }
+    // WinZip AES-256 (libzip writes its AE-2 record). The source hands over the
+    // data already deflated and encrypted: the entry is marked AES-256 without a
+    // password, so libzip, which sees the same method in the source's stat, only
+    // frames it. Given the password, libzip would encrypt it once more, byte by
+    // byte, at a fraction of the speed.
+    if (!senha.isEmpty()
+        && zip_file_set_encryption(arq.za, static_cast<zip_uint64_t>(indice), ZIP_EM_AES_256, nullptr) < 0)
+        throw falha(TextoZip(zip_get_error(arq.za)));
 
     // zip_close pulls the compressed stream into the temporary archive. On
     // failure libzip removes its own partial output and the handle stays ours to
@@ -112,10 +150,10 @@ QString PreparaArquivo(const QString& arquivo, const QString& arquivoZip)
     errno = 0;
     if (!SincronizaArquivo(temporario)) {
         const int codigo = errno;
-        QFile::remove(temporario);
         throw falha(QStringLiteral("não foi possível gravar no disco")
                     + (codigo ? QStringLiteral(" (%1)").arg(DeTextoLocal(std::strerror(codigo))) : QString()));
     }
+    apaga.ativo = false;
     return temporario;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 // Packs `arquivo` into the ZIP archive `arquivoZip` (one entry named after the
@@ -10,14 +11,17 @@
 // exists is replaced. On any failure (unreadable file, full disk, library error)
 // throws Erro with a clear Portuguese text, leaves no partial archive behind and
 // keeps `arquivo` in place.
-void Compacta(const QString& arquivo, const QString& arquivoZip);
+// With a `senha` the entry is encrypted with WinZip AES-256 (opened by 7-Zip,
+// WinZip and libzip with that password); empty: no encryption. The archive, and
+// its temporary, are owner-only (see plataforma/Plataforma.h).
+void Compacta(const QString& arquivo, const QString& arquivoZip, const QByteArray& senha = {});
 
 // The two halves of Compacta, for a caller that builds the archive while it still
 // decides whether to keep it (the test restore runs meanwhile):
 // PreparaArquivo writes the complete archive, flushed to disk, under a hidden
 // temporary name in the archive's folder and returns that name; `arquivo` stays.
 // Throws Erro as Compacta does, leaving nothing behind.
-QString PreparaArquivo(const QString& arquivo, const QString& arquivoZip);
+QString PreparaArquivo(const QString& arquivo, const QString& arquivoZip, const QByteArray& senha = {});
 // Gives the prepared archive its name (replacing one of that name) and deletes
 // `arquivo`. Throws Erro as Compacta does.
 void PublicaArquivo(const QString& temporario, const QString& arquivo, const QString& arquivoZip);

@@ -4,10 +4,12 @@
 
 #include <QFile>
 
-CompactacaoAntecipada::CompactacaoAntecipada(QString arquivo, QString arquivoZip)
+CompactacaoAntecipada::CompactacaoAntecipada(QString arquivo, QString arquivoZip, QByteArray senha)
     : arquivo_(std::move(arquivo)), arquivoZip_(std::move(arquivoZip))
 {
-    temporario_ = std::async(std::launch::async, [a = arquivo_, z = arquivoZip_] { return PreparaArquivo(a, z); });
+    temporario_ = std::async(std::launch::async, [a = arquivo_, z = arquivoZip_, s = std::move(senha)] {
+        return PreparaArquivo(a, z, s);
+    });
 }
 
 CompactacaoAntecipada::~CompactacaoAntecipada() { Descarta(); }

@@ -5,14 +5,16 @@
 // so pruning and the other programs never see it; an archive that is never
 // published (the restore failed, or an error left the caller's scope) is removed
 // once it is complete, and the backup file stays untouched.
+#include <QByteArray>
 #include <QString>
 
 #include <future>
 
 class CompactacaoAntecipada {
 public:
-    // Starts packing `arquivo` for `arquivoZip` at once.
-    CompactacaoAntecipada(QString arquivo, QString arquivoZip);
+    // Starts packing `arquivo` for `arquivoZip` at once (encrypted with `senha`
+    // when it is not empty, as Compacta does).
+    CompactacaoAntecipada(QString arquivo, QString arquivoZip, QByteArray senha = {});
     ~CompactacaoAntecipada();
     CompactacaoAntecipada(const CompactacaoAntecipada&) = delete;
     CompactacaoAntecipada& operator=(const CompactacaoAntecipada&) = delete;

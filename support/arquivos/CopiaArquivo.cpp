@@ -1,9 +1,11 @@
 #include "arquivos/CopiaArquivo.h"
 
 #include "nucleo/Erro.h"
+#include "plataforma/Plataforma.h"
 #include "plataforma/TextoLocal.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -30,6 +32,22 @@ void CopiaArquivo(const QString& origem, const QString& destino)
     QFile entrada(origem);
     if (!entrada.open(QIODevice::ReadOnly))
         throw falha(entrada.errorString());
+    // What it copies is a backup or an archive: owner-only, from its first moment.
+    // A missing target is first created empty and owner-only, so QSaveFile's
+    // temporary copy starts owner-only too (it starts world-readable for a new
+    // name); an existing one is replaced by an owner-only file.
+    const bool novo = !QFileInfo::exists(destino);
+    if (novo && !CriaSoDoDono(destino))
+        throw falha(DeTextoLocal(std::strerror(errno)));
+    struct DesfazCriacao {
+        const QString& nome;
+        bool ativo;
+        ~DesfazCriacao()
+        {
+            if (ativo)
+                QFile::remove(nome);
+        }
+    } desfaz{destino, novo};
     // QSaveFile writes beside the target and renames on commit; nothing is left
     // behind when it is dropped without a commit. Unbuffered, so a write the disk
     // refuses fails right here with the system's own reason ("No space left on
@@ -37,6 +55,8 @@ void CopiaArquivo(const QString& origem, const QString& destino)
     QSaveFile saida(destino);
     if (!saida.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw falha(saida.errorString());
+    if (!SoDoDono(saida.handle()))
+        throw falha(DeTextoLocal(std::strerror(errno)));
     QByteArray bloco;
     constexpr qint64 tamanhoBloco = 1 << 20;
     while (!entrada.atEnd()) {
@@ -56,4 +76,5 @@ void CopiaArquivo(const QString& origem, const QString& destino)
     errno = 0;
     if (!saida.commit())
         throw falha(MotivoDaEscrita(saida));
+    desfaz.ativo = false;
 }

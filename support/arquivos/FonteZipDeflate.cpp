@@ -27,7 +27,7 @@ quint32 ModoPosix(QFileDevice::Permissions p)
 
 } // namespace
 
-FonteZipDeflate::FonteZipDeflate(const QString& arquivo) : arquivo_(arquivo)
+FonteZipDeflate::FonteZipDeflate(const QString& arquivo, QByteArray senha) : arquivo_(arquivo), senha_(std::move(senha))
 {
     const QFileInfo info(arquivo);
     tamanho_ = info.size();
@@ -45,6 +45,10 @@ zip_int64_t FonteZipDeflate::Estado(zip_stat_t* st) const
     st->size = static_cast<zip_uint64_t>(tamanho_);
     st->comp_method = ZIP_CM_DEFLATE;
     st->mtime = static_cast<time_t>(modificado_.toSecsSinceEpoch());
+    if (!senha_.isEmpty()) {
+        st->valid |= ZIP_STAT_ENCRYPTION_METHOD;
+        st->encryption_method = ZIP_EM_AES_256;
+    }
     if (completo_) {
         st->valid |= ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
         st->crc = crc_;
@@ -64,6 +68,12 @@ zip_int64_t FonteZipDeflate::Le(char* destino, zip_uint64_t maximo)
                 zip_error_set(&erroZip_, ZIP_ER_READ, 0);
                 return -1;
             }
+            if (proximo.fim && cifra_ && !autenticado_) {
+                pedaco_ = cifra_->Autenticacao();
+                entregue_ = 0;
+                autenticado_ = true;
+                continue;
+            }
             if (proximo.fim) {
                 crc_ = fluxo_->crc();
                 completo_ = true;
@@ -71,6 +81,8 @@ zip_int64_t FonteZipDeflate::Le(char* destino, zip_uint64_t maximo)
             }
             pedaco_ = std::move(proximo.bytes);
             entregue_ = 0;
+            if (cifra_)
+                cifra_->Cifra(pedaco_);
         }
         const qsizetype n = std::min<qsizetype>(pedaco_.size() - entregue_,
                                                 static_cast<qsizetype>(std::min<zip_uint64_t>(maximo - copiados, 1 << 30)));
@@ -91,13 +103,17 @@ zip_int64_t FonteZipDeflate::Comando(void* estado, void* dados, zip_uint64_t tam
         // libzip, which is C: a thread that cannot start is a failure to open.
         try {
             fonte->fluxo_ = std::make_unique<DeflateParalelo>(fonte->arquivo_, fonte->tamanho_);
+            // A new salt for each opening: the keys are never used twice.
+            fonte->cifra_ = fonte->senha_.isEmpty() ? nullptr : std::make_unique<CifraWinZipAes>(fonte->senha_);
         } catch (const std::exception& e) {
             fonte->erro_ = QStringLiteral("não foi possível iniciar a compressão (%1)").arg(DeTextoLocal(e.what()));
             zip_error_set(&fonte->erroZip_, ZIP_ER_MEMORY, 0);
             return -1;
         }
-        fonte->pedaco_.clear();
+        // The encrypted entry's data starts with the salt and password check.
+        fonte->pedaco_ = fonte->cifra_ ? fonte->cifra_->cabecalho() : QByteArray();
         fonte->entregue_ = 0;
+        fonte->autenticado_ = false;
         fonte->comprimido_ = 0;
         fonte->completo_ = false;
         return 0;
@@ -105,6 +121,7 @@ zip_int64_t FonteZipDeflate::Comando(void* estado, void* dados, zip_uint64_t tam
         return fonte->Le(static_cast<char*>(dados), tamanho);
     case ZIP_SOURCE_CLOSE:
         fonte->fluxo_.reset();
+        fonte->cifra_.reset();
         fonte->pedaco_.clear();
         return 0;
     case ZIP_SOURCE_STAT:
@@ -118,6 +135,10 @@ zip_int64_t FonteZipDeflate::Comando(void* estado, void* dados, zip_uint64_t tam
         atributos->valid = ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
         atributos->host_system = ZIP_OPSYS_UNIX;
         atributos->external_file_attributes = (fonte->permissoes_ << 16) | ((fonte->permissoes_ & 0200) ? 0 : 1);
+        if (!fonte->senha_.isEmpty()) {
+            atributos->valid |= ZIP_FILE_ATTRIBUTES_VERSION_NEEDED;
+            atributos->version_needed = 51;  // AES encryption
+        }
         return 0;
     }
     case ZIP_SOURCE_ERROR:

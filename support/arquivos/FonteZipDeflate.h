@@ -2,6 +2,7 @@
 // A libzip source whose data is a file already deflated on every core: libzip
 // stores it as it is, and keeps for itself the container (headers, ZIP64 records,
 // central directory) and its writing.
+#include "arquivos/CifraWinZipAes.h"
 #include "arquivos/DeflateParalelo.h"
 
 #include <QDateTime>
@@ -16,9 +17,13 @@
 // libzip that the data is deflated, with the file's size up front and the CRC-32
 // and compressed size once the stream has been read to its end; libzip then
 // copies the data without compressing it again.
+// With a password the data is also encrypted here, WinZip AES-256 (see
+// CifraWinZipAes.h), and the stat says so: libzip then frames it as an encrypted
+// entry (its caller marks the entry AES-256 without a password) and neither
+// compresses nor encrypts it again.
 class FonteZipDeflate {
 public:
-    explicit FonteZipDeflate(const QString& arquivo);
+    explicit FonteZipDeflate(const QString& arquivo, QByteArray senha = {});
     FonteZipDeflate(const FonteZipDeflate&) = delete;
     FonteZipDeflate& operator=(const FonteZipDeflate&) = delete;
 
@@ -37,6 +42,10 @@ private:
     qint64 tamanho_ = 0;
     QDateTime modificado_;
     quint32 permissoes_ = 0;  // POSIX mode bits, as libzip's own file source records them
+
+    const QByteArray senha_;
+    std::unique_ptr<CifraWinZipAes> cifra_;  // this opening's keys; null without a password
+    bool autenticado_ = false;  // the authentication code went into pedaco_
 
     std::unique_ptr<DeflateParalelo> fluxo_;
     QByteArray pedaco_;     // part of the stream not yet handed to libzip

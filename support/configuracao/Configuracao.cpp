@@ -52,6 +52,7 @@ const DefinicaoChave Chaves[] = {
     {"FTPChave", &Configuracao::FTPChave, ""},
     {"FTPHostKey", &Configuracao::FTPHostKey, ""},
     {"FTPCopias", &Configuracao::FTPCopias, "0"},
+    {"ZipSenha", &Configuracao::ZipSenha, ""},
 };
 
 const QByteArray Secao(SecaoSistema);

@@ -68,6 +68,8 @@ struct Configuracao {
     QString AvisoURL;
     // The folder the run's Prometheus metrics file is written to; empty: none.
     QString Metricas;
+    // The archive's password (WinZip AES-256); empty: archives are not encrypted.
+    QByteArray ZipSenha;
 
     // The ports read by LePorta: a blank text gives 587 (e-mail) or 21 (FTP); a
     // text that names no port 1 to 65535 is refused, with the reason.

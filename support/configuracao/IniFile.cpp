@@ -285,19 +285,38 @@ void TIniFile::WriteStrings(const QByteArray& secao, const QList<std::pair<QByte
     for (const auto& [chave, valor] : valores)
         TrocaChave(bytes, secao, chave, valor);
 
+    // It holds scrambled passwords: a new file is owner-only from its first
+    // moment (created empty, as a reader takes a missing file, so QSaveFile's
+    // temporary copy starts owner-only too), an existing one keeps a stricter mode
+    // and loses whatever it gave anyone else.
+    const bool novo = !QFileInfo::exists(nomeArquivo_);
+    if (novo && !CriaSoDoDono(nomeArquivo_))
+        throw Erro(falha);
+    struct DesfazCriacao {
+        const QString& nome;
+        bool ativo;
+        ~DesfazCriacao()
+        {
+            if (ativo)
+                QFile::remove(nome);
+        }
+    } desfaz{nomeArquivo_, novo};
+
     // QSaveFile writes beside the file and renames over it only after everything
-    // reached the disk; it keeps the old file's permissions. Unbuffered, so a
-    // failed write (disk full) is seen here and not lost in a flush at commit.
+    // reached the disk. Unbuffered, so a failed write (disk full) is seen here and
+    // not lost in a flush at commit.
     QSaveFile f(nomeArquivo_);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Erro(falha);
-    // QSaveFile gives a file it may not write (one only root rewrites) the
-    // default mode; the replacement takes the old file's own.
-    CopiaModo(nomeArquivo_, f.handle());
+    // Set before a byte is written. QSaveFile would give a file it may not write
+    // (one only root rewrites) the default mode: the replacement takes the old
+    // file's own, restricted.
+    DefineModo(f.handle(), ModoRestrito(nomeArquivo_));
     // On a throw the QSaveFile destructor removes the half-written temporary file
     // before the lock goes.
     if (f.write(bytes) != bytes.size() || !f.commit())
         throw Erro(falha);
+    desfaz.ativo = false;
 }
 
 void TIniFile::WriteInteger(const QByteArray& secao, const QByteArray& chave, int valor)

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cerrno>
+
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
@@ -105,6 +107,10 @@ int ExecutaProcesso(const QString& programa, const QStringList& argumentos, cons
     processo.setArguments(argumentos);
     processo.setStandardInputFile(QProcess::nullDevice());
     processo.setStandardOutputFile(QProcess::nullDevice());
+#ifndef Q_OS_WIN
+    // Runs in the child between fork and exec: only the child's mask changes.
+    processo.setChildProcessModifier([] { ::umask(077); });
+#endif
     if (erros) {
         erros->clear();
         processo.setReadChannel(QProcess::StandardError);
@@ -166,14 +172,78 @@ bool SincronizaArquivo(const QString& caminho)
 #endif
 }
 
-void CopiaModo(const QString& modelo, int descritor)
+bool SoDoDono(int descritor)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(descritor);
+    return true;
+#else
+    return descritor >= 0 && ::fchmod(descritor, ModoSoDoDono) == 0;
+#endif
+}
+
+bool RestringeAoDono(const QString& caminho)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(caminho);
+    return true;
+#else
+    return ::chmod(QFile::encodeName(caminho).constData(), ModoSoDoDono) == 0;
+#endif
+}
+
+bool CriaSoDoDono(const QString& caminho)
+{
+#ifdef Q_OS_WIN
+    QFile arquivo(caminho);
+    return arquivo.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+#else
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ModoSoDoDono);
+    if (fd < 0)
+        return false;
+    // open() leaves out what the umask removes, never adds: the mode is exact.
+    const bool ok = ::fchmod(fd, ModoSoDoDono) == 0;
+    const int erro = errno;
+    ::close(fd);
+    if (!ok) {
+        ::unlink(QFile::encodeName(caminho).constData());
+        errno = erro;
+    }
+    return ok;
+#endif
+}
+
+int ModoDoArquivo(const QString& caminho)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(caminho);
+    return -1;
+#else
+    struct stat info {};
+    if (::stat(QFile::encodeName(caminho).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+#endif
+}
+
+int ModoRestrito(const QString& modelo)
 {
 #ifdef Q_OS_WIN
     Q_UNUSED(modelo);
-    Q_UNUSED(descritor);
+    return -1;
 #else
-    struct stat info {};
-    if (descritor >= 0 && ::stat(QFile::encodeName(modelo).constData(), &info) == 0)
-        ::fchmod(descritor, info.st_mode & 07777);
+    const int modo = ModoDoArquivo(modelo);
+    return modo < 0 ? ModoSoDoDono : (modo & ModoSoDoDono);
+#endif
+}
+
+void DefineModo(int descritor, int modo)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(descritor);
+    Q_UNUSED(modo);
+#else
+    if (descritor >= 0 && modo >= 0)
+        ::fchmod(descritor, mode_t(modo));
 #endif
 }

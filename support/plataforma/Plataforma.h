@@ -38,10 +38,12 @@ using AmbienteExtra = QMap<QString, QString>;
 inline constexpr qsizetype LimiteErrosProcesso = 64 * 1024;
 
 // Starts `programa` with `argumentos` directly (never through a shell), with
-// standard input and output on the null device, and waits for its end without a
-// time limit. Its standard error goes to the null device too, or, with `erros`,
-// is read as it comes and at most its last LimiteErrosProcesso bytes kept there
-// (from a line start when one is near the cut). `aCadaSegundo`, when given, is
+// standard input and output on the null device and umask 077 where the platform
+// has one (what gbak writes itself, the backup and its reports, is owner-only from
+// its first moment), and waits for its end without a time limit. Its standard
+// error goes to the null device too, or, with `erros`, is read as it comes and at
+// most its last LimiteErrosProcesso bytes kept there (from a line start when one
+// is near the cut). `aCadaSegundo`, when given, is
 // called about once a second while the program runs, on the calling thread.
 // Returns its exit code, or one of the values above.
 int ExecutaProcesso(const QString& programa, const QStringList& argumentos, const AmbienteExtra& ambiente = {},
@@ -54,6 +56,33 @@ bool EhOculto(const QString& caminho);
 // Forces a file's contents to stable storage. False on failure.
 bool SincronizaArquivo(const QString& caminho);
 
-// Gives the open file `descritor` the permission bits of the file `modelo`, when
-// that exists. Nothing happens where the platform has no such bits.
-void CopiaModo(const QString& modelo, int descritor);
+// Owner-only files: read and write for the file's owner alone (mode 0600 on
+// POSIX). They hold the database's data or a password. Where the platform has no
+// permission bits these do nothing and report success.
+inline constexpr int ModoSoDoDono = 0600;
+
+// Gives the open file `descritor` the owner-only mode. False when refused.
+bool SoDoDono(int descritor);
+
+// Gives the file `caminho` the owner-only mode. False when refused: a file owned
+// by another user (the database server's) that this process may not change.
+bool RestringeAoDono(const QString& caminho);
+
+// Creates the file `caminho`, empty and owner-only from its first moment (the
+// process's umask plays no part); false when it exists or cannot be created, with
+// errno telling why.
+bool CriaSoDoDono(const QString& caminho);
+
+// The mode a replacement of `modelo` is given: the model's own with every bit
+// beyond the owner's read and write dropped (a stricter one stays as it is), or
+// owner-only when there is no model. The platform's "no bits" value (-1) where it
+// has none.
+int ModoRestrito(const QString& modelo);
+
+// Gives the open file `descritor` the permission bits `modo` (as ModoRestrito
+// gives them). Nothing happens for -1.
+void DefineModo(int descritor, int modo);
+
+// The permission bits of a file (st_mode & 07777); -1 when it cannot be read or
+// the platform has none.
+int ModoDoArquivo(const QString& caminho);

@@ -90,6 +90,10 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
 
     p.progresso.etapa(QStringLiteral("Aguardando retorno cópia..."));
     AguardaArquivo(relatorio);
+    // gbak run here creates them owner-only; the server (Servico=1) creates them
+    // with its own mask, as its own user: this process restricts them when it
+    // owns them or may change any file. Otherwise they keep the server's mode.
+    RestringeAoDono(relatorio);
 
     const QString backupObservado = papeis.pastaObservada + p.arqBackup;
     if (!QFileInfo(backupObservado).isFile()) {
@@ -100,6 +104,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
         QFile::remove(relatorio);
         return falha(ComMotivo(QStringLiteral("Backup NÃO FOI realizado!"), motivo));
     }
+    RestringeAoDono(backupObservado);
     Pausa(5000);
 
     try {
@@ -125,7 +130,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
         // (moveAntes), the steps stay in their order.
         std::optional<CompactacaoAntecipada> antecipada;
         if (p.restaura && p.compacta && !papeis.moveAntes)
-            antecipada.emplace(papeis.pastaArquivo + p.arqBackup, papeis.pastaArquivo + arquivoZip);
+            antecipada.emplace(papeis.pastaArquivo + p.arqBackup, papeis.pastaArquivo + arquivoZip, p.senhaZip);
 
         if (p.restaura) {
             const ResultadoTeste teste = TesteRestauracao(
@@ -147,7 +152,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
             if (antecipada)
                 antecipada->Publica();
             else
-                Compacta(papeis.pastaArquivo + p.arqBackup, papeis.pastaArquivo + arquivoZip);
+                Compacta(papeis.pastaArquivo + p.arqBackup, papeis.pastaArquivo + arquivoZip, p.senhaZip);
         }
         QFile::remove(relatorio);
         if (papeis.moveDepois) {

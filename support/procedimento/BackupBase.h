@@ -28,6 +28,7 @@ struct PedidoBackup {
     int copias = 0;         // archives of this database to keep; <= 0 keeps all
     QDateTime inicio;       // the run's start: once an archive is made, what earlier
                             // runs of this database left behind goes; invalid: nothing does
+    QByteArray senhaZip{};  // the archive's password, in clear; empty: not encrypted
 };
 
 struct ResultadoBackup {

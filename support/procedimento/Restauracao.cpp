@@ -43,7 +43,7 @@ QString BackupDoPedido(const PedidoRestauracao& p, const QString& backup, QStrin
     Etapa(p, QStringLiteral("[ Descompactando arquivo ]"));
     const QString pasta = p.pastaPrograma + QStringLiteral("Restaura");
     LimpaPasta(pasta);
-    const Extracao extracao = ExtraiArquivo(backup, pasta);
+    const Extracao extracao = ExtraiArquivo(backup, pasta, p.senhaZip);
     if (!extracao.erro.isEmpty()) {
         erro = extracao.erro;
         return {};
@@ -69,6 +69,9 @@ Execucao ExecutaRestauracao(const PedidoRestauracao& p, const QString& backup, c
     const ComandoGbak comando = ComandoRestauracao(p, backup, banco, relatorio);
     SemProgresso semProgresso;
     const ResultadoGbak resultado = ExecutaGbak(comando, 0, semProgresso);
+    // Written by the server when it restores through its service manager:
+    // owner-only when this process may change it.
+    RestringeAoDono(relatorio);
 
     Execucao e;
     if (resultado.saida == ProcessoNaoIniciado) {

@@ -21,6 +21,7 @@ struct PedidoRestauracao {
     QString banco;         // the database as the server sees it
     bool correcaoVersao = false;  // the correction for moving from 2.1 to 2.5
     QString pastaPrograma;        // holds restore.log and the scratch folder Restaura
+    QByteArray senhaZip;          // opens an encrypted archive, in clear; may be empty
     // Shown before each stage ("[ Descompactando arquivo ]", ...).
     std::function<void(const QString&)> etapa;
 };

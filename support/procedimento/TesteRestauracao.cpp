@@ -5,6 +5,7 @@
 #include "gbak/RelatorioGbak.h"
 #include "gbak/VeredictoGbak.h"
 #include "plataforma/Pausa.h"
+#include "plataforma/Plataforma.h"
 #include "procedimento/Duracoes.h"
 #include "procedimento/PapeisPastas.h"
 #include "progresso/SaidaProgresso.h"
@@ -27,7 +28,10 @@ ResultadoTeste TesteRestauracao(const EtapaRestauracao& e)
 
     e.progresso.etapa(QStringLiteral("Aguardando retorno análise..."));
     ResultadoTeste r;
-    if (!AguardaArquivo(relatorio)) {
+    const bool apareceu = AguardaArquivo(relatorio);
+    // Kept for inspection when the restore fails: owner-only, as the backup's.
+    RestringeAoDono(relatorio);
+    if (!apareceu) {
         QString motivo = MotivoDaFalha({}, restauracao.erros, restauracao.saida);
         if (motivo.isEmpty())
             motivo = QStringLiteral("O gbak terminou sem erro, mas o registro não apareceu em %1.").arg(relatorio);

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
 QString PastaTeste(const QTemporaryDir& dir, const QString& sub)
 {
     QString caminho = sub.isEmpty() ? dir.path() : dir.path() + QLatin1Char('/') + sub;
@@ -53,4 +55,12 @@ DiscoPequeno::~DiscoPequeno()
 {
     if (montado_)
         ::Executa(QStringLiteral("umount"), {QStringLiteral("-l"), pasta_});
+}
+
+int ModoDe(const QString& caminho)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(caminho).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
 }

@@ -66,3 +66,7 @@ private:
     QString pasta_;
     bool montado_ = false;
 };
+
+// The permission bits of a file (st_mode & 07777); -1 when it is missing. Tests
+// run as root, who may read anything: the bits, not access, tell who else could.
+int ModoDe(const QString& caminho);

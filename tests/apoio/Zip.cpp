@@ -51,3 +51,35 @@ QByteArray Infla(const QByteArray& fluxo)
     inflateEnd(&z);
     return inteiro ? saida : QByteArray();
 }
+
+namespace {
+QStringList ArgumentosSenha(const QByteArray& senha)
+{
+    // -p with nothing after it: no password, and 7-Zip never stops to ask.
+    return {QStringLiteral("-p") + QString::fromUtf8(senha), QStringLiteral("-y"), QStringLiteral("-bd")};
+}
+// 7-Zip reads its arguments in the locale's character set: a UTF-8 one, so a
+// password beyond ASCII reaches it as the archive's writer spelled it.
+QProcessEnvironment AmbienteUtf8()
+{
+    QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+    amb.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    return amb;
+}
+}
+
+bool SeteZipTesta(const QString& arquivo, const QByteArray& senha, QByteArray* saida)
+{
+    return ::Executa(QStringLiteral("7z"), QStringList{QStringLiteral("t")} + ArgumentosSenha(senha) + QStringList{arquivo},
+                     saida, {}, AmbienteUtf8())
+        == 0;
+}
+
+bool SeteZipExtrai(const QString& arquivo, const QByteArray& senha, const QString& pasta, QByteArray* saida)
+{
+    return ::Executa(QStringLiteral("7z"),
+                     QStringList{QStringLiteral("x")} + ArgumentosSenha(senha)
+                         + QStringList{QStringLiteral("-o") + pasta, arquivo},
+                     saida, {}, AmbienteUtf8())
+        == 0;
+}

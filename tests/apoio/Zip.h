@@ -18,3 +18,10 @@ ConteudoZip LeZip(const QString& arquivo);
 // zlib's inflate of a raw deflate stream; null when the stream is broken, ends
 // early or is followed by stray bytes.
 QByteArray Infla(const QByteArray& fluxo);
+
+// 7-Zip, a reader independent of libzip and of Python, on an archive that may be
+// encrypted. The password goes as -p<senha> (an empty one as "-p", which 7-Zip
+// takes as no password instead of asking for one). True when `7z t` passes.
+bool SeteZipTesta(const QString& arquivo, const QByteArray& senha, QByteArray* saida = nullptr);
+// `7z x` into `pasta` (created); true when it passed.
+bool SeteZipExtrai(const QString& arquivo, const QByteArray& senha, const QString& pasta, QByteArray* saida = nullptr);

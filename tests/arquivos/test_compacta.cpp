@@ -178,11 +178,8 @@ TEST_P(CompactaValido, ArquivoLegivelPorOutrosComUmaEntradaIgualAoOriginal)
         EXPECT_EQ(lido.metodo, QStringLiteral("deflated"));
     }
 
-    // Other programs (copies to another machine, the restore test) read the
-    // archive; it must get the same permissions as any file created here.
-    const QString referencia = pasta + QStringLiteral("/referencia");
-    ASSERT_TRUE(GravaArquivo(referencia, "x"));
-    EXPECT_EQ(QFile::permissions(zip), QFile::permissions(referencia));
+    // It holds the database: its owner alone may read it, whatever the umask.
+    EXPECT_EQ(ModoDe(zip), 0600);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -231,6 +228,53 @@ TEST(Compacta, BackupRealDoGbakIntegro)
     EXPECT_EQ(lido.metodo, QStringLiteral("deflated"));
     EXPECT_TRUE(lido.primeiro == original) << "Python leu bytes diferentes do backup";
     EXPECT_TRUE(LeComLibzip(zip) == original) << "libzip leu bytes diferentes do backup";
+}
+
+// With and without a password, on a real gbak backup: the archive is owner-only
+// and leaves nothing else behind; 7-Zip (a reader that shares no code with libzip)
+// opens it with the right password only, and what it unpacks is gbak's backup
+// under its own name, which the real gbak restores into the original rows.
+TEST(Compacta, CifradoSoAbreComASenhaNoSeteZip)
+{
+    QTemporaryDir dir;
+    const QString pasta = PastaTeste(dir, QStringLiteral("banco"));
+    AbreParaServidor(pasta);
+    const QString banco = pasta + QStringLiteral("/CIFRA.FDB");
+    constexpr int Linhas = 20000;
+    ASSERT_NO_FATAL_FAILURE(CriaBanco(banco, Linhas));
+    const QString original = pasta + QStringLiteral("/CIFRA.bkp");
+    ASSERT_TRUE(FazBackup(banco, original));
+    const QByteArray bytes = LeArquivo(original);
+
+    for (const QByteArray& senha : {QByteArray(), QByteArray("Cofre forte çã 9!")}) {
+        SCOPED_TRACE(senha.isEmpty() ? "sem senha" : "com senha");
+        const QString saida = PastaTeste(dir, senha.isEmpty() ? QStringLiteral("aberto") : QStringLiteral("cifrado"));
+        const QString backup = saida + QStringLiteral("/CIFRA.bkp");
+        ASSERT_TRUE(QFile::copy(original, backup));
+        // A backup others could read makes an archive only its owner can.
+        ASSERT_TRUE(QFile::setPermissions(backup, QFile::permissions(backup) | QFileDevice::ReadOther));
+        const QString zip = backup + QStringLiteral(".zip");
+        ASSERT_NO_THROW(Compacta(backup, zip, senha));
+        EXPECT_EQ(ConteudoPasta(saida), QStringList{QStringLiteral("CIFRA.bkp.zip")});
+        EXPECT_EQ(ModoDe(zip), 0600);
+
+        QByteArray relato;
+        EXPECT_TRUE(SeteZipTesta(zip, senha, &relato)) << relato.constData();
+        if (!senha.isEmpty()) {
+            EXPECT_FALSE(SeteZipTesta(zip, "Cofre forte ca 9!", &relato)) << relato.constData();
+            EXPECT_FALSE(SeteZipTesta(zip, {}, &relato)) << relato.constData();
+            // The entry's data is no deflate stream anyone can read without it.
+            EXPECT_FALSE(LeZip(zip).integro);
+        }
+        const QString extraido = PastaTeste(dir, QStringLiteral("extraido-%1").arg(senha.size()));
+        ASSERT_TRUE(SeteZipExtrai(zip, senha, extraido, &relato)) << relato.constData();
+        ASSERT_EQ(ConteudoPasta(extraido), QStringList{QStringLiteral("CIFRA.bkp")});
+        EXPECT_TRUE(LeArquivo(extraido + QStringLiteral("/CIFRA.bkp")) == bytes);
+        const QString restaurado = extraido + QStringLiteral("/NOVA.FDB");
+        AbreParaServidor(extraido);
+        ASSERT_TRUE(RestauraBackup(extraido + QStringLiteral("/CIFRA.bkp"), restaurado));
+        EXPECT_EQ(ContaClientes(restaurado), Linhas);
+    }
 }
 
 struct CasoSubstitui {

@@ -32,7 +32,7 @@ const char* const ChavesJanela[] = {
     "Servico",   "Alerta",    "EmailSMTP", "EmailUser", "EmailPass", "EmailPort", "EmailAute", "EmailFrom",
     "EmailDest", "EmailAssu", "FTPHost",   "FTPUser",   "FTPPass",   "FTPPort", "FTPDir",  "FTPAtiv",
     "SYSDBAPass", "EmailFalha", "AvisoURL",  "Metricas",
-    "FTPProt",   "FTPChave",  "FTPHostKey", "FTPCopias",
+    "FTPProt",   "FTPChave",  "FTPHostKey", "FTPCopias", "ZipSenha",
 };
 
 void ComparaExecucao(const Configuracao& a, const Configuracao& b, const char* caso)
@@ -78,6 +78,7 @@ void ComparaJanela(const Configuracao& a, const Configuracao& b, const char* cas
     EXPECT_EQ(a.FTPDir, b.FTPDir) << caso;
     EXPECT_EQ(a.FTPAtiv, b.FTPAtiv) << caso;
     EXPECT_EQ(a.SYSDBAPass.toHex(), b.SYSDBAPass.toHex()) << caso;
+    EXPECT_EQ(a.ZipSenha.toHex(), b.ZipSenha.toHex()) << caso;
 }
 
 // Bytes 0x01..0xFF but CR and LF, the ones a line can hold.
@@ -287,7 +288,7 @@ TEST_F(ConfiguracaoTest, SavingAFreshFileWritesThe24KeysInOrder)
         "EmailDest=\r", "EmailAssu=\r",  "FTPHost=\r",   "FTPUser=\r",    "FTPPass=\r",   "FTPPort=21\r",
         "FTPDir=\r",    "FTPAtiv=1\r",  "SYSDBAPass=" + Cripto("C", "bluefjord") + '\r',
         "EmailFalha=1\r", "AvisoURL=\r",  "Metricas=\r",
-        "FTPProt=FTP\r", "FTPChave=\r", "FTPHostKey=\r", "FTPCopias=0\r",
+        "FTPProt=FTP\r", "FTPChave=\r", "FTPHostKey=\r", "FTPCopias=0\r", "ZipSenha=\r",
     };
     EXPECT_EQ(Linhas(LeArquivo(arquivo)), esperadas);
     ASSERT_EQ(esperadas.size(), 1 + std::size(ChavesJanela));
@@ -366,6 +367,7 @@ TEST_F(ConfiguracaoTest, EverySettingSurvivesSaveAndLoad)
     v.FTPPort = QStringLiteral("2121");
     v.FTPDir = QStringLiteral("/copias/base");
     v.FTPAtiv = true;
+    v.ZipSenha = bytes;
 
     const Configuracao original = v;
     GravaConfiguracao(arquivo, v);

@@ -113,11 +113,13 @@ TEST_F(SenhasNoArquivo, QualquerSenhaVoltaComoDigitada)
         c.EmailPass = senha;
         c.FTPPass = senha;
         c.SYSDBAPass = senha;
+        c.ZipSenha = senha;
         GravaConfiguracao(arquivo, c);
         const Configuracao lida = LeConfiguracao(arquivo);
         EXPECT_EQ(lida.EmailPass.toHex(), senha.toHex());
         EXPECT_EQ(lida.FTPPass.toHex(), senha.toHex());
         EXPECT_EQ(lida.SYSDBAPass.toHex(), senha.toHex());
+        EXPECT_EQ(lida.ZipSenha.toHex(), senha.toHex());
     }
     Configuracao c;
     c.FTPPass = "senha123";

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -411,24 +413,31 @@ TEST_F(IniFileTest, EveryCallSeesTheFileAsItIsNow)
     EXPECT_EQ(LeArquivo(arquivo), "[Sistema]\r\nA=1\r\nB=fora\r\nC=3\r\n");
 }
 
-TEST_F(IniFileTest, WriteKeepsThePermissionsOfTheOldFile)
+// The file holds scrambled passwords: a write leaves it readable and writable by
+// its owner only. A stricter mode stays as it was; whatever a looser one gave the
+// group or others is taken away; a new file is owner-only. Modes of 0444 and
+// 0440 are only written where the writer may (root).
+TEST_F(IniFileTest, WriteLeavesTheFileOwnerOnlyAndKeepsAStricterMode)
 {
-    using P = QFileDevice;
-    // Owner, group and others bits (the "user" ones only mirror them for us).
-    const auto mascara = QFileDevice::Permissions::fromInt(0x7077);
-    // 0440 and 0444 are only written where the writer may (root): the rewrite
-    // must not open them to everyone.
-    for (const QFileDevice::Permissions permissoes :
-         {P::ReadOwner | P::WriteOwner | P::ReadGroup, P::ReadOwner | P::WriteOwner,
-          P::ReadOwner | P::ReadGroup | P::ReadOther, P::ReadOwner | P::ReadGroup}) {
+    const struct {
+        int antes;  // -1: no file yet
+        int depois;
+    } casos[] = {{-1, 0600}, {0600, 0600}, {0644, 0600}, {0640, 0600}, {0666, 0600},
+                 {0400, 0400}, {0444, 0400}, {0440, 0400}, {0200, 0200}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.antes);
         QFile::remove(arquivo);
-        ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\nA=1\r\n"));
-        ASSERT_TRUE(QFile::setPermissions(arquivo, permissoes));
-        if (!(permissoes & P::WriteOwner) && geteuid() != 0)
+        if (c.antes >= 0) {
+            ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\nA=1\r\n"));
+            ASSERT_EQ(::chmod(QFile::encodeName(arquivo).constData(), mode_t(c.antes)), 0);
+        }
+        // Only root reads and rewrites a file its owner may not both read and write.
+        if (c.antes >= 0 && (c.antes & 0600) != 0600 && geteuid() != 0)
             continue;
-        TIniFile(arquivo).WriteString(S, "A", "2");
-        EXPECT_EQ(QFile::permissions(arquivo) & mascara, permissoes & mascara) << permissoes;
-        EXPECT_EQ(LeArquivo(arquivo), "[Sistema]\r\nA=2\r\n");
+        TIniFile(arquivo).WriteStrings(S, {{"A", "2"}, {"Senha", "x"}});
+        EXPECT_EQ(ModoDe(arquivo), c.depois);
+        EXPECT_EQ(LeArquivo(arquivo), "[Sistema]\r\nA=2\r\nSenha=x\r\n");
+        EXPECT_EQ(ArquivosDaPasta(), QStringList{QStringLiteral("CONFIG.ini")});
     }
 }
 

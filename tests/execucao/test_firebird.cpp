@@ -6,7 +6,10 @@
 #include "apoio/Instalacao.h"
 #include "apoio/Processos.h"
 #include "apoio/Texto.h"
+#include "configuracao/Configuracao.h"
 #include "configuracao/Cripto.h"
+#include "configuracao/IniFile.h"
+#include "configuracao/SenhaGuardada.h"
 #include "gbak/ConciliacaoGbak.h"
 #include "apoio/Zip.h"
 
@@ -81,6 +84,7 @@ protected:
         ASSERT_EQ(arquivos.size(), 1) << arquivos.join(QLatin1Char(' ')).toStdString();
         const QString zip = arquivos.first();
         ASSERT_TRUE(zip.startsWith(QStringLiteral("BASE-")) && zip.endsWith(QStringLiteral(".bkp.zip"))) << zip.toStdString();
+        EXPECT_EQ(ModoDe(destino + zip), 0600);
         const QString bkp = zip.chopped(4);
 
         const ConteudoZip z = LeZip(destino + zip);
@@ -137,6 +141,48 @@ TEST_F(ExecucaoReal, CasoDServicoComDestinoSeparado)
         true, destino);
     EXPECT_TRUE(saida.contains("Copiando arquivo...")) << saida.constData();
     EXPECT_EQ(ConteudoPasta(rede), QStringList());
+}
+
+// ZipSenha set, the test restore off, the server writing the backup through its
+// service manager as its own user: the archive, owner-only, opens in 7-Zip with
+// the password and only with it, and the real gbak restores what it holds. The
+// backup the server wrote is gone, and nothing else is left.
+TEST_F(ExecucaoReal, ArquivoCifradoSemTesteDeRestauracao)
+{
+    const QByteArray senha = "Cofre da base, 2024!";
+    const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
+    AbreParaServidor(destino);
+    const Instalacao inst(PastaTeste(dir, QStringLiteral("instalacao")));
+    inst.GravaConfig("[Sistema]\r\nGBAK=/usr/bin/gbak\r\nHost=localhost:\r\nOrigem=" + banco.toLocal8Bit()
+                     + "\r\nDestino=" + destino.toLocal8Bit() + "\r\nRestaura=0\r\nServico=1\r\nAlerta=1\r\n");
+    // As the settings tool stores a password (this one's scrambled form ends in a
+    // byte the reader would trim, so it goes in its protected form).
+    TIniFile(inst.pasta + QStringLiteral("CONFIG.ini")).WriteString(SecaoSistema, "ZipSenha", FormaGuardada(Cripto("C", senha)));
+    QByteArray saida;
+    ASSERT_EQ(inst.Executa(Instalacao::AmbienteSemDisplay(), &saida), 0) << saida.constData();
+    const QStringList linhas = inst.LinhasRegistro();
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_TRUE(linhas.first().contains(QStringLiteral(" - OK - Executado com sucesso; iniciado "))) << linhas.first().toStdString();
+
+    const QStringList arquivos = ConteudoPasta(destino);
+    ASSERT_EQ(arquivos.size(), 1) << arquivos.join(QLatin1Char(' ')).toStdString();
+    const QString zip = destino + arquivos.first();
+    EXPECT_EQ(ModoDe(zip), 0600);
+    QByteArray relato;
+    EXPECT_FALSE(SeteZipTesta(zip, "Cofre da base, 2023!", &relato)) << relato.constData();
+    EXPECT_FALSE(SeteZipTesta(zip, {}, &relato)) << relato.constData();
+    ASSERT_TRUE(SeteZipTesta(zip, senha, &relato)) << relato.constData();
+    const QString extraido = PastaTeste(dir, QStringLiteral("extraido"));
+    ASSERT_TRUE(SeteZipExtrai(zip, senha, extraido, &relato)) << relato.constData();
+    const QString bkp = arquivos.first().chopped(4);
+    ASSERT_EQ(ConteudoPasta(extraido), QStringList{bkp});
+    // The entry keeps the mode the backup had when it was packed: the server
+    // wrote it with its own umask, and the runner made it owner-only before.
+    EXPECT_EQ(ModoDe(extraido + QLatin1Char('/') + bkp), 0600);
+    AbreParaServidor(extraido);
+    const QString restaurado = PastaTeste(dir, QStringLiteral("restaurado")) + QStringLiteral("/NOVA.FDB");
+    ASSERT_TRUE(RestauraBackup(extraido + QLatin1Char('/') + bkp, restaurado));
+    EXPECT_EQ(ContaClientes(restaurado), Linhas);
 }
 
 // The faults an operator meets: a wrong administrator password (scrambled in

@@ -290,6 +290,8 @@ TEST_F(ExecucaoFalsa, RestauracaoQueNaoConfereComACopiaFalha)
         const QStringList restam = ConteudoPasta(pasta);
         ASSERT_EQ(restam.size(), 1) << c.modos << restam.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(restam.first().endsWith(QStringLiteral(".bkp"))) << restam.first().toStdString();
+        // Kept for inspection, and still the database's data: owner-only.
+        EXPECT_EQ(ModoDe(pasta + restam.first()), 0600) << c.modos;
     }
 }
 

@@ -83,6 +83,49 @@ TEST_F(ArquivoZip, ArquivoDoCompactaVoltaByteAByte)
     EXPECT_TRUE(LeArquivo(e.arquivos.first()) == conteudo);
 }
 
+// Encrypted or not, the runner's archive comes back byte for byte with the
+// password it was made with, into an owner-only file; a wrong or missing password
+// writes nothing and says which it was. An archive without encryption ignores a
+// configured password, so older archives keep opening.
+TEST_F(ArquivoZip, SenhaDoArquivoCifrado)
+{
+    QByteArray conteudo;
+    for (int i = 0; i < 200000; ++i)
+        conteudo += char(quint64(i) * 7919 % 251);
+    const struct {
+        const char* caso;
+        QByteArray cifra;     // the archive's password; empty: not encrypted
+        QByteArray informada;
+        QString erro;         // a fragment of the error; empty: unpacked
+    } casos[] = {
+        {"certa", "s3nh@ çã", "s3nh@ çã", {}},
+        {"errada", "s3nh@ çã", "s3nh@ ca", QStringLiteral("não abre o arquivo %1: senha incorreta.")},
+        {"ausente", "s3nh@ çã", {}, QStringLiteral("O arquivo compactado %1 é protegido por senha")},
+        {"arquivo sem cifra", {}, "qualquer", {}},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString pasta = PastaTeste(dir, QStringLiteral("caso%1").arg(++n));
+        const QString backup = pasta + QStringLiteral("/BASE-01-02-2024-0930.bkp");
+        ASSERT_TRUE(GravaArquivo(backup, conteudo));
+        ASSERT_TRUE(QFile::setPermissions(backup, QFile::permissions(backup) | QFileDevice::ReadOther));
+        Compacta(backup, backup + QStringLiteral(".zip"), c.cifra);
+        const QString destino = pasta + QStringLiteral("/Restaura");
+        const Extracao e = ExtraiArquivo(backup + QStringLiteral(".zip"), destino, c.informada);
+        if (!c.erro.isEmpty()) {
+            EXPECT_TRUE(e.erro.contains(c.erro.arg(backup + QStringLiteral(".zip")))) << e.erro.toStdString();
+            EXPECT_TRUE(e.arquivos.isEmpty());
+            EXPECT_EQ(ConteudoPasta(destino), QStringList());
+            continue;
+        }
+        ASSERT_TRUE(e.erro.isEmpty()) << e.erro.toStdString();
+        ASSERT_EQ(e.arquivos, QStringList{destino + QStringLiteral("/BASE-01-02-2024-0930.bkp")});
+        EXPECT_TRUE(LeArquivo(e.arquivos.first()) == conteudo);
+        EXPECT_EQ(ModoDe(e.arquivos.first()), 0600);
+    }
+}
+
 TEST_F(ArquivoZip, EntradasSoPeloNomeBaseNuncaForaDaPasta)
 {
     const QString zip = base + QStringLiteral("/malicioso.zip");

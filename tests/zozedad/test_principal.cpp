@@ -583,6 +583,28 @@ TEST_F(Principal, GravacaoRecusadaNaoPerdeNada)
     EXPECT_EQ(Edit(j, "EmailPass")->text(), senha);
 }
 
+// A save leaves CONFIG.ini, which holds the scrambled passwords, owner-only:
+// created so, or taken from a looser mode; and the archive's password, which the
+// window does not show, is kept as it was read.
+TEST_F(Principal, GravacaoDeixaOArquivoSoDoDono)
+{
+    for (const int antes : {-1, 0644}) {
+        SCOPED_TRACE(antes);
+        QFile::remove(arquivo);
+        if (antes >= 0) {
+            ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\nZipSenha=" + FormaGuardada(Cripto("C", "zip 1")) + "\r\n"));
+            ASSERT_TRUE(QFile::setPermissions(arquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                           | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            ASSERT_EQ(ModoDe(arquivo), antes);
+        }
+        Abre();
+        janela->BtSalvar->click();
+        EXPECT_EQ(ModoDe(arquivo), 0600);
+        EXPECT_EQ(LeConfiguracao(arquivo).ZipSenha, antes >= 0 ? QByteArray("zip 1") : QByteArray());
+        janela.reset();
+    }
+}
+
 TEST_F(Principal, SegundaGravacaoNaoEmbaralhaDeNovo)
 {
     // A save that is repeated (the window kept open by a failure, or a user who

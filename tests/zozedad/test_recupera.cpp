@@ -91,13 +91,13 @@ protected:
     }
 
     // The shared backup copied into a folder, or packed there as the runner packs it.
-    QString Backup(const QString& sub, bool compactado)
+    QString Backup(const QString& sub, bool compactado, const QByteArray& senhaZip = {})
     {
         const QString arquivo = PastaTeste(dir, sub) + QStringLiteral("/BASE-01-02-2024-0930.bkp");
         EXPECT_TRUE(QFile::copy(backupReal, arquivo));
         if (!compactado)
             return arquivo;
-        Compacta(arquivo, arquivo + QStringLiteral(".zip"));
+        Compacta(arquivo, arquivo + QStringLiteral(".zip"), senhaZip);
         return arquivo + QStringLiteral(".zip");
     }
 
@@ -173,8 +173,13 @@ TEST_P(RecuperaCaminhos, SubstituiABaseExistente)
     EXPECT_EQ(ContaClientes(banco), LinhasBackup);
     EXPECT_FALSE(QFile::exists(BancoProvisorio(banco))) << "the scratch database stays behind";
     EXPECT_TRUE(QFile::exists(programa + QStringLiteral("restore.log")));
-    if (caso.compactado)
+    // gbak's report names every table with its count; the unpacked backup is the
+    // database: neither is readable by others.
+    EXPECT_EQ(ModoDe(programa + QStringLiteral("restore.log")), 0600);
+    if (caso.compactado) {
         EXPECT_EQ(ConteudoPasta(programa + QStringLiteral("Restaura")), QStringList{QStringLiteral("BASE-01-02-2024-0930.bkp")});
+        EXPECT_EQ(ModoDe(programa + QStringLiteral("Restaura/BASE-01-02-2024-0930.bkp")), 0600);
+    }
     else
         EXPECT_FALSE(QFile::exists(programa + QStringLiteral("Restaura/BASE-01-02-2024-0930.bkp"))) << "a plain backup is no archive";
 }
@@ -187,6 +192,43 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoCaminho{"ArquivoComBrancos", "com espaço", "base com espaço", true},
                       CasoCaminho{"PastaComPontoZ", "dados.zona", "dados", false}),
     [](const ::testing::TestParamInfo<CasoCaminho>& i) { return std::string(i.param.nome); });
+
+// An encrypted archive opens with the password of the settings only; a wrong or
+// missing one is said in a sentence of its own and the database stays as it was.
+TEST_F(Recupera, ArquivoCifradoAbreSoComASenhaConfigurada)
+{
+    const struct {
+        const char* caso;
+        QByteArray configurada;
+        bool restaura;
+        QString motivo;
+    } casos[] = {
+        {"senha certa", "Cofre çã 9!", true, {}},
+        {"senha errada", "Cofre çã 8!", false,
+         QStringLiteral("A senha de arquivos compactados configurada (ZipSenha) não abre o arquivo ")},
+        {"sem senha", {}, false, QStringLiteral(" é protegido por senha, e nenhuma senha de arquivos compactados (ZipSenha) está configurada.")},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString pasta = QStringLiteral("caso%1").arg(++n);
+        const QString banco = BancoExistente(pasta + QStringLiteral("/dados"));
+        const QString arquivo = Backup(pasta + QStringLiteral("/copias"), true, "Cofre çã 9!");
+        valores.ZipSenha = c.configurada;
+        janela = std::make_unique<TFm_Recupera>([this] { return valores; }, programa);
+        if (c.restaura) {
+            Restaura(arquivo, banco, {Sim});
+            ConfereSucesso();
+            EXPECT_EQ(ContaClientes(banco), LinhasBackup);
+            continue;
+        }
+        const QStringList mensagens = Restaura(arquivo, banco, {Sim, VerificarProcesso});
+        ConfereFalha(mensagens, c.motivo, c.motivo);
+        EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
+        EXPECT_FALSE(QFile::exists(BancoProvisorio(banco)));
+        EXPECT_EQ(ConteudoPasta(programa + QStringLiteral("Restaura")), QStringList());
+    }
+}
 
 TEST_F(Recupera, BackupDanificadoMantemABase)
 {
