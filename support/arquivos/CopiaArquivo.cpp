@@ -5,7 +5,6 @@
 #include "plataforma/TextoLocal.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -36,18 +35,9 @@ void CopiaArquivo(const QString& origem, const QString& destino)
     // A missing target is first created empty and owner-only, so QSaveFile's
     // temporary copy starts owner-only too (it starts world-readable for a new
     // name); an existing one is replaced by an owner-only file.
-    const bool novo = !QFileInfo::exists(destino);
-    if (novo && !CriaSoDoDono(destino))
+    ReservaSoDoDono reserva(destino);
+    if (!reserva.ok())
         throw falha(DeTextoLocal(std::strerror(errno)));
-    struct DesfazCriacao {
-        const QString& nome;
-        bool ativo;
-        ~DesfazCriacao()
-        {
-            if (ativo)
-                QFile::remove(nome);
-        }
-    } desfaz{destino, novo};
     // QSaveFile writes beside the target and renames on commit; nothing is left
     // behind when it is dropped without a commit. Unbuffered, so a write the disk
     // refuses fails right here with the system's own reason ("No space left on
@@ -76,5 +66,5 @@ void CopiaArquivo(const QString& origem, const QString& destino)
     errno = 0;
     if (!saida.commit())
         throw falha(MotivoDaEscrita(saida));
-    desfaz.ativo = false;
+    reserva.mantem();
 }

@@ -289,18 +289,9 @@ void TIniFile::WriteStrings(const QByteArray& secao, const QList<std::pair<QByte
     // moment (created empty, as a reader takes a missing file, so QSaveFile's
     // temporary copy starts owner-only too), an existing one keeps a stricter mode
     // and loses whatever it gave anyone else.
-    const bool novo = !QFileInfo::exists(nomeArquivo_);
-    if (novo && !CriaSoDoDono(nomeArquivo_))
+    ReservaSoDoDono reserva(nomeArquivo_);
+    if (!reserva.ok())
         throw Erro(falha);
-    struct DesfazCriacao {
-        const QString& nome;
-        bool ativo;
-        ~DesfazCriacao()
-        {
-            if (ativo)
-                QFile::remove(nome);
-        }
-    } desfaz{nomeArquivo_, novo};
 
     // QSaveFile writes beside the file and renames over it only after everything
     // reached the disk. Unbuffered, so a failed write (disk full) is seen here and
@@ -316,7 +307,7 @@ void TIniFile::WriteStrings(const QByteArray& secao, const QList<std::pair<QByte
     // before the lock goes.
     if (f.write(bytes) != bytes.size() || !f.commit())
         throw Erro(falha);
-    desfaz.ativo = false;
+    reserva.mantem();
 }
 
 void TIniFile::WriteInteger(const QByteArray& secao, const QByteArray& chave, int valor)

@@ -213,6 +213,18 @@ bool CriaSoDoDono(const QString& caminho)
 #endif
 }
 
+ReservaSoDoDono::ReservaSoDoDono(QString caminho) : caminho_(std::move(caminho))
+{
+    if (!QFileInfo::exists(caminho_))
+        criado_ = ok_ = CriaSoDoDono(caminho_);
+}
+
+ReservaSoDoDono::~ReservaSoDoDono()
+{
+    if (criado_)
+        QFile::remove(caminho_);
+}
+
 int ModoDoArquivo(const QString& caminho)
 {
 #ifdef Q_OS_WIN

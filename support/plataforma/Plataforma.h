@@ -73,6 +73,26 @@ bool RestringeAoDono(const QString& caminho);
 // errno telling why.
 bool CriaSoDoDono(const QString& caminho);
 
+// A file about to be replaced through a temporary beside it (QSaveFile, which
+// starts a new name world-readable): when it does not exist yet it is created
+// empty and owner-only first, so the temporary starts owner-only too, and it is
+// removed again unless the replacement went through (`mantem`).
+class ReservaSoDoDono {
+public:
+    explicit ReservaSoDoDono(QString caminho);
+    ~ReservaSoDoDono();
+    ReservaSoDoDono(const ReservaSoDoDono&) = delete;
+    ReservaSoDoDono& operator=(const ReservaSoDoDono&) = delete;
+    // False when it could not be created; errno says why.
+    bool ok() const { return ok_; }
+    void mantem() { criado_ = false; }
+
+private:
+    QString caminho_;
+    bool criado_ = false;
+    bool ok_ = true;
+};
+
 // The mode a replacement of `modelo` is given: the model's own with every bit
 // beyond the owner's read and write dropped (a stricter one stays as it is), or
 // owner-only when there is no model. The platform's "no bits" value (-1) where it
