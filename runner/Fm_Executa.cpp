@@ -163,8 +163,6 @@ void TFm_Executa::Conclui()
     // thread. (A notifier's own failure is not one: the run reports it itself.)
     if (erro_)
         std::rethrow_exception(std::exchange(erro_, nullptr));
-    Resultado = desfecho_;
-    emit terminou();
     // The loop ends once control is back in it; a failed run ends with code 1 so
     // a scheduler can tell.
     Encerra(desfecho_ ? desfecho_->codigoSaida() : 1);

@@ -48,11 +48,6 @@ public:
     // Asks the program to end with an exit code; tests replace it, since once asked
     // the application runs no further event loop.
     std::function<void(int)> Encerra;
-    // The outcome, once the run has ended.
-    std::optional<Desfecho> Resultado;
-
-signals:
-    void terminou();
 
 protected:
     bool event(QEvent* e) override;
