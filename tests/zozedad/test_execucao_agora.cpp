@@ -7,6 +7,7 @@
 #include "apoio/Arquivos.h"
 #include "apoio/Firebird.h"
 #include "apoio/Instalacao.h"
+#include "apoio/Soquetes.h"
 #include "core/ExecucaoAgora.h"
 #include "janelas/PainelExecucao.h"
 #include "TravaExecucao.h"
@@ -17,7 +18,9 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QSysInfo>
+#include <QThread>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -185,6 +188,86 @@ TEST_F(ExecucaoAgoraJanela, TravaDeOutraExecucao)
     EXPECT_EQ(fim->second, 1);
     EXPECT_FALSE(QFile::exists(args));
     qunsetenv("GBAK_FALSO_ARGS");
+}
+
+// On a desktop the child still opens no window and puts up no alert of its own
+// (the window shows the outcome): a failed check with Alerta=1 ends at once,
+// where a runner with its alert up would wait for a click.
+TEST_F(ExecucaoAgoraJanela, FilhoNaoAbreJanelaNemAlerta)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    const int numero = DisplayLivre(130);
+    QProcess servidor;
+    servidor.start(xvfb, {QStringLiteral(":%1").arg(numero), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    ASSERT_TRUE(servidor.waitForStarted());
+    const QString soquete = QStringLiteral("/tmp/.X11-unix/X%1").arg(numero);
+    for (int i = 0; i < 100 && !QFile::exists(soquete); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFile::exists(soquete));
+
+    inst.GravaConfig(ConfigFalso(dir.path() + QStringLiteral("/sumiu/"), "Alerta=1\r\n"));
+    Abre();
+    // The child inherits this environment: a display it can reach, and no
+    // platform chosen for it.
+    const QByteArray plataforma = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("QT_QPA_PLATFORM");
+    qputenv("DISPLAY", QStringLiteral(":%1").arg(numero).toLocal8Bit());
+    Botao()->click();
+    const bool terminou = AguardaFim(15000);
+    qputenv("QT_QPA_PLATFORM", plataforma);
+    if (display.isEmpty())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", display);
+    janela->PainelExecucao->Execucao->interrompe();
+    servidor.kill();
+    servidor.waitForFinished();
+
+    ASSERT_TRUE(terminou) << "the runner waits for someone: " << etapas.join(u'|').toStdString();
+    ASSERT_TRUE(fim);
+    EXPECT_EQ(fim->first, QStringLiteral("FALHA - Pasta destino não acessível."));
+    EXPECT_EQ(fim->second, 1);
+}
+
+// Closing the window mid-run and choosing to interrupt ends the child and the
+// window; the run is not lost silently: the next run writes its FALHA line
+// before its own. (The stand-in gbak gives a backup slow enough to close on.)
+TEST_F(ExecucaoAgoraJanela, InterromperAoFecharFicaNoRegistro)
+{
+    const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
+    inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\n"));
+    Abre();
+    qputenv("GBAK_FALSO", "lento=3");
+    Botao()->click();
+    qunsetenv("GBAK_FALSO");
+    // Until the run holds its lock and has started gbak.
+    QElapsedTimer t;
+    t.start();
+    while (!etapas.contains(QStringLiteral("Cópia segurança - Medindo: 00S")) && !fim && t.elapsed() < 20000)
+        QTest::qWait(20);
+    ASSERT_FALSE(fim) << fim->first.toStdString();
+    {
+        RespondeDialogos respostas({QStringLiteral("&Interromper e fechar.")});
+        EXPECT_TRUE(janela->close());
+    }
+    EXPECT_FALSE(janela->isVisible());
+    EXPECT_FALSE(janela->PainelExecucao->Execucao->emAndamento());
+    QTest::qWait(200);
+    EXPECT_FALSE(fim);
+    EXPECT_FALSE(QFile::exists(inst.pasta + QStringLiteral("registro.txt"))) << Registro().toStdString();
+
+    Abre();
+    Botao()->click();
+    ASSERT_TRUE(AguardaFim());
+    ASSERT_TRUE(fim) << recusas.join(u'|').toStdString();
+    EXPECT_TRUE(fim->first.startsWith(QStringLiteral("OK - "))) << fim->first.toStdString();
+    const QStringList linhas = inst.LinhasRegistro();
+    ASSERT_EQ(linhas.size(), 2) << Registro().toStdString();
+    EXPECT_TRUE(linhas[0].contains(QStringLiteral(" - FALHA - Execução interrompida; iniciada "))) << linhas[0].toStdString();
+    EXPECT_TRUE(linhas[1].endsWith(QStringLiteral(" - ") + fim->first)) << linhas[1].toStdString();
 }
 
 }
