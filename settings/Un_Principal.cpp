@@ -5,6 +5,7 @@
 #include "janelas/CamposFoco.h"
 #include "janelas/Confirma.h"
 #include "janelas/Icones.h"
+#include "janelas/PainelExecucao.h"
 #include "janelas/TFilenameEdit.h"
 #include "janelas/TeclaEnter.h"
 #include "plataforma/DataHora.h"
@@ -240,12 +241,15 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
     }
     connect(BtSalvar, &QPushButton::clicked, this, &TFm_Principal::BtSalvarClick);
     connect(BtRestaurar, &QPushButton::clicked, this, &TFm_Principal::BtRestaurarClick);
+    PainelExecucao = new TPainelExecucao(pastaPrograma.isEmpty() ? PastaPrograma() : pastaPrograma, this);
 
     auto* botoes = new QHBoxLayout;
     botoes->addWidget(BtSalvar);
     botoes->addWidget(BtRestaurar);
+    botoes->addWidget(PainelExecucao->BtExecutarAgora);
     auto* janela = new QVBoxLayout(this);
     janela->addWidget(PageControl1);
+    janela->addWidget(PainelExecucao);
     janela->addLayout(botoes);
     // The window keeps the size its contents need: no resizing, no maximising.
     janela->setSizeConstraint(QLayout::SetFixedSize);
@@ -258,7 +262,7 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
         if (m.botao)
             ordem << m.botao;
     }
-    ordem << BtSalvar << BtRestaurar;
+    ordem << BtSalvar << BtRestaurar << PainelExecucao->BtExecutarAgora;
     for (qsizetype i = 1; i < ordem.size(); ++i)
         QWidget::setTabOrder(ordem[i - 1], ordem[i]);
 
@@ -451,6 +455,10 @@ void TFm_Principal::keyPressEvent(QKeyEvent* evento)
 
 void TFm_Principal::closeEvent(QCloseEvent* evento)
 {
+    if (!PainelExecucao->PodeFechar()) {
+        evento->ignore();
+        return;
+    }
     // Closing the settings window ends the program, the restore window with it.
     Fm_Recupera->close();
     QWidget::closeEvent(evento);

@@ -18,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class TFm_Recupera;
+class TPainelExecucao;
 
 // The maker's web address at the end of both programs' captions.
 inline constexpr const char* EnderecoFabricante = "www.vaultrun.com.br";
@@ -90,6 +91,7 @@ public:
     QPushButton* BtRestaurar = nullptr;
 
     TFm_Recupera* Fm_Recupera = nullptr;
+    TPainelExecucao* PainelExecucao = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
