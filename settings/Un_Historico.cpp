@@ -128,9 +128,11 @@ TFm_Historico::TFm_Historico(std::function<Configuracao()> valores, const QStrin
     grafico->addSeries(SerieArquivos);
     grafico->legend()->hide();
     auto* eixoX = new QDateTimeAxis;
-    eixoX->setFormat(FormatoDataCurta());
+    // Day and month only: the year would crowd the labels, and thirty daily
+    // archives span a month.
+    eixoX->setFormat(QStringLiteral("dd/MM"));
+    eixoX->setTickCount(7);
     eixoX->setTitleText(QStringLiteral("Data do backup"));
-    eixoX->setLabelsAngle(-45);
     auto* eixoY = new QValueAxis;
     eixoY->setTitleText(QStringLiteral("Tamanho (MB)"));
     eixoY->setLabelFormat(QStringLiteral("%.1f"));
@@ -153,6 +155,8 @@ TFm_Historico::TFm_Historico(std::function<Configuracao()> valores, const QStrin
     divisao->addWidget(GrRegistro);
     divisao->addWidget(ChArquivos);
     divisao->setChildrenCollapsible(false);
+    divisao->setStretchFactor(0, 1);
+    divisao->setStretchFactor(1, 1);
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
     botoes->addWidget(BtAtualizar);
@@ -231,5 +235,7 @@ void TFm_Historico::MostraArquivos(const QList<ArquivoBackup>& arquivos)
     const auto eixosX = ChArquivos->chart()->axes(Qt::Horizontal);
     const auto eixosY = ChArquivos->chart()->axes(Qt::Vertical);
     eixosX.first()->setRange(inicio, fim);
-    eixosY.first()->setRange(0.0, maior > 0 ? maior * Folga : 1.0);
+    auto* eixoY = qobject_cast<QValueAxis*>(eixosY.first());
+    eixoY->setRange(0.0, maior > 0 ? maior * Folga : 1.0);
+    eixoY->applyNiceNumbers();
 }
