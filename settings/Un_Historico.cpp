@@ -178,6 +178,16 @@ void TFm_Historico::showEvent(QShowEvent* evento)
     QWidget::showEvent(evento);
 }
 
+void TFm_Historico::Mostra()
+{
+    if (isVisible())
+        Atualiza();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
 void TFm_Historico::Atualiza()
 {
     const Configuracao cfg = valores_();
@@ -226,7 +236,7 @@ void TFm_Historico::MostraArquivos(const QList<ArquivoBackup>& arquivos)
 
     // From zero, so a drop in size reads as the share it is; one archive alone
     // (or none) still gets a day either side.
-    QDateTime inicio = arquivos.isEmpty() ? QDateTime::currentDateTime() : arquivos.first().momento;
+    QDateTime inicio = arquivos.isEmpty() ? Agora() : arquivos.first().momento;
     QDateTime fim = arquivos.isEmpty() ? inicio : arquivos.last().momento;
     if (inicio == fim) {
         inicio = inicio.addDays(-1);

@@ -49,6 +49,9 @@ public:
 
     // Reads the run log and the archives again and shows them.
     void Atualiza();
+    // Brings the window up with what is there now: opens it, or, when it is
+    // already open, reads again and raises it.
+    void Mostra();
 
     // The clock of the summary's age; tests fix it.
     std::function<QDateTime()> Agora = [] { return QDateTime::currentDateTime(); };

@@ -447,9 +447,7 @@ void TFm_Principal::BtRestaurarClick()
 void TFm_Principal::BtHistoricoClick()
 {
     // Not modal: the settings stay at hand while the history is read.
-    Fm_Historico->show();
-    Fm_Historico->raise();
-    Fm_Historico->activateWindow();
+    Fm_Historico->Mostra();
 }
 
 void TFm_Principal::EscolhePasta(const QString& sufixo, QLineEdit* edit)

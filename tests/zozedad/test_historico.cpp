@@ -444,6 +444,11 @@ TEST_F(HistoricoJanela, BotaoDaJanelaPrincipal)
     EXPECT_TRUE(principal.isEnabled());
     EXPECT_EQ(h->GrRegistro->model()->rowCount(), 3);
     EXPECT_EQ(h->SerieArquivos->count(), 4);
+    // Pressed again while open: what the boxes hold now.
+    qobject_cast<TFilenameEdit*>(principal.Campo(QLatin1StringView("Origem")))->setText(QStringLiteral("/dados/OUTRA.FDB"));
+    principal.BtHistorico->click();
+    EXPECT_TRUE(h->isVisible());
+    EXPECT_EQ(h->SerieArquivos->count(), 0);
     principal.close();
     EXPECT_FALSE(h->isVisible()) << "closing the settings window closes the history too";
 }
