@@ -27,6 +27,9 @@ enum Coluna { ColMomento, ColResultado, ColTexto, Colunas };
 // Room above the largest archive, so its point does not sit on the frame.
 constexpr double Folga = 1.1;
 constexpr double BytesPorMB = 1024.0 * 1024.0;
+// A cell shows this much of a line: a damaged log can hold a megabyte in one,
+// and laying that out on every repaint would stall the table.
+constexpr qsizetype CaracteresPorCelula = 2000;
 
 template <class W>
 W* Nomeado(W* w, const char* nome)
@@ -73,7 +76,7 @@ QVariant ModeloHistorico::data(const QModelIndex& indice, int papel) const
         }
         return {};
     case ColTexto:
-        return e.texto;
+        return e.texto.size() > CaracteresPorCelula ? e.texto.left(CaracteresPorCelula) + QChar(0x2026) : e.texto;
     }
     return {};
 }

@@ -108,7 +108,14 @@ RegistroExecucoes LeRegistroExecucoes(const QString& arquivo, qsizetype limite)
         bloco.prepend(resto);
         const qsizetype fim = bloco.lastIndexOf('\n');
         if (fim < 0) {
-            resto = std::move(bloco);
+            // No runner writes a line this long: what is in it is shown in pieces
+            // rather than gathered, which would copy it again for every block.
+            if (bloco.size() >= Bloco) {
+                acrescenta(DeTextoLocal(bloco));
+                resto.clear();
+            } else {
+                resto = std::move(bloco);
+            }
             continue;
         }
         resto = bloco.mid(fim + 1);

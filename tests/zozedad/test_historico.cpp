@@ -196,6 +196,25 @@ TEST_F(HistoricoRegistro, ArquivoGrandeGuardaOsMaisNovos)
     EXPECT_EQ(*r.ultimoSucesso, Dia(1, 2, 0, 0, 1));
 }
 
+// A file with no line end for megabytes (not a log, or a damaged one): read in
+// pieces shown as they stand, and the lines after it still read.
+TEST_F(HistoricoRegistro, LinhaSemFim)
+{
+    const QByteArray lixo(3 << 20, 'x');
+    ASSERT_TRUE(GravaArquivo(arquivo, lixo + "\r\n" + Linha(Dia(12, 2), Sucesso(Dia(12, 1)))));
+    const RegistroExecucoes r = LeRegistroExecucoes(arquivo);
+    ASSERT_GE(r.entradas.size(), 2);
+    EXPECT_EQ(r.entradas[0].resultado, ResultadoRegistro::Ok);
+    EXPECT_EQ(r.entradas[0].momento, Dia(12, 2));
+    qsizetype lidos = 0;
+    for (qsizetype i = 1; i < r.entradas.size(); ++i) {
+        EXPECT_EQ(r.entradas[i].resultado, ResultadoRegistro::Ilegivel);
+        lidos += r.entradas[i].texto.size();
+    }
+    EXPECT_EQ(lidos, lixo.size()) << "nothing of it is lost";
+    EXPECT_EQ(r.linhas, r.entradas.size());
+}
+
 // In a Latin-1 locale the log's accents are single bytes, read as such.
 TEST_F(HistoricoRegistro, TextoEmOitoBits)
 {
