@@ -106,7 +106,8 @@ TFm_Historico::TFm_Historico(std::function<Configuracao()> valores, const QStrin
     LbResumo->setTextFormat(Qt::PlainText);
     QFont negrito = LbResumo->font();
     negrito.setBold(true);
-    negrito.setPointSizeF(negrito.pointSizeF() * 1.2);
+    if (negrito.pointSizeF() > 0)
+        negrito.setPointSizeF(negrito.pointSizeF() * 1.2);
     LbResumo->setFont(negrito);
     LbAviso = Nomeado(new QLabel(this), "LbAviso");
     LbAviso->setTextFormat(Qt::PlainText);
