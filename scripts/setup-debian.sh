@@ -5,7 +5,7 @@ set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 pkgs=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev libzip-dev libcurl4-openssl-dev
+  qt6-base-dev libgl-dev libzip-dev libcurl4-openssl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   firebird3.0-server firebird3.0-utils
   python3 python3-pyftpdlib python3-aiosmtpd
