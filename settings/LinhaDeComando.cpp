@@ -56,17 +56,19 @@ std::optional<QByteArray> LeLinha(bool oculto, const QString& chave)
     const bool terminal = isatty(STDIN_FILENO) == 1;
     termios antes{};
     const bool semEco = oculto && terminal && tcgetattr(STDIN_FILENO, &antes) == 0;
-    if (terminal)
-        Escreve(stderr, chave + QStringLiteral(": "));
+    // The echo goes before the prompt shows: nothing typed after it is echoed,
+    // and nothing typed ahead is thrown away.
     if (semEco) {
         termios sem = antes;
         sem.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &sem);
+        tcsetattr(STDIN_FILENO, TCSANOW, &sem);
     }
+    if (terminal)
+        Escreve(stderr, chave + QStringLiteral(": "));
     std::string linha;
     const bool lida = static_cast<bool>(std::getline(std::cin, linha));
     if (semEco) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &antes);
+        tcsetattr(STDIN_FILENO, TCSANOW, &antes);
         Escreve(stderr, QStringLiteral("\n"));
     }
     // End of input before any character: no value was given, which is not the

@@ -143,6 +143,58 @@ TEST_F(LinhaDeComando, Mostrar)
     EXPECT_FALSE(s.saida.contains("bluefjord"));
 }
 
+// Typed on a terminal, a password is not echoed; another value is. The program
+// runs on a pseudo-terminal (Python's pty), which answers as a person's would.
+TEST_F(LinhaDeComando, SenhaNoTerminalSemEco)
+{
+    const QString script = QStringLiteral(
+        "import os, pty, sys\n"
+        "prog, chave, valor = sys.argv[1:4]\n"
+        "pid, fd = pty.fork()\n"
+        "if pid == 0:\n"
+        "    os.execv(prog, [prog, '--definir', chave])\n"
+        "visto = b''\n"
+        "while not visto.endswith(chave.encode() + b': '):\n"
+        "    visto += os.read(fd, 1024)\n"
+        "os.write(fd, valor.encode() + b'\\r')\n"
+        "while True:\n"
+        "    try:\n"
+        "        bloco = os.read(fd, 1024)\n"
+        "    except OSError:\n"
+        "        break\n"
+        "    if not bloco:\n"
+        "        break\n"
+        "    visto += bloco\n"
+        "_, estado = os.waitpid(pid, 0)\n"
+        "sys.stdout.write(visto.decode('utf-8', 'replace'))\n"
+        "sys.exit(os.WEXITSTATUS(estado))\n");
+    const struct {
+        const char* chave;
+        const char* valor;
+        bool ecoa;
+    } casos[] = {
+        {"FTPPass", "segredo-no-terminal", false},
+        {"FTPDir", "/pasta-no-terminal", true},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.chave);
+        ASSERT_TRUE(GravaArquivo(arquivo, Inicial));
+        QProcess p;
+        QProcessEnvironment amb = Instalacao::AmbienteSemDisplay();
+        amb.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        p.setProcessEnvironment(amb);
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, pasta + QStringLiteral("Zozedad"),
+                                                     QLatin1String(caso.chave), QLatin1String(caso.valor)});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QByteArray visto = p.readAll();
+        EXPECT_EQ(p.exitCode(), 0) << visto.constData() << p.readAllStandardError().constData();
+        EXPECT_EQ(visto.contains(caso.valor), caso.ecoa) << visto.constData();
+        EXPECT_TRUE(visto.contains("Gravado: " + QByteArray(caso.chave) + "=")) << visto.constData();
+        const Configuracao c = LeConfiguracao(arquivo);
+        EXPECT_EQ(caso.ecoa ? c.FTPDir.toUtf8() : c.FTPPass, QByteArray(caso.valor));
+    }
+}
+
 // Bad usage: the usage text on standard error, exit 2, the file untouched.
 TEST_F(LinhaDeComando, UsoErrado)
 {
