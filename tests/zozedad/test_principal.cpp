@@ -408,6 +408,22 @@ TEST_F(Principal, SeparadoresEDoisPontosAcrescentados)
     }
 }
 
+// A path pasted with its quotes is saved, and shown, without them.
+TEST_F(Principal, AspasDeCaminhoColadoSaem)
+{
+    Abre();
+    TFm_Principal& j = *janela;
+    Digita(Edit(j, "GBAK"), QStringLiteral("\"/opt/firebird/bin/gbak\""));
+    Digita(Edit(j, "Destino"), QStringLiteral("'/srv/cópias'"));
+    RespondeDialogos dialogos({});
+    j.BtSalvar->click();
+    EXPECT_TRUE(dialogos.mensagens.isEmpty()) << dialogos.mensagens.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Arquivo().contains("\r\nGBAK=/opt/firebird/bin/gbak\r\n")) << Arquivo().constData();
+    EXPECT_EQ(LeConfiguracao(arquivo).Destino, QStringLiteral("/srv/cópias/"));
+    EXPECT_EQ(Edit(j, "GBAK")->text(), QStringLiteral("/opt/firebird/bin/gbak"));
+    EXPECT_EQ(Edit(j, "Destino")->text(), QStringLiteral("/srv/cópias/"));
+}
+
 // One failing check per row: the tab it opens, the field it focuses (the first
 // one missing), its alert; nothing is written and the passwords stay as typed.
 TEST_F(Principal, AsVerificacoes)
@@ -560,6 +576,12 @@ TEST_F(Principal, OrdemDeTabulacaoDasOutrasAbas)
         }
         EXPECT_EQ(visitados, a.ordem);
     }
+    // Enter in the drop-down list moves on as Tab does and keeps the option.
+    j.PageControl1->setCurrentWidget(Aba(j, AbaConfiguracao::FTP));
+    Lista(j, "FTPProt")->setFocus();
+    QTest::keyClick(Lista(j, "FTPProt"), Qt::Key_Return);
+    EXPECT_EQ(NomeDoFoco(), QStringLiteral("EdFTPUser"));
+    EXPECT_EQ(Lista(j, "FTPProt")->currentText(), QStringLiteral("FTP"));
 }
 
 TEST_F(Principal, EnterNoBotaoDePastaPressiona)
