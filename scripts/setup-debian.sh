@@ -5,7 +5,7 @@ set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 pkgs=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev libzip-dev libcurl4-openssl-dev
+  qt6-base-dev libgl-dev libzip-dev libcurl4-openssl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   # The history chart; bookworm's charts package leaves out the OpenGL CMake files it needs.
   qt6-charts-dev libqt6opengl6-dev

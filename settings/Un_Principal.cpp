@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -43,6 +44,7 @@ const AbaJanela Abas[] = {
     {"TabSheet1", "Detalhes"},
     {"TabSheet2", "Email"},
     {"TabSheet3", "FTP"},
+    {"TabSheet4", "Avisos"},
 };
 
 const char* const Informacoes = "Informações : ";
@@ -50,6 +52,9 @@ const char* const ServicoEmRede = "Execução em rede como 'Serviço', especific
 const char* const OpcoesGerais = "Opções gerais: ";
 const char* const Servidor = "Servidor : ";
 const char* const Mensagem = "Mensagem : ";
+const char* const ChavesSFTP = "SFTP : ";
+const char* const AvisoDeFalha = "Falhas : ";
+const char* const Monitoramento = "Monitoramento : ";
 
 // Every field, in Tab order.
 const CampoJanela Campos[] = {
@@ -64,6 +69,10 @@ const CampoJanela Campos[] = {
     {"Destino", T::Pasta, "EdDest", "Destino do Backup:", "Pasta destino do backup.", A::Detalhes, Informacoes, nullptr,
      "btPasta_1", "para salvar o arquivo:"},
     {"Copias", T::Numero, "RxCopias", "Cópias a manter:", "", A::Detalhes, Informacoes},
+    {"ZipSenha", T::Senha, "EdZipSenha", "Senha do arquivo:",
+     "Quando informada, os arquivos de backup são criptografados (AES-256) com esta senha.\n"
+     "Guarde-a: sem ela o backup não pode ser restaurado.",
+     A::Detalhes, Informacoes},
     {"Log", T::Pasta, "EdLog", "Path no servidor:", "Pasta no servidor para criação dos arquivos temporários.",
      A::Detalhes, ServicoEmRede, nullptr, "btLog_1", "para o arquivo de registro:"},
     {"Rede", T::Pasta, "EdRede", "Compartilhamento:", "'Caminho' do compartilhamento da pasta anterior.", A::Detalhes,
@@ -83,11 +92,35 @@ const CampoJanela Campos[] = {
     {"EmailAssu", T::Texto, "EdEmailAssu", "Assunto :", "Assunto para a mensagem do email.", A::Email, Mensagem},
 
     {"FTPHost", T::Texto, "EdFTPHost", "Servidor:", "Endereço do servidor FTP.", A::FTP, Servidor},
+    {"FTPProt", T::Lista, "CBFTPProt", "Protocolo:",
+     "FTP: sem criptografia.\nFTPS: FTP com TLS explícito.\nSFTP: transferência por SSH.", A::FTP, Servidor, nullptr,
+     nullptr, nullptr, "FTP|FTPS|SFTP"},
     {"FTPUser", T::Texto, "EdFTPUser", "Login / Usuário:", "Nome do usuário do serviço FTP.", A::FTP, Servidor},
-    {"FTPPass", T::Senha, "EdFTPPass", "Senha:", "Senha da conta FTP.", A::FTP, Servidor},
+    {"FTPPass", T::Senha, "EdFTPPass", "Senha:", "Senha da conta FTP.\nSFTP com chave privada: a senha da chave, se houver.",
+     A::FTP, Servidor},
     {"FTPPort", T::Texto, "EdFTPPort", "Porta FTP:", "Número da porta de conexão FTP.", A::FTP, Servidor},
     {"FTPDir", T::Texto, "EdFTPDir", "Diretório:", "Pasta a ser acessada no servidor FTP.", A::FTP, Servidor},
+    {"FTPCopias", T::Numero, "RxFTPCopias", "Cópias no servidor:",
+     "Quantidade de backups mantidos na pasta do servidor; os mais antigos são apagados.\n0 mantém todos.", A::FTP,
+     Servidor, nullptr, nullptr, nullptr, nullptr, true},
     {"FTPAtiv", T::Marca, "CBFTPAtiv", "FTP em Modo Ativo", "", A::FTP, Servidor},
+    {"FTPChave", T::Arquivo, "EdFTPChave", "Chave privada:",
+     "Arquivo da chave privada SSH para entrar no servidor SFTP.\nVazio: entra com a senha.", A::FTP, ChavesSFTP,
+     "Todos os arquivos (*)"},
+    {"FTPHostKey", T::Guardado, "EdFTPHostKey", "Chave do servidor:",
+     "Chave do servidor SFTP, guardada na primeira conexão e conferida nas seguintes.\n"
+     "\"Esquecer\" apaga a chave guardada: a próxima cópia por SFTP guarda a nova.",
+     A::FTP, ChavesSFTP, nullptr, "btEsquecer_1", "Esquecer"},
+
+    {"EmailFalha", T::Marca, "CBEmailFalha", "Enviar aviso por email quando o backup falhar",
+     "Usa a conta e o destinatário da aba Email.", A::Avisos, AvisoDeFalha},
+    {"AvisoURL", T::Texto, "EdAvisoURL", "URL de monitoramento:",
+     "Endereço avisado no início e no fim de cada backup (no estilo do healthchecks.io).\n"
+     "http:// ou https://; vazio: nenhum aviso.",
+     A::Avisos, Monitoramento},
+    {"Metricas", T::Pasta, "EdMetricas", "Pasta de métricas:",
+     "Pasta do arquivo de métricas (Prometheus) gravado a cada backup.\nVazio: nenhum arquivo.", A::Avisos,
+     Monitoramento, nullptr, "btMetricas_1", "para o arquivo de métricas:"},
 };
 
 // A framed group whose fields stand in a grid: right-aligned labels, the field,
@@ -167,7 +200,9 @@ CampoDeConfiguracao MembroDe(const CampoJanela& linha)
     switch (linha.tipo) {
     case TipoCampo::Texto:
     case TipoCampo::Arquivo:
-    case TipoCampo::Pasta: combina = std::holds_alternative<QString Configuracao::*>(*membro); break;
+    case TipoCampo::Pasta:
+    case TipoCampo::Lista:
+    case TipoCampo::Guardado: combina = std::holds_alternative<QString Configuracao::*>(*membro); break;
     case TipoCampo::Senha: combina = std::holds_alternative<QByteArray Configuracao::*>(*membro); break;
     case TipoCampo::Numero: combina = std::holds_alternative<int Configuracao::*>(*membro); break;
     case TipoCampo::Marca: combina = std::holds_alternative<bool Configuracao::*>(*membro); break;
@@ -181,15 +216,28 @@ QString TextoDe(const QWidget* campo)
 {
     if (const auto* arquivo = qobject_cast<const TFilenameEdit*>(campo))
         return arquivo->text();
+    if (const auto* lista = qobject_cast<const QComboBox*>(campo))
+        return lista->currentText();
     return static_cast<const QLineEdit*>(campo)->text();
 }
 
 void PoeTexto(QWidget* campo, const QString& texto)
 {
-    if (auto* arquivo = qobject_cast<TFilenameEdit*>(campo))
+    if (auto* arquivo = qobject_cast<TFilenameEdit*>(campo)) {
         arquivo->setText(texto);
-    else
+    } else if (auto* lista = qobject_cast<QComboBox*>(campo)) {
+        // The runner reads the option without regard to case, and an empty one
+        // as the first. A text it does not know stays as it was read, so the
+        // save's check names it instead of a silent change.
+        int i = texto.isEmpty() ? 0 : lista->findText(texto.trimmed(), Qt::MatchFixedString);
+        if (i < 0) {
+            lista->addItem(texto);
+            i = lista->count() - 1;
+        }
+        lista->setCurrentIndex(i);
+    } else {
         static_cast<QLineEdit*>(campo)->setText(texto);
+    }
 }
 
 template <class M>
@@ -199,26 +247,6 @@ using TipoDoMembro = std::remove_cvref_t<decltype(std::declval<Configuracao&>().
 
 std::span<const CampoJanela> CamposDaJanela() { return Campos; }
 std::span<const AbaJanela> AbasDaJanela() { return Abas; }
-
-namespace {
-// One line each, until the window gets a field for it.
-const char* const ForaDaJanela[] = {
-    "EmailFalha",
-    "AvisoURL",
-    "Metricas",
-    "FTPProt",
-    "FTPChave",
-    "FTPHostKey",
-    "FTPCopias",
-    "ZipSenha",
-    nullptr,
-};
-}
-
-std::span<const char* const> ChavesForaDaJanela()
-{
-    return std::span<const char* const>(ForaDaJanela).first(std::size(ForaDaJanela) - 1);
-}
 
 TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaPrograma, QWidget* parent)
     : QWidget(parent), SelecionaPasta(SelecionaPastaPadrao), arquivoConfig_(arquivoConfig)
@@ -262,7 +290,7 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
     // The window keeps the size its contents need: no resizing, no maximising.
     janela->setSizeConstraint(QLayout::SetFixedSize);
 
-    // Tab order: the fields of each tab (a folder's browse button after its box),
+    // Tab order: the fields of each tab (a field's button after its box),
     // then the two buttons.
     QList<QWidget*> ordem{PageControl1};
     for (const CampoMontado& m : campos_) {
@@ -322,7 +350,7 @@ void TFm_Principal::MontaCampos()
         }
         case TipoCampo::Numero: {
             auto* numero = Nomeado(new QSpinBox, c.nome);
-            numero->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+            numero->setRange(c.naoNegativo ? 0 : std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
             QFont negrito = numero->font();
             negrito.setBold(true);
             numero->setFont(negrito);
@@ -332,6 +360,21 @@ void TFm_Principal::MontaCampos()
         case TipoCampo::Marca:
             m.campo = grupo->Campo(QString(), Nomeado(new QCheckBox(legenda), c.nome), dica);
             break;
+        case TipoCampo::Lista: {
+            auto* lista = Nomeado(new QComboBox, c.nome);
+            lista->addItems(QString::fromUtf8(c.opcoes).split(QLatin1Char('|')));
+            m.campo = grupo->Campo(legenda, lista, dica);
+            break;
+        }
+        case TipoCampo::Guardado: {
+            m.botao = Nomeado(new QPushButton(QString::fromUtf8(c.titulo)), c.botao);
+            m.botao->setAutoDefault(true);
+            QLineEdit* edit = grupo->Campo(legenda, Nomeado(new QLineEdit, c.nome), dica, m.botao);
+            edit->setReadOnly(true);
+            m.campo = edit;
+            connect(m.botao, &QPushButton::clicked, edit, &QLineEdit::clear);
+            break;
+        }
         }
         campos_.push_back(m);
     }
@@ -359,6 +402,8 @@ void TFm_Principal::FormCreate()
 
     lidos_ = LeConfiguracao(arquivoConfig_);
     MostraValores(lidos_);
+    // The window opens on the first field, ready for typing.
+    campos_.front().campo->setFocus();
 }
 
 void TFm_Principal::MostraValores(const Configuracao& c, const Configuracao* antes)
@@ -383,7 +428,7 @@ void TFm_Principal::MostraValores(const Configuracao& c, const Configuracao* ant
 
 Configuracao TFm_Principal::ValoresDosCampos() const
 {
-    // Keys the window does not show keep what was read.
+    // A key without a row keeps what was read.
     Configuracao c = lidos_;
     for (const CampoMontado& m : campos_)
         std::visit(
@@ -407,7 +452,7 @@ void TFm_Principal::BtSalvarClick()
     Configuracao c = ValoresDosCampos();
     if (const std::optional<FalhaValidacao> falha = ValidaConfiguracao(c)) {
         for (const CampoMontado& m : campos_)
-            if (std::strcmp(m.linha->chave, ChaveDoCampo(falha->campo)) == 0) {
+            if (std::strcmp(m.linha->chave, falha->chave) == 0) {
                 // A field on a hidden tab cannot take the focus: the tab first.
                 PageControl1->setCurrentIndex(static_cast<int>(m.linha->aba));
                 m.campo->setFocus();

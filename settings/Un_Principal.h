@@ -1,5 +1,5 @@
 #pragma once
-// Zozedad's main window: every setting of CONFIG.ini on three tabs, checked and
+// Zozedad's main window: every setting of CONFIG.ini on four tabs, checked and
 // saved; from it the restore and history windows are opened. Its fields come from one table
 // (CamposDaJanela): each row is built, filled, read back and given its place in
 // the Tab order from there, so a setting the window shows is one row here beside
@@ -32,6 +32,9 @@ enum class TipoCampo {
     Pasta,    // edit box with a folder browse button beside it (`botao`, `titulo`); a text setting
     Numero,   // spin box in bold over the whole int range; an integer setting
     Marca,    // check box captioned `legenda`; a yes/no setting
+    Lista,    // drop-down list of the texts in `opcoes`; a text setting
+    Guardado, // read-only box with a button (`botao`, captioned `titulo`) that empties it;
+              // a text setting the programs write, which the user may only forget
 };
 
 // One field of the window. The rows stand in Tab order; a row whose tab or group
@@ -45,8 +48,11 @@ struct CampoJanela {
     AbaConfiguracao aba;
     const char* grupo;               // the caption of its framed group
     const char* filtro = nullptr;    // Arquivo: the file dialog's filter
-    const char* botao = nullptr;     // Pasta: the browse button's object name
-    const char* titulo = nullptr;    // Pasta: the browse dialog's title after "Informe pasta "
+    const char* botao = nullptr;     // Pasta, Guardado: the button's object name
+    const char* titulo = nullptr;    // Pasta: the browse dialog's title after "Informe pasta ";
+                                     // Guardado: the button's caption
+    const char* opcoes = nullptr;    // Lista: the options, separated by '|'
+    bool naoNegativo = false;        // Numero: 0 is the least value
 };
 
 // A tab of the window, in the order of AbaConfiguracao.
@@ -57,8 +63,6 @@ struct AbaJanela {
 
 std::span<const CampoJanela> CamposDaJanela();
 std::span<const AbaJanela> AbasDaJanela();
-// Settings the window does not show yet: a save keeps what was read for them.
-std::span<const char* const> ChavesForaDaJanela();
 
 class TFm_Principal : public QWidget {
     Q_OBJECT
@@ -82,8 +86,8 @@ public:
     Configuracao ValoresDosCampos() const;
 
     // The field of a setting, by its key ("Host"); null for a key the window
-    // does not show. Its kind is the row's: QLineEdit, TFilenameEdit, QSpinBox or
-    // QCheckBox.
+    // does not show. Its kind is the row's: QLineEdit (Texto, Senha, Pasta,
+    // Guardado), TFilenameEdit, QSpinBox, QCheckBox or QComboBox.
     QWidget* Campo(QLatin1StringView chave) const;
 
     // The folder browse; tests replace it.
@@ -104,7 +108,7 @@ protected:
 
 private:
     // A row of CamposDaJanela as built: the setting it holds, its field, and its
-    // browse button (Pasta rows only).
+    // button (Pasta and Guardado rows only).
     struct CampoMontado {
         const CampoJanela* linha;
         CampoDeConfiguracao membro;

@@ -1,3 +1,5 @@
+#include "LinhaDeComando.h"
+#include "TraducaoQt.h"
 #include "Un_Principal.h"
 #include "janelas/RelatorioFalha.h"
 #include "plataforma/Display.h"
@@ -6,10 +8,15 @@
 
 int main(int argc, char** argv)
 {
+    // The command-line verbs need no display: they run before any window exists.
+    if (const std::optional<int> saida = ExecutaLinhaDeComando(argc, argv))
+        return *saida;
+
     // A display that is gone would make Qt abort while it loads its platform.
     if (const QByteArray plataforma = PlataformaQt(AmbienteDoProcesso()); !plataforma.isEmpty())
         qputenv("QT_QPA_PLATFORM", plataforma);
     AplicacaoProtegida app(argc, argv);
+    InstalaTraducaoQt(app);
     // Only the name: a display name would be appended to every window title.
     QApplication::setApplicationName(QStringLiteral("Zozedad Backup"));
     // Desktops that name no icon theme still get the pictures of an installed one.

@@ -1,38 +1,87 @@
 #include "core/Validacao.h"
 
-const char* ChaveDoCampo(CampoConfiguracao campo)
+#include "transferencias/EnvioFtp.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+// The first key, in the window's order, whose value is empty.
+const char* PrimeiraVazia(std::initializer_list<std::pair<const char*, bool>> campos)
 {
-    switch (campo) {
-    case CampoConfiguracao::EmailPort: return "EmailPort";
-    case CampoConfiguracao::FTPPort: return "FTPPort";
-    case CampoConfiguracao::EmailSMTP: return "EmailSMTP";
-    case CampoConfiguracao::FTPHost: return "FTPHost";
-    }
-    return "";
+    for (const auto& [chave, vazio] : campos)
+        if (vazio)
+            return chave;
+    return nullptr;
 }
+
+bool UrlDeMonitoramento(const QString& texto)
+{
+    const QUrl url(texto, QUrl::StrictMode);
+    const QString esquema = url.scheme().toLower();
+    return url.isValid() && (esquema == QLatin1String("http") || esquema == QLatin1String("https"))
+        && !url.host().isEmpty();
+}
+
+}  // namespace
 
 std::optional<FalhaValidacao> ValidaConfiguracao(const Configuracao& c)
 {
+    using A = AbaConfiguracao;
     const bool comEmail = !c.EmailDest.isEmpty();
     const bool comFTP = !c.FTPHost.isEmpty();
     // The port is read as the runner reads it, but the box must name one: a blank
     // box is refused rather than left to the runner's default.
     if (comEmail) {
         if (const LeituraPorta p = LePorta(c.EmailPort, std::nullopt, QStringLiteral("Email")); !p.Aceita())
-            return FalhaValidacao{AbaConfiguracao::Email, CampoConfiguracao::EmailPort, p.problema};
+            return FalhaValidacao{A::Email, "EmailPort", p.problema};
     }
     if (comFTP) {
         if (const LeituraPorta p = LePorta(c.FTPPort, std::nullopt, QStringLiteral("FTP")); !p.Aceita())
-            return FalhaValidacao{AbaConfiguracao::FTP, CampoConfiguracao::FTPPort, p.problema};
+            return FalhaValidacao{A::FTP, "FTPPort", p.problema};
     }
-    // The account is required even when the server asks for no authentication.
-    if (comEmail
-        && (c.EmailSMTP.isEmpty() || c.EmailUser.isEmpty() || c.EmailPort.isEmpty() || c.EmailFrom.isEmpty()
-            || c.EmailAssu.isEmpty() || c.EmailPass.isEmpty()))
-        return FalhaValidacao{AbaConfiguracao::Email, CampoConfiguracao::EmailSMTP,
-                              QStringLiteral("Email: configurações incompletas.")};
-    if (comFTP && (c.FTPUser.isEmpty() || c.FTPPass.isEmpty() || c.FTPPort.isEmpty() || c.FTPDir.isEmpty()))
-        return FalhaValidacao{AbaConfiguracao::FTP, CampoConfiguracao::FTPHost,
-                              QStringLiteral("FTP: configurações incompletas.")};
+    if (comEmail) {
+        const bool aute = c.EmailAute;
+        if (const char* falta = PrimeiraVazia({{"EmailSMTP", c.EmailSMTP.isEmpty()},
+                                               {"EmailUser", aute && c.EmailUser.isEmpty()},
+                                               {"EmailPass", aute && c.EmailPass.isEmpty()},
+                                               {"EmailPort", c.EmailPort.isEmpty()},
+                                               {"EmailFrom", c.EmailFrom.isEmpty()},
+                                               {"EmailAssu", c.EmailAssu.isEmpty()}}))
+            return FalhaValidacao{A::Email, falta, QStringLiteral("Email: configurações incompletas.")};
+    }
+    // The runner refuses a protocol it does not know even when FTP is unused
+    // today: the file must not hold one.
+    const std::optional<ProtocoloFtp> protocolo = LeProtocoloFtp(c.FTPProt);
+    if (!protocolo)
+        return FalhaValidacao{A::FTP, "FTPProt",
+                              QStringLiteral("FTP: protocolo \"%1\" desconhecido (use FTP, FTPS ou SFTP).").arg(c.FTPProt)};
+    if (comFTP) {
+        // SFTP logs in with its key file when one is given; the password then
+        // only opens the key.
+        const bool semSenha = c.FTPPass.isEmpty() && !(*protocolo == ProtocoloFtp::Sftp && !c.FTPChave.isEmpty());
+        if (const char* falta = PrimeiraVazia({{"FTPUser", c.FTPUser.isEmpty()},
+                                               {"FTPPass", semSenha},
+                                               {"FTPPort", c.FTPPort.isEmpty()},
+                                               {"FTPDir", c.FTPDir.isEmpty()}}))
+            return FalhaValidacao{A::FTP, falta, QStringLiteral("FTP: configurações incompletas.")};
+    }
+    if (!c.FTPChave.isEmpty()) {
+        const QFileInfo chave(c.FTPChave);
+        if (!chave.isFile() || !chave.isReadable())
+            return FalhaValidacao{A::FTP, "FTPChave",
+                                  QStringLiteral("FTP: arquivo da chave privada não encontrado ou sem permissão de leitura: %1")
+                                      .arg(c.FTPChave)};
+    }
+    if (c.FTPCopias < 0)
+        return FalhaValidacao{A::FTP, "FTPCopias", QStringLiteral("FTP: cópias a manter no servidor não pode ser negativo.")};
+    if (!c.AvisoURL.isEmpty() && !UrlDeMonitoramento(c.AvisoURL))
+        return FalhaValidacao{A::Avisos, "AvisoURL",
+                              QStringLiteral("Avisos: a URL de monitoramento deve começar com http:// ou https:// e "
+                                             "nomear um servidor.")};
     return std::nullopt;
 }

@@ -1,24 +1,18 @@
 #pragma once
-// The settings window's four checks of the e-mail and FTP settings, without any
-// window: the first one that fails says which tab and field to show and what to
-// tell the user.
+// The settings window's checks, without any window: the first one that fails
+// says which tab and field to show and what to tell the user. Zozedad's
+// command line (--definir) runs the same checks.
 #include "configuracao/Configuracao.h"
 
 #include <QString>
 
 #include <optional>
 
-enum class AbaConfiguracao { Detalhes, Email, FTP };
-
-// The field the user is sent to.
-enum class CampoConfiguracao { EmailPort, FTPPort, EmailSMTP, FTPHost };
-
-// The settings key of that field ("EmailPort"...), by which the window finds it.
-const char* ChaveDoCampo(CampoConfiguracao campo);
+enum class AbaConfiguracao { Detalhes, Email, FTP, Avisos };
 
 struct FalhaValidacao {
     AbaConfiguracao aba;
-    CampoConfiguracao campo;
+    const char* chave;  // the settings key of the field the user is sent to ("EmailPort"...)
     QString mensagem;
 };
 
@@ -26,8 +20,12 @@ struct FalhaValidacao {
 inline constexpr const char* OpcaoVerificar = "&Verificar configuração.";
 
 // Runs the checks in their order: e-mail port, FTP port, e-mail completeness, FTP
-// completeness. E-mail settings are checked only when a recipient is given, FTP
-// settings only when a server is. A port must be a number 1 to 65535 in the file's
-// integer rule (LePorta), written out: a blank port is refused. Otherwise empty
-// means no character at all: blanks count.
+// protocol, FTP completeness, FTP key file, FTP copies, monitoring URL. E-mail
+// settings are checked only when a recipient is given, FTP settings only when a
+// server is. A port must be a number 1 to 65535 in the file's integer rule
+// (LePorta), written out: a blank port is refused. Otherwise empty means no
+// character at all: blanks count. An incomplete account names its first missing
+// field in the window's order; the account's user and password are needed only
+// when the server asks for authentication (EmailAute), and an SFTP login may use
+// its key file (FTPChave) instead of the password.
 std::optional<FalhaValidacao> ValidaConfiguracao(const Configuracao& c);

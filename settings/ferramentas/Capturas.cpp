@@ -14,6 +14,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -37,6 +38,9 @@ Configuracao Exemplo()
     c.FTPUser = QStringLiteral("backup");
     c.FTPPass = "segredo";
     c.FTPDir = QStringLiteral("/copias");
+    c.FTPCopias = 7;
+    c.AvisoURL = QStringLiteral("https://hc-ping.com/5f0e2b6a-1c1d-4e6f-9a3b-2b7c8d9e0f11");
+    c.Metricas = QStringLiteral("/var/lib/prometheus/node-exporter/");
     return c;
 }
 
@@ -70,8 +74,8 @@ int main(int argc, char** argv)
     TFm_Principal principal(config, pasta.path() + QLatin1Char('/'));
     principal.show();
     bool ok = true;
-    const char* nomes[] = {"zozedad-detalhes.png", "zozedad-email.png", "zozedad-ftp.png"};
-    for (int aba = 0; aba < 3; ++aba) {
+    const char* nomes[] = {"zozedad-detalhes.png", "zozedad-email.png", "zozedad-ftp.png", "zozedad-avisos.png"};
+    for (int aba = 0; aba < int(std::size(nomes)); ++aba) {
         principal.PageControl1->setCurrentIndex(aba);
         ok &= Salva(&principal, destino.filePath(QLatin1String(nomes[aba])));
     }

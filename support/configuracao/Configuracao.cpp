@@ -103,6 +103,23 @@ void CompletaPasta(QString& caminho)
         caminho += QDir::separator();
 }
 
+// A path pasted from Windows' "Copy as path" comes wholly in double quotes: the
+// quotes are no part of the value, and a program named "/usr/bin/gbak" with its
+// quotes does not exist. The blanks outside them go too. A text with the same
+// quote inside (`"a" e "b"`) is a value of its own and stays as typed.
+void TiraAspas(QString& texto)
+{
+    const QString aparado = texto.trimmed();
+    if (aparado.size() < 2)
+        return;
+    const QChar aspa = aparado.front();
+    if ((aspa != QLatin1Char('"') && aspa != QLatin1Char('\'')) || aparado.back() != aspa)
+        return;
+    const QString dentro = aparado.mid(1, aparado.size() - 2);
+    if (!dentro.contains(aspa))
+        texto = dentro;
+}
+
 } // namespace
 
 Configuracao::Configuracao()
@@ -166,6 +183,9 @@ Configuracao LeConfiguracao(const QString& arquivo)
 
 void GravaConfiguracao(const QString& arquivo, Configuracao& v)
 {
+    for (const DefinicaoChave& d : Chaves)
+        if (const auto* texto = std::get_if<QString Configuracao::*>(&d.campo))
+            TiraAspas(v.*(*texto));
     if (!v.Host.isEmpty() && !v.Host.endsWith(QLatin1Char(':')))
         v.Host += QLatin1Char(':');
     CompletaPasta(v.Destino);

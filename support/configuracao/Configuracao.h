@@ -94,10 +94,12 @@ QStringList NomesDasChaves();
 // Reads every key; an absent key keeps its default, a present empty one is empty.
 Configuracao LeConfiguracao(const QString& arquivo);
 
-// Normalises Host (appends ':') and Destino, Log, Rede (append the platform
-// separator when they end in neither '/' nor '\'), each only when not empty, in
-// place, then writes every key in order, passwords scrambled, in one replacement
-// of the file. Copias is written as a floating number. Throws Erro when the write
+// Normalises, in place: a text setting typed wholly inside a pair of quotes
+// (the same quote nowhere within) loses them and the blanks around them; then Host
+// (appends ':') and Destino, Log, Rede (append the platform separator when they
+// end in neither '/' nor '\'), each only when not empty; then writes every key in
+// order, passwords scrambled, in one replacement of the file. Copias is written as
+// a floating number. Throws Erro when the write
 // is refused; then no key is written and the file stays as it was.
 void GravaConfiguracao(const QString& arquivo, Configuracao& valores);
 

@@ -424,6 +424,55 @@ TEST_F(ConfiguracaoTest, SavingCompletesHostAndFolders)
     }
 }
 
+// A path pasted with its quotes (Windows' "Copy as path") is stored bare, so
+// the runner reads the program's name and not a name with quotes; the rest is
+// stored so that the file's reading rule gives back exactly the value.
+TEST_F(ConfiguracaoTest, TypedQuotesAreNoPartOfATextValue)
+{
+    const struct {
+        const char* digitado;
+        const char* valor;  // what the window shows after the save and a run reads
+        const char* linha;  // the value's text in the file
+    } casos[] = {
+        {"\"C:\\Program Files\\Firebird\\bin\\gbak.exe\"", "C:\\Program Files\\Firebird\\bin\\gbak.exe",
+         "C:\\Program Files\\Firebird\\bin\\gbak.exe"},
+        {"\"/usr/bin/gbak\"", "/usr/bin/gbak", "/usr/bin/gbak"},
+        {"'/usr/bin/gbak'", "/usr/bin/gbak", "/usr/bin/gbak"},
+        {"  \"/usr/bin/gbak\" ", "/usr/bin/gbak", "/usr/bin/gbak"},
+        {"\" com brancos \"", " com brancos ", "\" com brancos \""},
+        {"\"\"", "", ""},
+        {"\"", "\"", "\""},
+        {"\"aberta'", "\"aberta'", "\"aberta'"},
+        {"\"a\" e \"b\"", "\"a\" e \"b\"", "\"\"a\" e \"b\"\""},
+        {" sem aspas ", " sem aspas ", "\" sem aspas \""},
+        {"'Relatório \"diário\"'", "Relatório \"diário\"", "Relatório \"diário\""},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.digitado);
+        Configuracao v;
+        v.GBAK = QString::fromUtf8(caso.digitado);
+        v.FTPChave = v.GBAK;
+        GravaConfiguracao(arquivo, v);
+        EXPECT_EQ(v.GBAK, QString::fromUtf8(caso.valor));
+        const QList<QByteArray> linhas = Linhas(LeArquivo(arquivo));
+        EXPECT_TRUE(linhas.contains("GBAK=" + QString::fromUtf8(caso.linha).toLocal8Bit() + '\r'))
+            << LeArquivo(arquivo).constData();
+        const Configuracao lido = LeConfiguracao(arquivo);
+        EXPECT_EQ(lido.GBAK, QString::fromUtf8(caso.valor));
+        EXPECT_EQ(lido.FTPChave, QString::fromUtf8(caso.valor));
+    }
+
+    // A folder pasted in quotes gets its separator after them; a password keeps
+    // its quotes, which may well be part of it.
+    Configuracao v;
+    v.Destino = QStringLiteral("\"/srv/cópias\"");
+    v.FTPPass = "\"segredo\"";
+    GravaConfiguracao(arquivo, v);
+    const Configuracao lido = LeConfiguracao(arquivo);
+    EXPECT_EQ(lido.Destino, QStringLiteral("/srv/cópias") + QDir::separator());
+    EXPECT_EQ(lido.FTPPass, QByteArray("\"segredo\""));
+}
+
 TEST_F(ConfiguracaoTest, RefusedSaveThrowsWithTheFileName)
 {
     const QString semPasta = dir.path() + QStringLiteral("/falta//CONFIG.ini");

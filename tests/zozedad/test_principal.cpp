@@ -3,6 +3,7 @@
 // reader of the file). The fields are reached through the window's table
 // (CamposDaJanela), by their settings keys.
 #include "Dialogos.h"
+#include "TraducaoQt.h"
 #include "Un_Principal.h"
 #include "Un_Recupera.h"
 #include "apoio/Arquivos.h"
@@ -15,6 +16,8 @@
 #include "plataforma/TextoLocal.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,10 +25,12 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTranslator>
 #include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -82,6 +87,12 @@ QSpinBox* Numero(const TFm_Principal& j, const char* chave)
     EXPECT_NE(numero, nullptr) << chave;
     return numero;
 }
+QComboBox* Lista(const TFm_Principal& j, const char* chave)
+{
+    auto* lista = qobject_cast<QComboBox*>(j.Campo(QLatin1StringView(chave)));
+    EXPECT_NE(lista, nullptr) << chave;
+    return lista;
+}
 QPushButton* Botao(const TFm_Principal& j, const char* nome) { return j.findChild<QPushButton*>(QLatin1String(nome)); }
 QWidget* Aba(const TFm_Principal& j, AbaConfiguracao aba) { return j.PageControl1->widget(static_cast<int>(aba)); }
 
@@ -105,6 +116,8 @@ QVariant ValorNaJanela(const TFm_Principal& j, const CampoJanela& l)
         return Numero(j, l.chave)->value();
     if (l.tipo == TipoCampo::Marca)
         return Marca(j, l.chave)->isChecked();
+    if (l.tipo == TipoCampo::Lista)
+        return Lista(j, l.chave)->currentText();
     return Edit(j, l.chave)->text();
 }
 
@@ -185,8 +198,6 @@ TEST_F(Principal, CadaConfiguracaoTemSeuCampo)
     QStringList chaves;
     for (const CampoJanela& l : CamposDaJanela())
         chaves << QLatin1String(l.chave);
-    for (const char* chave : ChavesForaDaJanela())
-        chaves << QLatin1String(chave);
     QStringList todas = NomesDasChaves();
     todas.sort();
     chaves.sort();
@@ -200,6 +211,8 @@ TEST_F(Principal, CadaConfiguracaoTemSeuCampo)
     EXPECT_EQ(j.PageControl1->tabText(0), QStringLiteral("Detalhes"));
     EXPECT_EQ(j.PageControl1->tabText(1), QStringLiteral("Email"));
     EXPECT_EQ(j.PageControl1->tabText(2), QStringLiteral("FTP"));
+    EXPECT_EQ(j.PageControl1->tabText(3), QStringLiteral("Avisos"));
+    EXPECT_EQ(j.PageControl1->widget(3)->objectName(), QStringLiteral("TabSheet4"));
     EXPECT_EQ(j.BtSalvar->text(), QStringLiteral("&Salvar configurações"));
     EXPECT_EQ(j.BtRestaurar->text(), QStringLiteral("&Restaurar backup"));
 
@@ -218,19 +231,33 @@ TEST_F(Principal, CadaConfiguracaoTemSeuCampo)
             EXPECT_EQ(Marca(j, l.chave)->text(), QString::fromUtf8(l.legenda));
         else
             EXPECT_EQ(rotulos.value(campo), QString::fromUtf8(l.legenda));
-        if (l.tipo == TipoCampo::Pasta) {
+        if (l.tipo == TipoCampo::Pasta || l.tipo == TipoCampo::Guardado) {
             QPushButton* botao = Botao(j, l.botao);
             ASSERT_NE(botao, nullptr);
             EXPECT_EQ(botao->parentWidget(), campo->parentWidget());
         }
+        if (l.tipo == TipoCampo::Guardado) {
+            EXPECT_TRUE(Edit(j, l.chave)->isReadOnly());
+        }
     }
     for (const QString& chave : NomesDasChaves()) {
-        const bool senha = std::holds_alternative<QByteArray Configuracao::*>(*CampoDaChave(QLatin1StringView(chave.toLatin1())));
-        const auto fora = ChavesForaDaJanela();
-        if (senha && std::find_if(fora.begin(), fora.end(), [&](const char* c) { return chave == QLatin1String(c); }) == fora.end()) {
+        if (std::holds_alternative<QByteArray Configuracao::*>(*CampoDaChave(QLatin1StringView(chave.toLatin1())))) {
             EXPECT_EQ(Edit(j, chave.toLatin1().constData())->echoMode(), QLineEdit::Password) << chave.toStdString();
         }
     }
+
+    // The new settings as the user meets them.
+    QStringList protocolos;
+    for (int i = 0; i < Lista(j, "FTPProt")->count(); ++i)
+        protocolos << Lista(j, "FTPProt")->itemText(i);
+    EXPECT_EQ(protocolos, (QStringList{QStringLiteral("FTP"), QStringLiteral("FTPS"), QStringLiteral("SFTP")}));
+    EXPECT_EQ(Numero(j, "FTPCopias")->minimum(), 0) << "0 keeps all; fewer is no number of copies";
+    EXPECT_EQ(rotulos.value(Edit(j, "ZipSenha")), QStringLiteral("Senha do arquivo:"));
+    EXPECT_TRUE(Aba(j, AbaConfiguracao::Avisos)->isAncestorOf(Marca(j, "EmailFalha")));
+    EXPECT_TRUE(Aba(j, AbaConfiguracao::Avisos)->isAncestorOf(Edit(j, "AvisoURL")));
+    EXPECT_NE(qobject_cast<TFilenameEdit*>(j.Campo(QLatin1StringView("FTPChave"))), nullptr);
+    for (const char* chave : {"ZipSenha", "FTPProt", "FTPChave", "FTPCopias", "FTPHostKey", "EmailFalha", "AvisoURL", "Metricas"})
+        EXPECT_FALSE(j.Campo(QLatin1StringView(chave))->toolTip().isEmpty()) << chave;
 }
 
 // What the round trip types into a text field: a text no save changes (the
@@ -251,6 +278,9 @@ QString Digitado(const CampoJanela& l)
         {"EmailPass", "çÃo€ #;=\"' x "},
         {"FTPPass", "  'entre aspas'  "},
         {"SYSDBAPass", "Sênha!@#"},
+        {"Metricas", "/var/lib/métricas/"},
+        {"AvisoURL", "https://hc-ping.com/5f0e2b6a-1c1d?x=1;y=2#ç"},
+        {"FTPChave", VAULTRUN_TESTS_DIR "/zozedad/test_principal.cpp"},
     };
     for (const auto& e : especiais)
         if (std::strcmp(e.chave, l.chave) == 0)
@@ -262,8 +292,11 @@ QString Digitado(const CampoJanela& l)
 // reader, and shown again on the next start.
 TEST_F(Principal, IdaEVoltaDeTodosOsCampos)
 {
-    // Keys it does not show are kept where they are.
-    ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\nTBckpagendadoBASE=120\r\nTRestagendadoBASE=95\r\n"));
+    // Keys it does not show are kept where they are; the server's key, which the
+    // user cannot type, comes back as it was read.
+    const QByteArray chaveServidor = "AAAAC3NzaC1lZDI1NTE5AAAAIOMqqnkVzrm0SdG6UOoqKLsabgH5C9okWi0dh2l9GKJl";
+    ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\nTBckpagendadoBASE=120\r\nTRestagendadoBASE=95\r\nFTPHostKey="
+                                          + chaveServidor + "\r\n"));
     Abre();
     TFm_Principal& j = *janela;
     const Configuracao padrao;
@@ -272,6 +305,11 @@ TEST_F(Principal, IdaEVoltaDeTodosOsCampos)
         j.PageControl1->setCurrentWidget(Aba(j, l.aba));
         if (l.tipo == TipoCampo::Marca) {
             QTest::keyClick(Marca(j, l.chave), Qt::Key_Space);
+        } else if (l.tipo == TipoCampo::Lista) {
+            Lista(j, l.chave)->setFocus();
+            QTest::keyClick(Lista(j, l.chave), Qt::Key_End);
+        } else if (l.tipo == TipoCampo::Guardado) {
+            QTest::keyClicks(Edit(j, l.chave), QStringLiteral("x"));
         } else if (l.tipo == TipoCampo::Numero) {
             QSpinBox* numero = Numero(j, l.chave);
             numero->setFocus();
@@ -288,6 +326,10 @@ TEST_F(Principal, IdaEVoltaDeTodosOsCampos)
             return !ValorMostrado(padrao, l.chave).toBool();
         if (l.tipo == TipoCampo::Numero)
             return 7;
+        if (l.tipo == TipoCampo::Lista)
+            return QString::fromUtf8(l.opcoes).split(QLatin1Char('|')).last();
+        if (l.tipo == TipoCampo::Guardado)
+            return QString::fromLatin1(chaveServidor);
         return Digitado(l);
     };
 
@@ -300,7 +342,12 @@ TEST_F(Principal, IdaEVoltaDeTodosOsCampos)
     QStringList ordem;
     for (const auto& [chave, valor] : lidas)
         ordem << chave;
-    EXPECT_EQ(ordem, QStringList({QStringLiteral("TBckpagendadoBASE"), QStringLiteral("TRestagendadoBASE")}) + NomesDasChaves());
+    // A key the file held keeps its line; the others follow in the table's order.
+    QStringList novas = NomesDasChaves();
+    novas.removeOne(QStringLiteral("FTPHostKey"));
+    EXPECT_EQ(ordem, QStringList({QStringLiteral("TBckpagendadoBASE"), QStringLiteral("TRestagendadoBASE"),
+                                  QStringLiteral("FTPHostKey")})
+                         + novas);
     QMap<QString, QByteArray> valores;
     for (const auto& [chave, valor] : lidas)
         valores[chave] = valor;
@@ -316,7 +363,7 @@ TEST_F(Principal, IdaEVoltaDeTodosOsCampos)
             break;
         case TipoCampo::Marca: EXPECT_EQ(valor, esperado(l).toBool() ? "1" : "0"); break;
         case TipoCampo::Numero: EXPECT_EQ(valor, "7"); break;
-        default: EXPECT_EQ(QString::fromUtf8(valor), Digitado(l));
+        default: EXPECT_EQ(QString::fromUtf8(valor), esperado(l).toString());
         }
     }
 
@@ -361,21 +408,48 @@ TEST_F(Principal, SeparadoresEDoisPontosAcrescentados)
     }
 }
 
-// One failing check per row: the tab it opens, the field it focuses, its alert;
-// nothing is written and the passwords stay as typed.
-TEST_F(Principal, AsQuatroVerificacoes)
+// A path pasted with its quotes is saved, and shown, without them.
+TEST_F(Principal, AspasDeCaminhoColadoSaem)
+{
+    Abre();
+    TFm_Principal& j = *janela;
+    Digita(Edit(j, "GBAK"), QStringLiteral("\"/opt/firebird/bin/gbak\""));
+    Digita(Edit(j, "Destino"), QStringLiteral("'/srv/cópias'"));
+    RespondeDialogos dialogos({});
+    j.BtSalvar->click();
+    EXPECT_TRUE(dialogos.mensagens.isEmpty()) << dialogos.mensagens.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Arquivo().contains("\r\nGBAK=/opt/firebird/bin/gbak\r\n")) << Arquivo().constData();
+    EXPECT_EQ(LeConfiguracao(arquivo).Destino, QStringLiteral("/srv/cópias/"));
+    EXPECT_EQ(Edit(j, "GBAK")->text(), QStringLiteral("/opt/firebird/bin/gbak"));
+    EXPECT_EQ(Edit(j, "Destino")->text(), QStringLiteral("/srv/cópias/"));
+}
+
+// One failing check per row: the tab it opens, the field it focuses (the first
+// one missing), its alert; nothing is written and the passwords stay as typed.
+TEST_F(Principal, AsVerificacoes)
 {
     const struct {
         QString emailDest, emailPort, emailSMTP, ftpHost, ftpPort, ftpDir;
         const char* aba;
         const char* campo;
         const char* mensagem;
+        std::function<void(TFm_Principal&)> ajusta = [](TFm_Principal&) {};
     } casos[] = {
         {"b@x", "$24B", "smtp", "", "21", "", "TabSheet2", "EdEmailPort", "Email: número de porta inválido."},
         {"", "587", "", "ftp.x", "vinte", "/d", "TabSheet3", "EdFTPPort", "FTP: número de porta inválido."},
         {"", "587", "", "ftp.x", "105761", "/d", "TabSheet3", "EdFTPPort", "FTP: a porta deve estar entre 1 e 65535."},
         {"b@x", "587", "", "ftp.x", "21", "", "TabSheet2", "EdEmailSMTP", "Email: configurações incompletas."},
-        {"", "x", "", "ftp.x", "21", "", "TabSheet3", "EdFTPHost", "FTP: configurações incompletas."},
+        {"", "x", "", "ftp.x", "21", "", "TabSheet3", "EdFTPDir", "FTP: configurações incompletas."},
+        {"b@x", "587", "smtp", "", "21", "", "TabSheet2", "EdEmailUser", "Email: configurações incompletas.",
+         [](TFm_Principal& j) { Edit(j, "EmailUser")->clear(); }},
+        {"", "587", "", "ftp.x", "21", "/d", "TabSheet3", "EdFTPPass", "FTP: configurações incompletas.",
+         [](TFm_Principal& j) { Edit(j, "FTPPass")->clear(); }},
+        {"", "587", "", "", "21", "", "TabSheet4", "EdAvisoURL",
+         "Avisos: a URL de monitoramento deve começar com http:// ou https:// e nomear um servidor.",
+         [](TFm_Principal& j) { Edit(j, "AvisoURL")->setText(QStringLiteral("hc-ping.com/abc")); }},
+        {"", "587", "", "", "21", "", "TabSheet3", "EdFTPChave",
+         "FTP: arquivo da chave privada não encontrado ou sem permissão de leitura: /nao/existe/id_ed25519",
+         [](TFm_Principal& j) { Edit(j, "FTPChave")->setText(QStringLiteral("/nao/existe/id_ed25519")); }},
     };
     for (const auto& caso : casos) {
         QFile::remove(arquivo);
@@ -392,6 +466,7 @@ TEST_F(Principal, AsQuatroVerificacoes)
         Edit(j, "FTPHost")->setText(caso.ftpHost);
         Edit(j, "FTPPort")->setText(caso.ftpPort);
         Edit(j, "FTPDir")->setText(caso.ftpDir);
+        caso.ajusta(j);
         j.BtSalvar->setFocus();
 
         QString abaNoAlerta, focoNoAlerta;
@@ -411,14 +486,33 @@ TEST_F(Principal, AsQuatroVerificacoes)
         EXPECT_EQ(focoNoAlerta, QLatin1String(caso.campo)) << caso.mensagem;
         EXPECT_TRUE(j.isVisible());
         EXPECT_FALSE(QFile::exists(arquivo)) << caso.mensagem;
+        if (!Edit(j, "FTPPass")->text().isEmpty()) {
+            EXPECT_EQ(Edit(j, "FTPPass")->text(), senha);
+        }
         EXPECT_EQ(Edit(j, "EmailPass")->text(), senha);
-        EXPECT_EQ(Edit(j, "FTPPass")->text(), senha);
     }
+}
+
+// Without authentication the e-mail account needs no user nor password: the
+// save goes through.
+TEST_F(Principal, EmailSemAutenticacaoSalvaSemConta)
+{
+    Abre();
+    TFm_Principal& j = *janela;
+    Edit(j, "EmailSMTP")->setText(QStringLiteral("smtp.x"));
+    Edit(j, "EmailFrom")->setText(QStringLiteral("a@x"));
+    Edit(j, "EmailDest")->setText(QStringLiteral("b@x"));
+    Edit(j, "EmailAssu")->setText(QStringLiteral("backup"));
+    Marca(j, "EmailAute")->setChecked(false);
+    RespondeDialogos dialogos({});
+    j.BtSalvar->click();
+    EXPECT_TRUE(dialogos.mensagens.isEmpty()) << dialogos.mensagens.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Arquivo().contains("\r\nEmailAute=0\r\n")) << Arquivo().constData();
 }
 
 const QStringList OrdemDetalhes{
     QStringLiteral("EdGBak"),   QStringLiteral("EdHost"),    QStringLiteral("EdBase"),   QStringLiteral("EdSYSDBAPass"),
-    QStringLiteral("EdDest"),   QStringLiteral("btPasta_1"), QStringLiteral("RxCopias"), QStringLiteral("EdLog"),
+    QStringLiteral("EdDest"),   QStringLiteral("btPasta_1"), QStringLiteral("RxCopias"), QStringLiteral("EdZipSenha"), QStringLiteral("EdLog"),
     QStringLiteral("btLog_1"),  QStringLiteral("EdRede"),    QStringLiteral("btRede_1"), QStringLiteral("CBResta"),
     QStringLiteral("CBServico"), QStringLiteral("CBAlerta"), QStringLiteral("BtSalvar"), QStringLiteral("BtRestaurar")};
 
@@ -451,7 +545,7 @@ TEST_F(Principal, OrdemDeTabulacaoEEnter)
 
 // The other tabs: Tab from the first field walks the tab's fields, then the
 // buttons.
-TEST_F(Principal, OrdemDeTabulacaoDeEmailEFTP)
+TEST_F(Principal, OrdemDeTabulacaoDasOutrasAbas)
 {
     const struct {
         AbaConfiguracao aba;
@@ -462,8 +556,13 @@ TEST_F(Principal, OrdemDeTabulacaoDeEmailEFTP)
           QStringLiteral("EdEmailPort"), QStringLiteral("CBEmailAute"), QStringLiteral("EdEmailFrom"),
           QStringLiteral("EdEmailDest"), QStringLiteral("EdEmailAssu"), QStringLiteral("BtSalvar"), QStringLiteral("BtRestaurar")}},
         {AbaConfiguracao::FTP,
-         {QStringLiteral("EdFTPHost"), QStringLiteral("EdFTPUser"), QStringLiteral("EdFTPPass"), QStringLiteral("EdFTPPort"),
-          QStringLiteral("EdFTPDir"), QStringLiteral("CBFTPAtiv"), QStringLiteral("BtSalvar"), QStringLiteral("BtRestaurar")}},
+         {QStringLiteral("EdFTPHost"), QStringLiteral("CBFTPProt"), QStringLiteral("EdFTPUser"), QStringLiteral("EdFTPPass"),
+          QStringLiteral("EdFTPPort"), QStringLiteral("EdFTPDir"), QStringLiteral("RxFTPCopias"), QStringLiteral("CBFTPAtiv"),
+          QStringLiteral("EdFTPChave"), QStringLiteral("EdFTPHostKey"), QStringLiteral("btEsquecer_1"),
+          QStringLiteral("BtSalvar"), QStringLiteral("BtRestaurar")}},
+        {AbaConfiguracao::Avisos,
+         {QStringLiteral("CBEmailFalha"), QStringLiteral("EdAvisoURL"), QStringLiteral("EdMetricas"),
+          QStringLiteral("btMetricas_1"), QStringLiteral("BtSalvar"), QStringLiteral("BtRestaurar")}},
     };
     Abre();
     TFm_Principal& j = *janela;
@@ -477,6 +576,12 @@ TEST_F(Principal, OrdemDeTabulacaoDeEmailEFTP)
         }
         EXPECT_EQ(visitados, a.ordem);
     }
+    // Enter in the drop-down list moves on as Tab does and keeps the option.
+    j.PageControl1->setCurrentWidget(Aba(j, AbaConfiguracao::FTP));
+    Lista(j, "FTPProt")->setFocus();
+    QTest::keyClick(Lista(j, "FTPProt"), Qt::Key_Return);
+    EXPECT_EQ(NomeDoFoco(), QStringLiteral("EdFTPUser"));
+    EXPECT_EQ(Lista(j, "FTPProt")->currentText(), QStringLiteral("FTP"));
 }
 
 TEST_F(Principal, EnterNoBotaoDePastaPressiona)
@@ -497,9 +602,100 @@ TEST_F(Principal, EnterNoBotaoDePastaPressiona)
     Botao(j, "btLog_1")->click();
     EXPECT_EQ(Edit(j, "Log")->text(), QStringLiteral("/log"));
     Botao(j, "btRede_1")->click();
+    Botao(j, "btMetricas_1")->click();
     EXPECT_EQ(titulos, (QStringList{QStringLiteral("Informe pasta para salvar o arquivo:"),
                                     QStringLiteral("Informe pasta para o arquivo de registro:"),
-                                    QStringLiteral("Informe pasta compartilhada em rede:")}));
+                                    QStringLiteral("Informe pasta compartilhada em rede:"),
+                                    QStringLiteral("Informe pasta para o arquivo de métricas:")}));
+}
+
+// The server's pinned key cannot be typed over, only forgotten: the save then
+// writes it empty, and the next SFTP run pins the key it meets.
+TEST_F(Principal, EsquecerChaveDoServidor)
+{
+    ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\nFTPHostKey=AAAAC3NzaC1lZDI1NTE5AAAAIOMq\r\nFTPProt=SFTP\r\n"));
+    Abre();
+    TFm_Principal& j = *janela;
+    QLineEdit* chave = Edit(j, "FTPHostKey");
+    EXPECT_EQ(chave->text(), QStringLiteral("AAAAC3NzaC1lZDI1NTE5AAAAIOMq"));
+    j.PageControl1->setCurrentWidget(Aba(j, AbaConfiguracao::FTP));
+    chave->setFocus();
+    QTest::keyClicks(chave, QStringLiteral("zz"));
+    QTest::keyClick(chave, Qt::Key_Backspace);
+    EXPECT_EQ(chave->text(), QStringLiteral("AAAAC3NzaC1lZDI1NTE5AAAAIOMq"));
+    Botao(j, "btEsquecer_1")->setFocus();
+    QTest::keyClick(Botao(j, "btEsquecer_1"), Qt::Key_Space);
+    EXPECT_EQ(chave->text(), QString());
+    RespondeDialogos dialogos({});
+    j.BtSalvar->click();
+    EXPECT_TRUE(dialogos.mensagens.isEmpty()) << dialogos.mensagens.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(Arquivo().contains("\r\nFTPHostKey=\r\n")) << Arquivo().constData();
+    EXPECT_EQ(LeConfiguracao(arquivo).FTPProt, QStringLiteral("SFTP"));
+}
+
+// The protocol as the file holds it: any case shows its option; a text no option
+// matches is shown as it is and refused by the save, with the list focused.
+TEST_F(Principal, ProtocoloLidoDoArquivo)
+{
+    const struct {
+        const char* linha;
+        const char* mostrado;
+        bool aceito;
+    } casos[] = {
+        {"FTPProt=sftp", "SFTP", true},
+        {"FTPProt=FTPS", "FTPS", true},
+        {"FTPProt=", "FTP", true},
+        {"FTPProt=SCP", "SCP", false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.linha);
+        ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\n" + QByteArray(caso.linha) + "\r\n"));
+        Abre();
+        TFm_Principal& j = *janela;
+        EXPECT_EQ(Lista(j, "FTPProt")->currentText(), QLatin1String(caso.mostrado));
+        QString foco;
+        QTimer espia;
+        QObject::connect(&espia, &QTimer::timeout, [&] {
+            if (foco.isEmpty() && QApplication::activeModalWidget() && j.focusWidget())
+                foco = NomeDoFocoDe(j.focusWidget());
+        });
+        espia.start(1);
+        RespondeDialogos dialogos(caso.aceito ? QStringList() : QStringList{QStringLiteral("&Verificar configuração.")});
+        j.BtSalvar->click();
+        EXPECT_TRUE(dialogos.inesperados.isEmpty()) << dialogos.inesperados.join(QLatin1Char('|')).toStdString();
+        if (caso.aceito) {
+            EXPECT_EQ(LeConfiguracao(arquivo).FTPProt, QLatin1String(caso.mostrado));
+        } else {
+            EXPECT_EQ(dialogos.mensagens,
+                      QStringList{QStringLiteral("FTP: protocolo \"SCP\" desconhecido (use FTP, FTPS ou SFTP).")});
+            EXPECT_EQ(foco, QStringLiteral("CBFTPProt"));
+            EXPECT_TRUE(Arquivo().contains("\r\nFTPProt=SCP\r\n")) << "the file stays as it was";
+        }
+    }
+}
+
+// The window opens on the first field.
+TEST_F(Principal, PrimeiroCampoComFocoAoAbrir)
+{
+    Abre();
+    EXPECT_EQ(NomeDoFoco(), QStringLiteral("EdGBak"));
+    EXPECT_EQ(janela->PageControl1->currentIndex(), 0);
+}
+
+// Qt's own texts follow the locale: with Brazilian Portuguese, a dialog's Cancel
+// button says "Cancelar".
+TEST_F(Principal, TextosDoQtNaLinguaDoLocal)
+{
+    const QLocale antes;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QTranslator* traducao = InstalaTraducaoQt(*QCoreApplication::instance());
+    QLocale::setDefault(antes);
+    ASSERT_NE(traducao, nullptr) << "qtbase_pt_BR.qm not found (package qt6-translations-l10n)";
+    QDialogButtonBox caixa(QDialogButtonBox::Cancel);
+    QString texto = caixa.button(QDialogButtonBox::Cancel)->text();
+    QCoreApplication::removeTranslator(traducao);
+    delete traducao;
+    EXPECT_EQ(texto.remove(QLatin1Char('&')), QStringLiteral("Cancelar"));
 }
 
 // Each kind of field turns light yellow with the focus and returns to its own

@@ -1,4 +1,4 @@
-// The settings window's four checks, without any window. The ports are read by
+// The settings window's checks, without any window. The ports are read by
 // the runner's own rule (tests/configuracao/test_porta.cpp); here, what the checks
 // make of it.
 #include "apoio/Texto.h"
@@ -34,7 +34,7 @@ struct CasoValidacao {
     std::function<void(Configuracao&)> altera;
     bool falha;
     AbaConfiguracao aba;
-    CampoConfiguracao campo;
+    const char* campo;  // the key of the field the user is sent to
     const char* mensagem;
 };
 
@@ -52,18 +52,31 @@ TEST_P(Validacao, PrimeiraFalhaNaOrdem)
     if (!caso.falha)
         return;
     EXPECT_EQ(falha->aba, caso.aba);
-    EXPECT_EQ(falha->campo, caso.campo);
-    EXPECT_EQ(falha->mensagem, QString::fromUtf8(caso.mensagem));
+    EXPECT_STREQ(falha->chave, caso.campo);
+    if (caso.mensagem)
+        EXPECT_EQ(falha->mensagem, QString::fromUtf8(caso.mensagem));
+    else
+        EXPECT_TRUE(falha->mensagem.startsWith(QStringLiteral("FTP: arquivo da chave privada"))) << falha->mensagem.toStdString();
 }
 
 using A = AbaConfiguracao;
-using C = CampoConfiguracao;
+namespace C {
+const char* const EmailPort = "EmailPort";
+const char* const FTPPort = "FTPPort";
+const char* const EmailSMTP = "EmailSMTP";
+}  // namespace C
+// A file any test can read, and names that are no readable file.
+const QString ArquivoLegivel = QStringLiteral(VAULTRUN_TESTS_DIR "/zozedad/test_validacao.cpp");
+const QString Pasta = QStringLiteral(VAULTRUN_TESTS_DIR "/zozedad");
 const char* const PortaE = "Email: número de porta inválido.";
 const char* const PortaF = "FTP: número de porta inválido.";
 const char* const FaixaE = "Email: a porta deve estar entre 1 e 65535.";
 const char* const FaixaF = "FTP: a porta deve estar entre 1 e 65535.";
 const char* const IncE = "Email: configurações incompletas.";
 const char* const IncF = "FTP: configurações incompletas.";
+const char* const ProtF = "FTP: protocolo \"SCP\" desconhecido (use FTP, FTPS ou SFTP).";
+const char* const CopiasF = "FTP: cópias a manter no servidor não pode ser negativo.";
+const char* const Url = "Avisos: a URL de monitoramento deve começar com http:// ou https:// e nomear um servidor.";
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, Validacao,
@@ -86,15 +99,41 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValidacao{"SemDestinatarioNadaDeEmailConta", [](Configuracao& c) { c.EmailDest.clear(); c.EmailPort = QStringLiteral("x"); c.EmailSMTP.clear(); }, false, {}, {}, ""},
         CasoValidacao{"SemServidorNadaDeFTPConta", [](Configuracao& c) { c.FTPHost.clear(); c.FTPPort = QStringLiteral("x"); c.FTPDir.clear(); }, false, {}, {}, ""},
         CasoValidacao{"EmailSemSMTP", [](Configuracao& c) { c.EmailSMTP.clear(); }, true, A::Email, C::EmailSMTP, IncE},
-        CasoValidacao{"EmailSemUsuario", [](Configuracao& c) { c.EmailUser.clear(); }, true, A::Email, C::EmailSMTP, IncE},
-        CasoValidacao{"EmailSemSenhaMesmoSemAutenticacao", [](Configuracao& c) { c.EmailPass.clear(); c.EmailAute = false; }, true, A::Email, C::EmailSMTP, IncE},
-        CasoValidacao{"EmailSemRemetente", [](Configuracao& c) { c.EmailFrom.clear(); }, true, A::Email, C::EmailSMTP, IncE},
-        CasoValidacao{"EmailSemAssunto", [](Configuracao& c) { c.EmailAssu.clear(); }, true, A::Email, C::EmailSMTP, IncE},
-        CasoValidacao{"EmailIncompletoAntesDeFTPIncompleto", [](Configuracao& c) { c.EmailAssu.clear(); c.FTPDir.clear(); }, true, A::Email, C::EmailSMTP, IncE},
+        CasoValidacao{"EmailSemUsuario", [](Configuracao& c) { c.EmailUser.clear(); }, true, A::Email, "EmailUser", IncE},
+        CasoValidacao{"EmailSemSenhaComAutenticacao", [](Configuracao& c) { c.EmailPass.clear(); }, true, A::Email, "EmailPass", IncE},
+        // A server that asks for no authentication needs no account.
+        CasoValidacao{"EmailSemAutenticacaoDispensaUsuarioESenha", [](Configuracao& c) { c.EmailAute = false; c.EmailUser.clear(); c.EmailPass.clear(); }, false, {}, {}, ""},
+        CasoValidacao{"EmailSemAutenticacaoAindaPedeRemetente", [](Configuracao& c) { c.EmailAute = false; c.EmailUser.clear(); c.EmailFrom.clear(); }, true, A::Email, "EmailFrom", IncE},
+        CasoValidacao{"EmailSemRemetente", [](Configuracao& c) { c.EmailFrom.clear(); }, true, A::Email, "EmailFrom", IncE},
+        CasoValidacao{"EmailSemAssunto", [](Configuracao& c) { c.EmailAssu.clear(); }, true, A::Email, "EmailAssu", IncE},
+        // The first field missing in the window's order.
+        CasoValidacao{"EmailPrimeiroQueFalta", [](Configuracao& c) { c.EmailAssu.clear(); c.EmailPass.clear(); }, true, A::Email, "EmailPass", IncE},
+        CasoValidacao{"EmailIncompletoAntesDeFTPIncompleto", [](Configuracao& c) { c.EmailAssu.clear(); c.FTPDir.clear(); }, true, A::Email, "EmailAssu", IncE},
         CasoValidacao{"BrancosContamComoConteudo", [](Configuracao& c) { c.EmailSMTP = QStringLiteral(" "); c.FTPDir = QStringLiteral(" "); }, false, {}, {}, ""},
-        CasoValidacao{"FTPSemUsuario", [](Configuracao& c) { c.FTPUser.clear(); }, true, A::FTP, C::FTPHost, IncF},
-        CasoValidacao{"FTPSemSenha", [](Configuracao& c) { c.FTPPass.clear(); }, true, A::FTP, C::FTPHost, IncF},
-        CasoValidacao{"FTPSemPasta", [](Configuracao& c) { c.FTPDir.clear(); }, true, A::FTP, C::FTPHost, IncF}),
+        CasoValidacao{"FTPSemUsuario", [](Configuracao& c) { c.FTPUser.clear(); }, true, A::FTP, "FTPUser", IncF},
+        CasoValidacao{"FTPSemSenha", [](Configuracao& c) { c.FTPPass.clear(); }, true, A::FTP, "FTPPass", IncF},
+        CasoValidacao{"FTPSemPasta", [](Configuracao& c) { c.FTPDir.clear(); }, true, A::FTP, "FTPDir", IncF},
+        CasoValidacao{"FTPPrimeiroQueFalta", [](Configuracao& c) { c.FTPDir.clear(); c.FTPPass.clear(); }, true, A::FTP, "FTPPass", IncF},
+        // The protocol as the runner reads it: any case, empty is FTP.
+        CasoValidacao{"ProtocoloDesconhecido", [](Configuracao& c) { c.FTPProt = QStringLiteral("SCP"); }, true, A::FTP, "FTPProt", ProtF},
+        CasoValidacao{"ProtocoloDesconhecidoMesmoSemFTP", [](Configuracao& c) { c.FTPHost.clear(); c.FTPProt = QStringLiteral("SCP"); }, true, A::FTP, "FTPProt", ProtF},
+        CasoValidacao{"ProtocoloEmMinusculas", [](Configuracao& c) { c.FTPProt = QStringLiteral("sftp"); }, false, {}, {}, ""},
+        CasoValidacao{"ProtocoloVazioEFTP", [](Configuracao& c) { c.FTPProt.clear(); }, false, {}, {}, ""},
+        CasoValidacao{"ProtocoloAntesDeFTPIncompleto", [](Configuracao& c) { c.FTPProt = QStringLiteral("SCP"); c.FTPUser.clear(); }, true, A::FTP, "FTPProt", ProtF},
+        // SFTP logs in with its key file instead of the password; FTP and FTPS cannot.
+        CasoValidacao{"SFTPComChaveSemSenha", [](Configuracao& c) { c.FTPProt = QStringLiteral("SFTP"); c.FTPChave = ArquivoLegivel; c.FTPPass.clear(); }, false, {}, {}, ""},
+        CasoValidacao{"SFTPSemChaveNemSenha", [](Configuracao& c) { c.FTPProt = QStringLiteral("SFTP"); c.FTPPass.clear(); }, true, A::FTP, "FTPPass", IncF},
+        CasoValidacao{"FTPSComChaveSemSenha", [](Configuracao& c) { c.FTPProt = QStringLiteral("FTPS"); c.FTPChave = ArquivoLegivel; c.FTPPass.clear(); }, true, A::FTP, "FTPPass", IncF},
+        CasoValidacao{"ChaveInexistente", [](Configuracao& c) { c.FTPProt = QStringLiteral("SFTP"); c.FTPChave = ArquivoLegivel + QStringLiteral(".nao"); }, true, A::FTP, "FTPChave", nullptr},
+        CasoValidacao{"ChaveQueEPasta", [](Configuracao& c) { c.FTPProt = QStringLiteral("SFTP"); c.FTPChave = Pasta; }, true, A::FTP, "FTPChave", nullptr},
+        CasoValidacao{"CopiasNoServidorNegativas", [](Configuracao& c) { c.FTPCopias = -1; }, true, A::FTP, "FTPCopias", CopiasF},
+        CasoValidacao{"CopiasNoServidorZeroMantemTodas", [](Configuracao& c) { c.FTPCopias = 0; }, false, {}, {}, ""},
+        CasoValidacao{"UrlHttps", [](Configuracao& c) { c.AvisoURL = QStringLiteral("https://hc-ping.com/5f0e2b6a-1c1d-4e6f-9a3b-2b7c8d9e0f11"); }, false, {}, {}, ""},
+        CasoValidacao{"UrlHttpComPorta", [](Configuracao& c) { c.AvisoURL = QStringLiteral("http://monitor.local:8000/ping/abc"); }, false, {}, {}, ""},
+        CasoValidacao{"UrlFtp", [](Configuracao& c) { c.AvisoURL = QStringLiteral("ftp://hc-ping.com/x"); }, true, A::Avisos, "AvisoURL", Url},
+        CasoValidacao{"UrlSemEsquema", [](Configuracao& c) { c.AvisoURL = QStringLiteral("hc-ping.com/x"); }, true, A::Avisos, "AvisoURL", Url},
+        CasoValidacao{"UrlSemServidor", [](Configuracao& c) { c.AvisoURL = QStringLiteral("https://"); }, true, A::Avisos, "AvisoURL", Url},
+        CasoValidacao{"UrlComEspaco", [](Configuracao& c) { c.AvisoURL = QStringLiteral("https://hc ping.com/x"); }, true, A::Avisos, "AvisoURL", Url}),
     [](const ::testing::TestParamInfo<CasoValidacao>& i) { return std::string(i.param.nome); });
 
 }  // namespace

@@ -1,0 +1,200 @@
+#include "LinhaDeComando.h"
+
+#include "configuracao/Configuracao.h"
+#include "core/Validacao.h"
+#include "nucleo/Erro.h"
+#include "plataforma/TextoLocal.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <type_traits>
+
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const Uso =
+    "Uso:\n"
+    "  Zozedad                    abre a janela de configurações\n"
+    "  Zozedad --definir CHAVE    grava o valor lido da entrada padrão (uma linha) na CHAVE\n"
+    "  Zozedad --mostrar          mostra todas as configurações (senhas como ****)\n";
+
+// A terminal speaks the locale's character set, as CONFIG.ini does.
+void Escreve(std::FILE* saida, const QString& texto)
+{
+    const QByteArray bytes = ParaTextoLocal(texto);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), saida);
+    std::fflush(saida);
+}
+
+int UsoErrado(const QString& motivo)
+{
+    if (!motivo.isEmpty())
+        Escreve(stderr, motivo + QLatin1Char('\n'));
+    Escreve(stderr, QString::fromUtf8(Uso));
+    return 2;
+}
+
+// The key as the settings spell it; the file's keys match without regard to case.
+QString ChaveCanonica(const QString& digitada)
+{
+    for (const QString& nome : NomesDasChaves())
+        if (nome.compare(digitada, Qt::CaseInsensitive) == 0)
+            return nome;
+    return {};
+}
+
+// One line of standard input without its line end; nothing at end of input. A
+// password typed on a terminal is not echoed.
+std::optional<QByteArray> LeLinha(bool oculto, const QString& chave)
+{
+    const bool terminal = isatty(STDIN_FILENO) == 1;
+    termios antes{};
+    const bool semEco = oculto && terminal && tcgetattr(STDIN_FILENO, &antes) == 0;
+    // The echo goes before the prompt shows: nothing typed after it is echoed,
+    // and nothing typed ahead is thrown away.
+    if (semEco) {
+        termios sem = antes;
+        sem.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &sem);
+    }
+    if (terminal)
+        Escreve(stderr, chave + QStringLiteral(": "));
+    std::string linha;
+    const bool lida = static_cast<bool>(std::getline(std::cin, linha));
+    if (semEco) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &antes);
+        Escreve(stderr, QStringLiteral("\n"));
+    }
+    // End of input before any character: no value was given, which is not the
+    // same as an empty one (an empty line).
+    if (!lida && linha.empty())
+        return std::nullopt;
+    QByteArray bytes = QByteArray::fromStdString(linha);
+    if (bytes.endsWith('\r'))
+        bytes.chop(1);
+    return bytes;
+}
+
+std::optional<bool> LeSimNao(const QString& texto)
+{
+    const QString t = texto.trimmed().toLower();
+    for (const char* sim : {"1", "sim", "s", "true", "yes", "y", "on", "verdadeiro"})
+        if (t == QLatin1String(sim))
+            return true;
+    for (const char* nao : {"0", "não", "nao", "n", "false", "no", "off", "falso"})
+        if (t == QString::fromUtf8(nao))
+            return false;
+    return std::nullopt;
+}
+
+// The setting as --mostrar prints it.
+QString TextoDoValor(const Configuracao& c, const CampoDeConfiguracao& campo)
+{
+    return std::visit(
+        [&](auto membro) -> QString {
+            using Tipo = std::remove_cvref_t<decltype(c.*membro)>;
+            if constexpr (std::is_same_v<Tipo, QString>)
+                return c.*membro;
+            else if constexpr (std::is_same_v<Tipo, QByteArray>)
+                return (c.*membro).isEmpty() ? QString() : QStringLiteral("****");
+            else if constexpr (std::is_same_v<Tipo, int>)
+                return QString::number(c.*membro);
+            else
+                return QLatin1String(c.*membro ? "1" : "0");
+        },
+        campo);
+}
+
+int Mostra(const QString& arquivo)
+{
+    const Configuracao c = LeConfiguracao(arquivo);
+    for (const QString& nome : NomesDasChaves())
+        Escreve(stdout, nome + QLatin1Char('=') + TextoDoValor(c, *CampoDaChave(QLatin1StringView(nome.toLatin1())))
+                            + QLatin1Char('\n'));
+    return 0;
+}
+
+int Define(const QString& arquivo, const QString& digitada)
+{
+    const QString chave = ChaveCanonica(digitada);
+    if (chave.isEmpty())
+        return UsoErrado(QStringLiteral("Chave desconhecida: \"%1\". Chaves: %2.")
+                             .arg(digitada, NomesDasChaves().join(QStringLiteral(", "))));
+    const QByteArray nome = chave.toLatin1();
+    const CampoDeConfiguracao campo = *CampoDaChave(QLatin1StringView(nome));
+    const bool senha = std::holds_alternative<QByteArray Configuracao::*>(campo);
+
+    const std::optional<QByteArray> lida = LeLinha(senha, chave);
+    if (!lida) {
+        Escreve(stderr, QStringLiteral("%1: nenhum valor na entrada padrão; nada foi gravado.\n").arg(chave));
+        return 1;
+    }
+    const QString texto = DeTextoLocal(*lida);
+
+    Configuracao c = LeConfiguracao(arquivo);
+    QString recusa;
+    std::visit(
+        [&](auto membro) {
+            using Tipo = std::remove_cvref_t<decltype(c.*membro)>;
+            if constexpr (std::is_same_v<Tipo, QString>) {
+                c.*membro = texto;
+            } else if constexpr (std::is_same_v<Tipo, QByteArray>) {
+                c.*membro = ParaTextoLocal(texto);
+            } else if constexpr (std::is_same_v<Tipo, int>) {
+                bool ok = false;
+                const int n = texto.trimmed().toInt(&ok);
+                if (ok)
+                    c.*membro = n;
+                else
+                    recusa = QStringLiteral("%1: \"%2\" não é um número inteiro.").arg(chave, texto);
+            } else {
+                if (const std::optional<bool> b = LeSimNao(texto))
+                    c.*membro = *b;
+                else
+                    recusa = QStringLiteral("%1: \"%2\" não é sim ou não (use 1/0, sim/não, true/false).").arg(chave, texto);
+            }
+        },
+        campo);
+    if (recusa.isEmpty())
+        if (const std::optional<FalhaValidacao> falha = ValidaConfiguracao(c))
+            recusa = falha->mensagem + QStringLiteral(" (") + QLatin1String(falha->chave) + QLatin1Char(')');
+    if (!recusa.isEmpty()) {
+        Escreve(stderr, recusa + QStringLiteral("\nNada foi gravado.\n"));
+        return 1;
+    }
+    try {
+        GravaConfiguracao(arquivo, c);
+    } catch (const Erro& e) {
+        Escreve(stderr, QStringLiteral("Configurações NÃO foram salvas.\n%1\n").arg(e.texto()));
+        return 1;
+    }
+    // What was stored, after the writer's normalising (quotes, separators).
+    Escreve(stdout, QStringLiteral("Gravado: %1=%2\n").arg(chave, TextoDoValor(c, campo)));
+    return 0;
+}
+
+}  // namespace
+
+std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
+{
+    if (argc < 2)
+        return std::nullopt;
+    // No platform plugin is loaded: this works with no display at all.
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    const QString verbo = args.value(0);
+    const QString arquivo = ArquivoConfiguracao();
+    if (verbo == QLatin1String("--mostrar") && args.size() == 1)
+        return Mostra(arquivo);
+    if (verbo == QLatin1String("--definir") && args.size() == 2)
+        return Define(arquivo, args[1]);
+    if (verbo == QLatin1String("--definir") || verbo == QLatin1String("--mostrar"))
+        return UsoErrado(QStringLiteral("Argumentos errados para %1.").arg(verbo));
+    return UsoErrado(QStringLiteral("Opção desconhecida: %1").arg(verbo));
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Zozedad without a desktop: the settings read and changed from a shell, over
+// the same CONFIG.ini, checks and writer as the window.
+//
+//   Zozedad --definir CHAVE   reads the value from standard input (one line; a
+//                             password is not echoed on a terminal), checks the
+//                             settings with it as the window's save does, stores
+//                             them; a refused value leaves the file untouched.
+//   Zozedad --mostrar         prints every setting as CHAVE=valor, passwords as
+//                             "****" (an empty one as empty).
+//
+// Exit codes: 0 done; 1 value refused or file not written; 2 bad usage (unknown
+// option or key).
+#include <optional>
+
+// Runs the verb the arguments name on a QCoreApplication of its own, before any
+// window exists; nothing (std::nullopt) when there are no arguments and the
+// window is to open. The settings are the CONFIG.ini beside the program.
+std::optional<int> ExecutaLinhaDeComando(int argc, char** argv);

@@ -1,0 +1,219 @@
+// Zozedad's command line, run as the built program in a scratch folder (its
+// CONFIG.ini beside it) with no display at all: no DISPLAY, no WAYLAND_DISPLAY,
+// no QT_QPA_PLATFORM.
+#include "apoio/Arquivos.h"
+#include "apoio/Instalacao.h"
+#include "configuracao/Configuracao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct Saida {
+    int codigo = -1;
+    QByteArray saida;
+    QByteArray erros;
+};
+
+class LinhaDeComando : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString pasta;
+    QString arquivo;
+
+    void SetUp() override
+    {
+        pasta = PastaTeste(dir) + QLatin1Char('/');
+        arquivo = pasta + QStringLiteral("CONFIG.ini");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VAULTRUN_BUILD_DIR "/settings/Zozedad"), pasta + QStringLiteral("Zozedad")));
+    }
+
+    // `entrada` null: standard input closed at once, with nothing on it.
+    Saida Roda(const QStringList& argumentos, const QByteArray& entrada = {}) const
+    {
+        QProcessEnvironment amb = Instalacao::AmbienteSemDisplay();
+        amb.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        QProcess p;
+        p.setProcessEnvironment(amb);
+        p.setWorkingDirectory(pasta);
+        p.start(pasta + QStringLiteral("Zozedad"), argumentos);
+        Saida s;
+        if (!p.waitForStarted(-1))
+            return s;
+        p.write(entrada);
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        s.saida = p.readAllStandardOutput();
+        s.erros = p.readAllStandardError();
+        s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return s;
+    }
+};
+
+const QByteArray Inicial = "[Sistema]\r\nGBAK=/opt/firebird/bin/gbak\r\nTBckpagendadoBASE=120\r\nCopias=30\r\n";
+
+// Each case starts from the same file; a refused value leaves it byte for byte.
+TEST_F(LinhaDeComando, Definir)
+{
+    const struct {
+        const char* chave;
+        QByteArray entrada;
+        int codigo;
+        std::function<void(const Configuracao&)> confere;  // accepted: the settings read back
+        const char* naSaida;  // accepted: in standard output; refused: in standard error
+    } casos[] = {
+        {"GBAK", "\"/usr/lib/firebird/bin/gbak\"\n", 0,
+         [](const Configuracao& c) { EXPECT_EQ(c.GBAK, QStringLiteral("/usr/lib/firebird/bin/gbak")); },
+         "Gravado: GBAK=/usr/lib/firebird/bin/gbak"},
+        {"copias", "12\n", 0, [](const Configuracao& c) { EXPECT_EQ(c.Copias, 12); }, "Copias=12"},
+        {"Copias", " -3 \r\n", 0, [](const Configuracao& c) { EXPECT_EQ(c.Copias, -3); }, "Copias=-3"},
+        {"Copias", "doze\n", 1, nullptr, "Copias: \"doze\" não é um número inteiro."},
+        {"Copias", "12.5\n", 1, nullptr, "não é um número inteiro"},
+        {"Restaura", "não\n", 0, [](const Configuracao& c) { EXPECT_FALSE(c.Restaura); }, "Restaura=0"},
+        {"Restaura", "FALSE\n", 0, [](const Configuracao& c) { EXPECT_FALSE(c.Restaura); }, "Restaura=0"},
+        {"FTPAtiv", "sim\n", 0, [](const Configuracao& c) { EXPECT_TRUE(c.FTPAtiv); }, "FTPAtiv=1"},
+        {"FTPAtiv", "talvez\n", 1, nullptr, "FTPAtiv: \"talvez\" não é sim ou não"},
+        {"Destino", "/srv/cópias\n", 0,
+         [](const Configuracao& c) { EXPECT_EQ(c.Destino, QStringLiteral("/srv/cópias/")); }, "Destino=/srv/cópias/"},
+        {"GBAK", "\n", 0, [](const Configuracao& c) { EXPECT_EQ(c.GBAK, QString()); }, "Gravado: GBAK="},
+        {"GBAK", "", 1, nullptr, "GBAK: nenhum valor na entrada padrão"},
+        {"FTPCopias", "-1\n", 1, nullptr, "FTP: cópias a manter no servidor não pode ser negativo. (FTPCopias)"},
+        {"AvisoURL", "ftp://hc-ping.com/x\n", 1, nullptr, "Avisos: a URL de monitoramento deve começar com http://"},
+        {"AvisoURL", "https://hc-ping.com/x\n", 0,
+         [](const Configuracao& c) { EXPECT_EQ(c.AvisoURL, QStringLiteral("https://hc-ping.com/x")); }, "AvisoURL="},
+        {"FTPProt", "SCP\n", 1, nullptr, "FTP: protocolo \"SCP\" desconhecido"},
+        // The whole settings are checked: an e-mail recipient alone is no account.
+        {"EmailDest", "b@x\n", 1, nullptr, "Email: configurações incompletas. (EmailSMTP)"},
+        {"Nenhuma", "x\n", 2, nullptr, "Chave desconhecida: \"Nenhuma\""},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.chave) + " <- " + caso.entrada.toStdString());
+        ASSERT_TRUE(GravaArquivo(arquivo, Inicial));
+        const Saida s = Roda({QStringLiteral("--definir"), QLatin1String(caso.chave)}, caso.entrada);
+        EXPECT_EQ(s.codigo, caso.codigo) << s.erros.constData();
+        if (caso.codigo == 0) {
+            EXPECT_TRUE(s.saida.contains(caso.naSaida)) << s.saida.constData();
+            EXPECT_TRUE(s.erros.isEmpty()) << s.erros.constData();
+            caso.confere(LeConfiguracao(arquivo));
+            EXPECT_TRUE(LeArquivo(arquivo).contains("\r\nTBckpagendadoBASE=120\r\n")) << "other keys stay";
+        } else {
+            EXPECT_TRUE(s.erros.contains(caso.naSaida)) << s.erros.constData();
+            EXPECT_EQ(LeArquivo(arquivo), Inicial) << "a refused value changes nothing";
+        }
+    }
+}
+
+// A password is stored scrambled, never printed back, and read back in clear.
+TEST_F(LinhaDeComando, DefinirSenha)
+{
+    ASSERT_TRUE(GravaArquivo(arquivo, Inicial));
+    const Saida s = Roda({QStringLiteral("--definir"), QStringLiteral("ZipSenha")}, "Sênha \"forte\"\n");
+    ASSERT_EQ(s.codigo, 0) << s.erros.constData();
+    EXPECT_FALSE(s.saida.contains("forte")) << s.saida.constData();
+    EXPECT_TRUE(s.saida.contains("ZipSenha=****")) << s.saida.constData();
+    EXPECT_FALSE(LeArquivo(arquivo).contains("forte"));
+    EXPECT_EQ(LeConfiguracao(arquivo).ZipSenha, QStringLiteral("Sênha \"forte\"").toUtf8());
+}
+
+TEST_F(LinhaDeComando, Mostrar)
+{
+    ASSERT_TRUE(GravaArquivo(arquivo, Inicial));
+    ASSERT_EQ(Roda({QStringLiteral("--definir"), QStringLiteral("FTPPass")}, "segredo\n").codigo, 0);
+    const Saida s = Roda({QStringLiteral("--mostrar")});
+    ASSERT_EQ(s.codigo, 0) << s.erros.constData();
+    QStringList linhas = QString::fromUtf8(s.saida).split(QLatin1Char('\n'));
+    ASSERT_EQ(linhas.takeLast(), QString());
+    QStringList chaves;
+    for (const QString& l : linhas)
+        chaves << l.section(QLatin1Char('='), 0, 0);
+    EXPECT_EQ(chaves, NomesDasChaves());
+    EXPECT_TRUE(linhas.contains(QStringLiteral("GBAK=/opt/firebird/bin/gbak")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Copias=30")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("Restaura=1")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("FTPPass=****")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("SYSDBAPass=****"))) << "the default account password";
+    EXPECT_TRUE(linhas.contains(QStringLiteral("EmailPass="))) << "an unset password shows as unset";
+    EXPECT_FALSE(s.saida.contains("segredo"));
+    EXPECT_FALSE(s.saida.contains("bluefjord"));
+}
+
+// Typed on a terminal, a password is not echoed; another value is. The program
+// runs on a pseudo-terminal (Python's pty), which answers as a person's would.
+TEST_F(LinhaDeComando, SenhaNoTerminalSemEco)
+{
+    const QString script = QStringLiteral(
+        "import os, pty, sys\n"
+        "prog, chave, valor = sys.argv[1:4]\n"
+        "pid, fd = pty.fork()\n"
+        "if pid == 0:\n"
+        "    os.execv(prog, [prog, '--definir', chave])\n"
+        "visto = b''\n"
+        "while not visto.endswith(chave.encode() + b': '):\n"
+        "    visto += os.read(fd, 1024)\n"
+        "os.write(fd, valor.encode() + b'\\r')\n"
+        "while True:\n"
+        "    try:\n"
+        "        bloco = os.read(fd, 1024)\n"
+        "    except OSError:\n"
+        "        break\n"
+        "    if not bloco:\n"
+        "        break\n"
+        "    visto += bloco\n"
+        "_, estado = os.waitpid(pid, 0)\n"
+        "sys.stdout.write(visto.decode('utf-8', 'replace'))\n"
+        "sys.exit(os.WEXITSTATUS(estado))\n");
+    const struct {
+        const char* chave;
+        const char* valor;
+        bool ecoa;
+    } casos[] = {
+        {"FTPPass", "segredo-no-terminal", false},
+        {"FTPDir", "/pasta-no-terminal", true},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.chave);
+        ASSERT_TRUE(GravaArquivo(arquivo, Inicial));
+        QProcess p;
+        QProcessEnvironment amb = Instalacao::AmbienteSemDisplay();
+        amb.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        p.setProcessEnvironment(amb);
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, pasta + QStringLiteral("Zozedad"),
+                                                     QLatin1String(caso.chave), QLatin1String(caso.valor)});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QByteArray visto = p.readAll();
+        EXPECT_EQ(p.exitCode(), 0) << visto.constData() << p.readAllStandardError().constData();
+        EXPECT_EQ(visto.contains(caso.valor), caso.ecoa) << visto.constData();
+        EXPECT_TRUE(visto.contains("Gravado: " + QByteArray(caso.chave) + "=")) << visto.constData();
+        const Configuracao c = LeConfiguracao(arquivo);
+        EXPECT_EQ(caso.ecoa ? c.FTPDir.toUtf8() : c.FTPPass, QByteArray(caso.valor));
+    }
+}
+
+// Bad usage: the usage text on standard error, exit 2, the file untouched.
+TEST_F(LinhaDeComando, UsoErrado)
+{
+    ASSERT_TRUE(GravaArquivo(arquivo, Inicial));
+    const QList<QStringList> chamadas = {
+        {QStringLiteral("--ajuda")},
+        {QStringLiteral("-definir"), QStringLiteral("GBAK")},
+        {QStringLiteral("--definir")},
+        {QStringLiteral("--definir"), QStringLiteral("GBAK"), QStringLiteral("/usr/bin/gbak")},
+        {QStringLiteral("--mostrar"), QStringLiteral("GBAK")},
+    };
+    for (const QStringList& args : chamadas) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const Saida s = Roda(args, "x\n");
+        EXPECT_EQ(s.codigo, 2);
+        EXPECT_TRUE(s.erros.contains("Uso:")) << s.erros.constData();
+        EXPECT_TRUE(s.saida.isEmpty()) << s.saida.constData();
+        EXPECT_EQ(LeArquivo(arquivo), Inicial);
+    }
+}
+
+}  // namespace
