@@ -2,6 +2,7 @@
 
 #include "Un_Recupera.h"
 #include "core/Validacao.h"
+#include "janelas/BotoesTeste.h"
 #include "janelas/CamposFoco.h"
 #include "janelas/Confirma.h"
 #include "janelas/Icones.h"
@@ -266,6 +267,7 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
     // them, saved or not.
     Fm_Recupera = new TFm_Recupera([this] { return ValoresDosCampos(); },
                                    pastaPrograma.isEmpty() ? PastaPrograma() : pastaPrograma, this);
+    MontaBotoesTeste(this);
     FormCreate();
 }
 

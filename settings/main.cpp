@@ -1,3 +1,4 @@
+#include "LinhaTestar.h"
 #include "Un_Principal.h"
 #include "janelas/RelatorioFalha.h"
 #include "plataforma/Display.h"
@@ -6,6 +7,9 @@
 
 int main(int argc, char** argv)
 {
+    // A test from the shell needs no display and opens no window.
+    if (PedeTeste(argc, argv))
+        return LinhaTestar(argc, argv);
     // A display that is gone would make Qt abort while it loads its platform.
     if (const QByteArray plataforma = PlataformaQt(AmbienteDoProcesso()); !plataforma.isEmpty())
         qputenv("QT_QPA_PLATFORM", plataforma);
