@@ -278,6 +278,45 @@ TEST_P(TesteConexao, FalhasDizemOMotivoENadaDeixam)
     }
 }
 
+// A step after the upload fails (or the upload itself is cut off): the answer
+// says which, and the file sent is deleted all the same.
+TEST(TesteConexaoFtp, FalhaDepoisDoEnvioNadaDeixa)
+{
+    const struct {
+        const char* caso;
+        QStringList opcoes;  // of the FTP peer
+        const char* motivo;
+    } casos[] = {
+        {"arquivo guardado menor", {QStringLiteral("--corta"), QStringLiteral("1")}, "o servidor guardou "},
+        {"sem SIZE nem listagem", {QStringLiteral("--sem-size"), QStringLiteral("--sem-lista")},
+         "o tamanho do arquivo de teste no servidor não pôde ser conferido: "},
+        {"limite de espaço", {QStringLiteral("--limite-dados"), QStringLiteral("10")},
+         "o arquivo de teste não pôde ser enviado: "},
+    };
+    for (const auto& c : casos) {
+        QTemporaryDir dir;
+        const QString raiz = PastaTeste(dir, QStringLiteral("raiz"));
+        QDir().mkpath(raiz + QStringLiteral("/copias"));
+        ServidorTeste servidor(QStringLiteral("ftp.py"), QStringList{QStringLiteral("--raiz"), raiz, QStringLiteral("--usuario"),
+                                                                     QStringLiteral("copias"), QStringLiteral("--senha"),
+                                                                     QString::fromLatin1(SenhaCerta)} + c.opcoes);
+        ASSERT_TRUE(servidor.ok()) << servidor.Erros().toStdString();
+        Configuracao cfg;
+        cfg.FTPHost = QStringLiteral("127.0.0.1");
+        cfg.FTPPort = QString::number(servidor.porta());
+        cfg.FTPUser = QStringLiteral("copias");
+        cfg.FTPPass = SenhaCerta;
+        cfg.FTPDir = QStringLiteral("copias");
+        const RespostaTeste r = TestaConexao(cfg, TemposCurtos);
+        EXPECT_FALSE(r.ok) << c.caso;
+        EXPECT_TRUE(r.texto.startsWith(QStringLiteral("Falha na conexão FTP: ") + QString::fromUtf8(c.motivo)))
+            << c.caso << ": " << r.texto.toStdString();
+        EXPECT_TRUE(servidor.Erros().contains(QStringLiteral("COMANDO STOR "))) << c.caso << ": the upload was tried";
+        EXPECT_TRUE(QDir(raiz + QStringLiteral("/copias")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+            << c.caso;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Protocolos, TesteConexao, ::testing::ValuesIn(Peers),
                          [](const auto& info) { return std::string(info.param.protocolo); });
 

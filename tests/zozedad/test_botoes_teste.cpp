@@ -118,6 +118,7 @@ TEST_F(BotoesTeste, TestamOsValoresDaJanelaEAvisam)
         RespondeDialogos dialogos({QStringLiteral("&OK")});
         botao->click();
         EXPECT_FALSE(botao->isEnabled()) << c.botao << ": disabled while the test runs";
+        EXPECT_NE(QApplication::overrideCursor(), nullptr) << c.botao << ": the cursor waits";
         // The window's own loop keeps running meanwhile: the answer arrives through it.
         EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogos.mensagens.isEmpty(); }, 30000)) << c.botao;
         ASSERT_EQ(dialogos.mensagens.size(), 1) << c.botao;
