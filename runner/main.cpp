@@ -12,6 +12,14 @@ int main(int argc, char** argv)
     // would abort on an unreachable display.
     if (const QByteArray plataforma = PlataformaQt(AmbienteDoProcesso()); !plataforma.isEmpty())
         qputenv("QT_QPA_PLATFORM", plataforma);
+    // --sem-janela: started by a program that shows the run itself (the settings
+    // tool's "Executar backup agora"). The run takes the no-display road even on
+    // a desktop: no window, no alert to answer; its stage lines and outcome line
+    // go to standard error for that program to read, and the run log and the
+    // e-mail, FTP and monitor notices go as in a scheduled run.
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--sem-janela") == 0)
+            qputenv("QT_QPA_PLATFORM", "offscreen");
     AplicacaoProtegida app(argc, argv);
     const bool temDisplay = app.temDisplay();
     // Only the name: a display name would be appended to every window title.

@@ -7,6 +7,8 @@ pkgs=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev libzip-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The history chart; bookworm's charts package leaves out the OpenGL CMake files it needs.
+  qt6-charts-dev libqt6opengl6-dev
   firebird3.0-server firebird3.0-utils
   python3 python3-pyftpdlib python3-aiosmtpd
   zlib1g-dev libdeflate-dev zip unzip pigz time bc iproute2 procps openssl curl locales

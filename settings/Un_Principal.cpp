@@ -1,11 +1,13 @@
 #include "Un_Principal.h"
 
 #include "Un_Recupera.h"
+#include "Un_Historico.h"
 #include "core/Validacao.h"
 #include "janelas/BotoesTeste.h"
 #include "janelas/CamposFoco.h"
 #include "janelas/Confirma.h"
 #include "janelas/Icones.h"
+#include "janelas/PainelExecucao.h"
 #include "janelas/TFilenameEdit.h"
 #include "janelas/TeclaEnter.h"
 #include "plataforma/DataHora.h"
@@ -241,12 +243,22 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
     }
     connect(BtSalvar, &QPushButton::clicked, this, &TFm_Principal::BtSalvarClick);
     connect(BtRestaurar, &QPushButton::clicked, this, &TFm_Principal::BtRestaurarClick);
+    PainelExecucao = new TPainelExecucao(pastaPrograma.isEmpty() ? PastaPrograma() : pastaPrograma, this);
+    BtHistorico = Nomeado(new QPushButton(QStringLiteral("&Histórico"), this), "BtHistorico");
+    BtHistorico->setIcon(Icone(QStringLiteral("document-open-recent"), QStyle::SP_FileDialogDetailedView));
+    BtHistorico->setAutoDefault(true);
+    BtHistorico->setIconSize(QSize(24, 24));
+    BtHistorico->setMinimumHeight(40);
+    connect(BtHistorico, &QPushButton::clicked, this, &TFm_Principal::BtHistoricoClick);
 
     auto* botoes = new QHBoxLayout;
     botoes->addWidget(BtSalvar);
     botoes->addWidget(BtRestaurar);
+    botoes->addWidget(PainelExecucao->BtExecutarAgora);
+    botoes->addWidget(BtHistorico);
     auto* janela = new QVBoxLayout(this);
     janela->addWidget(PageControl1);
+    janela->addWidget(PainelExecucao);
     janela->addLayout(botoes);
     // The window keeps the size its contents need: no resizing, no maximising.
     janela->setSizeConstraint(QLayout::SetFixedSize);
@@ -259,7 +271,8 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
         if (m.botao)
             ordem << m.botao;
     }
-    ordem << BtSalvar << BtRestaurar;
+    ordem << BtSalvar << BtRestaurar << PainelExecucao->BtExecutarAgora;
+    ordem << BtHistorico;
     for (qsizetype i = 1; i < ordem.size(); ++i)
         QWidget::setTabOrder(ordem[i - 1], ordem[i]);
 
@@ -267,6 +280,8 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
     // them, saved or not.
     Fm_Recupera = new TFm_Recupera([this] { return ValoresDosCampos(); },
                                    pastaPrograma.isEmpty() ? PastaPrograma() : pastaPrograma, this);
+    Fm_Historico = new TFm_Historico([this] { return ValoresDosCampos(); },
+                                     pastaPrograma.isEmpty() ? PastaPrograma() : pastaPrograma, this);
     MontaBotoesTeste(this);
     FormCreate();
 }
@@ -435,6 +450,12 @@ void TFm_Principal::BtRestaurarClick()
     }
 }
 
+void TFm_Principal::BtHistoricoClick()
+{
+    // Not modal: the settings stay at hand while the history is read.
+    Fm_Historico->Mostra();
+}
+
 void TFm_Principal::EscolhePasta(const QString& sufixo, QLineEdit* edit)
 {
     const QString caminho = SelecionaPasta(this, QStringLiteral("Informe pasta ") + sufixo);
@@ -453,7 +474,12 @@ void TFm_Principal::keyPressEvent(QKeyEvent* evento)
 
 void TFm_Principal::closeEvent(QCloseEvent* evento)
 {
+    if (!PainelExecucao->PodeFechar()) {
+        evento->ignore();
+        return;
+    }
     // Closing the settings window ends the program, the restore window with it.
     Fm_Recupera->close();
+    Fm_Historico->close();
     QWidget::closeEvent(evento);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Zozedad's main window: every setting of CONFIG.ini on three tabs, checked and
-// saved; from it the restore window is opened. Its fields come from one table
+// saved; from it the restore and history windows are opened. Its fields come from one table
 // (CamposDaJanela): each row is built, filled, read back and given its place in
 // the Tab order from there, so a setting the window shows is one row here beside
 // its row in the settings table.
@@ -18,6 +18,8 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class TFm_Recupera;
+class TPainelExecucao;
+class TFm_Historico;
 
 // The maker's web address at the end of both programs' captions.
 inline constexpr const char* EnderecoFabricante = "www.vaultrun.com.br";
@@ -62,7 +64,8 @@ class TFm_Principal : public QWidget {
     Q_OBJECT
 public:
     // `arquivoConfig`: the CONFIG.ini it reads and writes; `pastaPrograma`: the
-    // folder (with its separator) of restore.log and the scratch folder Restaura.
+    // folder (with its separator) of restore.log, the scratch folder Restaura and
+    // the runner's registro.txt.
     explicit TFm_Principal(const QString& arquivoConfig = ArquivoConfiguracao(), const QString& pastaPrograma = {},
                            QWidget* parent = nullptr);
     ~TFm_Principal() override;
@@ -70,6 +73,7 @@ public:
     void FormCreate();
     void BtSalvarClick();
     void BtRestaurarClick();
+    void BtHistoricoClick();
     void EscolhePasta(const QString& sufixo, QLineEdit* edit);
     // Enter moves to the next field as Tab does. True when the key was taken.
     bool FormKeyPress(int tecla);
@@ -88,8 +92,11 @@ public:
     QTabWidget* PageControl1 = nullptr;
     QPushButton* BtSalvar = nullptr;
     QPushButton* BtRestaurar = nullptr;
+    QPushButton* BtHistorico = nullptr;
 
     TFm_Recupera* Fm_Recupera = nullptr;
+    TPainelExecucao* PainelExecucao = nullptr;
+    TFm_Historico* Fm_Historico = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* evento) override;

@@ -2,14 +2,12 @@
 
 #include "plataforma/DataHora.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 TravaExecucao::TravaExecucao(const QString& pastaPrograma)
-    : trava_(QDir(pastaPrograma).filePath(QStringLiteral(".Vaultrun.lock"))),
-      registroInicio_(QDir(pastaPrograma).filePath(QStringLiteral(".Vaultrun.inicio")))
+    : trava_(ArquivoTravaExecucao(pastaPrograma)), registroInicio_(ArquivoInicioExecucao(pastaPrograma))
 {
     // A run may last hours: only a lock whose process is gone counts as stale,
     // never one that is merely old.

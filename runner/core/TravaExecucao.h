@@ -9,6 +9,8 @@
 // record when it lets go. A record found by the next holder belongs to a run that
 // died without ending (killed, power cut): it has written no run log line, so the
 // next run writes one for it.
+#include "procedimento/ExecucaoEmAndamento.h"
+
 #include <QDateTime>
 #include <QLockFile>
 #include <QString>
@@ -36,8 +38,6 @@ private:
     bool adquirida_ = false;
     std::optional<QDateTime> interrompida_;
 };
-
-inline const QString MensagemOutraExecucao = QStringLiteral("Outra execução do backup está em andamento.");
 
 // The sentence for a run that died: "Execução interrompida; iniciada <start>".
 QString TextoExecucaoInterrompida(const QDateTime& inicio);

@@ -1,0 +1,181 @@
+#include "core/Historico.h"
+
+#include "arquivos/Poda.h"
+#include "plataforma/DataHora.h"
+#include "plataforma/TextoLocal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <deque>
+
+namespace {
+
+const QString Separador = QStringLiteral(" - Base ");
+
+// The machine's formats, found once for a whole file: asking the system for
+// them costs more than reading a line.
+struct Formatos {
+    QLocale local = QLocale::system();
+    QString data = FormatoDataCurta();
+    QString dataHora = data + QLatin1Char(' ') + FormatoHoraLonga();
+};
+
+// The date as FormatoC wrote it: date and time, or the date alone at midnight.
+// The machine's formats first; then the Brazilian ones, in which years of lines
+// were written before a change of regional settings.
+QDateTime LeMomento(const QString& texto, const Formatos& f)
+{
+    if (QDateTime m = f.local.toDateTime(texto, f.dataHora); m.isValid())
+        return m;
+    if (const QDate d = f.local.toDate(texto, f.data); d.isValid())
+        return d.startOfDay();
+    if (QDateTime m = QDateTime::fromString(texto, QStringLiteral("dd/MM/yyyy HH:mm:ss")); m.isValid())
+        return m;
+    if (const QDate d = QDate::fromString(texto, QStringLiteral("dd/MM/yyyy")); d.isValid())
+        return d.startOfDay();
+    return {};
+}
+
+EntradaRegistro LeLinha(const QString& linha, const Formatos& formatos)
+{
+    // The outcome text starts " - OK - " or " - FALHA - "; after " - Base " that
+    // leaves two blanks before the dash.
+    static const QRegularExpression resultado(QStringLiteral("^\\s*-\\s*(OK|FALHA)(?:\\s*-\\s?(.*))?$"),
+                                              QRegularExpression::DotMatchesEverythingOption);
+    EntradaRegistro e;
+    e.texto = linha;
+    const qsizetype corte = linha.indexOf(Separador);
+    if (corte <= 0)
+        return e;
+    const QRegularExpressionMatch m = resultado.match(QStringView(linha).mid(corte + Separador.size()));
+    if (!m.hasMatch())
+        return e;
+    const QDateTime momento = LeMomento(linha.left(corte).trimmed(), formatos);
+    if (!momento.isValid())
+        return e;
+    e.momento = momento;
+    e.resultado = m.captured(1) == QLatin1String("OK") ? ResultadoRegistro::Ok : ResultadoRegistro::Falha;
+    e.texto = m.captured(2);
+    return e;
+}
+
+}
+
+EntradaRegistro LeLinhaRegistro(const QString& linha) { return LeLinha(linha, Formatos()); }
+
+RegistroExecucoes LeRegistroExecucoes(const QString& arquivo, qsizetype limite)
+{
+    RegistroExecucoes r;
+    QFile f(arquivo);
+    if (!f.exists())
+        return r;
+    if (!f.open(QIODevice::ReadOnly)) {
+        r.erro = QStringLiteral("Impossível abrir arquivo %1: %2").arg(arquivo, f.errorString());
+        return r;
+    }
+    // Read in blocks of whole lines and keep only the newest `limite`: the file
+    // grows by a line or two a day for as long as the program is installed. A
+    // block is decoded at once, since finding the machine's character set costs
+    // more than decoding a line.
+    const Formatos formatos;
+    std::deque<EntradaRegistro> recentes;
+    const auto acrescenta = [&](QStringView linha) {
+        while (!linha.isEmpty() && (linha.back() == u'\r' || linha.back() == u'\n'))
+            linha.chop(1);
+        if (linha.isEmpty())
+            return;
+        ++r.linhas;
+        EntradaRegistro e = LeLinha(linha.toString(), formatos);
+        if (e.resultado == ResultadoRegistro::Ok)
+            r.ultimoSucesso = e.momento;
+        if (limite <= 0)
+            return;
+        if (qsizetype(recentes.size()) == limite)
+            recentes.pop_front();
+        recentes.push_back(std::move(e));
+    };
+    constexpr qint64 Bloco = 1 << 20;
+    QByteArray resto;
+    while (!f.atEnd()) {
+        QByteArray bloco = f.read(Bloco);
+        if (bloco.isEmpty())
+            break;
+        bloco.prepend(resto);
+        const qsizetype fim = bloco.lastIndexOf('\n');
+        if (fim < 0) {
+            // No runner writes a line this long: what is in it is shown in pieces
+            // rather than gathered, which would copy it again for every block.
+            if (bloco.size() >= Bloco) {
+                acrescenta(DeTextoLocal(bloco));
+                resto.clear();
+            } else {
+                resto = std::move(bloco);
+            }
+            continue;
+        }
+        resto = bloco.mid(fim + 1);
+        bloco.truncate(fim + 1);
+        const QString texto = DeTextoLocal(bloco);
+        for (const QStringView linha : QStringView(texto).split(u'\n'))
+            acrescenta(linha);
+    }
+    // The last line may lack its line end (a run cut off while writing it).
+    if (!resto.isEmpty())
+        acrescenta(DeTextoLocal(resto));
+    if (f.error() != QFileDevice::NoError)
+        r.erro = QStringLiteral("Erro de leitura em %1: %2").arg(arquivo, f.errorString());
+    r.entradas.reserve(qsizetype(recentes.size()));
+    std::move(recentes.rbegin(), recentes.rend(), std::back_inserter(r.entradas));
+    return r;
+}
+
+ResumoHistorico ResumoUltimoSucesso(const std::optional<QDateTime>& ultimoSucesso, const QDateTime& agora)
+{
+    const QString inicio = QStringLiteral("Último backup bem-sucedido: ");
+    if (!ultimoSucesso)
+        return {inicio + QStringLiteral("nenhum"), true};
+    const qint64 segundos = ultimoSucesso->secsTo(agora);
+    const qint64 horas = segundos / 3600;
+    QString idade;
+    if (segundos < 0)
+        // A date ahead of the clock: one of the two is wrong, and no age is true.
+        idade = QStringLiteral("posterior ao relógio deste computador");
+    else if (horas == 0)
+        idade = QStringLiteral("há menos de 1 hora");
+    else if (horas == 1)
+        idade = QStringLiteral("há 1 hora");
+    else
+        idade = QStringLiteral("há %1 horas").arg(horas);
+    return {inicio + FormatoC(*ultimoSucesso) + QStringLiteral(" (") + idade + QLatin1Char(')'),
+            segundos > HorasSemBackupAlerta * 3600};
+}
+
+QList<ArquivoBackup> ArquivosDoBanco(const QString& pasta, const QString& origem, qsizetype limite)
+{
+    // An empty folder would make the mask a bare pattern, read in the current folder.
+    if (pasta.isEmpty() || limite <= 0 || !QFileInfo(pasta).isDir())
+        return {};
+    const QDir dir(pasta);
+    const QString sufixo = QStringLiteral(".bkp.zip");
+    constexpr qsizetype tamanhoData = 15;  // "dd-MM-yyyy-HHmm"
+    QList<ArquivoBackup> lista;
+    for (const QString& nome : ListaArquivos(dir.filePath(PadraoArquivos(NomeBanco(origem))))) {
+        // The pattern takes any digits: 31-02 or 25h passes it, but names no run.
+        const QString data = nome.chopped(sufixo.size()).right(tamanhoData);
+        const QDateTime momento = QDateTime::fromString(data, QStringLiteral("dd-MM-yyyy-HHmm"));
+        if (!momento.isValid())
+            continue;
+        lista.append({nome, momento, QFileInfo(dir.filePath(nome)).size()});
+    }
+    std::sort(lista.begin(), lista.end(), [](const ArquivoBackup& a, const ArquivoBackup& b) {
+        return a.momento != b.momento ? a.momento < b.momento : a.nome.compare(b.nome, Qt::CaseInsensitive) < 0;
+    });
+    if (lista.size() > limite)
+        lista.remove(0, lista.size() - limite);
+    return lista;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// What the operator asks first: did the last runs work? Read from the runner's
+// run log (registro.txt of the program folder) and from the archives it left in
+// the backups' folder. No widgets here; the history window shows these values.
+#include "configuracao/Configuracao.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The result a run log line states.
+enum class ResultadoRegistro {
+    Ok,
+    Falha,
+    Ilegivel,  // not a line the runner writes: shown as it stands
+};
+
+// One line of the run log. An unreadable line keeps its whole text in `texto`
+// and has no `momento`.
+struct EntradaRegistro {
+    QDateTime momento;
+    ResultadoRegistro resultado = ResultadoRegistro::Ilegivel;
+    QString texto;  // after "OK - " / "FALHA - "; control characters stay escaped as written
+};
+
+// A line as the runner writes it ("<date in c format> - Base  - OK - <text>"),
+// read back in the machine's regional formats (FormatoC). A line of another shape
+// is Ilegivel with the line as its text.
+EntradaRegistro LeLinhaRegistro(const QString& linha);
+
+// The run log, read.
+struct RegistroExecucoes {
+    QList<EntradaRegistro> entradas;  // newest first (the reverse of the file), at most `limite`
+    qsizetype linhas = 0;             // non-empty lines in the file, all of them read
+    std::optional<QDateTime> ultimoSucesso;  // of the last OK line of the whole file
+    // Why the file could not be read; empty when it was, or when it does not
+    // exist yet (no run has written it).
+    QString erro;
+};
+
+// The newest lines kept for showing; the whole file is still read for the last
+// success, so years of runs cost memory for these only.
+inline constexpr qsizetype LimiteEntradas = 5000;
+
+// Reads `arquivo` (bytes in the machine's 8-bit set, lines ending in CR LF or
+// LF). Empty lines are skipped; a missing file gives no entries and no error.
+RegistroExecucoes LeRegistroExecucoes(const QString& arquivo, qsizetype limite = LimiteEntradas);
+
+// More than this since the last success and the summary is flagged: a daily run
+// with a couple of hours of slack.
+inline constexpr qint64 HorasSemBackupAlerta = 26;
+
+struct ResumoHistorico {
+    QString texto;  // "Último backup bem-sucedido: <date> (há N horas)" / "...: nenhum"
+    bool alerta = false;
+};
+
+// The line above the history: the last success and how long ago, measured from
+// `agora`; flagged when there is none or it is more than HorasSemBackupAlerta
+// hours old (exactly that many is still fine).
+ResumoHistorico ResumoUltimoSucesso(const std::optional<QDateTime>& ultimoSucesso, const QDateTime& agora);
+
+// One archive of the database in the backups' folder.
+struct ArquivoBackup {
+    QString nome;       // bare file name
+    QDateTime momento;  // from the name ("-dd-mm-yyyy-hhnn"), not the file's own dates
+    qint64 bytes = 0;
+};
+
+inline constexpr qsizetype LimiteArquivos = 30;
+
+// The newest `limite` archives the runner made of the database of `origem` in
+// `pasta` (its names: PadraoArquivos), in ascending date order. Another database's
+// archives, names with an impossible date and anything else are left out; a
+// missing folder gives none.
+QList<ArquivoBackup> ArquivosDoBanco(const QString& pasta, const QString& origem, qsizetype limite = LimiteArquivos);

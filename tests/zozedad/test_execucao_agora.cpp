@@ -1,0 +1,273 @@
+// "Executar backup agora" on the settings window (offscreen), with the real
+// runner program installed beside it and the real Firebird server and gbak:
+// what the window shows while the child runs and when it ends, a start refused
+// while another run holds the lock, and the window staying alive meanwhile.
+#include "Dialogos.h"
+#include "Un_Principal.h"
+#include "apoio/Arquivos.h"
+#include "apoio/Firebird.h"
+#include "apoio/Instalacao.h"
+#include "apoio/Soquetes.h"
+#include "core/ExecucaoAgora.h"
+#include "janelas/PainelExecucao.h"
+#include "TravaExecucao.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QThread>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The settings window of a runner installed in a scratch folder, and what its
+// run said.
+class ExecucaoAgoraJanela : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    const Instalacao inst{PastaTeste(dir, QStringLiteral("instalacao"))};
+    std::unique_ptr<TFm_Principal> janela;
+    QStringList etapas;
+    QStringList recusas;
+    std::optional<std::pair<QString, int>> fim;
+
+    void Abre()
+    {
+        janela = std::make_unique<TFm_Principal>(inst.pasta + QStringLiteral("CONFIG.ini"), inst.pasta);
+        janela->show();
+        ExecucaoAgora* e = janela->PainelExecucao->Execucao;
+        QObject::connect(e, &ExecucaoAgora::etapa, [this](const QString& t) { etapas << t; });
+        QObject::connect(e, &ExecucaoAgora::terminou, [this](const QString& d, int c) { fim.emplace(d, c); });
+        QObject::connect(e, &ExecucaoAgora::recusada, [this](const QString& m) { recusas << m; });
+    }
+    QPushButton* Botao() const { return janela->PainelExecucao->BtExecutarAgora; }
+    QLabel* Linha() const { return janela->PainelExecucao->LbExecucao; }
+    // Waits (the event loop turning) until the run has ended or was refused.
+    bool AguardaFim(int ms = 120000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!fim && recusas.isEmpty() && t.elapsed() < ms)
+            QTest::qWait(20);
+        return fim || !recusas.isEmpty();
+    }
+    QString Registro() const { return QString::fromLocal8Bit(LeArquivo(inst.pasta + QStringLiteral("registro.txt"))); }
+};
+
+// A real backup started from the window: the button is off while it runs, the
+// window keeps turning (a timer beats throughout), closing the window mid-run
+// asks and waiting keeps it, a stage text shows, and the green outcome line is
+// the run log's; the archive is there.
+TEST_F(ExecucaoAgoraJanela, BackupRealDaJanela)
+{
+    AbreParaServidor(dir.path());
+    const QString banco = PastaTeste(dir, QStringLiteral("dados")) + QStringLiteral("/BASE.FDB");
+    CriaBanco(banco, 2500);
+    const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
+    AbreParaServidor(destino);
+    inst.GravaConfig("[Sistema]\r\nGBAK=/usr/bin/gbak\r\nHost=localhost:\r\nOrigem=" + banco.toLocal8Bit() + "\r\nDestino="
+                     + destino.toLocal8Bit() + "\r\nRestaura=1\r\nServico=1\r\n");
+    Abre();
+
+    QElapsedTimer relogio;
+    relogio.start();
+    qint64 ultimaBatida = 0, maiorIntervalo = 0;
+    int batidas = 0;
+    QTimer batida;
+    batida.setInterval(20);
+    QObject::connect(&batida, &QTimer::timeout, [&] {
+        ++batidas;
+        maiorIntervalo = std::max(maiorIntervalo, relogio.elapsed() - ultimaBatida);
+        ultimaBatida = relogio.elapsed();
+    });
+    batida.start();
+
+    Botao()->click();
+    EXPECT_FALSE(Botao()->isEnabled());
+    EXPECT_TRUE(janela->PainelExecucao->Execucao->emAndamento());
+    {
+        RespondeDialogos respostas({QStringLiteral("&Aguardar o término.")});
+        EXPECT_FALSE(janela->close());
+        EXPECT_TRUE(janela->isVisible());
+        EXPECT_TRUE(respostas.mensagens.value(0).contains(QStringLiteral("em andamento"))) << respostas.mensagens.join(u'|').toStdString();
+    }
+    ASSERT_TRUE(AguardaFim());
+    batida.stop();
+
+    ASSERT_TRUE(fim) << recusas.join(u'|').toStdString();
+    EXPECT_EQ(fim->second, 0);
+    EXPECT_TRUE(fim->first.startsWith(QStringLiteral("OK - Executado com sucesso; iniciado "))) << fim->first.toStdString();
+    EXPECT_TRUE(etapas.contains(QStringLiteral("Aguardando retorno cópia..."))) << etapas.join(u'|').toStdString();
+    EXPECT_EQ(Linha()->text(), fim->first);
+    EXPECT_TRUE(Linha()->isVisible());
+    EXPECT_TRUE(Linha()->styleSheet().contains(QStringLiteral("green"))) << Linha()->styleSheet().toStdString();
+    EXPECT_TRUE(Botao()->isEnabled());
+    // The run's own line in registro.txt ends with what the window shows.
+    EXPECT_TRUE(Registro().contains(QStringLiteral(" - ") + fim->first + QStringLiteral("\r\n"))) << Registro().toStdString();
+    const QStringList arquivos = ConteudoPasta(destino);
+    ASSERT_EQ(arquivos.size(), 1) << arquivos.join(u' ').toStdString();
+    EXPECT_TRUE(arquivos.first().endsWith(QStringLiteral(".bkp.zip")));
+
+    // The run took seconds; the window's loop never stalled for more than a
+    // fraction of one.
+    EXPECT_GE(relogio.elapsed(), 500);
+    EXPECT_GE(batidas, 20);
+    EXPECT_LT(maiorIntervalo, 500);
+    EXPECT_TRUE(janela->close());
+}
+
+// gbak cannot open the database: the red FALHA line with gbak's reason, exit
+// code 1, and the same line in the run log.
+TEST_F(ExecucaoAgoraJanela, BancoErradoMostraFalha)
+{
+    const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
+    AbreParaServidor(destino);
+    const QString banco = PastaTeste(dir, QStringLiteral("dados")) + QStringLiteral("/NAO_EXISTE.FDB");
+    inst.GravaConfig("[Sistema]\r\nGBAK=/usr/bin/gbak\r\nHost=localhost:\r\nOrigem=" + banco.toLocal8Bit() + "\r\nDestino="
+                     + destino.toLocal8Bit() + "\r\nRestaura=0\r\nServico=1\r\n");
+    Abre();
+    Botao()->click();
+    ASSERT_TRUE(AguardaFim());
+    ASSERT_TRUE(fim) << recusas.join(u'|').toStdString();
+    EXPECT_EQ(fim->second, 1);
+    EXPECT_TRUE(fim->first.startsWith(QStringLiteral("FALHA - Backup NÃO FOI realizado!"))) << fim->first.toStdString();
+    EXPECT_TRUE(fim->first.contains(QStringLiteral("NAO_EXISTE.FDB"))) << fim->first.toStdString();
+    EXPECT_EQ(Linha()->text(), fim->first);
+    EXPECT_TRUE(Linha()->styleSheet().contains(QStringLiteral("red"))) << Linha()->styleSheet().toStdString();
+    EXPECT_TRUE(Botao()->isEnabled());
+    EXPECT_TRUE(Registro().contains(QStringLiteral(" - ") + fim->first + QStringLiteral("\r\n"))) << Registro().toStdString();
+    EXPECT_EQ(ConteudoPasta(destino).filter(QStringLiteral(".zip")), QStringList());
+}
+
+// A lock held by a live run (here this process, through the runner's own lock)
+// refuses the start before any child: no gbak call, no run log line. A lock
+// left by a process that is gone does not: the run starts (and here stops at
+// its first check, so no gbak either).
+TEST_F(ExecucaoAgoraJanela, TravaDeOutraExecucao)
+{
+    const QString args = dir.path() + QStringLiteral("/args");
+    qputenv("GBAK_FALSO_ARGS", args.toLocal8Bit());
+    inst.GravaConfig("[Sistema]\r\nGBAK=" + GbakFalso().toLocal8Bit() + "\r\nOrigem=/dados/BASE.FDB\r\n");
+    Abre();
+    {
+        TravaExecucao trava(inst.pasta);
+        ASSERT_TRUE(trava.adquire(QDateTime::currentDateTime()));
+        Botao()->click();
+        ASSERT_TRUE(AguardaFim(1000));
+        EXPECT_EQ(recusas, QStringList{MensagemOutraExecucao});
+        EXPECT_FALSE(fim);
+        EXPECT_EQ(Linha()->text(), MensagemOutraExecucao);
+        EXPECT_TRUE(Linha()->styleSheet().contains(QStringLiteral("red")));
+        EXPECT_TRUE(Botao()->isEnabled());
+        EXPECT_FALSE(janela->PainelExecucao->Execucao->emAndamento());
+        QTest::qWait(300);
+        EXPECT_FALSE(QFile::exists(inst.pasta + QStringLiteral("registro.txt"))) << Registro().toStdString();
+    }
+
+    recusas.clear();
+    QProcess morto;
+    morto.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(morto.waitForFinished());
+    ASSERT_TRUE(GravaArquivo(inst.pasta + QStringLiteral(".Vaultrun.lock"),
+                             QByteArray::number(morto.processId() ? morto.processId() : 999999) + "\nVaultrun\n"
+                                 + QSysInfo::machineHostName().toUtf8() + "\n"));
+    Botao()->click();
+    ASSERT_TRUE(AguardaFim());
+    EXPECT_EQ(recusas, QStringList());
+    ASSERT_TRUE(fim);
+    EXPECT_EQ(fim->first, QStringLiteral("FALHA - Necessário informar pasta de destino."));
+    EXPECT_EQ(fim->second, 1);
+    EXPECT_FALSE(QFile::exists(args));
+    qunsetenv("GBAK_FALSO_ARGS");
+}
+
+// On a desktop the child still opens no window and puts up no alert of its own
+// (the window shows the outcome): a failed check with Alerta=1 ends at once,
+// where a runner with its alert up would wait for a click.
+TEST_F(ExecucaoAgoraJanela, FilhoNaoAbreJanelaNemAlerta)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    const int numero = DisplayLivre(130);
+    QProcess servidor;
+    servidor.start(xvfb, {QStringLiteral(":%1").arg(numero), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    ASSERT_TRUE(servidor.waitForStarted());
+    const QString soquete = QStringLiteral("/tmp/.X11-unix/X%1").arg(numero);
+    for (int i = 0; i < 100 && !QFile::exists(soquete); ++i)
+        QThread::msleep(50);
+    ASSERT_TRUE(QFile::exists(soquete));
+
+    inst.GravaConfig(ConfigFalso(dir.path() + QStringLiteral("/sumiu/"), "Alerta=1\r\n"));
+    Abre();
+    // The child inherits this environment: a display it can reach, and no
+    // platform chosen for it.
+    const QByteArray plataforma = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("QT_QPA_PLATFORM");
+    qputenv("DISPLAY", QStringLiteral(":%1").arg(numero).toLocal8Bit());
+    Botao()->click();
+    const bool terminou = AguardaFim(15000);
+    qputenv("QT_QPA_PLATFORM", plataforma);
+    if (display.isEmpty())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", display);
+    janela->PainelExecucao->Execucao->interrompe();
+    servidor.kill();
+    servidor.waitForFinished();
+
+    ASSERT_TRUE(terminou) << "the runner waits for someone: " << etapas.join(u'|').toStdString();
+    ASSERT_TRUE(fim);
+    EXPECT_EQ(fim->first, QStringLiteral("FALHA - Pasta destino não acessível."));
+    EXPECT_EQ(fim->second, 1);
+}
+
+// Closing the window mid-run and choosing to interrupt ends the child and the
+// window; the run is not lost silently: the next run writes its FALHA line
+// before its own. (The stand-in gbak gives a backup slow enough to close on.)
+TEST_F(ExecucaoAgoraJanela, InterromperAoFecharFicaNoRegistro)
+{
+    const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
+    inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\n"));
+    Abre();
+    qputenv("GBAK_FALSO", "lento=3");
+    Botao()->click();
+    qunsetenv("GBAK_FALSO");
+    // Until the run holds its lock and has started gbak.
+    QElapsedTimer t;
+    t.start();
+    while (!etapas.contains(QStringLiteral("Cópia segurança - Medindo: 00S")) && !fim && t.elapsed() < 20000)
+        QTest::qWait(20);
+    ASSERT_FALSE(fim) << fim->first.toStdString();
+    {
+        RespondeDialogos respostas({QStringLiteral("&Interromper e fechar.")});
+        EXPECT_TRUE(janela->close());
+    }
+    EXPECT_FALSE(janela->isVisible());
+    EXPECT_FALSE(janela->PainelExecucao->Execucao->emAndamento());
+    QTest::qWait(200);
+    EXPECT_FALSE(fim);
+    EXPECT_FALSE(QFile::exists(inst.pasta + QStringLiteral("registro.txt"))) << Registro().toStdString();
+
+    Abre();
+    Botao()->click();
+    ASSERT_TRUE(AguardaFim());
+    ASSERT_TRUE(fim) << recusas.join(u'|').toStdString();
+    EXPECT_TRUE(fim->first.startsWith(QStringLiteral("OK - "))) << fim->first.toStdString();
+    const QStringList linhas = inst.LinhasRegistro();
+    ASSERT_EQ(linhas.size(), 2) << Registro().toStdString();
+    EXPECT_TRUE(linhas[0].contains(QStringLiteral(" - FALHA - Execução interrompida; iniciada "))) << linhas[0].toStdString();
+    EXPECT_TRUE(linhas[1].endsWith(QStringLiteral(" - ") + fim->first)) << linhas[1].toStdString();
+}
+
+}

@@ -1,0 +1,475 @@
+// The history: the run log read back as the runner writes it (its lines made by
+// the runner's own code), the last success and its 26-hour rule, the database's
+// archives picked out of a backups' folder, and the window that shows them.
+#include "Desfecho.h"
+#include "Execucao.h"
+#include "TravaExecucao.h"
+#include "Un_Historico.h"
+#include "Un_Principal.h"
+#include "apoio/Arquivos.h"
+#include "core/Historico.h"
+#include "janelas/TFilenameEdit.h"
+#include "plataforma/DataHora.h"
+
+#include <QApplication>
+#include <QChartView>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QDateTime Dia(int dia, int hora, int minuto = 0, int segundo = 0, int mes = 12)
+{
+    return QDateTime(QDate(2026, mes, dia), QTime(hora, minuto, segundo));
+}
+
+// The run log line the runner writes for an outcome, with its CR LF.
+QByteArray Linha(const QDateTime& momento, const Desfecho& d)
+{
+    return LinhaDoRegistro(momento, TextoResultado(d)).toUtf8() + "\r\n";
+}
+
+Desfecho Sucesso(const QDateTime& inicio)
+{
+    Desfecho d;
+    d.inicio = inicio;
+    return d;
+}
+
+Desfecho Falha(const QString& mensagem)
+{
+    Desfecho d;
+    d.tipo = TipoDesfecho::Backup;
+    d.mensagem = mensagem;
+    return d;
+}
+
+// Fixed regional formats: the lines are written and read in the same ones, as
+// on one machine.
+class ComFormatos : public ::testing::Test {
+protected:
+    void SetUp() override { DefineFormatosData(QStringLiteral("dd/MM/yyyy"), QStringLiteral("HH:mm:ss")); }
+    void TearDown() override { DefineFormatosData({}, {}); }
+};
+
+using HistoricoLinha = ComFormatos;
+
+// Each shape of line the runner writes, read back; then lines it never writes.
+TEST_F(HistoricoLinha, LeAsLinhasDoRunner)
+{
+    Desfecho interrompida;
+    interrompida.tipo = TipoDesfecho::Interrompida;
+    interrompida.inicio = Dia(12, 23, 59);
+    interrompida.mensagem = TextoExecucaoInterrompida(interrompida.inicio);
+    Desfecho copiaFalhou = Sucesso(Dia(12, 1));
+    copiaFalhou.copias = {{QStringLiteral("FTP"), false, QStringLiteral("FTP: 550 sem\r\nespaço")}};
+    Desfecho comCopias = Sucesso(Dia(12, 1, 30));
+    comCopias.copias = {{QStringLiteral("FTP"), true, QStringLiteral("FTP OK")}};
+    comCopias.avisos = {QStringLiteral("Monitor: OK")};
+
+    const struct {
+        QDateTime momento;
+        Desfecho desfecho;
+        ResultadoRegistro resultado;
+        QString texto;
+    } casos[] = {
+        {Dia(12, 2, 0, 5), comCopias, ResultadoRegistro::Ok,
+         QStringLiteral("Executado com sucesso; FTP OK; iniciado 12/12/2026 01:30:00; Monitor: OK")},
+        {Dia(13, 0), Sucesso(Dia(12, 23)), ResultadoRegistro::Ok,  // midnight: the date alone
+         QStringLiteral("Executado com sucesso; iniciado 12/12/2026 23:00:00")},
+        {Dia(13, 2), Falha(QStringLiteral("Necessário informar pasta de destino.")), ResultadoRegistro::Falha,
+         QStringLiteral("Necessário informar pasta de destino.")},
+        {Dia(14, 2, 0, 1), interrompida, ResultadoRegistro::Falha,
+         QStringLiteral("Execução interrompida; iniciada 12/12/2026 23:59:00")},
+        // Control characters stay as the visible escapes the runner wrote.
+        {Dia(15, 2), copiaFalhou, ResultadoRegistro::Falha, QStringLiteral("Local OK; FTP: 550 sem\\x0D\\x0Aespaço")},
+    };
+    for (const auto& c : casos) {
+        const QString linha = QString::fromUtf8(Linha(c.momento, c.desfecho).chopped(2));
+        const EntradaRegistro e = LeLinhaRegistro(linha);
+        EXPECT_EQ(e.resultado, c.resultado) << linha.toStdString();
+        EXPECT_EQ(e.momento, c.momento) << linha.toStdString();
+        EXPECT_EQ(e.texto, c.texto) << linha.toStdString();
+    }
+
+    const QString alheias[] = {
+        QStringLiteral("linha anterior"),
+        QStringLiteral("99/99/2026 02:00:00 - Base  - OK - Executado com sucesso"),
+        QStringLiteral("12/12/2026 02:00:00 - Base  - TALVEZ - nada"),
+        QStringLiteral("12/12/2026 02:00:00 - Base  - OKAY"),
+        QStringLiteral(" - Base  - OK - sem data"),
+        QStringLiteral("\\x00\\x01 lixo - Base - FALHA"),
+    };
+    for (const QString& linha : alheias) {
+        const EntradaRegistro e = LeLinhaRegistro(linha);
+        EXPECT_EQ(e.resultado, ResultadoRegistro::Ilegivel) << linha.toStdString();
+        EXPECT_FALSE(e.momento.isValid()) << linha.toStdString();
+        EXPECT_EQ(e.texto, linha) << "an unreadable line is shown whole";
+    }
+}
+
+class HistoricoRegistro : public ComFormatos {
+protected:
+    QTemporaryDir dir;
+    QString arquivo = dir.filePath(QStringLiteral("registro.txt"));
+};
+
+// A log as years of runs leave it: lines of earlier versions, LF-only and CR LF
+// endings, blank lines, a last line without its end. Newest first, every
+// non-blank line kept, the last OK line the last success.
+TEST_F(HistoricoRegistro, ArquivoNovosPrimeiro)
+{
+    const QByteArray conteudo = "linha anterior\n\r\n" + Linha(Dia(10, 2), Sucesso(Dia(10, 1)))
+        + Linha(Dia(11, 2), Sucesso(Dia(11, 1))).replace("\r\n", "\n") + "\n"
+        + Linha(Dia(12, 2), Falha(QStringLiteral("Pasta destino não acessível.")))
+        + Linha(Dia(13, 2), Falha(QStringLiteral("sem fim"))).chopped(2);
+    ASSERT_TRUE(GravaArquivo(arquivo, conteudo));
+
+    const RegistroExecucoes r = LeRegistroExecucoes(arquivo);
+    EXPECT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
+    EXPECT_EQ(r.linhas, 5);
+    ASSERT_EQ(r.entradas.size(), 5);
+    EXPECT_EQ(r.entradas[0].momento, Dia(13, 2));
+    EXPECT_EQ(r.entradas[0].texto, QStringLiteral("sem fim"));
+    EXPECT_EQ(r.entradas[1].resultado, ResultadoRegistro::Falha);
+    EXPECT_EQ(r.entradas[1].texto, QStringLiteral("Pasta destino não acessível."));
+    EXPECT_EQ(r.entradas[2].momento, Dia(11, 2));
+    EXPECT_EQ(r.entradas[2].resultado, ResultadoRegistro::Ok);
+    EXPECT_EQ(r.entradas[3].momento, Dia(10, 2));
+    EXPECT_EQ(r.entradas[4].resultado, ResultadoRegistro::Ilegivel);
+    EXPECT_EQ(r.entradas[4].texto, QStringLiteral("linha anterior"));
+    ASSERT_TRUE(r.ultimoSucesso.has_value());
+    EXPECT_EQ(*r.ultimoSucesso, Dia(11, 2));
+}
+
+// No file yet, an empty one, a folder where the file should be: no entries and
+// no success; only what cannot be read is an error.
+TEST_F(HistoricoRegistro, SemLinhas)
+{
+    EXPECT_TRUE(LeRegistroExecucoes(arquivo).erro.isEmpty()) << "no run yet is no error";
+    ASSERT_TRUE(GravaArquivo(arquivo, "\r\n\r\n"));
+    for (const RegistroExecucoes& r : {LeRegistroExecucoes(arquivo), LeRegistroExecucoes(dir.filePath(QStringLiteral("nada.txt")))}) {
+        EXPECT_TRUE(r.entradas.isEmpty());
+        EXPECT_EQ(r.linhas, 0);
+        EXPECT_FALSE(r.ultimoSucesso.has_value());
+        EXPECT_TRUE(r.erro.isEmpty());
+    }
+    const QString pasta = dir.filePath(QStringLiteral("pasta"));
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    const RegistroExecucoes r = LeRegistroExecucoes(pasta);
+    EXPECT_TRUE(r.entradas.isEmpty());
+    EXPECT_FALSE(r.erro.isEmpty());
+}
+
+// A log bigger than one read block, with lines across the block borders: all
+// counted, only the newest kept, the last success found far behind them.
+TEST_F(HistoricoRegistro, ArquivoGrandeGuardaOsMaisNovos)
+{
+    QByteArray conteudo = Linha(Dia(1, 2, 0, 0, 1), Sucesso(Dia(1, 1, 0, 0, 1)));
+    const QDateTime inicio = Dia(2, 2, 0, 0, 1);
+    constexpr int Falhas = 40000;
+    for (int i = 0; i < Falhas; ++i)
+        conteudo += Linha(inicio.addSecs(i * 60), Falha(QStringLiteral("falha número %1").arg(i)));
+    ASSERT_GT(conteudo.size(), 2 << 20);
+    ASSERT_TRUE(GravaArquivo(arquivo, conteudo));
+
+    const RegistroExecucoes r = LeRegistroExecucoes(arquivo, 100);
+    EXPECT_EQ(r.linhas, Falhas + 1);
+    ASSERT_EQ(r.entradas.size(), 100);
+    for (qsizetype i = 0; i < r.entradas.size(); ++i) {
+        ASSERT_EQ(r.entradas[i].resultado, ResultadoRegistro::Falha) << i;
+        ASSERT_EQ(r.entradas[i].texto, QStringLiteral("falha número %1").arg(Falhas - 1 - i));
+        ASSERT_EQ(r.entradas[i].momento, inicio.addSecs((Falhas - 1 - i) * 60));
+    }
+    ASSERT_TRUE(r.ultimoSucesso.has_value());
+    EXPECT_EQ(*r.ultimoSucesso, Dia(1, 2, 0, 0, 1));
+}
+
+// A file with no line end for megabytes (not a log, or a damaged one): read in
+// pieces shown as they stand, and the lines after it still read.
+TEST_F(HistoricoRegistro, LinhaSemFim)
+{
+    const QByteArray lixo(3 << 20, 'x');
+    ASSERT_TRUE(GravaArquivo(arquivo, lixo + "\r\n" + Linha(Dia(12, 2), Sucesso(Dia(12, 1)))));
+    const RegistroExecucoes r = LeRegistroExecucoes(arquivo);
+    ASSERT_GE(r.entradas.size(), 2);
+    EXPECT_EQ(r.entradas[0].resultado, ResultadoRegistro::Ok);
+    EXPECT_EQ(r.entradas[0].momento, Dia(12, 2));
+    qsizetype lidos = 0;
+    for (qsizetype i = 1; i < r.entradas.size(); ++i) {
+        EXPECT_EQ(r.entradas[i].resultado, ResultadoRegistro::Ilegivel);
+        lidos += r.entradas[i].texto.size();
+    }
+    EXPECT_EQ(lidos, lixo.size()) << "nothing of it is lost";
+    EXPECT_EQ(r.linhas, r.entradas.size());
+}
+
+// In a Latin-1 locale the log's accents are single bytes, read as such.
+TEST_F(HistoricoRegistro, TextoEmOitoBits)
+{
+    const char* local = "pt_BR.ISO-8859-1";
+    const locale_t existe = newlocale(LC_CTYPE_MASK, local, locale_t(nullptr));
+    if (existe == locale_t(nullptr))
+        GTEST_SKIP() << "locale pt_BR.ISO-8859-1 missing: scripts/setup-debian.sh generates it";
+    freelocale(existe);
+    struct Locale {
+        QByteArray antes = qgetenv("LC_ALL");
+        bool tinha = qEnvironmentVariableIsSet("LC_ALL");
+        explicit Locale(const char* nome) { qputenv("LC_ALL", nome); }
+        ~Locale() { tinha ? qputenv("LC_ALL", antes) : qunsetenv("LC_ALL"); }
+    };
+    std::optional<Locale> latin1(std::in_place, local);
+    ASSERT_TRUE(GravaArquivo(arquivo, "12/12/2026 02:00:00 - Base  - FALHA - Necess\xe1rio informar pasta de destino.\r\n"
+                                      "13/12/2026 02:00:00 - Base  - OK - Execu\xe7\xe3o\r\n"));
+    const RegistroExecucoes r = LeRegistroExecucoes(arquivo);
+    latin1.reset();
+    ASSERT_EQ(r.entradas.size(), 2);
+    EXPECT_EQ(r.entradas[0].texto, QStringLiteral("Execução"));
+    EXPECT_EQ(r.entradas[1].texto, QStringLiteral("Necessário informar pasta de destino."));
+}
+
+// The last success and the 26-hour rule at its edges.
+TEST_F(HistoricoLinha, ResumoDoUltimoSucesso)
+{
+    const QDateTime ultimo = Dia(12, 2);
+    const struct {
+        qint64 segundosDepois;
+        QString idade;
+        bool alerta;
+    } casos[] = {
+        {0, QStringLiteral("há menos de 1 hora"), false},
+        {3599, QStringLiteral("há menos de 1 hora"), false},
+        {3600, QStringLiteral("há 1 hora"), false},
+        {5 * 3600 + 59, QStringLiteral("há 5 horas"), false},
+        {26 * 3600, QStringLiteral("há 26 horas"), false},
+        {26 * 3600 + 1, QStringLiteral("há 26 horas"), true},
+        {27 * 3600, QStringLiteral("há 27 horas"), true},
+        {400 * 3600, QStringLiteral("há 400 horas"), true},
+        {-60, QStringLiteral("posterior ao relógio deste computador"), false},
+    };
+    for (const auto& c : casos) {
+        const ResumoHistorico r = ResumoUltimoSucesso(ultimo, ultimo.addSecs(c.segundosDepois));
+        EXPECT_EQ(r.texto, QStringLiteral("Último backup bem-sucedido: 12/12/2026 02:00:00 (") + c.idade + QLatin1Char(')'))
+            << c.segundosDepois;
+        EXPECT_EQ(r.alerta, c.alerta) << c.segundosDepois;
+    }
+    const ResumoHistorico nenhum = ResumoUltimoSucesso(std::nullopt, ultimo);
+    EXPECT_EQ(nenhum.texto, QStringLiteral("Último backup bem-sucedido: nenhum"));
+    EXPECT_TRUE(nenhum.alerta);
+}
+
+class HistoricoArquivos : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString pasta = PastaTeste(dir, QStringLiteral("destino"));
+
+    void Cria(const QString& nome, int bytes = 10) const
+    {
+        ASSERT_TRUE(GravaArquivo(pasta + QLatin1Char('/') + nome, QByteArray(bytes, 'z'))) << nome.toStdString();
+    }
+};
+
+// Only this database's archives with a real date in their name; ordered by that
+// date (not by name, not by the file's own time), with their sizes.
+TEST_F(HistoricoArquivos, SoOsDoBancoEmOrdemDeData)
+{
+    Cria(QStringLiteral("BASE-01-01-2027-0200.bkp.zip"), 300);
+    Cria(QStringLiteral("BASE-31-12-2026-0200.bkp.zip"), 200);
+    Cria(QStringLiteral("base-30-12-2026-2330.BKP.ZIP"), 100);
+    for (const char* alheio : {"OUTRA-30-12-2026-0200.bkp.zip", "BASE2-30-12-2026-0200.bkp.zip", "XBASE-30-12-2026-0200.bkp.zip",
+                               "BASE-31-02-2026-0200.bkp.zip", "BASE-30-12-2026-2500.bkp.zip", "BASE-30-12-2026-0200.bkp",
+                               "BASE-30-12-2026-0200.bkp.zip.tmp", "BASE-30-12-26-0200.bkp.zip", ".BASE-29-12-2026-0200.bkp.zip",
+                               "BASE.zip", "BASE-ab-12-2026-0200.bkp.zip"})
+        Cria(QString::fromLatin1(alheio));
+    ASSERT_TRUE(QDir(pasta).mkdir(QStringLiteral("BASE-28-12-2026-0200.bkp.zip")));
+
+    const QList<ArquivoBackup> lista = ArquivosDoBanco(pasta + QLatin1Char('/'), QStringLiteral("/dados/BASE.FDB"));
+    ASSERT_EQ(lista.size(), 3);
+    EXPECT_EQ(lista[0].nome, QStringLiteral("base-30-12-2026-2330.BKP.ZIP"));
+    EXPECT_EQ(lista[0].momento, QDateTime(QDate(2026, 12, 30), QTime(23, 30)));
+    EXPECT_EQ(lista[0].bytes, 100);
+    EXPECT_EQ(lista[1].nome, QStringLiteral("BASE-31-12-2026-0200.bkp.zip"));
+    EXPECT_EQ(lista[1].bytes, 200);
+    EXPECT_EQ(lista[2].momento, QDateTime(QDate(2027, 1, 1), QTime(2, 0)));
+    EXPECT_EQ(lista[2].bytes, 300);
+}
+
+// More than thirty: the newest thirty, oldest of them first.
+TEST_F(HistoricoArquivos, OsTrintaMaisNovos)
+{
+    const QDateTime primeiro(QDate(2026, 11, 1), QTime(2, 0));
+    for (int i = 0; i < 35; ++i)
+        Cria(QStringLiteral("BASE") + primeiro.addDays(i).toString(QStringLiteral("-dd-MM-yyyy-HHmm")) + QStringLiteral(".bkp.zip"), i);
+    const QList<ArquivoBackup> lista = ArquivosDoBanco(pasta, QStringLiteral("C:\\Dados\\BASE.FDB"));
+    ASSERT_EQ(lista.size(), 30);
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(lista[i].momento, primeiro.addDays(i + 5)) << i;
+        EXPECT_EQ(lista[i].bytes, i + 5) << i;
+    }
+}
+
+// No folder, or one that is not there: nothing, and never the current folder's.
+TEST_F(HistoricoArquivos, SemPasta)
+{
+    Cria(QStringLiteral("BASE-01-12-2026-0200.bkp.zip"));
+    const QString antes = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(pasta));
+    const QList<ArquivoBackup> vazia = ArquivosDoBanco(QString(), QStringLiteral("/dados/BASE.FDB"));
+    QDir::setCurrent(antes);
+    EXPECT_TRUE(vazia.isEmpty());
+    EXPECT_TRUE(ArquivosDoBanco(dir.filePath(QStringLiteral("nao-existe")), QStringLiteral("/dados/BASE.FDB")).isEmpty());
+}
+
+// The window over a program folder and a backups' folder of its own.
+class HistoricoJanela : public ComFormatos {
+protected:
+    QTemporaryDir dir;
+    QString programa = PastaTeste(dir, QStringLiteral("programa")) + QLatin1Char('/');
+    QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
+    Configuracao valores;
+    QDateTime agora = Dia(14, 9);
+
+    void SetUp() override
+    {
+        ComFormatos::SetUp();
+        QApplication::setQuitOnLastWindowClosed(false);
+        valores.Destino = destino;
+        valores.Origem = QStringLiteral("/dados/BASE.FDB");
+        ASSERT_TRUE(GravaArquivo(programa + QStringLiteral("registro.txt"),
+                                 Linha(Dia(12, 2), Sucesso(Dia(12, 1))) + "lixo\r\n"
+                                     + Linha(Dia(13, 2), Falha(QStringLiteral("Pasta destino não acessível.")))));
+        for (int dia = 1; dia <= 4; ++dia)
+            CriaArquivo(Dia(dia, 2), dia == 4 ? 1 << 20 : 50 << 20);
+    }
+
+    void CriaArquivo(const QDateTime& momento, qint64 bytes) const
+    {
+        QFile f(destino + QStringLiteral("BASE") + momento.toString(QStringLiteral("-dd-MM-yyyy-HHmm")) + QStringLiteral(".bkp.zip"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(bytes));  // sparse: the size is what is shown
+    }
+
+    std::unique_ptr<TFm_Historico> Abre()
+    {
+        auto j = std::make_unique<TFm_Historico>([this] { return valores; }, programa);
+        j->Agora = [this] { return agora; };
+        j->show();
+        return j;
+    }
+
+    static QColor CorDoResumo(const TFm_Historico& j) { return j.LbResumo->palette().color(QPalette::WindowText); }
+};
+
+TEST_F(HistoricoJanela, MostraRegistroResumoEGrafico)
+{
+    const auto j = Abre();
+    EXPECT_TRUE(j->windowTitle().contains(QStringLiteral("Histórico")));
+    const QAbstractItemModel* m = j->GrRegistro->model();
+    ASSERT_EQ(m->rowCount(), 3);
+    ASSERT_EQ(m->columnCount(), 3);
+    const auto celula = [m](int linha, int coluna, int papel = Qt::DisplayRole) { return m->index(linha, coluna).data(papel); };
+    EXPECT_EQ(celula(0, 0).toString(), QStringLiteral("13/12/2026 02:00:00"));
+    EXPECT_EQ(celula(0, 1).toString(), QStringLiteral("FALHA"));
+    EXPECT_EQ(celula(0, 2).toString(), QStringLiteral("Pasta destino não acessível."));
+    EXPECT_EQ(celula(1, 0).toString(), QString());
+    EXPECT_EQ(celula(1, 2).toString(), QStringLiteral("lixo"));
+    EXPECT_EQ(celula(2, 1).toString(), QStringLiteral("OK"));
+    // FALHA rows are red in every column; the others keep the view's colour.
+    for (int coluna = 0; coluna < 3; ++coluna) {
+        EXPECT_EQ(celula(0, coluna, Qt::ForegroundRole).value<QColor>(), CorAlerta()) << coluna;
+        EXPECT_FALSE(celula(1, coluna, Qt::ForegroundRole).isValid()) << coluna;
+        EXPECT_FALSE(celula(2, coluna, Qt::ForegroundRole).isValid()) << coluna;
+    }
+
+    // The last success was 55 hours before "now".
+    EXPECT_EQ(j->LbResumo->text(), QStringLiteral("Último backup bem-sucedido: 12/12/2026 02:00:00 (há 55 horas)"));
+    EXPECT_EQ(CorDoResumo(*j), CorAlerta());
+
+    // Four archives, the last one a fiftieth of the others.
+    ASSERT_EQ(j->SerieArquivos->count(), 4);
+    EXPECT_DOUBLE_EQ(j->SerieArquivos->at(0).y(), 50.0);
+    EXPECT_DOUBLE_EQ(j->SerieArquivos->at(3).y(), 1.0);
+    EXPECT_EQ(j->SerieArquivos->at(3).x(), double(Dia(4, 2).toMSecsSinceEpoch()));
+}
+
+// "Atualizar" and each reopening read the log, the clock and the settings again.
+TEST_F(HistoricoJanela, AtualizaLeDeNovo)
+{
+    const auto j = Abre();
+    ASSERT_EQ(CorDoResumo(*j), CorAlerta());
+    QFile registro(programa + QStringLiteral("registro.txt"));
+    ASSERT_TRUE(registro.open(QIODevice::Append));
+    registro.write(Linha(Dia(14, 2), Sucesso(Dia(14, 1))));
+    registro.close();
+    CriaArquivo(Dia(5, 2), 2 << 20);
+
+    j->BtAtualizar->click();
+    ASSERT_EQ(j->GrRegistro->model()->rowCount(), 4);
+    EXPECT_EQ(j->GrRegistro->model()->index(0, 1).data().toString(), QStringLiteral("OK"));
+    EXPECT_EQ(j->LbResumo->text(), QStringLiteral("Último backup bem-sucedido: 14/12/2026 02:00:00 (há 7 horas)"));
+    EXPECT_NE(CorDoResumo(*j), CorAlerta());
+    EXPECT_EQ(j->SerieArquivos->count(), 5);
+
+    // Another database in the settings: none of these archives are its.
+    j->hide();
+    valores.Origem = QStringLiteral("/dados/OUTRA.FDB");
+    agora = Dia(16, 9);
+    j->show();
+    EXPECT_EQ(j->SerieArquivos->count(), 0);
+    EXPECT_EQ(CorDoResumo(*j), CorAlerta()) << "55 hours again";
+}
+
+// Neither the log nor the folder: the summary says none, in red, and the window
+// says why; nothing breaks.
+TEST_F(HistoricoJanela, SemRegistroNemPasta)
+{
+    QFile::remove(programa + QStringLiteral("registro.txt"));
+    valores.Destino = dir.filePath(QStringLiteral("sumiu"));
+    const auto j = Abre();
+    EXPECT_EQ(j->GrRegistro->model()->rowCount(), 0);
+    EXPECT_EQ(j->LbResumo->text(), QStringLiteral("Último backup bem-sucedido: nenhum"));
+    EXPECT_EQ(CorDoResumo(*j), CorAlerta());
+    EXPECT_EQ(j->SerieArquivos->count(), 0);
+    EXPECT_FALSE(j->LbAviso->isHidden());
+    EXPECT_TRUE(j->LbAviso->text().contains(QStringLiteral("Pasta destino não acessível")));
+}
+
+// The main window's button opens it, not modal, over the folder its box holds now.
+TEST_F(HistoricoJanela, BotaoDaJanelaPrincipal)
+{
+    TFm_Principal principal(programa + QStringLiteral("CONFIG.ini"), programa);
+    principal.show();
+    ASSERT_NE(principal.BtHistorico, nullptr);
+    EXPECT_EQ(principal.BtHistorico->text(), QStringLiteral("&Histórico"));
+    qobject_cast<QLineEdit*>(principal.Campo(QLatin1StringView("Destino")))->setText(destino);
+    qobject_cast<TFilenameEdit*>(principal.Campo(QLatin1StringView("Origem")))->setText(valores.Origem);
+    principal.BtHistorico->click();
+    TFm_Historico* h = principal.Fm_Historico;
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(h->isVisible());
+    EXPECT_TRUE(h->isWindow());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(principal.isEnabled());
+    EXPECT_EQ(h->GrRegistro->model()->rowCount(), 3);
+    EXPECT_EQ(h->SerieArquivos->count(), 4);
+    // Pressed again while open: what the boxes hold now.
+    qobject_cast<TFilenameEdit*>(principal.Campo(QLatin1StringView("Origem")))->setText(QStringLiteral("/dados/OUTRA.FDB"));
+    principal.BtHistorico->click();
+    EXPECT_TRUE(h->isVisible());
+    EXPECT_EQ(h->SerieArquivos->count(), 0);
+    principal.close();
+    EXPECT_FALSE(h->isVisible()) << "closing the settings window closes the history too";
+}
+
+}
