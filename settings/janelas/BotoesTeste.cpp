@@ -51,6 +51,9 @@ QPushButton* Botao(TFm_Principal* janela, AbaConfiguracao aba, const QString& le
             Confirma(resposta->texto, QStringLiteral("&OK"), QString());
         });
         QObject::connect(trabalho, &QThread::finished, trabalho, &QObject::deleteLater);
+        // A program that ends while a test runs waits for it (its time limits
+        // bound the wait) rather than tear the transfer library down under it.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, trabalho, [trabalho] { trabalho->wait(); });
         trabalho->start();
     });
     return botao;
