@@ -22,7 +22,8 @@ const char* const Uso =
     "Uso:\n"
     "  Zozedad                    abre a janela de configurações\n"
     "  Zozedad --definir CHAVE    grava o valor lido da entrada padrão (uma linha) na CHAVE\n"
-    "  Zozedad --mostrar          mostra todas as configurações (senhas como ****)\n";
+    "  Zozedad --mostrar          mostra todas as configurações (senhas como ****)\n"
+    "  Zozedad --testar banco|email|ftp   testa a conexão com as configurações gravadas\n";
 
 // A terminal speaks the locale's character set, as CONFIG.ini does.
 void Escreve(std::FILE* saida, const QString& texto)

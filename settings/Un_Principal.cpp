@@ -3,6 +3,7 @@
 #include "Un_Recupera.h"
 #include "Un_Historico.h"
 #include "core/Validacao.h"
+#include "janelas/BotoesTeste.h"
 #include "janelas/CamposFoco.h"
 #include "janelas/Confirma.h"
 #include "janelas/Icones.h"
@@ -309,6 +310,7 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
                                    pastaPrograma.isEmpty() ? PastaPrograma() : pastaPrograma, this);
     Fm_Historico = new TFm_Historico([this] { return ValoresDosCampos(); },
                                      pastaPrograma.isEmpty() ? PastaPrograma() : pastaPrograma, this);
+    MontaBotoesTeste(this);
     FormCreate();
 }
 

@@ -1,4 +1,5 @@
 #include "LinhaDeComando.h"
+#include "LinhaTestar.h"
 #include "TraducaoQt.h"
 #include "Un_Principal.h"
 #include "janelas/RelatorioFalha.h"
@@ -9,6 +10,8 @@
 int main(int argc, char** argv)
 {
     // The command-line verbs need no display: they run before any window exists.
+    if (PedeTeste(argc, argv))
+        return LinhaTestar(argc, argv);
     if (const std::optional<int> saida = ExecutaLinhaDeComando(argc, argv))
         return *saida;
 

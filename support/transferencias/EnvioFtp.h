@@ -49,3 +49,12 @@ QString EnviaFtp(const PedidoFtp& pedido);
 
 // The name an archive travels under until its size is checked.
 QString NomeTemporarioFtp(const QString& nome);
+
+// Proves the account the way an upload uses it and leaves nothing behind: logs
+// in, enters the folder (never making it), stores `pedido.arquivo` under its own
+// name, checks the stored size and deletes it again, also when a step after the
+// store fails. An SFTP host key is checked against `chaveServidor` when one is
+// given, and reported through `aoFixarChave` otherwise (the caller decides whether
+// to keep it). Empty text on success; otherwise what failed, with the server's
+// reply when it refused a command.
+QString ProvaContaFtp(const PedidoFtp& pedido);

@@ -1,0 +1,74 @@
+#include "janelas/BotoesTeste.h"
+
+#include "Un_Principal.h"
+#include "janelas/Confirma.h"
+#include "verificacoes/TestaBanco.h"
+#include "verificacoes/TestaConexao.h"
+#include "verificacoes/TestaEmail.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+using Teste = RespostaTeste (*)(const Configuracao&);
+
+QPushButton* Botao(TFm_Principal* janela, AbaConfiguracao aba, const QString& legenda, const char* nome, Teste teste)
+{
+    QWidget* pagina = janela->PageControl1->widget(static_cast<int>(aba));
+    auto* botao = new QPushButton(legenda, pagina);
+    botao->setObjectName(QLatin1String(nome));
+    botao->setAutoDefault(true);
+    // At the foot of the tab, on the right, above the stretch that ends the page.
+    auto* linha = new QHBoxLayout;
+    linha->addStretch();
+    linha->addWidget(botao);
+    auto* colunas = qobject_cast<QBoxLayout*>(pagina->layout());
+    colunas->insertLayout(colunas->count() - 1, linha);
+
+    QObject::connect(botao, &QPushButton::clicked, janela, [janela, botao, teste] {
+        // The values are taken here, on the window's thread; the worker sees
+        // only its own copy.
+        const Configuracao valores = janela->ValoresDosCampos();
+        auto resposta = std::make_shared<RespostaTeste>();
+        botao->setEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QThread* trabalho = QThread::create([resposta, valores, teste] { *resposta = teste(valores); });
+        QPointer<QPushButton> vivo(botao);
+        // Delivered on the window's thread once the test has ended; a window
+        // closed meanwhile gets its cursor back and no alert.
+        QObject::connect(trabalho, &QThread::finished, qApp, [vivo, resposta] {
+            QApplication::restoreOverrideCursor();
+            if (!vivo)
+                return;
+            vivo->setEnabled(true);
+            Confirma(resposta->texto, QStringLiteral("&OK"), QString());
+        });
+        QObject::connect(trabalho, &QThread::finished, trabalho, &QObject::deleteLater);
+        // A program that ends while a test runs waits for it (its time limits
+        // bound the wait) rather than tear the transfer library down under it.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, trabalho, [trabalho] { trabalho->wait(); });
+        trabalho->start();
+    });
+    return botao;
+}
+
+}
+
+BotoesTeste MontaBotoesTeste(TFm_Principal* janela)
+{
+    BotoesTeste b;
+    b.email = Botao(janela, AbaConfiguracao::Email, QStringLiteral("&Testar email"), "BtTestarEmail",
+                    [](const Configuracao& c) { return TestaEmail(c); });
+    b.conexao = Botao(janela, AbaConfiguracao::FTP, QStringLiteral("&Testar conexão"), "BtTestarConexao",
+                      [](const Configuracao& c) { return TestaConexao(c); });
+    b.banco = Botao(janela, AbaConfiguracao::Detalhes, QStringLiteral("&Testar banco"), "BtTestarBanco",
+                    [](const Configuracao& c) { return TestaBanco(c); });
+    return b;
+}

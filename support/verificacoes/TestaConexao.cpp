@@ -1,0 +1,71 @@
+#include "verificacoes/TestaConexao.h"
+
+#include "configuracao/Configuracao.h"
+#include "destinos/DestinoFtp.h"
+#include "transferencias/EnvioFtp.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+namespace {
+QString NomeProtocolo(ProtocoloFtp p)
+{
+    switch (p) {
+    case ProtocoloFtp::Ftps:
+        return QStringLiteral("FTPS");
+    case ProtocoloFtp::Sftp:
+        return QStringLiteral("SFTP");
+    case ProtocoloFtp::Ftp:
+        break;
+    }
+    return QStringLiteral("FTP");
+}
+}
+
+RespostaTeste TestaConexao(const Configuracao& cfg, const TemposLimite& tempos)
+{
+    const auto protocolo = LeProtocoloFtp(cfg.FTPProt);
+    if (!protocolo)
+        return {false, QStringLiteral("Falha na conexão FTP: protocolo \"%1\" desconhecido (use FTP, FTPS ou SFTP).")
+                           .arg(cfg.FTPProt)};
+    const QString nomeProtocolo = NomeProtocolo(*protocolo);
+    const QString falha = QStringLiteral("Falha na conexão %1: ").arg(nomeProtocolo);
+    if (cfg.FTPHost.trimmed().isEmpty())
+        return {false, falha + QStringLiteral("o servidor não está informado.")};
+    if (const LeituraPorta porta = cfg.LeituraPortaFTP(); !porta.Aceita())
+        return {false, falha + porta.problema};
+
+    // The file is named uniquely so that neither a file of the folder nor a
+    // test running at the same time is ever touched.
+    QTemporaryDir pasta;
+    if (!pasta.isValid())
+        return {false, falha + QStringLiteral("não foi possível criar uma pasta temporária: ") + pasta.errorString()};
+    const QString nome = QLatin1String(PrefixoArquivoTesteFtp)
+        + QString::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, QLatin1Char('0'));
+    QFile arquivo(pasta.filePath(nome));
+    if (!arquivo.open(QIODevice::WriteOnly)
+        || arquivo.write("Arquivo de teste do Zozedad; pode ser apagado.\n") < 0 || !arquivo.flush())
+        return {false, falha + QStringLiteral("não foi possível criar o arquivo de teste: ") + arquivo.errorString()};
+    arquivo.close();
+
+    PedidoFtp pedido = PedidoFtpDe(cfg, arquivo.fileName());
+    pedido.tempos = tempos;
+    QString chaveVista;
+    pedido.aoFixarChave = [&chaveVista](const QString& impressao) { chaveVista = impressao; };
+    const QString erro = ProvaContaFtp(pedido);
+    if (!erro.isEmpty())
+        return {false, falha + erro};
+
+    const QString pastaServidor = cfg.FTPDir.isEmpty() ? QStringLiteral("a pasta inicial") : QStringLiteral("pasta \"%1\"").arg(cfg.FTPDir);
+    QString texto = QStringLiteral("Conexão %1 OK: %2@%3:%4, %5. Um arquivo de teste foi enviado, conferido e apagado.")
+                        .arg(nomeProtocolo, cfg.FTPUser, cfg.FTPHost)
+                        .arg(pedido.porta)
+                        .arg(pastaServidor);
+    if (!chaveVista.isEmpty())
+        texto += QStringLiteral(" Chave do servidor: %1 (ainda não guardada em FTPHostKey; o primeiro backup a guardará).")
+                     .arg(chaveVista);
+    else if (*protocolo == ProtocoloFtp::Sftp)
+        texto += QStringLiteral(" A chave do servidor confere com FTPHostKey.");
+    return {true, texto};
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The FTP account's test (FTP, FTPS or SFTP as FTPProt says): a small file goes
+// to the folder, is checked and is deleted.
+#include "verificacoes/RespostaTeste.h"
+#include "transferencias/SessaoCurl.h"
+
+struct Configuracao;
+
+// Logs in with the account as `cfg` holds it, enters FTPDir (a missing folder is
+// a failure: the test makes none), uploads a small file under a unique name
+// starting ".vaultrun-teste-", checks its size and deletes it; nothing stays on
+// the server. Nothing is written to CONFIG.ini either: an SFTP host key is
+// checked against the FTPHostKey shown, and when none is pinned the server's key
+// is told in the answer.
+RespostaTeste TestaConexao(const Configuracao& cfg, const TemposLimite& tempos = {30, 30});
+
+// What the name of every test file starts with.
+inline constexpr const char* PrefixoArquivoTesteFtp = ".vaultrun-teste-";

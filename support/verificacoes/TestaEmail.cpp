@@ -1,0 +1,36 @@
+#include "verificacoes/TestaEmail.h"
+
+#include "configuracao/Configuracao.h"
+#include "destinos/DestinoEmail.h"
+#include "transferencias/EnvioEmail.h"
+
+QString AssuntoTesteEmail(const Configuracao& cfg)
+{
+    if (!cfg.EmailAssu.trimmed().isEmpty())
+        return QStringLiteral("Teste - ") + cfg.EmailAssu.trimmed();
+    return (QStringLiteral("Teste do backup ") + NomeBanco(cfg.Origem)).trimmed();
+}
+
+RespostaTeste TestaEmail(const Configuracao& cfg, const TemposLimite& tempos)
+{
+    const QString falha = QStringLiteral("Falha no teste de email: ");
+    if (cfg.EmailSMTP.trimmed().isEmpty())
+        return {false, falha + QStringLiteral("o servidor SMTP não está informado.")};
+    if (cfg.EmailDest.trimmed().isEmpty())
+        return {false, falha + QStringLiteral("o destinatário não está informado.")};
+    if (const LeituraPorta porta = cfg.LeituraPortaEmail(); !porta.Aceita())
+        return {false, falha + porta.problema};
+
+    PedidoEmail pedido = PedidoEmailDe(cfg, {});
+    pedido.assunto = AssuntoTesteEmail(cfg);
+    pedido.texto = QStringLiteral("Esta é uma mensagem de teste enviada pelo Zozedad para conferir a conta de email "
+                                  "do backup. Se ela chegou, os avisos e as cópias por email também chegarão.");
+    pedido.tempos = tempos;
+    const QString resultado = EnviaEmail(pedido);
+    if (resultado == QLatin1String("; Email OK"))
+        return {true, QStringLiteral("Email enviado para %1.").arg(EnderecoSmtp(cfg.EmailDest))};
+    QString motivo = resultado;
+    if (motivo.startsWith(QLatin1String("; Email: ")))
+        motivo.remove(0, 9);
+    return {false, falha + motivo};
+}

@@ -1,0 +1,462 @@
+// The settings tests against the real peers: aiosmtpd for the e-mail account,
+// pyftpdlib (plain and TLS) and Debian's sshd for the FTP account, the Firebird
+// server and gbak for the database.
+#include "apoio/Arquivos.h"
+#include "apoio/Firebird.h"
+#include "apoio/Instalacao.h"
+#include "apoio/Processos.h"
+#include "apoio/Servidores.h"
+#include "configuracao/Configuracao.h"
+#include "verificacoes/TestaBanco.h"
+#include "verificacoes/TestaConexao.h"
+#include "verificacoes/TestaEmail.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QByteArray SenhaCerta = "certa:1 x";
+// Room for pyftpdlib's 3-second penalty on a wrong password.
+const TemposLimite TemposCurtos{6, 6};
+
+// ---- e-mail ----
+
+const QString UsuarioEmail = QStringLiteral("backup@empresa.com.br");
+
+class TesteEmail : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString caixa;
+    Configuracao cfg;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        caixa = PastaTeste(dir, QStringLiteral("caixa"));
+        cfg.EmailSMTP = QStringLiteral("127.0.0.1");
+        cfg.EmailUser = UsuarioEmail;
+        cfg.EmailAute = true;
+        cfg.EmailFrom = UsuarioEmail;
+        cfg.EmailDest = QStringLiteral("\"Suporte\" <suporte@cliente.com.br>");
+        cfg.EmailAssu = QStringLiteral("Backup DADOS");
+        cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
+    }
+
+    std::unique_ptr<ServidorTeste> Servidor()
+    {
+        return std::make_unique<ServidorTeste>(
+            QStringLiteral("smtp.py"), QStringList{QStringLiteral("--pasta"), caixa, QStringLiteral("--usuario"),
+                                                   UsuarioEmail, QStringLiteral("--senha"), QString::fromLatin1(SenhaCerta)});
+    }
+
+    QStringList Mensagens() const { return QDir(caixa).entryList({QStringLiteral("*.eml")}); }
+};
+
+// The message arrives at EmailDest as one text part, no attachment, its subject
+// starting "Teste".
+TEST_F(TesteEmail, MensagemChegaSemAnexo)
+{
+    const auto servidor = Servidor();
+    ASSERT_TRUE(servidor->ok()) << servidor->Erros().toStdString();
+    cfg.EmailPort = QString::number(servidor->porta());
+    cfg.EmailPass = SenhaCerta;
+
+    for (const auto& [assunto, esperado] : {std::pair{QStringLiteral("Backup DADOS"), QStringLiteral("Teste - Backup DADOS")},
+                                           std::pair{QString(), QStringLiteral("Teste do backup DADOS")}}) {
+        QDir(caixa).removeRecursively();
+        QDir().mkpath(caixa);
+        cfg.EmailAssu = assunto;
+        const RespostaTeste r = TestaEmail(cfg, TemposCurtos);
+        EXPECT_TRUE(r.ok) << r.texto.toStdString();
+        EXPECT_EQ(r.texto, QStringLiteral("Email enviado para suporte@cliente.com.br."));
+        ASSERT_EQ(Mensagens(), QStringList{QStringLiteral("0.eml")});
+        const QJsonObject m = LeEmail(caixa + QStringLiteral("/0.eml"), dir.filePath(QStringLiteral("anexo")));
+        EXPECT_EQ(m[QStringLiteral("assunto")].toString(), esperado);
+        EXPECT_EQ(m[QStringLiteral("para")].toObject()[QStringLiteral("endereco")].toString(),
+                  QStringLiteral("suporte@cliente.com.br"));
+        // One text part alone: no multipart, no attachment.
+        EXPECT_EQ(m[QStringLiteral("tipo")].toString(), QStringLiteral("text/plain"));
+        EXPECT_TRUE(m[QStringLiteral("partes")].toArray().isEmpty());
+        EXPECT_TRUE(m[QStringLiteral("corpo")].toString().contains(QStringLiteral("mensagem de teste enviada pelo Zozedad")));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("anexo"))));
+    }
+}
+
+// A refused or silent server answers with its reason, within the time limits,
+// and nothing is delivered.
+TEST_F(TesteEmail, FalhasDizemOMotivo)
+{
+    const auto servidor = Servidor();
+    ASSERT_TRUE(servidor->ok()) << servidor->Erros().toStdString();
+    ServidorTeste mudo(QStringLiteral("mudo.py"), {});
+    ASSERT_TRUE(mudo.ok());
+    const struct {
+        const char* caso;
+        int porta;
+        QByteArray senha;
+        const char* motivo;  // part of the answer
+    } casos[] = {
+        {"senha errada", servidor->porta(), "errada", "5.7.8 Authentication credentials invalid"},
+        {"porta fechada", PortaRecusada(), SenhaCerta, "Falha no teste de email: "},
+        {"servidor mudo", mudo.porta(), SenhaCerta, "Falha no teste de email: "},
+    };
+    for (const auto& c : casos) {
+        cfg.EmailPort = QString::number(c.porta);
+        cfg.EmailPass = c.senha;
+        QElapsedTimer relogio;
+        relogio.start();
+        const RespostaTeste r = TestaEmail(cfg, {2, 2});
+        EXPECT_LT(relogio.elapsed(), 10000) << c.caso;
+        EXPECT_FALSE(r.ok) << c.caso;
+        EXPECT_TRUE(r.texto.startsWith(QStringLiteral("Falha no teste de email: "))) << r.texto.toStdString();
+        EXPECT_TRUE(r.texto.contains(QLatin1String(c.motivo))) << c.caso << ": " << r.texto.toStdString();
+        EXPECT_GT(r.texto.size(), 26) << c.caso << ": a reason is given";
+    }
+    EXPECT_TRUE(Mensagens().isEmpty());
+}
+
+// Settings that cannot make a message are answered without a connection.
+TEST_F(TesteEmail, ConfiguracaoIncompleta)
+{
+    Configuracao semServidor = cfg;
+    semServidor.EmailSMTP.clear();
+    Configuracao semDestino = cfg;
+    semDestino.EmailDest = QStringLiteral("  ");
+    Configuracao portaRuim = cfg;
+    portaRuim.EmailPort = QStringLiteral("70000");
+    for (const auto& [c, motivo] : {std::pair{semServidor, "o servidor SMTP não está informado."},
+                                    std::pair{semDestino, "o destinatário não está informado."},
+                                    std::pair{portaRuim, "Email: a porta deve estar entre 1 e 65535."}}) {
+        const RespostaTeste r = TestaEmail(c, TemposCurtos);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.texto, QStringLiteral("Falha no teste de email: ") + QString::fromUtf8(motivo));
+    }
+}
+
+// ---- FTP, FTPS, SFTP ----
+
+struct PeerFtp {
+    const char* protocolo;
+    const char* senhaRecusada;  // the server's own words
+    // Starts the peer over `raiz`; the folder the account writes to is returned
+    // in `pasta` (FTPDir); null when the peer cannot run here.
+    std::function<std::unique_ptr<ServidorTeste>(const QString& raiz, QString* pasta)> inicia;
+    const char* usuario;
+};
+
+void PrintTo(const PeerFtp& p, std::ostream* os)
+{
+    *os << p.protocolo;
+}
+
+std::unique_ptr<ServidorTeste> IniciaFtp(const QString& raiz, QString* pasta, bool tls)
+{
+    QDir().mkpath(raiz + QStringLiteral("/copias"));
+    *pasta = QStringLiteral("copias");
+    QStringList argumentos{QStringLiteral("--raiz"), raiz, QStringLiteral("--usuario"), QStringLiteral("copias"),
+                           QStringLiteral("--senha"), QString::fromLatin1(SenhaCerta)};
+    if (tls) {
+        QString certificado, chave;
+        CriaCertificado(QFileInfo(raiz).path(), &certificado, &chave);
+        argumentos << QStringLiteral("--tls") << certificado << chave;
+    }
+    return std::make_unique<ServidorTeste>(QStringLiteral("ftp.py"), argumentos);
+}
+
+const PeerFtp Peers[] = {
+    {"FTP", "Authentication failed.", [](const QString& r, QString* p) { return IniciaFtp(r, p, false); }, "copias"},
+    {"FTPS", "Authentication failed.", [](const QString& r, QString* p) { return IniciaFtp(r, p, true); }, "copias"},
+    {"SFTP", "Authentication failure",
+     [](const QString& raiz, QString* pasta) {
+         if (ContaSftp(SenhaCerta).isEmpty())
+             return std::unique_ptr<ServidorTeste>();
+         *pasta = raiz + QStringLiteral("/copias");
+         QDir().mkpath(*pasta);
+         QDir().mkpath(QFileInfo(raiz).path() + QStringLiteral("/sshd"));
+         // The account walks down to its folder.
+         for (QString acima = raiz; acima != QStringLiteral("/"); acima = QFileInfo(acima).path())
+             QFile::setPermissions(acima, QFile::permissions(acima) | QFile::ExeOther);
+         Executa(QStringLiteral("chown"), {QLatin1String(UsuarioSftp) + QLatin1Char(':'), *pasta});
+         return std::make_unique<ServidorTeste>(
+             QStringLiteral("sftp.py"), QStringList{QStringLiteral("--pasta"), QFileInfo(raiz).path() + QStringLiteral("/sshd"),
+                                                    QStringLiteral("--usuario"), QLatin1String(UsuarioSftp)});
+     },
+     UsuarioSftp},
+};
+
+class TesteConexao : public ::testing::TestWithParam<PeerFtp> {
+protected:
+    QTemporaryDir dir;
+    QString raiz;
+    QString pasta;  // FTPDir
+    std::unique_ptr<ServidorTeste> servidor;
+    Configuracao cfg;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        raiz = PastaTeste(dir, QStringLiteral("raiz"));
+        servidor = GetParam().inicia(raiz, &pasta);
+        ASSERT_TRUE(servidor) << "the SFTP peer needs root to make its account";
+        ASSERT_TRUE(servidor->ok()) << servidor->Erros().toStdString();
+        cfg.FTPHost = QStringLiteral("127.0.0.1");
+        cfg.FTPPort = QString::number(servidor->porta());
+        cfg.FTPUser = QLatin1String(GetParam().usuario);
+        cfg.FTPPass = SenhaCerta;
+        cfg.FTPDir = pasta;
+        cfg.FTPProt = QLatin1String(GetParam().protocolo);
+    }
+
+    // Every entry under the server's root, hidden ones too.
+    QStringList NoServidor() const
+    {
+        QStringList tudo;
+        QDirIterator it(raiz, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            tudo << QDir(raiz).relativeFilePath(it.next());
+        return tudo;
+    }
+};
+
+// A working account: ok, the test file went through the folder and is gone.
+TEST_P(TesteConexao, ContaCertaNadaFicaNoServidor)
+{
+    GravaArquivo(raiz + QStringLiteral("/copias/DADOS-01-01-2025-0300.bkp.zip"), "do cliente");
+    const QStringList antes = NoServidor();
+    const RespostaTeste r = TestaConexao(cfg, TemposCurtos);
+    EXPECT_TRUE(r.ok) << r.texto.toStdString();
+    EXPECT_TRUE(r.texto.startsWith(QStringLiteral("Conexão %1 OK: ").arg(QLatin1String(GetParam().protocolo))))
+        << r.texto.toStdString();
+    EXPECT_EQ(NoServidor(), antes);
+    EXPECT_EQ(LeArquivo(raiz + QStringLiteral("/copias/DADOS-01-01-2025-0300.bkp.zip")), "do cliente");
+}
+
+// Failures carry the server's reason and leave the server as it was: a wrong
+// password, a folder that is not there (the test makes none), a dead server.
+TEST_P(TesteConexao, FalhasDizemOMotivoENadaDeixam)
+{
+    const QStringList antes = NoServidor();
+    ServidorTeste mudo(QStringLiteral("mudo.py"), {});
+    ASSERT_TRUE(mudo.ok());
+    const QString falha = QStringLiteral("Falha na conexão %1: ").arg(QLatin1String(GetParam().protocolo));
+    const struct {
+        const char* caso;
+        std::function<void(Configuracao&)> muda;
+        QString motivo;  // part of the answer
+        TemposLimite tempos;
+    } casos[] = {
+        {"senha errada", [](Configuracao& c) { c.FTPPass = "errada"; }, QLatin1String(GetParam().senhaRecusada), TemposCurtos},
+        {"pasta inexistente", [](Configuracao& c) { c.FTPDir += QStringLiteral("/nao-existe"); },
+         QStringLiteral("a pasta \"%1/nao-existe\" não pôde ser aberta no servidor: ").arg(pasta), TemposCurtos},
+        {"porta fechada", [](Configuracao& c) { c.FTPPort = QString::number(PortaRecusada()); }, falha, {2, 2}},
+        {"servidor mudo", [&](Configuracao& c) { c.FTPPort = QString::number(mudo.porta()); }, falha, {2, 2}},
+    };
+    for (const auto& c : casos) {
+        Configuracao errada = cfg;
+        c.muda(errada);
+        QElapsedTimer relogio;
+        relogio.start();
+        const RespostaTeste r = TestaConexao(errada, c.tempos);
+        EXPECT_LT(relogio.elapsed(), 15000) << c.caso;
+        EXPECT_FALSE(r.ok) << c.caso;
+        EXPECT_TRUE(r.texto.startsWith(falha)) << r.texto.toStdString();
+        EXPECT_TRUE(r.texto.contains(c.motivo)) << c.caso << ": " << r.texto.toStdString();
+        EXPECT_GT(r.texto.size(), falha.size() + 5) << c.caso << ": a reason is given";
+        EXPECT_EQ(NoServidor(), antes) << c.caso;
+    }
+}
+
+// A step after the upload fails (or the upload itself is cut off): the answer
+// says which, and the file sent is deleted all the same.
+TEST(TesteConexaoFtp, FalhaDepoisDoEnvioNadaDeixa)
+{
+    const struct {
+        const char* caso;
+        QStringList opcoes;  // of the FTP peer
+        const char* motivo;
+    } casos[] = {
+        {"arquivo guardado menor", {QStringLiteral("--corta"), QStringLiteral("1")}, "o servidor guardou "},
+        {"sem SIZE nem listagem", {QStringLiteral("--sem-size"), QStringLiteral("--sem-lista")},
+         "o tamanho do arquivo de teste no servidor não pôde ser conferido: "},
+        {"limite de espaço", {QStringLiteral("--limite-dados"), QStringLiteral("10")},
+         "o arquivo de teste não pôde ser enviado: "},
+    };
+    for (const auto& c : casos) {
+        QTemporaryDir dir;
+        const QString raiz = PastaTeste(dir, QStringLiteral("raiz"));
+        QDir().mkpath(raiz + QStringLiteral("/copias"));
+        ServidorTeste servidor(QStringLiteral("ftp.py"), QStringList{QStringLiteral("--raiz"), raiz, QStringLiteral("--usuario"),
+                                                                     QStringLiteral("copias"), QStringLiteral("--senha"),
+                                                                     QString::fromLatin1(SenhaCerta)} + c.opcoes);
+        ASSERT_TRUE(servidor.ok()) << servidor.Erros().toStdString();
+        Configuracao cfg;
+        cfg.FTPHost = QStringLiteral("127.0.0.1");
+        cfg.FTPPort = QString::number(servidor.porta());
+        cfg.FTPUser = QStringLiteral("copias");
+        cfg.FTPPass = SenhaCerta;
+        cfg.FTPDir = QStringLiteral("copias");
+        const RespostaTeste r = TestaConexao(cfg, TemposCurtos);
+        EXPECT_FALSE(r.ok) << c.caso;
+        EXPECT_TRUE(r.texto.startsWith(QStringLiteral("Falha na conexão FTP: ") + QString::fromUtf8(c.motivo)))
+            << c.caso << ": " << r.texto.toStdString();
+        EXPECT_TRUE(servidor.Erros().contains(QStringLiteral("COMANDO STOR "))) << c.caso << ": the upload was tried";
+        EXPECT_TRUE(QDir(raiz + QStringLiteral("/copias")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+            << c.caso;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocolos, TesteConexao, ::testing::ValuesIn(Peers),
+                         [](const auto& info) { return std::string(info.param.protocolo); });
+
+// SFTP: the test says the server's key when none is pinned, accepts the pinned
+// one and refuses another, and writes none anywhere.
+TEST(TesteConexaoSftp, ChaveDoServidor)
+{
+    QTemporaryDir dir;
+    const QString raiz = PastaTeste(dir, QStringLiteral("raiz"));
+    QString pasta;
+    const auto servidor = Peers[2].inicia(raiz, &pasta);
+    ASSERT_TRUE(servidor) << "the SFTP peer needs root to make its account";
+    ASSERT_TRUE(servidor->ok()) << servidor->Erros().toStdString();
+    Configuracao cfg;
+    cfg.FTPHost = QStringLiteral("127.0.0.1");
+    cfg.FTPPort = QString::number(servidor->porta());
+    cfg.FTPUser = QLatin1String(UsuarioSftp);
+    cfg.FTPPass = SenhaCerta;
+    cfg.FTPDir = pasta;
+    cfg.FTPProt = QStringLiteral("SFTP");
+
+    const RespostaTeste livre = TestaConexao(cfg, TemposCurtos);
+    ASSERT_TRUE(livre.ok) << livre.texto.toStdString();
+    const auto chave = QRegularExpression(QStringLiteral("Chave do servidor: (SHA256:[A-Za-z0-9+/]{43}) ")).match(livre.texto);
+    ASSERT_TRUE(chave.hasMatch()) << livre.texto.toStdString();
+    EXPECT_TRUE(cfg.FTPHostKey.isEmpty());
+
+    cfg.FTPHostKey = chave.captured(1);
+    const RespostaTeste fixada = TestaConexao(cfg, TemposCurtos);
+    EXPECT_TRUE(fixada.ok) << fixada.texto.toStdString();
+    EXPECT_TRUE(fixada.texto.endsWith(QStringLiteral(" A chave do servidor confere com FTPHostKey."))) << fixada.texto.toStdString();
+
+    cfg.FTPHostKey = QStringLiteral("SHA256:") + QString(43, QLatin1Char('A'));
+    const RespostaTeste outra = TestaConexao(cfg, TemposCurtos);
+    EXPECT_FALSE(outra.ok);
+    EXPECT_TRUE(outra.texto.contains(QStringLiteral("a chave do servidor SFTP mudou (o servidor mostrou ") + chave.captured(1)))
+        << outra.texto.toStdString();
+}
+
+TEST(TesteConexaoConfiguracao, ProtocoloDesconhecidoOuSemServidor)
+{
+    Configuracao cfg;
+    cfg.FTPHost = QStringLiteral("127.0.0.1");
+    cfg.FTPProt = QStringLiteral("SCP");
+    RespostaTeste r = TestaConexao(cfg, TemposCurtos);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.texto, QStringLiteral("Falha na conexão FTP: protocolo \"SCP\" desconhecido (use FTP, FTPS ou SFTP)."));
+    cfg.FTPProt = QStringLiteral("FTPS");
+    cfg.FTPHost.clear();
+    r = TestaConexao(cfg, TemposCurtos);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.texto, QStringLiteral("Falha na conexão FTPS: o servidor não está informado."));
+}
+
+// ---- the database ----
+
+class TesteBanco : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString banco;
+    Configuracao cfg;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        banco = PastaTeste(dir, QStringLiteral("banco")) + QStringLiteral("/DADOS.FDB");
+        CriaBanco(banco, 3);
+        cfg.GBAK = QStringLiteral("/usr/bin/gbak");
+        cfg.Host = QStringLiteral("localhost:");
+        cfg.Origem = banco;
+        cfg.SYSDBAPass = "bluefjord";
+    }
+};
+
+// The right account: ok, with the server's version, and no backup left behind.
+TEST_F(TesteBanco, ContaCertaDizAVersao)
+{
+    QByteArray versao;
+    ASSERT_EQ(Executa(QStringLiteral("gbak"), {QStringLiteral("-z")}, &versao), 1);
+    const auto m = QRegularExpression(QStringLiteral("gbak version (\\S+)")).match(QString::fromUtf8(versao));
+    ASSERT_TRUE(m.hasMatch()) << versao.constData();
+    const QStringList antes = QDir(dir.path() + QStringLiteral("/banco")).entryList(QDir::Files);
+    const RespostaTeste r = TestaBanco(cfg);
+    EXPECT_TRUE(r.ok) << r.texto.toStdString();
+    EXPECT_TRUE(r.texto.startsWith(QStringLiteral("Conexão com o banco OK: o gbak leu os metadados de localhost:") + banco))
+        << r.texto.toStdString();
+    EXPECT_TRUE(r.texto.contains(QStringLiteral(" Versão do servidor: ") + m.captured(1))) << r.texto.toStdString();
+    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/banco")).entryList(QDir::Files), antes);
+}
+
+// gbak's own reason for each refusal.
+TEST_F(TesteBanco, FalhasDizemAsPalavrasDoGbak)
+{
+    const struct {
+        const char* caso;
+        std::function<void(Configuracao&)> muda;
+        const char* motivo;
+    } casos[] = {
+        {"senha errada", [](Configuracao& c) { c.SYSDBAPass = "errada"; },
+         "Your user name and password are not defined"},
+        {"banco inexistente", [this](Configuracao& c) { c.Origem = dir.path() + QStringLiteral("/NAO.FDB"); },
+         "No such file or directory"},
+        {"gbak ausente", [this](Configuracao& c) { c.GBAK = dir.path() + QStringLiteral("/gbak"); },
+         "o gbak não foi encontrado em"},
+        {"servidor ausente", [](Configuracao& c) { c.Host = QStringLiteral("127.0.0.1/%1:").arg(PortaRecusada()); },
+         "Unable to complete network request"},
+    };
+    for (const auto& c : casos) {
+        Configuracao errada = cfg;
+        c.muda(errada);
+        const RespostaTeste r = TestaBanco(errada, 30);
+        EXPECT_FALSE(r.ok) << c.caso;
+        EXPECT_TRUE(r.texto.startsWith(QStringLiteral("Falha no acesso ao banco ") + errada.Host + errada.Origem + QStringLiteral(": ")))
+            << r.texto.toStdString();
+        EXPECT_TRUE(r.texto.contains(QString::fromUtf8(c.motivo))) << c.caso << ": " << r.texto.toStdString();
+    }
+}
+
+// A gbak that does not end is stopped at the limit (the stand-in, told to take
+// its time); the account reached it through the environment only.
+TEST_F(TesteBanco, GbakParadoEInterrompido)
+{
+    const QString argumentos = dir.filePath(QStringLiteral("argumentos"));
+    qputenv("GBAK_FALSO", "lento=20");
+    qputenv("GBAK_FALSO_ARGS", argumentos.toLocal8Bit());
+    cfg.GBAK = GbakFalso();
+    QElapsedTimer relogio;
+    relogio.start();
+    const RespostaTeste r = TestaBanco(cfg, 1);
+    qunsetenv("GBAK_FALSO");
+    qunsetenv("GBAK_FALSO_ARGS");
+    EXPECT_LT(relogio.elapsed(), 10000);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.texto.endsWith(QStringLiteral("o gbak não respondeu em 1 s e foi interrompido."))) << r.texto.toStdString();
+    const QStringList linhas = QString::fromLocal8Bit(LeArquivo(argumentos)).split(QLatin1Char('\n'));
+    ASSERT_GE(linhas.size(), 6);
+    EXPECT_EQ(linhas.mid(0, 5), (QStringList{QStringLiteral("ISC_USER=SYSDBA"), QStringLiteral("ISC_PASSWORD=bluefjord"),
+                                            QStringLiteral("-b"), QStringLiteral("-m"), QStringLiteral("localhost:") + banco}));
+    EXPECT_TRUE(linhas[5].endsWith(QStringLiteral("/teste.fbk"))) << linhas[5].toStdString();
+    EXPECT_FALSE(QFile::exists(linhas[5])) << "the temporary folder is gone";
+}
+
+}

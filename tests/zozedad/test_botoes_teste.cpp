@@ -1,0 +1,190 @@
+// The three test buttons of the settings window (offscreen) against the real
+// peers, and "Zozedad --testar" run as a process without a display.
+#include "Dialogos.h"
+#include "Un_Principal.h"
+#include "apoio/Arquivos.h"
+#include "apoio/Firebird.h"
+#include "apoio/Servidores.h"
+#include "configuracao/Configuracao.h"
+#include "janelas/TFilenameEdit.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QByteArray SenhaCerta = "certa:1 x";
+const QString UsuarioEmail = QStringLiteral("backup@empresa.com.br");
+
+QLineEdit* Edit(const TFm_Principal& j, const char* chave)
+{
+    QWidget* w = j.Campo(QLatin1StringView(chave));
+    if (auto* arquivo = qobject_cast<TFilenameEdit*>(w))
+        return arquivo->Edit();
+    return qobject_cast<QLineEdit*>(w);
+}
+
+// A database the Firebird server holds for the test.
+QString CriaBancoTeste(const QTemporaryDir& dir)
+{
+    const QString banco = PastaTeste(dir, QStringLiteral("banco")) + QStringLiteral("/DADOS.FDB");
+    CriaBanco(banco, 2);
+    return banco;
+}
+
+class BotoesTeste : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString pasta;
+    QString arquivo;
+
+    void SetUp() override
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        pasta = PastaTeste(dir) + QLatin1Char('/');
+        arquivo = pasta + QStringLiteral("CONFIG.ini");
+    }
+};
+
+// Each button tests the values the boxes hold, not the saved ones (the file
+// names a closed port, a wrong password and no database), keeps the window
+// working while it runs and answers in the one-option alert.
+TEST_F(BotoesTeste, TestamOsValoresDaJanelaEAvisam)
+{
+    Configuracao salva;
+    salva.EmailSMTP = salva.FTPHost = QStringLiteral("127.0.0.1");
+    salva.EmailPort = salva.FTPPort = QString::number(PortaRecusada());
+    salva.EmailPass = salva.FTPPass = salva.SYSDBAPass = "errada";
+    GravaConfiguracao(arquivo, salva);
+    const QByteArray gravado = LeArquivo(arquivo);
+
+    const QString caixa = PastaTeste(dir, QStringLiteral("caixa"));
+    ServidorTeste smtp(QStringLiteral("smtp.py"), {QStringLiteral("--pasta"), caixa, QStringLiteral("--usuario"), UsuarioEmail,
+                                                   QStringLiteral("--senha"), QString::fromLatin1(SenhaCerta)});
+    ASSERT_TRUE(smtp.ok()) << smtp.Erros().toStdString();
+    const QString raiz = PastaTeste(dir, QStringLiteral("raiz"));
+    QDir().mkpath(raiz + QStringLiteral("/copias"));
+    ServidorTeste ftp(QStringLiteral("ftp.py"), {QStringLiteral("--raiz"), raiz, QStringLiteral("--usuario"), QStringLiteral("copias"),
+                                                 QStringLiteral("--senha"), QString::fromLatin1(SenhaCerta)});
+    ASSERT_TRUE(ftp.ok()) << ftp.Erros().toStdString();
+    const QString banco = CriaBancoTeste(dir);
+
+    const struct {
+        const char* botao;
+        std::function<void(TFm_Principal&)> preenche;
+        QString resposta;  // the start of the alert's text
+    } casos[] = {
+        {"BtTestarEmail",
+         [&](TFm_Principal& j) {
+             Edit(j, "EmailPort")->setText(QString::number(smtp.porta()));
+             Edit(j, "EmailUser")->setText(UsuarioEmail);
+             Edit(j, "EmailPass")->setText(QString::fromLatin1(SenhaCerta));
+             qobject_cast<QCheckBox*>(j.Campo(QLatin1StringView("EmailAute")))->setChecked(true);
+             Edit(j, "EmailFrom")->setText(UsuarioEmail);
+             Edit(j, "EmailDest")->setText(QStringLiteral("suporte@cliente.com.br"));
+         },
+         QStringLiteral("Email enviado para suporte@cliente.com.br.")},
+        {"BtTestarConexao",
+         [&](TFm_Principal& j) {
+             Edit(j, "FTPPort")->setText(QString::number(ftp.porta()));
+             Edit(j, "FTPUser")->setText(QStringLiteral("copias"));
+             Edit(j, "FTPPass")->setText(QString::fromLatin1(SenhaCerta));
+             Edit(j, "FTPDir")->setText(QStringLiteral("copias"));
+         },
+         QStringLiteral("Conexão FTP OK: copias@127.0.0.1:%1, pasta \"copias\".").arg(ftp.porta())},
+        {"BtTestarBanco",
+         [&](TFm_Principal& j) {
+             Edit(j, "GBAK")->setText(QStringLiteral("/usr/bin/gbak"));
+             Edit(j, "Host")->setText(QStringLiteral("localhost:"));
+             Edit(j, "Origem")->setText(banco);
+             Edit(j, "SYSDBAPass")->setText(QStringLiteral("bluefjord"));
+         },
+         QStringLiteral("Conexão com o banco OK: o gbak leu os metadados de localhost:") + banco},
+    };
+    for (const auto& c : casos) {
+        TFm_Principal j(arquivo, pasta);
+        j.show();
+        c.preenche(j);
+        auto* botao = j.findChild<QPushButton*>(QLatin1String(c.botao));
+        ASSERT_NE(botao, nullptr) << c.botao;
+        RespondeDialogos dialogos({QStringLiteral("&OK")});
+        botao->click();
+        EXPECT_FALSE(botao->isEnabled()) << c.botao << ": disabled while the test runs";
+        EXPECT_NE(QApplication::overrideCursor(), nullptr) << c.botao << ": the cursor waits";
+        // The window's own loop keeps running meanwhile: the answer arrives through it.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogos.mensagens.isEmpty(); }, 30000)) << c.botao;
+        ASSERT_EQ(dialogos.mensagens.size(), 1) << c.botao;
+        EXPECT_TRUE(dialogos.mensagens[0].startsWith(c.resposta)) << dialogos.mensagens[0].toStdString();
+        EXPECT_TRUE(dialogos.inesperados.isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return botao->isEnabled(); }, 5000)) << c.botao;
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.botao;
+        EXPECT_EQ(LeArquivo(arquivo), gravado) << c.botao << ": nothing is saved";
+    }
+    EXPECT_EQ(QDir(caixa).entryList({QStringLiteral("*.eml")}).size(), 1);
+    EXPECT_TRUE(QDir(raiz + QStringLiteral("/copias")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// "Zozedad --testar" reads the saved CONFIG.ini beside the program, prints the
+// answer and says it in its exit code; it needs no display.
+TEST_F(BotoesTeste, LinhaDeComandoSemDisplay)
+{
+    const QString programa = pasta + QStringLiteral("Zozedad");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VAULTRUN_BUILD_DIR "/settings/Zozedad"), programa));
+    Configuracao cfg;
+    cfg.GBAK = QStringLiteral("/usr/bin/gbak");
+    cfg.Host = QStringLiteral("localhost:");
+    cfg.Origem = CriaBancoTeste(dir);
+    cfg.SYSDBAPass = "bluefjord";
+    cfg.FTPHost = QStringLiteral("127.0.0.1");
+    cfg.FTPPort = QString::number(PortaRecusada());
+
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        ambiente.remove(QLatin1String(v));
+    const struct {
+        QStringList argumentos;
+        QByteArray senha;
+        int codigo;
+        const char* saida;  // the start of standard output
+        const char* erros;  // the start of standard error
+    } casos[] = {
+        {{QStringLiteral("banco")}, "bluefjord", 0, "Conexão com o banco OK: o gbak leu os metadados de localhost:", ""},
+        {{QStringLiteral("banco")}, "errada", 1, "Falha no acesso ao banco localhost:", ""},
+        {{QStringLiteral("ftp")}, "bluefjord", 1, "Falha na conexão FTP: ", ""},
+        {{QStringLiteral("nada")}, "bluefjord", 2, "", "Zozedad: teste desconhecido \"nada\".\nuso: Zozedad --testar banco|email|ftp\n"},
+        {{}, "bluefjord", 2, "", "uso: Zozedad --testar banco|email|ftp\n"},
+        {{QStringLiteral("banco"), QStringLiteral("email")}, "bluefjord", 2, "", "uso: Zozedad --testar"},
+    };
+    for (const auto& c : casos) {
+        cfg.SYSDBAPass = c.senha;
+        Configuracao gravar = cfg;
+        GravaConfiguracao(pasta + QStringLiteral("CONFIG.ini"), gravar);
+        QProcess p;
+        p.setProcessEnvironment(ambiente);
+        p.start(programa, QStringList{QStringLiteral("--testar")} + c.argumentos);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString saida = QString::fromLocal8Bit(p.readAllStandardOutput());
+        const QString erros = QString::fromLocal8Bit(p.readAllStandardError());
+        const QString caso = c.argumentos.join(QLatin1Char(' '));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << caso.toStdString();
+        EXPECT_EQ(p.exitCode(), c.codigo) << caso.toStdString() << ": " << saida.toStdString() << erros.toStdString();
+        // (A null text starts with nothing, not even an empty one.)
+        EXPECT_TRUE(!*c.saida || saida.startsWith(QString::fromUtf8(c.saida))) << caso.toStdString() << ": " << saida.toStdString();
+        EXPECT_EQ(saida.isEmpty(), c.codigo == 2) << caso.toStdString();
+        EXPECT_TRUE(!*c.erros || erros.startsWith(QString::fromUtf8(c.erros))) << caso.toStdString() << ": " << erros.toStdString();
+        EXPECT_EQ(erros.isEmpty(), c.codigo != 2) << caso.toStdString() << ": " << erros.toStdString();
+        if (c.codigo == 1 && caso == QLatin1String("banco")) {
+            EXPECT_TRUE(saida.contains(QStringLiteral("Your user name and password are not defined"))) << saida.toStdString();
+        }
+    }
+}
+
+}
