@@ -172,7 +172,10 @@ CopiaAnterior CopiaBaseAtual(const PedidoRestauracao& p, const QString& banco, b
     const QString alvo = p.host + banco;
     const QString semBase =
         QStringLiteral("Cópia da base anterior: nenhuma, a base de dados %1 ainda não existe.").arg(alvo);
-    if (local && !QFileInfo::exists(banco)) {
+    // A name without a folder is an alias the server resolves: its file is for
+    // gbak to find.
+    const bool caminho = banco.contains(QLatin1Char('/')) || banco.contains(QLatin1Char('\\'));
+    if (local && caminho && !QFileInfo::exists(banco)) {
         c.ok = true;
         c.nota = semBase;
         return c;
@@ -198,7 +201,7 @@ CopiaAnterior CopiaBaseAtual(const PedidoRestauracao& p, const QString& banco, b
     const Execucao e = ExecutaJulgado(ComandoBackup(servidor, banco, copia, relatorio), relatorio);
     if (!e.ok) {
         QFile::remove(copia);
-        if (!local && BaseAusente(e.relatorio)) {
+        if ((!local || !caminho) && BaseAusente(e.relatorio)) {
             c.ok = true;
             c.nota = semBase;
             return c;
@@ -299,7 +302,7 @@ QString NomeCopiaAnterior(const QString& banco, const QDateTime& quando)
 QString DataDoBackup(const QString& backup)
 {
     const QString caminho = SemAspas(backup).trimmed();
-    static const QRegularExpression data(QStringLiteral("-(\\d\\d)-(\\d\\d)-(\\d{4})-(\\d\\d)(\\d\\d)(?=\\.|$)"));
+    static const QRegularExpression data(QStringLiteral("-(\\d\\d)-(\\d\\d)-(\\d{4})-(\\d\\d)(\\d\\d)(?=[.-]|$)"));
     QDateTime quando;
     for (auto i = data.globalMatch(QFileInfo(caminho).fileName()); i.hasNext();) {
         const QRegularExpressionMatch m = i.next();
@@ -348,8 +351,12 @@ ResultadoRestauracao Restaura(const PedidoRestauracao& p)
     // not outlive the restore, however it ends.
     struct LimpaAoSair {
         QString pasta;
-        ~LimpaAoSair() { LimpaPasta(pasta); }
-    } limpa{PastaRestaura(p)};
+        ~LimpaAoSair()
+        {
+            if (!pasta.isEmpty())
+                LimpaPasta(pasta);
+        }
+    } limpa{p.pastaPrograma.isEmpty() ? QString() : PastaRestaura(p)};
 
     QString erro;
     const QString backup = BackupDoPedido(p, backupDigitado, erro);

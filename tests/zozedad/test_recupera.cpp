@@ -301,6 +301,8 @@ TEST_F(Recupera, UltimoAvisoNomeiaBaseBackupEDataERecusadoNadaMuda)
     const QString banco = BancoExistente(QStringLiteral("dados"));
     const QString semData = PastaTeste(dir, QStringLiteral("avulso")) + QStringLiteral("/copia manual.bkp");
     ASSERT_TRUE(QFile::copy(backupReal, semData));
+    const QString desfazer = PastaTeste(dir, QStringLiteral("destino")) + QStringLiteral("/BASE-antes-da-restauracao-03-04-2025-1415-2.bkp");
+    ASSERT_TRUE(QFile::copy(backupReal, desfazer));
     const QDateTime modificado(QDate(2023, 7, 14), QTime(18, 5));
     {
         QFile f(semData);
@@ -317,6 +319,7 @@ TEST_F(Recupera, UltimoAvisoNomeiaBaseBackupEDataERecusadoNadaMuda)
          QStringLiteral("01/02/2024 09:30")},
         {"arquivo do executor", Backup(QStringLiteral("zip"), true), QStringLiteral("servidor:"),
          QStringLiteral("01/02/2024 09:30")},
+        {"cópia de antes de uma restauração", desfazer, QStringLiteral("localhost:"), QStringLiteral("03/04/2025 14:15")},
         {"nome sem data", semData, QString(),
          QStringLiteral("não consta do nome do arquivo; arquivo modificado em 14/07/2023 18:05")},
         {"arquivo ausente", programa + QStringLiteral("sumiu.bkp"), QStringLiteral("localhost:"),
@@ -337,7 +340,7 @@ TEST_F(Recupera, UltimoAvisoNomeiaBaseBackupEDataERecusadoNadaMuda)
         EXPECT_TRUE(Janela().BitBtn2->isVisible());
         EXPECT_EQ(Janela().LbCopia->text(), QString());
         EXPECT_FALSE(QFile::exists(programa + QStringLiteral("restore.log")));
-        EXPECT_EQ(ConteudoPasta(destino), QStringList());
+        EXPECT_EQ(ConteudoPasta(destino), QStringList{QFileInfo(desfazer).fileName()});
         EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
         Janela().close();
     }
@@ -435,6 +438,12 @@ TEST_F(Recupera, RestauracaoFinalQueFalhaMantemACopiaValidada)
     ConfereFalha(mensagens, QStringLiteral("A base restaurada e validada foi mantida em ") + BancoProvisorio(banco),
                  QStringLiteral("[ FALHA ] gbak: restore failed, database may be damaged"));
     EXPECT_EQ(LeArquivo(BancoProvisorio(banco)), QByteArray("restored database\n"));
+    // The way back is named too: the database as it was before gbak began.
+    const QStringList copias = ConteudoPasta(destino);
+    ASSERT_EQ(copias.size(), 1);
+    EXPECT_TRUE(Janela().Memo1->toPlainText().contains(QStringLiteral("Cópia da base anterior: ") + destino
+                                                       + QLatin1Char('/') + copias.first()));
+    EXPECT_EQ(LeArquivo(destino + QLatin1Char('/') + copias.first()), QByteArray("stand-in backup of ") + banco.toUtf8() + '\n');
 }
 
 // gbak works on a worker thread: the window's own thread keeps turning (its
@@ -596,6 +605,30 @@ TEST_P(RecuperaServidor, FalhaDaCopiaParaAntesDeTocarABase)
         EXPECT_EQ(ConteudoPasta(destino), QStringList()) << "a failed copy is not left as if it were one";
         Janela().close();
     }
+}
+
+// A scratch database the server cannot be asked to drop (no isql beside gbak nor
+// on the search path) stays as large as the database: the outcome names it.
+TEST_F(Recupera, BaseProvisoriaQueFicaENomeada)
+{
+    valores.Host = QSysInfo::machineHostName() + QLatin1Char(':');
+    const QString ferramentas = PastaTeste(dir, QStringLiteral("ferramentas"));
+    valores.GBAK = ferramentas + QStringLiteral("/gbak");
+    ASSERT_TRUE(QFile::link(LocalizaPrograma(QStringLiteral("gbak")), valores.GBAK));
+    const QString banco = BancoExistente(QStringLiteral("dados"));
+    const QString backup = Backup(QStringLiteral("copias"), false);
+    const QByteArray caminhos = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(ferramentas));
+    Restaura(backup, banco, {Sim});
+    qputenv("PATH", caminhos);
+    ConfereSucesso();
+    EXPECT_EQ(ContaClientes(banco), LinhasBackup);
+    EXPECT_TRUE(QFile::exists(BancoProvisorio(banco)));
+    EXPECT_TRUE(Janela().LbNotas->text().endsWith(
+        QStringLiteral("\nA base provisória %1 não pôde ser removida (ferramenta isql não localizada): apague-a para "
+                       "liberar o espaço.")
+            .arg(valores.Host + BancoProvisorio(banco))))
+        << Janela().LbNotas->text().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servidores, RecuperaServidor, ::testing::Values("localhost", "PeloNome"),
