@@ -70,10 +70,19 @@ TFm_Recupera::TFm_Recupera(std::function<Configuracao()> valores, const QString&
     LbMotivo->setStyleSheet(QStringLiteral("color: %1;").arg(Vermelho.name()));
     Memo1 = Nomeado(new QPlainTextEdit(falha_), "Memo1");
     Memo1->setReadOnly(true);
+    BtVoltar = Nomeado(new QPushButton(QStringLiteral("&Voltar"), falha_), "BtVoltar");
+    BtVoltar->setIcon(Icone(QStringLiteral("go-previous"), QStyle::SP_ArrowBack));
+    BtVoltar->setAutoDefault(true);
+    connect(BtVoltar, &QPushButton::clicked, this, &TFm_Recupera::BtVoltarClick);
     auto* paginaFalha = new QVBoxLayout(falha_);
     paginaFalha->setContentsMargins(0, 0, 0, 0);
     paginaFalha->addWidget(LbMotivo);
     paginaFalha->addWidget(Memo1, 1);
+    paginaFalha->addWidget(BtVoltar, 0, Qt::AlignLeft);
+    LbNotas = Nomeado(new QLabel(formulario_), "LbNotas");
+    LbNotas->setWordWrap(true);
+    LbNotas->setTextFormat(Qt::PlainText);
+    LbNotas->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     for (QWidget* w : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(FeBackup), static_cast<QWidget*>(FeBase),
                        static_cast<QWidget*>(LbCopia), static_cast<QWidget*>(LbMotivo)})
@@ -99,6 +108,7 @@ TFm_Recupera::TFm_Recupera(std::function<Configuracao()> valores, const QString&
     linha->addWidget(BitBtn2, 0, 1);
     campos->addSpacing(8);
     campos->addLayout(linha);
+    campos->addWidget(LbNotas);
     campos->addStretch();
 
     // A failure's reason and report fill the whole window.
@@ -106,7 +116,7 @@ TFm_Recupera::TFm_Recupera(std::function<Configuracao()> valores, const QString&
     paginas_->addWidget(formulario_);
     paginas_->addWidget(falha_);
 
-    const QList<QWidget*> ordem{FeBackup, FeBase, CheckBox1, BitBtn1, BitBtn2, Edit1, Memo1};
+    const QList<QWidget*> ordem{FeBackup, FeBase, CheckBox1, BitBtn1, BitBtn2, Edit1, Memo1, BtVoltar};
     for (qsizetype i = 1; i < ordem.size(); ++i)
         QWidget::setTabOrder(ordem[i - 1], ordem[i]);
     PreparaCampos(this);
@@ -122,18 +132,28 @@ void TFm_Recupera::showEvent(QShowEvent* evento)
 
 void TFm_Recupera::FormShow()
 {
-    paginas_->setCurrentWidget(formulario_);
-    LbMotivo->clear();
     const Configuracao valores = valores_();
     FeBackup->InitialDir = valores.Destino;
     FeBackup->setText(QString());
     FeBase->setText(valores.Origem);
     Edit1->setText(valores.Host);
+    MostraFormulario();
+}
+
+void TFm_Recupera::MostraFormulario()
+{
+    paginas_->setCurrentWidget(formulario_);
+    LbMotivo->clear();
+    LbNotas->clear();
     Status(QString(), Verde);
     BitBtn1->show();
     BitBtn2->show();
     FeBackup->setFocus();
 }
+
+// The fields stay as they were: a wrong path or a missing password is mended
+// and tried again without typing it all anew.
+void TFm_Recupera::BtVoltarClick() { MostraFormulario(); }
 
 void TFm_Recupera::Status(const QString& texto, const QColor& cor)
 {
@@ -143,8 +163,12 @@ void TFm_Recupera::Status(const QString& texto, const QColor& cor)
 
 void TFm_Recupera::BitBtn1Click()
 {
+    // What is about to be destroyed and by what, as the operator can check it.
+    const QString semAspas = FeBackup->text().remove(QLatin1Char('"')).trimmed();
     if (Confirma(QStringLiteral("ATENÇÃO! ÚLTIMO AVISO !!!\r\rEstá rotina irá DESTRUIR a base existente, sobrepondo com "
-                                "a base recuperada de um backup.\r\rVocê tem CERTEZA que deseja continuar?"),
+                                "a base recuperada de um backup.\r\rBase de dados: %1\rArquivo de backup: %2\r"
+                                "Data do backup: %3\r\rVocê tem CERTEZA que deseja continuar?")
+                     .arg(Edit1->text() + FeBase->text().remove(QLatin1Char('"')), semAspas, DataDoBackup(semAspas)),
                  QStringLiteral("&Não! Verificar informações."), QStringLiteral("&SIM, processar arquivo.")))
         return;
     BitBtn1->hide();
@@ -164,6 +188,7 @@ void TFm_Recupera::BitBtn1Click()
     pedido.banco = FeBase->text();
     pedido.correcaoVersao = CheckBox1->isChecked();
     pedido.pastaPrograma = pastaPrograma_;
+    pedido.destino = valores.Destino;
     // The restore runs on a worker thread while this window keeps painting; its
     // stage texts reach the window queued, ahead of its end.
     pedido.etapa = [this](const QString& texto) {
@@ -182,6 +207,7 @@ void TFm_Recupera::BitBtn1Click()
 
     if (resultado.restaurado) {
         Status(QStringLiteral("[ Backup Restaurado. ]"), Verde);
+        LbNotas->setText(resultado.notas.join(QLatin1Char('\n')));
         BitBtn2->show();
         BitBtn2->setFocus();
         return;

@@ -41,9 +41,15 @@ public:
     QLabel* LbCopia = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
+    // Under the outcome of a restore that went through: where the replaced
+    // database was copied, a scratch database left behind.
+    QLabel* LbNotas = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     // Over the report on failure: "[ FALHA ]" and why, in one line.
     QLabel* LbMotivo = nullptr;
+    // Under the report on failure: back to the form as it was filled in.
+    QPushButton* BtVoltar = nullptr;
+    void BtVoltarClick();
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
@@ -53,6 +59,7 @@ protected:
 private:
     bool restaurando_ = false;
     void Status(const QString& texto, const QColor& cor);
+    void MostraFormulario();
 
     std::function<Configuracao()> valores_;
     QString pastaPrograma_;

@@ -10,13 +10,18 @@
 #include "apoio/Processos.h"
 #include "apoio/Texto.h"
 #include "arquivos/Compacta.h"
+#include "arquivos/Poda.h"
+#include "arquivos/Sobras.h"
 #include "procedimento/Restauracao.h"
 #include "janelas/TFilenameEdit.h"
 #include "plataforma/Plataforma.h"
 #include "plataforma/TextoLocal.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +71,7 @@ protected:
 
     QTemporaryDir dir;
     QString programa;  // restore.log and Restaura
+    QString destino;   // the backups' folder: the replaced database's copy
     // The settings the window is given, as the settings window's boxes would hold them.
     Configuracao valores;
     std::unique_ptr<TFm_Recupera> janela;
@@ -78,6 +84,8 @@ protected:
         valores.GBAK = LocalizaPrograma(QStringLiteral("gbak"));
         valores.Host = QStringLiteral("localhost:");
         valores.SYSDBAPass = "bluefjord";
+        destino = PastaTeste(dir, QStringLiteral("destino"));
+        valores.Destino = destino;
         janela = std::make_unique<TFm_Recupera>([this] { return valores; }, programa);
     }
 
@@ -173,15 +181,11 @@ TEST_P(RecuperaCaminhos, SubstituiABaseExistente)
     EXPECT_EQ(ContaClientes(banco), LinhasBackup);
     EXPECT_FALSE(QFile::exists(BancoProvisorio(banco))) << "the scratch database stays behind";
     EXPECT_TRUE(QFile::exists(programa + QStringLiteral("restore.log")));
-    // gbak's report names every table with its count; the unpacked backup is the
-    // database: neither is readable by others.
+    // gbak's report names every table with its count: not readable by others.
     EXPECT_EQ(ModoDe(programa + QStringLiteral("restore.log")), 0600);
-    if (caso.compactado) {
-        EXPECT_EQ(ConteudoPasta(programa + QStringLiteral("Restaura")), QStringList{QStringLiteral("BASE-01-02-2024-0930.bkp")});
-        EXPECT_EQ(ModoDe(programa + QStringLiteral("Restaura/BASE-01-02-2024-0930.bkp")), 0600);
-    }
-    else
-        EXPECT_FALSE(QFile::exists(programa + QStringLiteral("Restaura/BASE-01-02-2024-0930.bkp"))) << "a plain backup is no archive";
+    // The unpacked backup is the whole database, uncompressed: it goes with the
+    // restore, and so do the leftovers of an earlier unpacking.
+    EXPECT_EQ(ConteudoPasta(programa + QStringLiteral("Restaura")), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -288,19 +292,58 @@ TEST_F(Recupera, MantemOTamanhoDePaginaDoBackup)
     }
 }
 
-TEST_F(Recupera, UltimoAvisoRecusadoNadaMuda)
+// The last warning names what is about to be destroyed and by what: the
+// database with its server, the backup file, and the date the runner put in the
+// backup's name (or, when the name has none, the file's own date, said to be
+// that). Refused, nothing changes.
+TEST_F(Recupera, UltimoAvisoNomeiaBaseBackupEDataERecusadoNadaMuda)
 {
     const QString banco = BancoExistente(QStringLiteral("dados"));
-    const QStringList mensagens = Restaura(Backup(QStringLiteral("copias"), false), banco,
-                                           {QStringLiteral("&Não! Verificar informações.")});
-    EXPECT_EQ(mensagens, QStringList{QStringLiteral("ATENÇÃO! ÚLTIMO AVISO !!!\n\nEstá rotina irá DESTRUIR a base "
-                                                    "existente, sobrepondo com a base recuperada de um backup.\n\n"
-                                                    "Você tem CERTEZA que deseja continuar?")});
-    EXPECT_TRUE(Janela().BitBtn1->isVisible());
-    EXPECT_TRUE(Janela().BitBtn2->isVisible());
-    EXPECT_EQ(Janela().LbCopia->text(), QString());
-    EXPECT_FALSE(QFile::exists(programa + QStringLiteral("restore.log")));
-    EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
+    const QString semData = PastaTeste(dir, QStringLiteral("avulso")) + QStringLiteral("/copia manual.bkp");
+    ASSERT_TRUE(QFile::copy(backupReal, semData));
+    const QString desfazer = PastaTeste(dir, QStringLiteral("destino")) + QStringLiteral("/BASE-antes-da-restauracao-03-04-2025-1415-2.bkp");
+    ASSERT_TRUE(QFile::copy(backupReal, desfazer));
+    const QDateTime modificado(QDate(2023, 7, 14), QTime(18, 5));
+    {
+        QFile f(semData);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(modificado, QFileDevice::FileModificationTime));
+    }
+    const struct {
+        const char* caso;
+        QString backup;
+        QString host;
+        QString data;
+    } casos[] = {
+        {"backup do executor", Backup(QStringLiteral("copias"), false), QStringLiteral("localhost:"),
+         QStringLiteral("01/02/2024 09:30")},
+        {"arquivo do executor", Backup(QStringLiteral("zip"), true), QStringLiteral("servidor:"),
+         QStringLiteral("01/02/2024 09:30")},
+        {"cópia de antes de uma restauração", desfazer, QStringLiteral("localhost:"), QStringLiteral("03/04/2025 14:15")},
+        {"nome sem data", semData, QString(),
+         QStringLiteral("não consta do nome do arquivo; arquivo modificado em 14/07/2023 18:05")},
+        {"arquivo ausente", programa + QStringLiteral("sumiu.bkp"), QStringLiteral("localhost:"),
+         QStringLiteral("não consta do nome do arquivo")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        valores.Host = c.host;
+        janela = std::make_unique<TFm_Recupera>([this] { return valores; }, programa);
+        const QStringList mensagens = Restaura(c.backup, banco, {QStringLiteral("&Não! Verificar informações.")});
+        EXPECT_EQ(mensagens,
+                  QStringList{QStringLiteral("ATENÇÃO! ÚLTIMO AVISO !!!\n\nEstá rotina irá DESTRUIR a base existente, "
+                                             "sobrepondo com a base recuperada de um backup.\n\nBase de dados: %1\n"
+                                             "Arquivo de backup: %2\nData do backup: %3\n\n"
+                                             "Você tem CERTEZA que deseja continuar?")
+                                  .arg(c.host + banco, c.backup, c.data)});
+        EXPECT_TRUE(Janela().BitBtn1->isVisible());
+        EXPECT_TRUE(Janela().BitBtn2->isVisible());
+        EXPECT_EQ(Janela().LbCopia->text(), QString());
+        EXPECT_FALSE(QFile::exists(programa + QStringLiteral("restore.log")));
+        EXPECT_EQ(ConteudoPasta(destino), QStringList{QFileInfo(desfazer).fileName()});
+        EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
+        Janela().close();
+    }
 }
 
 // Faults the real gbak cannot show on demand, and bad input: each ends in
@@ -371,7 +414,14 @@ TEST_F(Recupera, ContaPeloAmbienteECaminhosInteiros)
                            QStringLiteral("-fix_fss_m"),
                            QStringLiteral("ISO8859_1"), backup, QStringLiteral("srv") + destino, QString()};
     };
-    const QStringList esperado = chamada(BancoProvisorio(banco)) + chamada(banco);
+    // Between the two, the database as it stands is backed up by gbak as a
+    // client (the copy is written here even when the server is elsewhere).
+    const QStringList copias = ConteudoPasta(destino);
+    ASSERT_EQ(copias.size(), 1);
+    const QStringList copia{QStringLiteral("ISC_USER=SYSDBA"), QStringLiteral("ISC_PASSWORD=s3nhá secreta"),
+                            QStringLiteral("-v"), QStringLiteral("-y"), programa + QStringLiteral("copia-anterior.log"),
+                            QStringLiteral("srv") + banco, destino + QLatin1Char('/') + copias.first(), QString()};
+    const QStringList esperado = chamada(BancoProvisorio(banco)) + copia + chamada(banco);
     EXPECT_EQ(QString::fromUtf8(LeArquivo(args)).split(QLatin1Char('\n')).mid(0, esperado.size()), esperado);
 }
 
@@ -388,6 +438,12 @@ TEST_F(Recupera, RestauracaoFinalQueFalhaMantemACopiaValidada)
     ConfereFalha(mensagens, QStringLiteral("A base restaurada e validada foi mantida em ") + BancoProvisorio(banco),
                  QStringLiteral("[ FALHA ] gbak: restore failed, database may be damaged"));
     EXPECT_EQ(LeArquivo(BancoProvisorio(banco)), QByteArray("restored database\n"));
+    // The way back is named too: the database as it was before gbak began.
+    const QStringList copias = ConteudoPasta(destino);
+    ASSERT_EQ(copias.size(), 1);
+    EXPECT_TRUE(Janela().Memo1->toPlainText().contains(QStringLiteral("Cópia da base anterior: ") + destino
+                                                       + QLatin1Char('/') + copias.first()));
+    EXPECT_EQ(LeArquivo(destino + QLatin1Char('/') + copias.first()), QByteArray("stand-in backup of ") + banco.toUtf8() + '\n');
 }
 
 // gbak works on a worker thread: the window's own thread keeps turning (its
@@ -435,6 +491,238 @@ TEST_F(Recupera, DepoisDaFalhaAJanelaVoltaAoNormal)
     EXPECT_EQ(Janela().LbCopia->text(), QString());
     EXPECT_EQ(Janela().FeBackup->text(), QString());
     EXPECT_TRUE(Janela().LbCopia->styleSheet().contains(QStringLiteral("#008000"))) << "a new restore starts green";
+}
+
+// The restore can be undone: the database it replaced was backed up first, and
+// that copy restores to the rows the database held just before. Both when the
+// server is named "localhost" and when it is named otherwise (this machine by
+// its own name: the same server, reached as any other would be), where the
+// scratch database can only be dropped through the server.
+class RecuperaServidor : public Recupera, public ::testing::WithParamInterface<const char*> {
+protected:
+    QString Host() const
+    {
+        return GetParam() == std::string("localhost") ? QStringLiteral("localhost:")
+                                                      : QSysInfo::machineHostName() + QLatin1Char(':');
+    }
+};
+
+TEST_P(RecuperaServidor, CopiaDaBaseAnteriorDesfazARestauracao)
+{
+    valores.Host = Host();
+    const QString banco = BancoExistente(QStringLiteral("dados"));  // rows A
+    const QString x = PastaTeste(dir, QStringLiteral("copias")) + QStringLiteral("/BASE-01-02-2024-0930.bkp");
+    ASSERT_TRUE(FazBackup(banco, x));
+    ASSERT_TRUE(ExecutaSql(banco, "delete from clientes where id > 40;\ncommit;\n"));  // rows B
+    // Names another restore took this minute (and the next) are not taken again.
+    const QDateTime agora = QDateTime::currentDateTime();
+    const QStringList ocupados{NomeCopiaAnterior(banco, agora), NomeCopiaAnterior(banco, agora.addSecs(60))};
+    for (const QString& nome : ocupados)
+        ASSERT_TRUE(GravaArquivo(destino + QLatin1Char('/') + nome, "outra restauração"));
+
+    Restaura(x, banco, {Sim});
+    ConfereSucesso();
+    EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
+    EXPECT_FALSE(QFile::exists(BancoProvisorio(banco))) << Janela().LbNotas->text().toStdString();
+
+    QStringList novos = ConteudoPasta(destino);
+    for (const QString& nome : ocupados) {
+        EXPECT_EQ(LeArquivo(destino + QLatin1Char('/') + nome), QByteArray("outra restauração"));
+        novos.removeOne(nome);
+    }
+    ASSERT_EQ(novos.size(), 1) << ConteudoPasta(destino).join(QLatin1Char('|')).toStdString();
+    const QString copia = destino + QLatin1Char('/') + novos.first();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\ABASE-antes-da-restauracao-\\d\\d-\\d\\d-\\d{4}-\\d{4}-2\\.bkp\\z"))
+                    .match(novos.first())
+                    .hasMatch())
+        << novos.first().toStdString();
+    EXPECT_EQ(ModoDe(copia), 0600);
+    EXPECT_EQ(Janela().LbNotas->text(), QStringLiteral("Cópia da base anterior: ") + copia);
+
+    const QString terceira = PastaTeste(dir, QStringLiteral("terceira")) + QStringLiteral("/DESFEITA.FDB");
+    ASSERT_TRUE(RestauraBackup(copia, terceira));
+    EXPECT_EQ(ContaClientes(terceira), 40);
+}
+
+// A first restore onto a new machine: no database yet, nothing to copy, and the
+// outcome says so.
+TEST_P(RecuperaServidor, BaseAusenteNaoTemCopiaEDizPorQue)
+{
+    valores.Host = Host();
+    const QString banco = PastaTeste(dir, QStringLiteral("nova")) + QStringLiteral("/BASE.FDB");
+    AbreParaServidor(QFileInfo(banco).absolutePath());
+    Restaura(Backup(QStringLiteral("copias"), false), banco, {Sim});
+    ConfereSucesso();
+    EXPECT_EQ(ContaClientes(banco), LinhasBackup);
+    EXPECT_EQ(ConteudoPasta(destino), QStringList());
+    EXPECT_EQ(Janela().LbNotas->text(),
+              QStringLiteral("Cópia da base anterior: nenhuma, a base de dados %1 ainda não existe.").arg(Host() + banco));
+    EXPECT_FALSE(QFile::exists(BancoProvisorio(banco)));
+}
+
+// The copy cannot be made: the restore stops before the database is touched, with
+// the reason, and the scratch database goes. A file that is no database is not
+// taken for a missing one: gbak's refusal stops the restore, on either server.
+TEST_P(RecuperaServidor, FalhaDaCopiaParaAntesDeTocarABase)
+{
+    valores.Host = Host();
+    const QString estorvo = PastaTeste(dir, QStringLiteral("estorvo")) + QStringLiteral("/arquivo");
+    ASSERT_TRUE(GravaArquivo(estorvo, "no way through"));
+    const QString naoBase = PastaTeste(dir, QStringLiteral("nao base")) + QStringLiteral("/BASE.FDB");
+    AbreParaServidor(QFileInfo(naoBase).absolutePath());
+    const struct {
+        const char* caso;
+        QString destino;
+        bool baseReal;
+        QString motivo;
+    } casos[] = {
+        {"pasta de destino impossível", estorvo + QStringLiteral("/copias"), true,
+         QStringLiteral("Não foi possível criar a pasta %1/copias para a cópia da base atual.").arg(estorvo)},
+        {"destino não informado", QString(), true, QStringLiteral("Informe a pasta de destino dos backups (Destino)")},
+        {"arquivo que não é base", destino, false, QStringLiteral("gbak: ")},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ++n;
+        QString banco = naoBase;
+        const QByteArray lixo = "not a database";
+        if (c.baseReal)
+            banco = BancoExistente(QStringLiteral("dados%1").arg(n));
+        else
+            ASSERT_TRUE(GravaArquivo(banco, lixo));
+        valores.Destino = c.destino;
+        janela = std::make_unique<TFm_Recupera>([this] { return valores; }, programa);
+        const QStringList mensagens = Restaura(Backup(QStringLiteral("copias%1").arg(n), false), banco, {Sim, VerificarProcesso});
+        ConfereFalha(mensagens, QStringLiteral("A base atual não pôde ser copiada antes da restauração: a base de dados "
+                                               "existente não foi alterada."),
+                     c.motivo);
+        if (c.baseReal)
+            EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
+        else
+            EXPECT_EQ(LeArquivo(banco), lixo);
+        EXPECT_FALSE(QFile::exists(BancoProvisorio(banco)));
+        EXPECT_EQ(ConteudoPasta(destino), QStringList()) << "a failed copy is not left as if it were one";
+        Janela().close();
+    }
+}
+
+// A scratch database the server cannot be asked to drop (no isql beside gbak nor
+// on the search path) stays as large as the database: the outcome names it.
+TEST_F(Recupera, BaseProvisoriaQueFicaENomeada)
+{
+    valores.Host = QSysInfo::machineHostName() + QLatin1Char(':');
+    const QString ferramentas = PastaTeste(dir, QStringLiteral("ferramentas"));
+    valores.GBAK = ferramentas + QStringLiteral("/gbak");
+    ASSERT_TRUE(QFile::link(LocalizaPrograma(QStringLiteral("gbak")), valores.GBAK));
+    const QString banco = BancoExistente(QStringLiteral("dados"));
+    const QString backup = Backup(QStringLiteral("copias"), false);
+    const QByteArray caminhos = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(ferramentas));
+    Restaura(backup, banco, {Sim});
+    qputenv("PATH", caminhos);
+    ConfereSucesso();
+    EXPECT_EQ(ContaClientes(banco), LinhasBackup);
+    EXPECT_TRUE(QFile::exists(BancoProvisorio(banco)));
+    EXPECT_TRUE(Janela().LbNotas->text().endsWith(
+        QStringLiteral("\nA base provisória %1 não pôde ser removida (ferramenta isql não localizada): apague-a para "
+                       "liberar o espaço.")
+            .arg(valores.Host + BancoProvisorio(banco))))
+        << Janela().LbNotas->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servidores, RecuperaServidor, ::testing::Values("localhost", "PeloNome"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+// Nothing of one restore passes for the next one's: a report left by an earlier
+// restore goes as the next begins, even when it stops before gbak runs, and the
+// unpacked backup goes however the restore ends.
+TEST_F(Recupera, NadaDeUmaRestauracaoFicaParaTras)
+{
+    const QString banco = PastaTeste(dir, QStringLiteral("dados")) + QStringLiteral("/BASE.FDB");
+    ASSERT_TRUE(GravaArquivo(banco, "the existing database"));
+    valores.GBAK = GbakFalso();
+    const struct {
+        const char* caso;
+        QByteArray modos;
+        QString backup;
+        const char* noRegistro;
+        const char* motivo;
+    } casos[] = {
+        {"backup ausente", "", programa + QStringLiteral("nao_existe.bkp"), "Arquivo de backup não encontrado",
+         "Arquivo de backup não encontrado"},
+        {"arquivo que não restaura", "erro_restauracao", Backup(QStringLiteral("zip"), true),
+         "gbak: error: restore failed", "gbak: restore failed, database may be damaged"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ASSERT_TRUE(GravaArquivo(programa + QStringLiteral("restore.log"), "gbak:finishing, closing, and going home\n"));
+        ASSERT_TRUE(GravaArquivo(programa + QStringLiteral("copia-anterior.log"), "gbak:closing file\n"));
+        const Variavel modos("GBAK_FALSO", c.modos);
+        janela = std::make_unique<TFm_Recupera>([this] { return valores; }, programa);
+        const QStringList mensagens = Restaura(c.backup, banco, {Sim, VerificarProcesso});
+        ConfereFalha(mensagens, QString::fromUtf8(c.noRegistro), QString::fromUtf8(c.motivo));
+        EXPECT_FALSE(QFile::exists(programa + QStringLiteral("copia-anterior.log")));
+        if (c.modos.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(programa + QStringLiteral("restore.log")));
+        }
+        EXPECT_EQ(ConteudoPasta(programa + QStringLiteral("Restaura")), QStringList());
+        EXPECT_EQ(LeArquivo(banco), QByteArray("the existing database"));
+    }
+}
+
+// From the report of a failure, "Voltar" leads back to the form as it was filled
+// in, with both buttons: the cause is mended and the restore tried again.
+TEST_F(Recupera, VoltarDepoisDaFalhaMantemOsCamposETentaDeNovo)
+{
+    const QString banco = BancoExistente(QStringLiteral("dados"));
+    const QString backup = Backup(QStringLiteral("copias"), false);
+    valores.SYSDBAPass = "errada";
+    Restaura(backup, banco, {Sim, VerificarProcesso});
+    TFm_Recupera& r = Janela();
+    r.CheckBox1->setChecked(false);
+    ASSERT_TRUE(r.Memo1->isVisible());
+    ASSERT_TRUE(r.BtVoltar->isVisible());
+    r.BtVoltar->click();
+    EXPECT_FALSE(r.Memo1->isVisible());
+    EXPECT_FALSE(r.LbMotivo->isVisible());
+    EXPECT_TRUE(r.BitBtn1->isVisible());
+    EXPECT_TRUE(r.BitBtn2->isVisible());
+    EXPECT_EQ(r.LbCopia->text(), QString());
+    EXPECT_EQ(r.FeBackup->text(), backup);
+    EXPECT_EQ(r.FeBase->text(), banco);
+    EXPECT_EQ(r.Edit1->text(), QStringLiteral("localhost:"));
+
+    valores.SYSDBAPass = "bluefjord";
+    RespondeDialogos dialogos({Sim});
+    r.BitBtn1->click();
+    ConfereSucesso();
+    EXPECT_EQ(ContaClientes(banco), LinhasBackup);
+}
+
+// The copy of a replaced database is the operator's, not a run's: neither the
+// pruning of archives nor the sweep of a run's leftovers takes it, however old,
+// while they still take the runner's own files beside it.
+TEST_F(Recupera, CopiaAnteriorNaoEPodadaNemVarrida)
+{
+    const QString pasta = PastaTeste(dir, QStringLiteral("destino"));
+    const QDateTime antiga(QDate(2020, 3, 4), QTime(5, 6));
+    const QString copia = NomeCopiaAnterior(QStringLiteral("/dados/BASE.FDB"), antiga);
+    ASSERT_EQ(copia, QStringLiteral("BASE-antes-da-restauracao-04-03-2020-0506.bkp"));
+    const QString segunda = QStringLiteral("BASE-antes-da-restauracao-04-03-2020-0506-2.bkp");
+    const QStringList doExecutor{QStringLiteral("BASE-01-02-2020-0930.bkp"), QStringLiteral("BASE-01-02-2020-0930.bkp.zip"),
+                                 QStringLiteral("BASE-02-02-2020-0930.bkp.zip")};
+    for (const QString& nome : QStringList{copia, segunda} + doExecutor) {
+        QFile f(pasta + QLatin1Char('/') + nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.flush();
+        ASSERT_TRUE(f.setFileTime(antiga, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(ListaArquivos(pasta + QStringLiteral("/") + PadraoArquivos(QStringLiteral("BASE"))).size(), 2);
+    ApagaAntigos(pasta, PadraoArquivos(QStringLiteral("BASE")), 1);
+    ApagaSobras({pasta}, QStringLiteral("BASE"), QDateTime::currentDateTime());
+    EXPECT_EQ(ConteudoPasta(pasta), (QStringList{segunda, copia}));
 }
 
 }  // namespace
