@@ -6,6 +6,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <unistd.h>
+#endif
+
 namespace {
 const QString NomePrograma = QStringLiteral("Vaultrun");
 }
@@ -58,6 +63,11 @@ bool ExecucaoAgora::inicia()
     connect(processo_, &QProcess::readyRead, this, &ExecucaoAgora::leSaida);
     connect(processo_, &QProcess::finished, this, &ExecucaoAgora::conclui);
     connect(processo_, &QProcess::errorOccurred, this, &ExecucaoAgora::falhaAoIniciar);
+#ifdef Q_OS_UNIX
+    // Its own process group, so that interrupting the run ends the gbak it
+    // started too, not the runner alone.
+    processo_->setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
     processo_->start(programa(), {QStringLiteral("--sem-janela")});
     return processo_ != nullptr;
 }
@@ -131,6 +141,10 @@ void ExecucaoAgora::interrompe()
         return;
     QProcess* p = std::exchange(processo_, nullptr);
     p->disconnect(this);
+#ifdef Q_OS_UNIX
+    if (const qint64 pid = p->processId(); pid > 0)
+        ::kill(static_cast<pid_t>(-pid), SIGKILL);
+#endif
     p->kill();
     p->waitForFinished(5000);
     p->deleteLater();

@@ -258,6 +258,11 @@ TEST_F(ExecucaoAgoraJanela, InterromperAoFecharFicaNoRegistro)
     QTest::qWait(200);
     EXPECT_FALSE(fim);
     EXPECT_FALSE(QFile::exists(inst.pasta + QStringLiteral("registro.txt"))) << Registro().toStdString();
+    // The gbak it had started ends with it: a survivor would write its backup
+    // once its 3 seconds are up.
+    QTest::qWait(3500);
+    EXPECT_TRUE(QDir(destino).entryList({QStringLiteral("*.bkp")}, QDir::Files).isEmpty())
+        << QDir(destino).entryList(QDir::Files).join(u' ').toStdString();
 
     Abre();
     Botao()->click();
