@@ -237,7 +237,11 @@ void PoeTexto(QWidget* campo, const QString& texto)
         }
         lista->setCurrentIndex(i);
     } else {
-        static_cast<QLineEdit*>(campo)->setText(texto);
+        auto* edit = static_cast<QLineEdit*>(campo);
+        edit->setText(texto);
+        // A value longer than its box shows its start (the scheme of a URL, the
+        // root of a path), not its end.
+        edit->setCursorPosition(0);
     }
 }
 

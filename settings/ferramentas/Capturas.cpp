@@ -2,13 +2,21 @@
 // (QWidget::grab). Usage: ZozedadCapturas <folder>; run under any Qt platform,
 // offscreen included.
 #include "Un_Principal.h"
+#include "Un_Historico.h"
 #include "Un_Recupera.h"
+#include "janelas/Confirma.h"
+#include "plataforma/DataHora.h"
+#include "plataforma/TextoLocal.h"
+#include "verificacoes/TestaEmail.h"
 #include "janelas/TFilenameEdit.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -52,6 +60,51 @@ bool Salva(QWidget* janela, const QString& arquivo)
     return ok;
 }
 
+
+// Two weeks of nightly runs, one of them failed, and the archives they left: the
+// sizes grow slowly, and the night a table was emptied by mistake shows as a drop.
+void HistoricoExemplo(const QString& pasta, const QString& destino)
+{
+    const QDateTime agora = QDateTime::currentDateTime();
+    QByteArray registro;
+    for (int dias = 30; dias >= 0; --dias) {
+        const QDateTime noite(agora.date().addDays(-dias - (agora.time().hour() < 3 ? 1 : 0)), QTime(3, 0));
+        const QDateTime fim = noite.addSecs(14 * 60 + dias % 7 * 9);
+        QString resultado;
+        if (dias == 4)
+            resultado = QStringLiteral(" - FALHA - Backup NÃO FOI realizado! gbak: I/O error during \"write\" operation "
+                                       "for file \"/srv/backup/BASE-%1.bkp\" Error while trying to write to file No "
+                                       "space left on device")
+                            .arg(noite.toString(QStringLiteral("dd-MM-yyyy-hhmm")));
+        else
+            resultado = QStringLiteral(" - OK - Executado com sucesso; FTP OK; Email enviado; iniciado ") + FormatoC(noite);
+        registro += ParaTextoLocal(FormatoC(fim) + QStringLiteral(" - Base ") + resultado) + "\r\n";
+        if (dias == 4)
+            continue;
+        // A file of the archive's size that takes no room on disk.
+        QFile arquivo(destino + QStringLiteral("BASE-%1.bkp.zip").arg(noite.toString(QStringLiteral("dd-MM-yyyy-hhmm"))));
+        const qint64 megas = dias == 9 ? 21 : 38 + (30 - dias) / 3;
+        if (arquivo.open(QIODevice::WriteOnly))
+            arquivo.resize(megas * 1024 * 1024 + (dias * 7919) % 400000);
+    }
+    QFile arquivo(pasta + QStringLiteral("registro.txt"));
+    if (arquivo.open(QIODevice::WriteOnly))
+        arquivo.write(registro);
+}
+
+// A real answer of the e-mail test: a server that is not there.
+bool RespostaDeTeste(const QString& arquivo)
+{
+    Configuracao c = Exemplo();
+    c.EmailSMTP = QStringLiteral("127.0.0.1");
+    c.EmailPort = QStringLiteral("1");
+    const RespostaTeste resposta = TestaEmail(c, TemposLimite{5, 5});
+    std::unique_ptr<QMessageBox> dialogo = MontaDialogoOpcoes(resposta.texto, BotoesUmaOpcao);
+    dialogo->show();
+    AjustaBotoes(dialogo.get(), {QStringLiteral(">>"), QStringLiteral("&OK")});
+    return Salva(dialogo.get(), arquivo);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -69,6 +122,10 @@ int main(int argc, char** argv)
     QTemporaryDir pasta;
     const QString config = pasta.filePath(QStringLiteral("CONFIG.ini"));
     Configuracao exemplo = Exemplo();
+    // The history window reads the sample's own run log and archives.
+    const QString arquivos = pasta.filePath(QStringLiteral("backup")) + QLatin1Char('/');
+    QDir().mkpath(arquivos);
+    HistoricoExemplo(pasta.path() + QLatin1Char('/'), arquivos);
     GravaConfiguracao(config, exemplo);
 
     TFm_Principal principal(config, pasta.path() + QLatin1Char('/'));
@@ -82,5 +139,11 @@ int main(int argc, char** argv)
     principal.Fm_Recupera->show();
     principal.Fm_Recupera->FeBackup->setText(QStringLiteral("/srv/backup/BASE-25-12-2023-0930.bkp.zip"));
     ok &= Salva(principal.Fm_Recupera, destino.filePath(QStringLiteral("zozedad-recupera.png")));
+    principal.Fm_Recupera->close();
+    static_cast<QLineEdit*>(principal.Campo(QLatin1StringView("Destino")))->setText(arquivos);
+    principal.BtHistorico->click();
+    principal.Fm_Historico->resize(900, 640);
+    ok &= Salva(principal.Fm_Historico, destino.filePath(QStringLiteral("zozedad-historico.png")));
+    ok &= RespostaDeTeste(destino.filePath(QStringLiteral("zozedad-teste.png")));
     return ok ? 0 : 1;
 }
