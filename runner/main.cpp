@@ -5,6 +5,10 @@
 
 #include <QMetaObject>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
+
 int main(int argc, char** argv)
 {
     // Started by a scheduler on a server, or with a display that is gone: no
@@ -20,6 +24,11 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         if (qstrcmp(argv[i], "--sem-janela") == 0)
             qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef Q_OS_UNIX
+    // Whoever reads its standard error (the settings tool, a shell's pipe) may go
+    // away mid-run: a line that finds no reader is lost, the backup is not.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     AplicacaoProtegida app(argc, argv);
     const bool temDisplay = app.temDisplay();
     // Only the name: a display name would be appended to every window title.

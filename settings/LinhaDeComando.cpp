@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -50,6 +51,17 @@ QString ChaveCanonica(const QString& digitada)
     return {};
 }
 
+// The terminal as it was before the echo went off, put back by a signal that
+// ends the program while it waits for the password (Ctrl-C).
+termios terminalAntes{};
+
+void RestauraTerminal(int sinal)
+{
+    tcsetattr(STDIN_FILENO, TCSANOW, &terminalAntes);
+    std::signal(sinal, SIG_DFL);
+    std::raise(sinal);
+}
+
 // One line of standard input without its line end; nothing at end of input. A
 // password typed on a terminal is not echoed.
 std::optional<QByteArray> LeLinha(bool oculto, const QString& chave)
@@ -60,6 +72,9 @@ std::optional<QByteArray> LeLinha(bool oculto, const QString& chave)
     // The echo goes before the prompt shows: nothing typed after it is echoed,
     // and nothing typed ahead is thrown away.
     if (semEco) {
+        terminalAntes = antes;
+        for (int sinal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            std::signal(sinal, RestauraTerminal);
         termios sem = antes;
         sem.c_lflag &= ~tcflag_t(ECHO);
         tcsetattr(STDIN_FILENO, TCSANOW, &sem);
@@ -70,6 +85,8 @@ std::optional<QByteArray> LeLinha(bool oculto, const QString& chave)
     const bool lida = static_cast<bool>(std::getline(std::cin, linha));
     if (semEco) {
         tcsetattr(STDIN_FILENO, TCSANOW, &antes);
+        for (int sinal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            std::signal(sinal, SIG_DFL);
         Escreve(stderr, QStringLiteral("\n"));
     }
     // End of input before any character: no value was given, which is not the
@@ -112,8 +129,21 @@ QString TextoDoValor(const Configuracao& c, const CampoDeConfiguracao& campo)
         campo);
 }
 
+// A file that is there but cannot be read would show, and be rewritten with,
+// every default.
+bool Legivel(const QString& arquivo)
+{
+    const QString erro = ErroDeLeitura(arquivo);
+    if (erro.isEmpty())
+        return true;
+    Escreve(stderr, erro + QLatin1Char('\n'));
+    return false;
+}
+
 int Mostra(const QString& arquivo)
 {
+    if (!Legivel(arquivo))
+        return 1;
     const Configuracao c = LeConfiguracao(arquivo);
     for (const QString& nome : NomesDasChaves())
         Escreve(stdout, nome + QLatin1Char('=') + TextoDoValor(c, *CampoDaChave(QLatin1StringView(nome.toLatin1())))
@@ -138,6 +168,8 @@ int Define(const QString& arquivo, const QString& digitada)
     }
     const QString texto = DeTextoLocal(*lida);
 
+    if (!Legivel(arquivo))
+        return 1;
     Configuracao c = LeConfiguracao(arquivo);
     QString recusa;
     std::visit(
@@ -162,6 +194,7 @@ int Define(const QString& arquivo, const QString& digitada)
             }
         },
         campo);
+    NormalizaConfiguracao(c);
     if (recusa.isEmpty())
         if (const std::optional<FalhaValidacao> falha = ValidaConfiguracao(c))
             recusa = falha->mensagem + QStringLiteral(" (") + QLatin1String(falha->chave) + QLatin1Char(')');

@@ -49,6 +49,10 @@ int LinhaTestar(int argc, char** argv)
         std::fprintf(stderr, "Zozedad: %s não existe; salve as configurações primeiro.\n", arquivo.toLocal8Bit().constData());
         return 1;
     }
+    if (const QString erro = ErroDeLeitura(arquivo); !erro.isEmpty()) {
+        std::fprintf(stderr, "Zozedad: %s\n", erro.toLocal8Bit().constData());
+        return 1;
+    }
     const RespostaTeste resposta = testa(LeConfiguracao(arquivo));
     std::fputs((resposta.texto + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
     std::fflush(stdout);

@@ -245,6 +245,9 @@ void PoeTexto(QWidget* campo, const QString& texto)
     }
 }
 
+// Set on a Guardado field whose button emptied it.
+const char* const Esquecido = "esquecido";
+
 template <class M>
 using TipoDoMembro = std::remove_cvref_t<decltype(std::declval<Configuracao&>().*std::declval<M>())>;
 
@@ -378,7 +381,10 @@ void TFm_Principal::MontaCampos()
             QLineEdit* edit = grupo->Campo(legenda, Nomeado(new QLineEdit, c.nome), dica, m.botao);
             edit->setReadOnly(true);
             m.campo = edit;
-            connect(m.botao, &QPushButton::clicked, edit, &QLineEdit::clear);
+            connect(m.botao, &QPushButton::clicked, edit, [edit] {
+                edit->clear();
+                edit->setProperty(Esquecido, true);
+            });
             break;
         }
         }
@@ -456,6 +462,10 @@ Configuracao TFm_Principal::ValoresDosCampos() const
 void TFm_Principal::BtSalvarClick()
 {
     Configuracao c = ValoresDosCampos();
+    const Configuracao digitados = c;
+    // Checked as they will be stored: a path pasted in quotes is checked without
+    // them, and a box holding only "" is empty.
+    NormalizaConfiguracao(c);
     if (const std::optional<FalhaValidacao> falha = ValidaConfiguracao(c)) {
         for (const CampoMontado& m : campos_)
             if (std::strcmp(m.linha->chave, falha->chave) == 0) {
@@ -467,10 +477,18 @@ void TFm_Principal::BtSalvarClick()
         return;
     }
 
+    // What the programs keep (the SFTP server's key, pinned by a run while this
+    // window was open) is the file's, unless the operator forgot it here.
+    const Configuracao noArquivo = LeConfiguracao(arquivoConfig_);
+    for (const CampoMontado& m : campos_)
+        if (m.linha->tipo == TipoCampo::Guardado && !m.campo->property(Esquecido).toBool()) {
+            const auto membro = std::get<QString Configuracao::*>(m.membro);
+            c.*membro = noArquivo.*membro;
+        }
+
     // The passwords stay in clear in their boxes: the file layer scrambles them
     // on their way out, so a save that fails and is tried again never scrambles
     // a scrambled text.
-    const Configuracao digitados = c;
     QString erro;
     try {
         GravaConfiguracao(arquivoConfig_, c);

@@ -34,8 +34,10 @@ QPushButton* Botao(TFm_Principal* janela, AbaConfiguracao aba, const QString& le
 
     QObject::connect(botao, &QPushButton::clicked, janela, [janela, botao, teste] {
         // The values are taken here, on the window's thread; the worker sees
-        // only its own copy.
-        const Configuracao valores = janela->ValoresDosCampos();
+        // only its own copy, as a save would store it (Host with its ':', a path
+        // without the quotes it was pasted in).
+        Configuracao valores = janela->ValoresDosCampos();
+        NormalizaConfiguracao(valores);
         auto resposta = std::make_shared<RespostaTeste>();
         botao->setEnabled(false);
         QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -172,6 +174,17 @@ QByteArray ChaveDuracao(const char* prefixo, const QString& tag, const QString& 
     return QByteArray(prefixo) + ParaTextoLocal(tag) + ParaTextoLocal(nomeBanco);
 }
 
+QString ErroDeLeitura(const QString& arquivo)
+{
+    if (!QFileInfo::exists(arquivo))
+        return {};
+    QFile f(arquivo);
+    if (QFileInfo(arquivo).isDir() || !f.open(QIODevice::ReadOnly))
+        return QStringLiteral("Não foi possível ler %1: %2")
+            .arg(QDir::toNativeSeparators(arquivo), QFileInfo(arquivo).isDir() ? QStringLiteral("é uma pasta") : f.errorString());
+    return {};
+}
+
 Configuracao LeConfiguracao(const QString& arquivo)
 {
     const TIniFile ini(arquivo);
@@ -181,7 +194,7 @@ Configuracao LeConfiguracao(const QString& arquivo)
     return c;
 }
 
-void GravaConfiguracao(const QString& arquivo, Configuracao& v)
+void NormalizaConfiguracao(Configuracao& v)
 {
     for (const DefinicaoChave& d : Chaves)
         if (const auto* texto = std::get_if<QString Configuracao::*>(&d.campo))
@@ -191,6 +204,11 @@ void GravaConfiguracao(const QString& arquivo, Configuracao& v)
     CompletaPasta(v.Destino);
     CompletaPasta(v.Log);
     CompletaPasta(v.Rede);
+}
+
+void GravaConfiguracao(const QString& arquivo, Configuracao& v)
+{
+    NormalizaConfiguracao(v);
 
     // One replacement of the file for every key: a refused save stores none of
     // them, and a run writing its durations meanwhile never sees half a save.

@@ -91,16 +91,26 @@ std::optional<CampoDeConfiguracao> CampoDaChave(QLatin1StringView nome);
 // The key names in the order the settings window writes them.
 QStringList NomesDasChaves();
 
+// Why the settings file `arquivo` exists but cannot be read (a folder in its
+// place, no right to read it); empty when it can be read or does not exist.
+// LeConfiguracao gives the defaults for such a file, as for a missing one.
+QString ErroDeLeitura(const QString& arquivo);
+
 // Reads every key; an absent key keeps its default, a present empty one is empty.
 Configuracao LeConfiguracao(const QString& arquivo);
 
-// Normalises, in place: a text setting typed wholly inside a pair of quotes
-// (the same quote nowhere within) loses them and the blanks around them; then Host
-// (appends ':') and Destino, Log, Rede (append the platform separator when they
-// end in neither '/' nor '\'), each only when not empty; then writes every key in
-// order, passwords scrambled, in one replacement of the file. Copias is written as
-// a floating number. Throws Erro when the write
-// is refused; then no key is written and the file stays as it was.
+// The values as they are stored and used, in place: a text setting typed wholly
+// inside a pair of quotes (the same quote nowhere within) loses them and the
+// blanks around them; then Host gets a final ':' and Destino, Log, Rede the
+// platform separator when they end in neither '/' nor '\', each only when not
+// empty. Checks and tests see the values after it, as the runner will. Doing it
+// twice changes nothing.
+void NormalizaConfiguracao(Configuracao& valores);
+
+// Normalises (NormalizaConfiguracao), then writes every key in order, passwords
+// scrambled, in one replacement of the file. Copias is written as a floating
+// number. Throws Erro when the write is refused; then no key is written and the
+// file stays as it was.
 void GravaConfiguracao(const QString& arquivo, Configuracao& valores);
 
 // A folder setting as the runner uses it: a relative folder is taken from

@@ -275,4 +275,30 @@ TEST_F(ExecucaoAgoraJanela, InterromperAoFecharFicaNoRegistro)
     EXPECT_TRUE(linhas[1].endsWith(QStringLiteral(" - ") + fim->first)) << linhas[1].toStdString();
 }
 
+// The tool that started the run dies (a crash, a logout) while the run prints its
+// stage lines into the pipe it was reading: the run goes on to its end and
+// writes its line, rather than die at its next stage line.
+TEST(ExecucaoAgoraSemLeitor, OBackupTerminaSemQuemOLeia)
+{
+    QTemporaryDir dir;
+    const Instalacao inst{PastaTeste(dir, QStringLiteral("instalacao"))};
+    const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
+    inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\n"));
+    QProcess runner;
+    QProcessEnvironment ambiente = Instalacao::AmbienteGbakFalso(QStringLiteral("lento=2"));
+    ambiente.remove(QStringLiteral("DISPLAY"));
+    runner.setProcessEnvironment(ambiente);
+    runner.setWorkingDirectory(inst.pasta);
+    // Its lines go into a pipe whose reader ends at once; the shell tells the
+    // runner's own exit status.
+    runner.start(QStringLiteral("/bin/bash"),
+                 {QStringLiteral("-c"), QStringLiteral("\"$0\" --sem-janela 2>&1 | true; echo \"${PIPESTATUS[0]}\""),
+                  inst.pasta + QStringLiteral("Vaultrun")});
+    ASSERT_TRUE(runner.waitForFinished(60000));
+    EXPECT_EQ(runner.readAllStandardOutput().trimmed(), "0") << runner.readAllStandardError().constData();
+    const QStringList linhas = inst.LinhasRegistro();
+    ASSERT_EQ(linhas.size(), 1) << QString::fromLocal8Bit(LeArquivo(inst.pasta + QStringLiteral("registro.txt"))).toStdString();
+    EXPECT_TRUE(linhas[0].contains(QStringLiteral(" - OK - "))) << linhas[0].toStdString();
 }
+
+}  // namespace

@@ -195,6 +195,62 @@ TEST_F(LinhaDeComando, SenhaNoTerminalSemEco)
     }
 }
 
+// Ctrl-C at the password prompt ends the program with the terminal's echo back
+// on, and nothing written.
+TEST_F(LinhaDeComando, CtrlCNaSenhaDevolveOEco)
+{
+    const QString script = QStringLiteral(
+        "import fcntl, os, sys, termios\n"
+        "prog, chave = sys.argv[1:3]\n"
+        "mestre, escravo = os.openpty()\n"
+        "pid = os.fork()\n"
+        "if pid == 0:\n"
+        "    os.setsid()\n"
+        "    fcntl.ioctl(escravo, termios.TIOCSCTTY, 0)\n"
+        "    for f in (0, 1, 2):\n"
+        "        os.dup2(escravo, f)\n"
+        "    os.execv(prog, [prog, '--definir', chave])\n"
+        "visto = b''\n"
+        "while not visto.endswith(chave.encode() + b': '):\n"
+        "    visto += os.read(mestre, 1024)\n"
+        "os.write(mestre, b'\\x03')\n"
+        "_, estado = os.waitpid(pid, 0)\n"
+        "eco = termios.tcgetattr(escravo)[3] & termios.ECHO\n"
+        "print('sinal' if os.WIFSIGNALED(estado) else 'saiu', 'eco' if eco else 'sem-eco')\n");
+    ASSERT_TRUE(GravaArquivo(arquivo, Inicial));
+    QProcess p;
+    p.setProcessEnvironment(Instalacao::AmbienteSemDisplay());
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, pasta + QStringLiteral("Zozedad"),
+                                                 QStringLiteral("FTPPass")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.readAllStandardOutput().trimmed(), "sinal eco") << p.readAllStandardError().constData();
+    EXPECT_EQ(LeArquivo(arquivo), Inicial);
+}
+
+// A settings file that is there but cannot be read is said so: neither shown
+// nor rewritten with every default.
+TEST_F(LinhaDeComando, ArquivoIlegivelNaoViraPadrao)
+{
+    QFile::remove(arquivo);
+    ASSERT_TRUE(QDir().mkpath(arquivo));
+    const struct {
+        QStringList argumentos;
+        QByteArray entrada;
+    } casos[] = {
+        {{QStringLiteral("--mostrar")}, {}},
+        {{QStringLiteral("--definir"), QStringLiteral("GBAK")}, "/usr/bin/gbak\n"},
+        {{QStringLiteral("--testar"), QStringLiteral("banco")}, {}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.argumentos.join(u' ').toStdString());
+        const Saida s = Roda(caso.argumentos, caso.entrada);
+        EXPECT_EQ(s.codigo, 1);
+        EXPECT_TRUE(s.erros.contains("CONFIG.ini")) << s.erros.constData();
+        EXPECT_FALSE(s.saida.contains("GBAK=")) << s.saida.constData();
+        EXPECT_TRUE(QFileInfo(arquivo).isDir());
+    }
+}
+
 // Bad usage: the usage text on standard error, exit 2, the file untouched.
 TEST_F(LinhaDeComando, UsoErrado)
 {

@@ -424,6 +424,43 @@ TEST_F(Principal, AspasDeCaminhoColadoSaem)
     EXPECT_EQ(Edit(j, "Destino")->text(), QStringLiteral("/srv/cópias/"));
 }
 
+// The checks see the values as they will be stored: a key file pasted in quotes
+// is the file it names, and a folder typed as "" is no folder at all.
+TEST_F(Principal, VerificacoesVeemOValorSemAspas)
+{
+    const QString chave = pasta + QStringLiteral("id_ed25519");
+    ASSERT_TRUE(GravaArquivo(chave, "chave\n"));
+    const struct {
+        const char* campo;
+        QString digitado;
+        const char* mensagem;  // nullptr: accepted
+        QByteArray gravado;
+    } casos[] = {
+        {"FTPChave", QLatin1Char('"') + chave + QLatin1Char('"'), nullptr, "FTPChave=" + chave.toUtf8()},
+        {"AvisoURL", QStringLiteral("\"https://hc-ping.com/abc\""), nullptr, "AvisoURL=https://hc-ping.com/abc"},
+        {"FTPDir", QStringLiteral("\"\""), "FTP: configurações incompletas.", {}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.campo);
+        ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\nFTPHost=ftp.x\r\nFTPUser=u\r\nFTPPass=\r\nFTPProt=SFTP\r\n"
+                                          "FTPDir=/d\r\nFTPChave=" + chave.toUtf8() + "\r\n"));
+        const QByteArray antes = Arquivo();
+        Abre();
+        TFm_Principal& j = *janela;
+        j.PageControl1->setCurrentWidget(Aba(j, AbaConfiguracao::FTP));
+        Digita(Edit(j, caso.campo), caso.digitado);
+        RespondeDialogos dialogos({});
+        j.BtSalvar->click();
+        if (caso.mensagem) {
+            EXPECT_EQ(dialogos.mensagens, QStringList{QString::fromUtf8(caso.mensagem)});
+            EXPECT_EQ(Arquivo(), antes);
+        } else {
+            EXPECT_TRUE(dialogos.mensagens.isEmpty()) << dialogos.mensagens.join(QLatin1Char('|')).toStdString();
+            EXPECT_TRUE(Arquivo().contains("\r\n" + caso.gravado + "\r\n")) << Arquivo().constData();
+        }
+    }
+}
+
 // One failing check per row: the tab it opens, the field it focuses (the first
 // one missing), its alert; nothing is written and the passwords stay as typed.
 TEST_F(Principal, AsVerificacoes)
@@ -631,6 +668,43 @@ TEST_F(Principal, EsquecerChaveDoServidor)
     EXPECT_TRUE(dialogos.mensagens.isEmpty()) << dialogos.mensagens.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(Arquivo().contains("\r\nFTPHostKey=\r\n")) << Arquivo().constData();
     EXPECT_EQ(LeConfiguracao(arquivo).FTPProt, QStringLiteral("SFTP"));
+}
+
+// A key a run pins while the window is open (a run started from it, or the
+// scheduler's) survives a save of other settings: the box shows what was read,
+// but the file's key is the one kept. Only "Esquecer" empties it.
+TEST_F(Principal, ChaveFixadaDuranteAJanelaFica)
+{
+    const struct {
+        const char* lida;     // FTPHostKey when the window opens
+        const char* fixada;   // what a run wrote meanwhile
+        bool esquecer;
+        const char* gravada;
+    } casos[] = {
+        {"", "SHA256:nova", false, "SHA256:nova"},
+        {"SHA256:velha", "SHA256:nova", false, "SHA256:nova"},
+        {"SHA256:velha", "SHA256:nova", true, ""},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.fixada + std::string(caso.esquecer ? " esquecida" : ""));
+        ASSERT_TRUE(GravaArquivo(arquivo, QByteArray("[Sistema]\r\nFTPProt=SFTP\r\nFTPHostKey=") + caso.lida + "\r\n"));
+        Abre();
+        TFm_Principal& j = *janela;
+        {
+            Configuracao run = LeConfiguracao(arquivo);
+            run.FTPHostKey = QString::fromLatin1(caso.fixada);
+            GravaConfiguracao(arquivo, run);
+        }
+        if (caso.esquecer)
+            Botao(j, "btEsquecer_1")->click();
+        Numero(j, "Copias")->setValue(12);
+        RespondeDialogos dialogos({});
+        j.BtSalvar->click();
+        EXPECT_TRUE(dialogos.mensagens.isEmpty()) << dialogos.mensagens.join(QLatin1Char('|')).toStdString();
+        const Configuracao salva = LeConfiguracao(arquivo);
+        EXPECT_EQ(salva.FTPHostKey, QString::fromLatin1(caso.gravada));
+        EXPECT_EQ(salva.Copias, 12);
+    }
 }
 
 // The protocol as the file holds it: any case shows its option; a text no option
