@@ -1,9 +1,7 @@
 #include "LinhaTestar.h"
 
 #include "configuracao/Configuracao.h"
-#include "verificacoes/TestaBanco.h"
-#include "verificacoes/TestaConexao.h"
-#include "verificacoes/TestaEmail.h"
+#include "core/Verificacoes.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -12,11 +10,18 @@
 #include <cstring>
 
 namespace {
-const char* const Uso = "uso: Zozedad --testar banco|email|ftp\n"
-                        "  banco  o gbak lê os metadados do banco com a conta SYSDBA\n"
-                        "  email  envia uma mensagem de teste para o destinatário\n"
-                        "  ftp    envia, confere e apaga um arquivo de teste na pasta do servidor\n";
+
+QByteArray Uso()
+{
+    QByteArray nomes, linhas;
+    for (const Verificacao& v : Verificacoes()) {
+        nomes += (nomes.isEmpty() ? "" : "|") + QByteArray(v.nome);
+        linhas += "  " + QByteArray(v.nome).leftJustified(6) + " " + QString::fromUtf8(v.descricao).toLocal8Bit() + "\n";
+    }
+    return "uso: Zozedad --testar " + nomes + "\n" + linhas;
 }
+
+}  // namespace
 
 bool PedeTeste(int argc, char** argv)
 {
@@ -29,19 +34,16 @@ int LinhaTestar(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList argumentos = QCoreApplication::arguments();
     if (argumentos.size() != 3) {
-        std::fputs(Uso, stderr);
+        std::fputs(Uso().constData(), stderr);
         return 2;
     }
     const QString qual = argumentos[2];
-    RespostaTeste (*testa)(const Configuracao&) = nullptr;
-    if (qual == QLatin1String("banco"))
-        testa = [](const Configuracao& c) { return TestaBanco(c); };
-    else if (qual == QLatin1String("email"))
-        testa = [](const Configuracao& c) { return TestaEmail(c); };
-    else if (qual == QLatin1String("ftp"))
-        testa = [](const Configuracao& c) { return TestaConexao(c); };
-    if (!testa) {
-        std::fprintf(stderr, "Zozedad: teste desconhecido \"%s\".\n%s", qual.toLocal8Bit().constData(), Uso);
+    const Verificacao* verificacao = nullptr;
+    for (const Verificacao& v : Verificacoes())
+        if (qual == QLatin1String(v.nome))
+            verificacao = &v;
+    if (!verificacao) {
+        std::fprintf(stderr, "Zozedad: teste desconhecido \"%s\".\n%s", qual.toLocal8Bit().constData(), Uso().constData());
         return 2;
     }
     const QString arquivo = ArquivoConfiguracao();
@@ -53,7 +55,7 @@ int LinhaTestar(int argc, char** argv)
         std::fprintf(stderr, "Zozedad: %s\n", erro.toLocal8Bit().constData());
         return 1;
     }
-    const RespostaTeste resposta = testa(LeConfiguracao(arquivo));
+    const RespostaTeste resposta = verificacao->testa(LeConfiguracao(arquivo));
     std::fputs((resposta.texto + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
     return resposta.ok ? 0 : 1;

@@ -2,9 +2,7 @@
 
 #include "Un_Principal.h"
 #include "janelas/Confirma.h"
-#include "verificacoes/TestaBanco.h"
-#include "verificacoes/TestaConexao.h"
-#include "verificacoes/TestaEmail.h"
+#include "core/Verificacoes.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -63,14 +61,10 @@ QPushButton* Botao(TFm_Principal* janela, AbaConfiguracao aba, const QString& le
 
 }
 
-BotoesTeste MontaBotoesTeste(TFm_Principal* janela)
+QList<QPushButton*> MontaBotoesTeste(TFm_Principal* janela)
 {
-    BotoesTeste b;
-    b.email = Botao(janela, AbaConfiguracao::Email, QStringLiteral("&Testar email"), "BtTestarEmail",
-                    [](const Configuracao& c) { return TestaEmail(c); });
-    b.conexao = Botao(janela, AbaConfiguracao::FTP, QStringLiteral("&Testar conexão"), "BtTestarConexao",
-                      [](const Configuracao& c) { return TestaConexao(c); });
-    b.banco = Botao(janela, AbaConfiguracao::Detalhes, QStringLiteral("&Testar banco"), "BtTestarBanco",
-                    [](const Configuracao& c) { return TestaBanco(c); });
-    return b;
+    QList<QPushButton*> botoes;
+    for (const Verificacao& v : Verificacoes())
+        botoes << Botao(janela, v.aba, QString::fromUtf8(v.legenda), v.objeto, v.testa);
+    return botoes;
 }

@@ -1,17 +1,13 @@
 #pragma once
-// The settings window's three test buttons: "Testar email" (Email tab), "Testar
-// conexão" (FTP tab) and "Testar banco" (Detalhes tab). Each tests the settings
-// as the boxes hold them, saved or not, on a worker thread, and answers in an
-// alert.
+// The settings window's test buttons, one for each row of Verificacoes() ("Testar
+// email" on the Email tab, "Testar conexão" on FTP, "Testar banco" on Detalhes).
+// Each tests the settings as the boxes hold them, saved or not, on a worker
+// thread, and answers in an alert.
+#include <QList>
+
 class TFm_Principal;
 class QPushButton;
 
-struct BotoesTeste {
-    QPushButton* email = nullptr;     // "BtTestarEmail"
-    QPushButton* conexao = nullptr;   // "BtTestarConexao"
-    QPushButton* banco = nullptr;     // "BtTestarBanco"
-};
-
-// Puts the buttons at the foot of their tabs. While a test runs its button is
-// disabled and the cursor waits; the window stays responsive.
-BotoesTeste MontaBotoesTeste(TFm_Principal* janela);
+// Puts the buttons at the foot of their tabs, in the table's order. While a test
+// runs its button is disabled and the cursor waits; the window stays responsive.
+QList<QPushButton*> MontaBotoesTeste(TFm_Principal* janela);

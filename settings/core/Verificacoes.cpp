@@ -1,0 +1,22 @@
+#include "core/Verificacoes.h"
+
+#include "verificacoes/TestaBanco.h"
+#include "verificacoes/TestaConexao.h"
+#include "verificacoes/TestaEmail.h"
+
+namespace {
+
+using A = AbaConfiguracao;
+
+const Verificacao Tabela[] = {
+    {"banco", "o gbak lê os metadados do banco com a conta SYSDBA", A::Detalhes, "&Testar banco", "BtTestarBanco",
+     [](const Configuracao& c) { return TestaBanco(c); }},
+    {"email", "envia uma mensagem de teste para o destinatário", A::Email, "&Testar email", "BtTestarEmail",
+     [](const Configuracao& c) { return TestaEmail(c); }},
+    {"ftp", "envia, confere e apaga um arquivo de teste na pasta do servidor", A::FTP, "&Testar conexão",
+     "BtTestarConexao", [](const Configuracao& c) { return TestaConexao(c); }},
+};
+
+}  // namespace
+
+std::span<const Verificacao> Verificacoes() { return Tabela; }

@@ -1,0 +1,21 @@
+#pragma once
+// The tests of the settings, one row each: the window's button on its tab and the
+// word of "Zozedad --testar" both come from this table, so a new test is one
+// file in verificacoes/ and one row here.
+#include "core/Validacao.h"
+#include "verificacoes/RespostaTeste.h"
+
+#include <span>
+
+struct Configuracao;
+
+struct Verificacao {
+    const char* nome;       // the word after --testar ("banco")
+    const char* descricao;  // its line in the usage text
+    AbaConfiguracao aba;    // the tab its button stands on
+    const char* legenda;    // the button's caption
+    const char* objeto;     // the button's object name
+    RespostaTeste (*testa)(const Configuracao&);
+};
+
+std::span<const Verificacao> Verificacoes();
