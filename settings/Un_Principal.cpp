@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -416,6 +417,13 @@ void TFm_Principal::FormCreate()
     MostraValores(lidos_);
     // The window opens on the first field, ready for typing.
     campos_.front().campo->setFocus();
+    // A file that is there but cannot be read shows every default: said as soon
+    // as the window is up, before anyone saves them over the real settings.
+    if (const QString erro = ErroDeLeitura(arquivoConfig_); !erro.isEmpty())
+        QTimer::singleShot(0, this, [erro] {
+            Confirma(erro + QStringLiteral("\rOs valores mostrados são os padrões, não as configurações gravadas."),
+                     QString::fromUtf8(OpcaoVerificar), QString());
+        });
 }
 
 void TFm_Principal::MostraValores(const Configuracao& c, const Configuracao* antes)

@@ -408,6 +408,20 @@ TEST_F(Principal, SeparadoresEDoisPontosAcrescentados)
     }
 }
 
+// A CONFIG.ini that cannot be read is said so when the window opens, rather than
+// shown as if every setting were its default.
+TEST_F(Principal, ArquivoIlegivelAvisaAoAbrir)
+{
+    ASSERT_TRUE(QDir().mkpath(arquivo));
+    RespondeDialogos dialogos({QString::fromUtf8(OpcaoVerificar)});
+    janela = std::make_unique<TFm_Principal>(arquivo, pasta);
+    janela->show();
+    QTest::qWait(100);
+    ASSERT_EQ(dialogos.mensagens.size(), 1);
+    EXPECT_TRUE(dialogos.mensagens[0].contains(QStringLiteral("CONFIG.ini"))) << dialogos.mensagens[0].toStdString();
+    EXPECT_TRUE(dialogos.mensagens[0].contains(QStringLiteral("padrões"))) << dialogos.mensagens[0].toStdString();
+}
+
 // A path pasted with its quotes is saved, and shown, without them.
 TEST_F(Principal, AspasDeCaminhoColadoSaem)
 {
