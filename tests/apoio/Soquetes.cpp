@@ -1,6 +1,8 @@
 #include "apoio/Soquetes.h"
 
 #include <QFile>
+#include <QStandardPaths>
+#include <QThread>
 #include <cstddef>
 #include <cstring>
 #include <netinet/in.h>
@@ -113,4 +115,30 @@ int DisplayLivre(int desde)
             return n;
     }
     return -1;
+}
+
+ServidorX::ServidorX(int desde)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    instalado_ = !xvfb.isEmpty();
+    const int numero = DisplayLivre(desde);
+    if (!instalado_ || numero < 0)
+        return;
+    processo_ = std::make_unique<QProcess>();
+    processo_->start(xvfb, {QStringLiteral(":%1").arg(numero), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!processo_->waitForStarted())
+        return;
+    const QString soquete = QString::fromLatin1(CaminhoX11(numero));
+    for (int i = 0; i < 100 && !QFile::exists(soquete); ++i)
+        QThread::msleep(50);
+    if (QFile::exists(soquete))
+        numero_ = numero;
+}
+
+ServidorX::~ServidorX()
+{
+    if (processo_) {
+        processo_->kill();
+        processo_->waitForFinished();
+    }
 }

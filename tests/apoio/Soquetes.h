@@ -3,6 +3,7 @@
 // accepts connections and closes them at once, as a dead SSH tunnel does, but
 // never speaks the X or Wayland protocol.
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -36,3 +37,22 @@ private:
 // A display number with no server behind it on either the abstract socket, the
 // socket file or TCP.
 int DisplayLivre(int desde);
+
+// An X server (Xvfb) on the first free display from `desde` on, for as long as
+// the object lives.
+class ServidorX {
+public:
+    explicit ServidorX(int desde);
+    ~ServidorX();
+    ServidorX(const ServidorX&) = delete;
+    ServidorX& operator=(const ServidorX&) = delete;
+
+    bool instalado() const { return instalado_; }
+    // The display number once its socket is there; -1 when it did not come up.
+    int numero() const { return numero_; }
+
+private:
+    std::unique_ptr<QProcess> processo_;
+    bool instalado_ = false;
+    int numero_ = -1;
+};

@@ -581,17 +581,11 @@ TEST(Vaultrun, ExecucaoMortaGanhaLinhaNaProxima)
 // already written, and the next scheduled run is not refused.
 TEST(Vaultrun, AlertaSemRespostaNaoPrendeAProxima)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
+    const ServidorX x(90);
+    if (!x.instalado())
         GTEST_SKIP() << "Xvfb is not installed";
-    const int numero = DisplayLivre(90);
-    QProcess servidor;
-    servidor.start(xvfb, {QStringLiteral(":%1").arg(numero), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    ASSERT_TRUE(servidor.waitForStarted());
-    const QString soquete = QStringLiteral("/tmp/.X11-unix/X%1").arg(numero);
-    for (int i = 0; i < 100 && !QFile::exists(soquete); ++i)
-        QThread::msleep(50);
-    ASSERT_TRUE(QFile::exists(soquete));
+    ASSERT_GE(x.numero(), 0) << "Xvfb did not come up";
+    const int numero = x.numero();
 
     QTemporaryDir dir;
     const Instalacao inst(PastaTeste(dir, QStringLiteral("inst")));
@@ -623,6 +617,4 @@ TEST(Vaultrun, AlertaSemRespostaNaoPrendeAProxima)
 
     primeira.kill();
     primeira.waitForFinished();
-    servidor.kill();
-    servidor.waitForFinished();
 }

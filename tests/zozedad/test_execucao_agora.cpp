@@ -195,17 +195,11 @@ TEST_F(ExecucaoAgoraJanela, TravaDeOutraExecucao)
 // where a runner with its alert up would wait for a click.
 TEST_F(ExecucaoAgoraJanela, FilhoNaoAbreJanelaNemAlerta)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
+    const ServidorX x(130);
+    if (!x.instalado())
         GTEST_SKIP() << "Xvfb is not installed";
-    const int numero = DisplayLivre(130);
-    QProcess servidor;
-    servidor.start(xvfb, {QStringLiteral(":%1").arg(numero), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    ASSERT_TRUE(servidor.waitForStarted());
-    const QString soquete = QStringLiteral("/tmp/.X11-unix/X%1").arg(numero);
-    for (int i = 0; i < 100 && !QFile::exists(soquete); ++i)
-        QThread::msleep(50);
-    ASSERT_TRUE(QFile::exists(soquete));
+    ASSERT_GE(x.numero(), 0) << "Xvfb did not come up";
+    const int numero = x.numero();
 
     inst.GravaConfig(ConfigFalso(dir.path() + QStringLiteral("/sumiu/"), "Alerta=1\r\n"));
     Abre();
@@ -223,8 +217,6 @@ TEST_F(ExecucaoAgoraJanela, FilhoNaoAbreJanelaNemAlerta)
     else
         qputenv("DISPLAY", display);
     janela->PainelExecucao->Execucao->interrompe();
-    servidor.kill();
-    servidor.waitForFinished();
 
     ASSERT_TRUE(terminou) << "the runner waits for someone: " << etapas.join(u'|').toStdString();
     ASSERT_TRUE(fim);
