@@ -75,7 +75,7 @@ bool CriaCertificado(const QString& pasta, QString* certificado, QString* chave)
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-QString ContaSftp(const QByteArray& senha)
+QString ContaSftp()
 {
     if (geteuid() != 0)
         return {};
@@ -91,7 +91,7 @@ QString ContaSftp(const QByteArray& senha)
     QProcess p;
     p.start(QStringLiteral("chpasswd"), QStringList{});
     p.waitForStarted();
-    p.write(QByteArray(UsuarioSftp) + ':' + senha + '\n');
+    p.write(QByteArray(UsuarioSftp) + ':' + SenhaSftp + '\n');
     p.closeWriteChannel();
     if (!p.waitForFinished(20000) || p.exitCode() != 0)
         return {};

@@ -33,10 +33,13 @@ int PortaRecusada();
 bool CriaCertificado(const QString& pasta, QString* certificado, QString* chave);
 
 // The account the SFTP tests log in with (tests/pares/servidores/sftp.py): a system
-// user without a shell, made once, its password set to `senha` each time. Needs
-// root; empty otherwise. Returns its home folder.
+// user without a shell, made once, its password set to SenhaSftp each time. One
+// password for every suite: suites running side by side share the account, and
+// one that set its own would lock the other out mid-test. Needs root; empty
+// otherwise. Returns its home folder.
 inline constexpr const char* UsuarioSftp = "vaultrun-sftp";
-QString ContaSftp(const QByteArray& senha);
+inline constexpr const char* SenhaSftp = "se nha#1";
+QString ContaSftp();
 
 // Parses a received message with Python's email package (tests/pares/servidores/
 // le_email.py); the attachment's decoded bytes are written to `anexo`.

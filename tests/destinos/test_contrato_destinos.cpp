@@ -24,7 +24,7 @@
 #include <optional>
 
 namespace {
-const QByteArray SenhaCerta = "se nha#1";
+const QByteArray SenhaCerta = SenhaSftp;  // the FTP and SMTP peers take it too
 const QByteArray SenhaErrada = "errada";
 // Short enough for a dead server to end the send soon, long enough for
 // pyftpdlib's 3-second penalty on a wrong password.
@@ -111,7 +111,7 @@ Par ParSftp()
     Par par = ParFtp();
     par.senhaRecusada = "Authentication failure";
     par.inicia = [](const QString& pasta) {
-        if (ContaSftp(SenhaCerta).isEmpty())
+        if (ContaSftp().isEmpty())
             return std::unique_ptr<ServidorTeste>();
         PastaSftp = pasta + QStringLiteral("/copias");
         QDir().mkpath(PastaSftp);

@@ -15,7 +15,7 @@
 namespace {
 const QString Nome = QStringLiteral("DADOS-09-12-2024-0300.bkp.zip");
 const QString Usuario = QStringLiteral("copias");
-const QByteArray Senha = "se nha#1";
+const QByteArray Senha = SenhaSftp;  // the FTP peers take it too
 
 // Bytes that a text-mode transfer would damage: CR, LF, CR LF, NUL, high bytes.
 QByteArray Arquivo(qint64 tamanho)
@@ -364,7 +364,7 @@ protected:
     {
         const ProtocoloFtp protocolo = GetParam().protocolo;
         if (protocolo == ProtocoloFtp::Sftp) {
-            const QString casa = ContaSftp(Senha);
+            const QString casa = ContaSftp();
             if (casa.isEmpty()) {
                 ADD_FAILURE() << "the SFTP tests need root to make their account";
                 return false;

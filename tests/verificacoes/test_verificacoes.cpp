@@ -26,7 +26,7 @@
 
 namespace {
 
-const QByteArray SenhaCerta = "certa:1 x";
+const QByteArray SenhaCerta = SenhaSftp;  // every peer takes it
 // Room for pyftpdlib's 3-second penalty on a wrong password.
 const TemposLimite TemposCurtos{6, 6};
 
@@ -179,7 +179,7 @@ const PeerFtp Peers[] = {
     {"FTPS", "Authentication failed.", [](const QString& r, QString* p) { return IniciaFtp(r, p, true); }, "copias"},
     {"SFTP", "Authentication failure",
      [](const QString& raiz, QString* pasta) {
-         if (ContaSftp(SenhaCerta).isEmpty())
+         if (ContaSftp().isEmpty())
              return std::unique_ptr<ServidorTeste>();
          *pasta = raiz + QStringLiteral("/copias");
          QDir().mkpath(*pasta);
