@@ -43,6 +43,8 @@ int main(int argc, char** argv)
     for (int r = 1; r <= rodadas; ++r) {
         // gbak alone: the same backup restored over a database of its own.
         const QString sozinho = pasta + QStringLiteral("SOZINHO.FDB");
+        // gbak will not write over a report that is there.
+        QFile::remove(pasta + QStringLiteral("sozinho.log"));
         QElapsedTimer t;
         t.start();
         SemProgresso progresso;
