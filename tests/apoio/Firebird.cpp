@@ -47,19 +47,36 @@ void CriaBanco(const QString& caminho, int linhas, const FormatoBanco& formato)
     ASSERT_TRUE(QFile::exists(caminho)) << saida.constData();
 }
 
-int ContaClientes(const QString& banco)
+namespace {
+
+// isql on the database as SYSDBA, `sql` on its input; its exit code, its output
+// in `saida`.
+int Isql(const QString& banco, const QByteArray& sql, QByteArray* saida)
+{
+    return Executa(QStringLiteral("isql-fb"),
+                   {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("sysdba"), QStringLiteral("-password"),
+                    QStringLiteral("bluefjord"), QStringLiteral("localhost:") + banco},
+                   saida, sql);
+}
+
+// The number a one-row query prints after `marca` ("select 'N=' || ..."); -1
+// when the database cannot be read.
+int ConsultaNumero(const QString& banco, const QByteArray& sql, const QByteArray& marca)
 {
     QByteArray saida;
-    const QByteArray sql = "select 'N=' || count(*) from clientes;\n";
-    if (Executa(QStringLiteral("isql-fb"),
-                {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("sysdba"), QStringLiteral("-password"),
-                 QStringLiteral("bluefjord"), QStringLiteral("localhost:") + banco},
-                &saida, sql) != 0)
+    if (Isql(banco, sql, &saida) != 0)
         return -1;
-    const qsizetype i = saida.indexOf("N=");
+    const qsizetype i = saida.indexOf(marca);
     if (i < 0)
         return -1;
-    return saida.mid(i + 2).trimmed().split('\n').first().trimmed().toInt();
+    return saida.mid(i + marca.size()).trimmed().split('\n').first().trimmed().toInt();
+}
+
+}  // namespace
+
+int ContaClientes(const QString& banco)
+{
+    return ConsultaNumero(banco, "select 'N=' || count(*) from clientes;\n", "N=");
 }
 
 bool RestauraBackup(const QString& backup, const QString& banco)
@@ -79,10 +96,7 @@ bool RestauraBackup(const QString& backup, const QString& banco)
 bool ExecutaSql(const QString& banco, const QByteArray& sql)
 {
     QByteArray saida;
-    const int rc = Executa(QStringLiteral("isql-fb"),
-                           {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("sysdba"), QStringLiteral("-password"),
-                            QStringLiteral("bluefjord"), QStringLiteral("localhost:") + banco},
-                           &saida, sql);
+    const int rc = Isql(banco, sql, &saida);
     if (rc != 0 || saida.contains("Statement failed"))
         ADD_FAILURE() << "isql: " << saida.constData();
     return rc == 0;
@@ -90,17 +104,7 @@ bool ExecutaSql(const QString& banco, const QByteArray& sql)
 
 int TamanhoPagina(const QString& banco)
 {
-    QByteArray saida;
-    const QByteArray sql = "select 'P=' || mon$page_size from mon$database;\n";
-    if (Executa(QStringLiteral("isql-fb"),
-                {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("sysdba"), QStringLiteral("-password"),
-                 QStringLiteral("bluefjord"), QStringLiteral("localhost:") + banco},
-                &saida, sql) != 0)
-        return -1;
-    const qsizetype i = saida.indexOf("P=");
-    if (i < 0)
-        return -1;
-    return saida.mid(i + 2).trimmed().split('\n').first().trimmed().toInt();
+    return ConsultaNumero(banco, "select 'P=' || mon$page_size from mon$database;\n", "P=");
 }
 
 bool FazBackup(const QString& banco, const QString& backup)
