@@ -7,6 +7,7 @@
 #include "janelas/CamposFoco.h"
 #include "janelas/Confirma.h"
 #include "janelas/Icones.h"
+#include "janelas/Nomeado.h"
 #include "janelas/PainelExecucao.h"
 #include "janelas/TFilenameEdit.h"
 #include "janelas/TeclaEnter.h"
@@ -178,13 +179,6 @@ QPushButton* BotaoPasta(const QString& nome)
     b->setToolTip(QStringLiteral("Procurar pasta"));
     b->setAutoDefault(true);  // Enter on the focused button presses it
     return b;
-}
-
-template <class W>
-W* Nomeado(W* w, const char* nome)
-{
-    w->setObjectName(QLatin1String(nome));
-    return w;
 }
 
 QString SelecionaPastaPadrao(QWidget* dono, const QString& titulo)
