@@ -7,6 +7,7 @@
 #include "Un_Historico.h"
 #include "Un_Principal.h"
 #include "apoio/Arquivos.h"
+#include "apoio/Formatos.h"
 #include "apoio/Processos.h"
 #include "core/Historico.h"
 #include "janelas/TFilenameEdit.h"
@@ -55,14 +56,6 @@ Desfecho Falha(const QString& mensagem)
     d.mensagem = mensagem;
     return d;
 }
-
-// Fixed regional formats: the lines are written and read in the same ones, as
-// on one machine.
-class ComFormatos : public ::testing::Test {
-protected:
-    void SetUp() override { DefineFormatosData(QStringLiteral("dd/MM/yyyy"), QStringLiteral("HH:mm:ss")); }
-    void TearDown() override { DefineFormatosData({}, {}); }
-};
 
 using HistoricoLinha = ComFormatos;
 
