@@ -27,15 +27,13 @@ double Segundos(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e9;
 
 // Notes when each stage of the procedure began, so the figures show where the
 // time went.
-class EtapasCronometradas : public SaidaProgresso {
+class EtapasCronometradas : public SemProgresso {
 public:
     explicit EtapasCronometradas(const QElapsedTimer& relogio) : relogio_(relogio) {}
     void etapa(const QString& texto) override
     {
         etapas_ += QStringLiteral("%1 @%2s; ").arg(texto.section(QStringLiteral(" - "), 0, 0)).arg(Segundos(relogio_), 0, 'f', 2);
     }
-    void tempo(int, int) override {}
-    void bytes(qint64, qint64) override {}
     QString etapas() const { return etapas_; }
 
 private:

@@ -2,10 +2,12 @@
 
 #include "configuracao/Configuracao.h"
 #include "core/Validacao.h"
+#include "core/Verificacoes.h"
 #include "nucleo/Erro.h"
 #include "plataforma/TextoLocal.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <csignal>
@@ -39,6 +41,27 @@ int UsoErrado(const QString& motivo)
     if (!motivo.isEmpty())
         Escreve(stderr, motivo + QLatin1Char('\n'));
     Escreve(stderr, QString::fromUtf8(Uso));
+    return 2;
+}
+
+// The words of --testar and their lines come from the table of tests, so a new
+// test shows here without touching this file.
+QString UsoTestar()
+{
+    QString nomes, linhas;
+    for (const Verificacao& v : Verificacoes()) {
+        if (!nomes.isEmpty())
+            nomes += QLatin1Char('|');
+        nomes += QLatin1String(v.nome);
+        linhas += QStringLiteral("  ") + QString::fromLatin1(v.nome).leftJustified(6) + QLatin1Char(' ')
+                  + QString::fromUtf8(v.descricao) + QLatin1Char('\n');
+    }
+    return QStringLiteral("uso: Zozedad --testar ") + nomes + QLatin1Char('\n') + linhas;
+}
+
+int UsoErradoTestar(const QString& motivo)
+{
+    Escreve(stderr, motivo + UsoTestar());
     return 2;
 }
 
@@ -213,6 +236,27 @@ int Define(const QString& arquivo, const QString& digitada)
     return 0;
 }
 
+// One of the window's tests against the saved settings, its answer on standard
+// output and in the exit code.
+int Testa(const QString& arquivo, const QString& qual)
+{
+    const Verificacao* verificacao = nullptr;
+    for (const Verificacao& v : Verificacoes())
+        if (qual == QLatin1String(v.nome))
+            verificacao = &v;
+    if (!verificacao)
+        return UsoErradoTestar(QStringLiteral("Zozedad: teste desconhecido \"%1\".\n").arg(qual));
+    if (!QFileInfo::exists(arquivo)) {
+        Escreve(stderr, QStringLiteral("Zozedad: %1 não existe; salve as configurações primeiro.\n").arg(arquivo));
+        return 1;
+    }
+    if (!Legivel(arquivo))
+        return 1;
+    const RespostaTeste resposta = verificacao->testa(LeConfiguracao(arquivo));
+    Escreve(stdout, resposta.texto + QLatin1Char('\n'));
+    return resposta.ok ? 0 : 1;
+}
+
 }  // namespace
 
 std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
@@ -228,6 +272,8 @@ std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
         return Mostra(arquivo);
     if (verbo == QLatin1String("--definir") && args.size() == 2)
         return Define(arquivo, args[1]);
+    if (verbo == QLatin1String("--testar"))
+        return args.size() == 2 ? Testa(arquivo, args[1]) : UsoErradoTestar({});
     if (verbo == QLatin1String("--definir") || verbo == QLatin1String("--mostrar"))
         return UsoErrado(QStringLiteral("Argumentos errados para %1.").arg(verbo));
     return UsoErrado(QStringLiteral("Opção desconhecida: %1").arg(verbo));

@@ -8,9 +8,11 @@
 //                             them; a refused value leaves the file untouched.
 //   Zozedad --mostrar         prints every setting as CHAVE=valor, passwords as
 //                             "****" (an empty one as empty).
+//   Zozedad --testar banco    runs one of the window's tests against the saved
+//                             settings and prints its answer.
 //
-// Exit codes: 0 done; 1 value refused or file not written; 2 bad usage (unknown
-// option or key).
+// Exit codes: 0 done (the test passed); 1 value refused, file not written or
+// test failed; 2 bad usage (unknown option, key or test).
 #include <optional>
 
 // Runs the verb the arguments name on a QCoreApplication of its own, before any

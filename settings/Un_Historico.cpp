@@ -1,6 +1,7 @@
 #include "Un_Historico.h"
 
 #include "janelas/Icones.h"
+#include "janelas/Nomeado.h"
 #include "plataforma/DataHora.h"
 
 #include <QChart>
@@ -30,13 +31,6 @@ constexpr double BytesPorMB = 1024.0 * 1024.0;
 // A cell shows this much of a line: a damaged log can hold a megabyte in one,
 // and laying that out on every repaint would stall the table.
 constexpr qsizetype CaracteresPorCelula = 2000;
-
-template <class W>
-W* Nomeado(W* w, const char* nome)
-{
-    w->setObjectName(QLatin1String(nome));
-    return w;
-}
 
 }
 

@@ -22,7 +22,7 @@ class QPushButton;
 class QTableView;
 
 // The run log lines as a table: date and time, "OK"/"FALHA", text. FALHA rows
-// (and lines that are no run's) are painted red.
+// are painted red; lines that are no run's keep the view's colour.
 class ModeloHistorico : public QAbstractTableModel {
     Q_OBJECT
 public:

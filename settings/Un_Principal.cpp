@@ -7,6 +7,7 @@
 #include "janelas/CamposFoco.h"
 #include "janelas/Confirma.h"
 #include "janelas/Icones.h"
+#include "janelas/Nomeado.h"
 #include "janelas/PainelExecucao.h"
 #include "janelas/TFilenameEdit.h"
 #include "janelas/TeclaEnter.h"
@@ -180,13 +181,6 @@ QPushButton* BotaoPasta(const QString& nome)
     return b;
 }
 
-template <class W>
-W* Nomeado(W* w, const char* nome)
-{
-    w->setObjectName(QLatin1String(nome));
-    return w;
-}
-
 QString SelecionaPastaPadrao(QWidget* dono, const QString& titulo)
 {
     return QDir::toNativeSeparators(QFileDialog::getExistingDirectory(dono, titulo));
@@ -261,6 +255,8 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
     : QWidget(parent), SelecionaPasta(SelecionaPastaPadrao), arquivoConfig_(arquivoConfig)
 {
     setObjectName(QStringLiteral("Fm_Principal"));
+    // The folder the runner and its log are in: the tests name one of their own.
+    const QString pasta = pastaPrograma.isEmpty() ? PastaPrograma() : pastaPrograma;
     setWindowTitle(QStringLiteral("Zozedad Backup - ") + QLatin1String(EnderecoFabricante));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -279,7 +275,7 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
     }
     connect(BtSalvar, &QPushButton::clicked, this, &TFm_Principal::BtSalvarClick);
     connect(BtRestaurar, &QPushButton::clicked, this, &TFm_Principal::BtRestaurarClick);
-    PainelExecucao = new TPainelExecucao(pastaPrograma.isEmpty() ? PastaPrograma() : pastaPrograma, this);
+    PainelExecucao = new TPainelExecucao(pasta, this);
     BtHistorico = Nomeado(new QPushButton(QStringLiteral("&Histórico"), this), "BtHistorico");
     BtHistorico->setIcon(Icone(QStringLiteral("document-open-recent"), QStyle::SP_FileDialogDetailedView));
     BtHistorico->setAutoDefault(true);
@@ -314,10 +310,8 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
 
     // The restore window takes the settings as the boxes hold them when it needs
     // them, saved or not.
-    Fm_Recupera = new TFm_Recupera([this] { return ValoresDosCampos(); },
-                                   pastaPrograma.isEmpty() ? PastaPrograma() : pastaPrograma, this);
-    Fm_Historico = new TFm_Historico([this] { return ValoresDosCampos(); },
-                                     pastaPrograma.isEmpty() ? PastaPrograma() : pastaPrograma, this);
+    Fm_Recupera = new TFm_Recupera([this] { return ValoresDosCampos(); }, pasta, this);
+    Fm_Historico = new TFm_Historico([this] { return ValoresDosCampos(); }, pasta, this);
     MontaBotoesTeste(this);
     FormCreate();
 }

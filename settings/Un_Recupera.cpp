@@ -4,6 +4,7 @@
 #include "janelas/CamposFoco.h"
 #include "janelas/Confirma.h"
 #include "janelas/Icones.h"
+#include "janelas/Nomeado.h"
 #include "janelas/TFilenameEdit.h"
 #include "janelas/TeclaEnter.h"
 #include "plataforma/TextoLocal.h"
@@ -26,13 +27,6 @@ namespace {
 
 const QColor Verde(0, 128, 0);
 const QColor Vermelho(255, 0, 0);
-
-template <class W>
-W* Nomeado(W* w, const char* nome)
-{
-    w->setObjectName(QLatin1String(nome));
-    return w;
-}
 
 QFont Negrito(QFont f)
 {

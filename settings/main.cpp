@@ -1,5 +1,4 @@
 #include "LinhaDeComando.h"
-#include "LinhaTestar.h"
 #include "TraducaoQt.h"
 #include "Un_Principal.h"
 #include "janelas/RelatorioFalha.h"
@@ -10,8 +9,6 @@
 int main(int argc, char** argv)
 {
     // The command-line verbs need no display: they run before any window exists.
-    if (PedeTeste(argc, argv))
-        return LinhaTestar(argc, argv);
     if (const std::optional<int> saida = ExecutaLinhaDeComando(argc, argv))
         return *saida;
 

@@ -15,13 +15,11 @@
 
 namespace {
 
-using Teste = RespostaTeste (*)(const Configuracao&);
-
-QPushButton* Botao(TFm_Principal* janela, AbaConfiguracao aba, const QString& legenda, const char* nome, Teste teste)
+void Botao(TFm_Principal* janela, const Verificacao& v)
 {
-    QWidget* pagina = janela->PageControl1->widget(static_cast<int>(aba));
-    auto* botao = new QPushButton(legenda, pagina);
-    botao->setObjectName(QLatin1String(nome));
+    QWidget* pagina = janela->PageControl1->widget(static_cast<int>(v.aba));
+    auto* botao = new QPushButton(QString::fromUtf8(v.legenda), pagina);
+    botao->setObjectName(QLatin1String(v.objeto));
     botao->setAutoDefault(true);
     // At the foot of the tab, on the right, above the stretch that ends the page.
     auto* linha = new QHBoxLayout;
@@ -30,7 +28,7 @@ QPushButton* Botao(TFm_Principal* janela, AbaConfiguracao aba, const QString& le
     auto* colunas = qobject_cast<QBoxLayout*>(pagina->layout());
     colunas->insertLayout(colunas->count() - 1, linha);
 
-    QObject::connect(botao, &QPushButton::clicked, janela, [janela, botao, teste] {
+    QObject::connect(botao, &QPushButton::clicked, janela, [janela, botao, teste = v.testa] {
         // The values are taken here, on the window's thread; the worker sees
         // only its own copy, as a save would store it (Host with its ':', a path
         // without the quotes it was pasted in).
@@ -56,15 +54,12 @@ QPushButton* Botao(TFm_Principal* janela, AbaConfiguracao aba, const QString& le
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, trabalho, [trabalho] { trabalho->wait(); });
         trabalho->start();
     });
-    return botao;
 }
 
 }
 
-QList<QPushButton*> MontaBotoesTeste(TFm_Principal* janela)
+void MontaBotoesTeste(TFm_Principal* janela)
 {
-    QList<QPushButton*> botoes;
     for (const Verificacao& v : Verificacoes())
-        botoes << Botao(janela, v.aba, QString::fromUtf8(v.legenda), v.objeto, v.testa);
-    return botoes;
+        Botao(janela, v);
 }

@@ -3,11 +3,9 @@
 // email" on the Email tab, "Testar conexão" on FTP, "Testar banco" on Detalhes).
 // Each tests the settings as the boxes hold them, saved or not, on a worker
 // thread, and answers in an alert.
-#include <QList>
 
 class TFm_Principal;
-class QPushButton;
 
 // Puts the buttons at the foot of their tabs, in the table's order. While a test
 // runs its button is disabled and the cursor waits; the window stays responsive.
-QList<QPushButton*> MontaBotoesTeste(TFm_Principal* janela);
+void MontaBotoesTeste(TFm_Principal* janela);

@@ -33,10 +33,10 @@ ResultadoRestauracao Falha(const QString& texto)
     return ResultadoRestauracao{false, Linha(texto), texto, {}};
 }
 
-// The backup file to hand to gbak: the file itself, or the last file the archive
-// held, unpacked into the scratch folder. Empty with `erro` set when there is none.
 QString PastaRestaura(const PedidoRestauracao& p) { return p.pastaPrograma + QStringLiteral("Restaura"); }
 
+// The backup file to hand to gbak: the file itself, or the last file the archive
+// held, unpacked into the scratch folder. Empty with `erro` set when there is none.
 QString BackupDoPedido(const PedidoRestauracao& p, const QString& backup, QString& erro)
 {
     if (!QFileInfo(backup).isFile()) {
@@ -66,7 +66,6 @@ struct Execucao {
     QString motivo;  // why it failed, in one line
 };
 
-// One gbak run, judged as the test restore judges its own.
 QString RelatorioRestauracao(const PedidoRestauracao& p) { return p.pastaPrograma + QStringLiteral("restore.log"); }
 QString RelatorioCopiaAnterior(const PedidoRestauracao& p) { return p.pastaPrograma + QStringLiteral("copia-anterior.log"); }
 

@@ -72,6 +72,21 @@ int ConsultaNumero(const QString& banco, const QByteArray& sql, const QByteArray
     return saida.mid(i + marca.size()).trimmed().split('\n').first().trimmed().toInt();
 }
 
+// The real gbak as a client on the test account; `argumentos` start with its
+// switch ("-b"), which names the failure.
+bool Gbak(const QStringList& argumentos)
+{
+    QByteArray saida;
+    const int rc = Executa(QStringLiteral("gbak"),
+                           QStringList{QStringLiteral("-user"), QStringLiteral("sysdba"), QStringLiteral("-password"),
+                                       QStringLiteral("bluefjord")}
+                               + argumentos,
+                           &saida);
+    if (rc != 0)
+        ADD_FAILURE() << "gbak " << argumentos.first().toStdString() << ": " << saida.constData();
+    return rc == 0;
+}
+
 }  // namespace
 
 int ContaClientes(const QString& banco)
@@ -82,24 +97,18 @@ int ContaClientes(const QString& banco)
 bool RestauraBackup(const QString& backup, const QString& banco)
 {
     AbreParaServidor(QFileInfo(banco).absolutePath());
-    QByteArray saida;
-    const int rc = Executa(QStringLiteral("gbak"),
-                           {QStringLiteral("-r"), QStringLiteral("-rep"), QStringLiteral("-user"), QStringLiteral("sysdba"),
-                            QStringLiteral("-password"), QStringLiteral("bluefjord"), backup,
-                            QStringLiteral("localhost:") + banco},
-                           &saida);
-    if (rc != 0)
-        ADD_FAILURE() << "gbak -r: " << saida.constData();
-    return rc == 0;
+    return Gbak({QStringLiteral("-r"), QStringLiteral("-rep"), backup, QStringLiteral("localhost:") + banco});
 }
 
 bool ExecutaSql(const QString& banco, const QByteArray& sql)
 {
     QByteArray saida;
     const int rc = Isql(banco, sql, &saida);
-    if (rc != 0 || saida.contains("Statement failed"))
+    // isql ends with 0 after a statement that failed; only its output tells.
+    const bool ok = rc == 0 && !saida.contains("Statement failed");
+    if (!ok)
         ADD_FAILURE() << "isql: " << saida.constData();
-    return rc == 0;
+    return ok;
 }
 
 int TamanhoPagina(const QString& banco)
@@ -110,12 +119,5 @@ int TamanhoPagina(const QString& banco)
 bool FazBackup(const QString& banco, const QString& backup)
 {
     AbreParaServidor(QFileInfo(backup).absolutePath());
-    QByteArray saida;
-    const int rc = Executa(QStringLiteral("gbak"),
-                           {QStringLiteral("-b"), QStringLiteral("-user"), QStringLiteral("sysdba"), QStringLiteral("-password"),
-                            QStringLiteral("bluefjord"), QStringLiteral("localhost:") + banco, backup},
-                           &saida);
-    if (rc != 0)
-        ADD_FAILURE() << "gbak -b: " << saida.constData();
-    return rc == 0;
+    return Gbak({QStringLiteral("-b"), QStringLiteral("localhost:") + banco, backup});
 }

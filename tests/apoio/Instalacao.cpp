@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QProcess>
+#include <QSysInfo>
 #include <gtest/gtest.h>
 
 QString PastaGbakFalso() { return QStringLiteral(VAULTRUN_TESTS_DIR "/pares/gbak_falso"); }
@@ -89,4 +90,15 @@ void ConfereLinha(const QString& linha, const QString& resultado)
     const QDateTime quando = DataDaLinha(linha);
     EXPECT_TRUE(quando.isValid()) << linha.toStdString();
     EXPECT_LE(qAbs(quando.secsTo(QDateTime::currentDateTime())), 120) << linha.toStdString();
+}
+
+bool Instalacao::GravaTravaMorta() const
+{
+    QProcess morto;
+    morto.start(QStringLiteral("true"), {});
+    if (!morto.waitForFinished())
+        return false;
+    const qint64 pid = morto.processId() ? morto.processId() : 999999;
+    return GravaArquivo(pasta + QStringLiteral(".Vaultrun.lock"),
+                        QByteArray::number(pid) + "\nVaultrun\n" + QSysInfo::machineHostName().toUtf8() + "\n");
 }

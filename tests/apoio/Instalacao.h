@@ -22,6 +22,9 @@ struct Instalacao {
     // Runs the program without a display; returns its exit code.
     int Executa(const QProcessEnvironment& ambiente = AmbienteSemDisplay(), QByteArray* erros = nullptr) const;
     QStringList LinhasRegistro() const;  // registro.txt split at CR LF
+    // The run lock of a runner on this machine whose process has ended (its PID
+    // is free), as a crash leaves it. False when it could not be written.
+    bool GravaTravaMorta() const;
     static QProcessEnvironment AmbienteSemDisplay();
     // The environment with the stand-in gbak's behaviours (CONFIG.ini names the
     // stand-in as GBAK).

@@ -9,3 +9,29 @@
 // fills its standard output and error.
 int Executa(const QString& programa, const QStringList& argumentos, QByteArray* saida = nullptr,
             const QByteArray& entrada = {}, const QProcessEnvironment& ambiente = QProcessEnvironment::systemEnvironment());
+
+// An environment variable set (or, without a value, removed) for one scope, for
+// the programs a test starts; the value it had before comes back at the end,
+// also when an assertion leaves the scope early.
+class Variavel {
+public:
+    Variavel(const char* nome, const QByteArray& valor) : Variavel(nome) { qputenv(nome, valor); }
+    explicit Variavel(const char* nome) : nome_(nome), antes_(qgetenv(nome)), tinha_(qEnvironmentVariableIsSet(nome))
+    {
+        qunsetenv(nome);
+    }
+    ~Variavel()
+    {
+        if (tinha_)
+            qputenv(nome_, antes_);
+        else
+            qunsetenv(nome_);
+    }
+    Variavel(const Variavel&) = delete;
+    Variavel& operator=(const Variavel&) = delete;
+
+private:
+    const char* nome_;
+    QByteArray antes_;
+    bool tinha_;
+};

@@ -210,13 +210,7 @@ TEST(Compacta, BackupRealDoGbakIntegro)
     const QString banco = pasta + QStringLiteral("/REAL.FDB");
     ASSERT_NO_FATAL_FAILURE(CriaBanco(banco, 150000));
     const QString backup = pasta + QStringLiteral("/REAL.bkp");
-    QByteArray saida;
-    ASSERT_EQ(Executa(QStringLiteral("gbak"),
-                      {QStringLiteral("-b"), QStringLiteral("-user"), QStringLiteral("sysdba"), QStringLiteral("-password"),
-                       QStringLiteral("bluefjord"), QStringLiteral("localhost:") + banco, backup},
-                      &saida),
-              0)
-        << saida.constData();
+    ASSERT_TRUE(FazBackup(banco, backup));
     const QByteArray original = LeArquivo(backup);
     ASSERT_GT(original.size(), 2 * kTamanhoPedaco) << "o backup deve ocupar vários pedaços";
     const QString zip = PastaTeste(dir, QStringLiteral("saida")) + QStringLiteral("/REAL.bkp.zip");

@@ -2,6 +2,7 @@
 // progress printers; in process, with the date formats fixed as on a Brazilian
 // machine.
 #include "apoio/Arquivos.h"
+#include "apoio/Formatos.h"
 #include "apoio/Texto.h"
 #include "janelas/Confirma.h"
 #include "plataforma/DataHora.h"
@@ -38,11 +39,7 @@ namespace {
 
 const QDateTime Inicio(QDate(2023, 12, 25), QTime(9, 30, 0));
 
-class FormatosBrasileiros : public ::testing::Test {
-protected:
-    void SetUp() override { DefineFormatosData(QStringLiteral("dd/MM/yyyy"), QStringLiteral("HH:mm:ss")); }
-    void TearDown() override { DefineFormatosData({}, {}); }
-};
+using FormatosBrasileiros = ComFormatos;
 
 StatusCopia Copia(const char* destino, const char* texto)
 {

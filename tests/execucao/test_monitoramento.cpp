@@ -23,7 +23,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cmath>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -259,9 +258,9 @@ TEST(Metricas, ExportadorDoNoLeOArquivo)
     ASSERT_EQ(arquivos.size(), 1);
     const QString prom = metricas + QStringLiteral("/vaultrun_BASE.prom");
     EXPECT_EQ(ConteudoPasta(metricas), QStringList{QStringLiteral("vaultrun_BASE.prom")}) << "no temporary file stays";
-    struct stat modo {};
-    ASSERT_EQ(stat(QFile::encodeName(prom).constData(), &modo), 0);
-    EXPECT_EQ(modo.st_mode & 07777, 0644u);
+    const int modo = ModoDe(prom);
+    ASSERT_NE(modo, -1);
+    EXPECT_EQ(modo, 0644);
 
     QString c = exportador.Coleta();
     EXPECT_EQ(Valor(c, QStringLiteral("node_textfile_scrape_error")), 0) << c.toStdString();

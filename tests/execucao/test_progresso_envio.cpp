@@ -1,5 +1,6 @@
 // What the runner shows while the archive travels: the bar's steps for byte counts
 // beyond an int, the e-mail's percent, and the estimate line in whole kilobytes.
+#include "apoio/Formatos.h"
 #include "Envio.h"
 #include "plataforma/DataHora.h"
 
@@ -43,11 +44,7 @@ TEST(PassoDaBarra, CabeNaBarraEGuardaAProporcao)
     }
 }
 
-class LinhaDaPrevisao : public ::testing::Test {
-protected:
-    void SetUp() override { DefineFormatosData(QStringLiteral("dd/MM/yyyy"), QStringLiteral("HH:mm:ss")); }
-    void TearDown() override { DefineFormatosData({}, {}); }
-};
+using LinhaDaPrevisao = ComFormatos;
 
 // Bytes become whole kilobytes (truncated) before the estimate, with 64-bit counts.
 TEST_F(LinhaDaPrevisao, KilobytesInteirosDeContagensDe64Bits)

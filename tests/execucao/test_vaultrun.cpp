@@ -526,13 +526,7 @@ TEST(Vaultrun, TravaDeExecucaoQueMorreuNaoImpede)
     const Instalacao inst(PastaTeste(dir, QStringLiteral("inst")));
     const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
     inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\n"));
-    // A process that has ended: its PID is free.
-    QProcess morto;
-    morto.start(QStringLiteral("true"), {});
-    ASSERT_TRUE(morto.waitForFinished());
-    const qint64 pid = morto.processId() ? morto.processId() : 999999;
-    ASSERT_TRUE(GravaArquivo(inst.pasta + QStringLiteral(".Vaultrun.lock"),
-                             QByteArray::number(pid) + "\nVaultrun\n" + QSysInfo::machineHostName().toUtf8() + "\n"));
+    ASSERT_TRUE(inst.GravaTravaMorta());
     QByteArray saida;
     EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), 0) << saida.constData();
     ASSERT_EQ(inst.LinhasRegistro().size(), 1);

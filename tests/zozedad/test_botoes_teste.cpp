@@ -1,6 +1,8 @@
 // The three test buttons of the settings window (offscreen) against the real
 // peers, and "Zozedad --testar" run as a process without a display.
+#include "Campos.h"
 #include "Dialogos.h"
+#include "ProgramaZozedad.h"
 #include "Un_Principal.h"
 #include "apoio/Arquivos.h"
 #include "apoio/Firebird.h"
@@ -11,7 +13,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -23,14 +24,6 @@ namespace {
 
 const QByteArray SenhaCerta = "certa:1 x";
 const QString UsuarioEmail = QStringLiteral("backup@empresa.com.br");
-
-QLineEdit* Edit(const TFm_Principal& j, const char* chave)
-{
-    QWidget* w = j.Campo(QLatin1StringView(chave));
-    if (auto* arquivo = qobject_cast<TFilenameEdit*>(w))
-        return arquivo->Edit();
-    return qobject_cast<QLineEdit*>(w);
-}
 
 // A database the Firebird server holds for the test.
 QString CriaBancoTeste(const QTemporaryDir& dir)
@@ -146,9 +139,6 @@ TEST_F(BotoesTeste, LinhaDeComandoSemDisplay)
     cfg.FTPHost = QStringLiteral("127.0.0.1");
     cfg.FTPPort = QString::number(PortaRecusada());
 
-    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        ambiente.remove(QLatin1String(v));
     const struct {
         QStringList argumentos;
         QByteArray senha;
@@ -167,15 +157,13 @@ TEST_F(BotoesTeste, LinhaDeComandoSemDisplay)
         cfg.SYSDBAPass = c.senha;
         Configuracao gravar = cfg;
         GravaConfiguracao(pasta + QStringLiteral("CONFIG.ini"), gravar);
-        QProcess p;
-        p.setProcessEnvironment(ambiente);
-        p.start(programa, QStringList{QStringLiteral("--testar")} + c.argumentos);
-        ASSERT_TRUE(p.waitForFinished(60000));
-        const QString saida = QString::fromLocal8Bit(p.readAllStandardOutput());
-        const QString erros = QString::fromLocal8Bit(p.readAllStandardError());
+        const Saida s = RodaZozedad(programa, QStringList{QStringLiteral("--testar")} + c.argumentos);
+        ASSERT_TRUE(s.terminou);
+        const QString saida = QString::fromUtf8(s.saida);
+        const QString erros = QString::fromUtf8(s.erros);
         const QString caso = c.argumentos.join(QLatin1Char(' '));
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << caso.toStdString();
-        EXPECT_EQ(p.exitCode(), c.codigo) << caso.toStdString() << ": " << saida.toStdString() << erros.toStdString();
+        EXPECT_NE(s.codigo, -1) << caso.toStdString();
+        EXPECT_EQ(s.codigo, c.codigo) << caso.toStdString() << ": " << saida.toStdString() << erros.toStdString();
         // (A null text starts with nothing, not even an empty one.)
         EXPECT_TRUE(!*c.saida || saida.startsWith(QString::fromUtf8(c.saida))) << caso.toStdString() << ": " << saida.toStdString();
         EXPECT_EQ(saida.isEmpty(), c.codigo == 2) << caso.toStdString();

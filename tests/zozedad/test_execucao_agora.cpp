@@ -7,6 +7,7 @@
 #include "apoio/Arquivos.h"
 #include "apoio/Firebird.h"
 #include "apoio/Instalacao.h"
+#include "apoio/Processos.h"
 #include "apoio/Soquetes.h"
 #include "core/ExecucaoAgora.h"
 #include "janelas/PainelExecucao.h"
@@ -19,7 +20,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QSysInfo>
 #include <QThread>
 #include <QTest>
 #include <QTimer>
@@ -155,7 +155,7 @@ TEST_F(ExecucaoAgoraJanela, BancoErradoMostraFalha)
 TEST_F(ExecucaoAgoraJanela, TravaDeOutraExecucao)
 {
     const QString args = dir.path() + QStringLiteral("/args");
-    qputenv("GBAK_FALSO_ARGS", args.toLocal8Bit());
+    const Variavel registro("GBAK_FALSO_ARGS", args.toLocal8Bit());
     inst.GravaConfig("[Sistema]\r\nGBAK=" + GbakFalso().toLocal8Bit() + "\r\nOrigem=/dados/BASE.FDB\r\n");
     Abre();
     {
@@ -174,12 +174,7 @@ TEST_F(ExecucaoAgoraJanela, TravaDeOutraExecucao)
     }
 
     recusas.clear();
-    QProcess morto;
-    morto.start(QStringLiteral("true"), {});
-    ASSERT_TRUE(morto.waitForFinished());
-    ASSERT_TRUE(GravaArquivo(inst.pasta + QStringLiteral(".Vaultrun.lock"),
-                             QByteArray::number(morto.processId() ? morto.processId() : 999999) + "\nVaultrun\n"
-                                 + QSysInfo::machineHostName().toUtf8() + "\n"));
+    ASSERT_TRUE(inst.GravaTravaMorta());
     Botao()->click();
     ASSERT_TRUE(AguardaFim());
     EXPECT_EQ(recusas, QStringList());
@@ -187,7 +182,6 @@ TEST_F(ExecucaoAgoraJanela, TravaDeOutraExecucao)
     EXPECT_EQ(fim->first, QStringLiteral("FALHA - Necessário informar pasta de destino."));
     EXPECT_EQ(fim->second, 1);
     EXPECT_FALSE(QFile::exists(args));
-    qunsetenv("GBAK_FALSO_ARGS");
 }
 
 // On a desktop the child still opens no window and puts up no alert of its own
@@ -205,17 +199,13 @@ TEST_F(ExecucaoAgoraJanela, FilhoNaoAbreJanelaNemAlerta)
     Abre();
     // The child inherits this environment: a display it can reach, and no
     // platform chosen for it.
-    const QByteArray plataforma = qgetenv("QT_QPA_PLATFORM");
-    const QByteArray display = qgetenv("DISPLAY");
-    qunsetenv("QT_QPA_PLATFORM");
-    qputenv("DISPLAY", QStringLiteral(":%1").arg(numero).toLocal8Bit());
-    Botao()->click();
-    const bool terminou = AguardaFim(15000);
-    qputenv("QT_QPA_PLATFORM", plataforma);
-    if (display.isEmpty())
-        qunsetenv("DISPLAY");
-    else
-        qputenv("DISPLAY", display);
+    bool terminou = false;
+    {
+        const Variavel semPlataforma("QT_QPA_PLATFORM");
+        const Variavel tela("DISPLAY", QStringLiteral(":%1").arg(numero).toLocal8Bit());
+        Botao()->click();
+        terminou = AguardaFim(15000);
+    }
     janela->PainelExecucao->Execucao->interrompe();
 
     ASSERT_TRUE(terminou) << "the runner waits for someone: " << etapas.join(u'|').toStdString();
@@ -232,9 +222,10 @@ TEST_F(ExecucaoAgoraJanela, InterromperAoFecharFicaNoRegistro)
     const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
     inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\n"));
     Abre();
-    qputenv("GBAK_FALSO", "lento=3");
-    Botao()->click();
-    qunsetenv("GBAK_FALSO");
+    {
+        const Variavel modos("GBAK_FALSO", "lento=3");
+        Botao()->click();
+    }
     // Until the run holds its lock and has started gbak.
     QElapsedTimer t;
     t.start();
@@ -277,9 +268,7 @@ TEST(ExecucaoAgoraSemLeitor, OBackupTerminaSemQuemOLeia)
     const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
     inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\n"));
     QProcess runner;
-    QProcessEnvironment ambiente = Instalacao::AmbienteGbakFalso(QStringLiteral("lento=2"));
-    ambiente.remove(QStringLiteral("DISPLAY"));
-    runner.setProcessEnvironment(ambiente);
+    runner.setProcessEnvironment(Instalacao::AmbienteGbakFalso(QStringLiteral("lento=2")));
     runner.setWorkingDirectory(inst.pasta);
     // Its lines go into a pipe whose reader ends at once; the shell tells the
     // runner's own exit status.

@@ -7,6 +7,8 @@
 #include "Un_Historico.h"
 #include "Un_Principal.h"
 #include "apoio/Arquivos.h"
+#include "apoio/Formatos.h"
+#include "apoio/Processos.h"
 #include "core/Historico.h"
 #include "janelas/TFilenameEdit.h"
 #include "plataforma/DataHora.h"
@@ -54,14 +56,6 @@ Desfecho Falha(const QString& mensagem)
     d.mensagem = mensagem;
     return d;
 }
-
-// Fixed regional formats: the lines are written and read in the same ones, as
-// on one machine.
-class ComFormatos : public ::testing::Test {
-protected:
-    void SetUp() override { DefineFormatosData(QStringLiteral("dd/MM/yyyy"), QStringLiteral("HH:mm:ss")); }
-    void TearDown() override { DefineFormatosData({}, {}); }
-};
 
 using HistoricoLinha = ComFormatos;
 
@@ -223,13 +217,7 @@ TEST_F(HistoricoRegistro, TextoEmOitoBits)
     if (existe == locale_t(nullptr))
         GTEST_SKIP() << "locale pt_BR.ISO-8859-1 missing: scripts/setup-debian.sh generates it";
     freelocale(existe);
-    struct Locale {
-        QByteArray antes = qgetenv("LC_ALL");
-        bool tinha = qEnvironmentVariableIsSet("LC_ALL");
-        explicit Locale(const char* nome) { qputenv("LC_ALL", nome); }
-        ~Locale() { tinha ? qputenv("LC_ALL", antes) : qunsetenv("LC_ALL"); }
-    };
-    std::optional<Locale> latin1(std::in_place, local);
+    std::optional<Variavel> latin1(std::in_place, "LC_ALL", local);
     ASSERT_TRUE(GravaArquivo(arquivo, "12/12/2026 02:00:00 - Base  - FALHA - Necess\xe1rio informar pasta de destino.\r\n"
                                       "13/12/2026 02:00:00 - Base  - OK - Execu\xe7\xe3o\r\n"));
     const RegistroExecucoes r = LeRegistroExecucoes(arquivo);

@@ -2,6 +2,7 @@
 // CONFIG.ini beside it) with no display at all: no DISPLAY, no WAYLAND_DISPLAY,
 // no QT_QPA_PLATFORM.
 #include "apoio/Arquivos.h"
+#include "ProgramaZozedad.h"
 #include "apoio/Instalacao.h"
 #include "configuracao/Configuracao.h"
 
@@ -14,12 +15,6 @@
 #include <functional>
 
 namespace {
-
-struct Saida {
-    int codigo = -1;
-    QByteArray saida;
-    QByteArray erros;
-};
 
 class LinhaDeComando : public ::testing::Test {
 protected:
@@ -37,22 +32,7 @@ protected:
     // `entrada` null: standard input closed at once, with nothing on it.
     Saida Roda(const QStringList& argumentos, const QByteArray& entrada = {}) const
     {
-        QProcessEnvironment amb = Instalacao::AmbienteSemDisplay();
-        amb.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        QProcess p;
-        p.setProcessEnvironment(amb);
-        p.setWorkingDirectory(pasta);
-        p.start(pasta + QStringLiteral("Zozedad"), argumentos);
-        Saida s;
-        if (!p.waitForStarted(-1))
-            return s;
-        p.write(entrada);
-        p.closeWriteChannel();
-        p.waitForFinished(60000);
-        s.saida = p.readAllStandardOutput();
-        s.erros = p.readAllStandardError();
-        s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        return s;
+        return RodaZozedad(pasta + QStringLiteral("Zozedad"), argumentos, entrada);
     }
 };
 

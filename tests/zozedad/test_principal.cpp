@@ -2,6 +2,7 @@
 // focus, and what it writes (read back by Python's configparser, an independent
 // reader of the file). The fields are reached through the window's table
 // (CamposDaJanela), by their settings keys.
+#include "Campos.h"
 #include "Dialogos.h"
 #include "TraducaoQt.h"
 #include "Un_Principal.h"
@@ -65,16 +66,6 @@ QByteArray SenhaDoValor(QByteArray valor)
     return Cripto("D", DeFormaGuardada(valor));
 }
 
-// The edit box of a setting (a file-name box's own box included).
-QLineEdit* Edit(const TFm_Principal& j, const char* chave)
-{
-    QWidget* w = j.Campo(QLatin1StringView(chave));
-    if (auto* arquivo = qobject_cast<TFilenameEdit*>(w))
-        return arquivo->Edit();
-    auto* edit = qobject_cast<QLineEdit*>(w);
-    EXPECT_NE(edit, nullptr) << chave;
-    return edit;
-}
 QCheckBox* Marca(const TFm_Principal& j, const char* chave)
 {
     auto* caixa = qobject_cast<QCheckBox*>(j.Campo(QLatin1StringView(chave)));

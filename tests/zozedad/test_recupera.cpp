@@ -42,16 +42,6 @@ const QString VerificarProcesso = QStringLiteral("&Verificar processo.");
 const QString AlertaFalha = QStringLiteral("ATENÇÃO ! Falha na execução da rotina !\nEntre em contato com a Ardenza "
                                            "Informática para análise do registro de backup.");
 
-// Sets an environment variable for the stand-in for one scope.
-class Variavel {
-public:
-    Variavel(const char* nome, const QByteArray& valor) : nome_(nome) { qputenv(nome, valor); }
-    ~Variavel() { qunsetenv(nome_); }
-
-private:
-    const char* nome_;
-};
-
 class Recupera : public ::testing::Test {
 protected:
     // One real backup of a database of LinhasBackup rows, shared by the tests.
@@ -617,10 +607,10 @@ TEST_F(Recupera, BaseProvisoriaQueFicaENomeada)
     ASSERT_TRUE(QFile::link(LocalizaPrograma(QStringLiteral("gbak")), valores.GBAK));
     const QString banco = BancoExistente(QStringLiteral("dados"));
     const QString backup = Backup(QStringLiteral("copias"), false);
-    const QByteArray caminhos = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(ferramentas));
-    Restaura(backup, banco, {Sim});
-    qputenv("PATH", caminhos);
+    {
+        const Variavel caminhos("PATH", QFile::encodeName(ferramentas));
+        Restaura(backup, banco, {Sim});
+    }
     ConfereSucesso();
     EXPECT_EQ(ContaClientes(banco), LinhasBackup);
     EXPECT_TRUE(QFile::exists(BancoProvisorio(banco)));

@@ -60,11 +60,6 @@ TEST_P(Validacao, PrimeiraFalhaNaOrdem)
 }
 
 using A = AbaConfiguracao;
-namespace C {
-const char* const EmailPort = "EmailPort";
-const char* const FTPPort = "FTPPort";
-const char* const EmailSMTP = "EmailSMTP";
-}  // namespace C
 // A file any test can read, and names that are no readable file.
 const QString ArquivoLegivel = QStringLiteral(VAULTRUN_TESTS_DIR "/zozedad/test_validacao.cpp");
 const QString Pasta = QStringLiteral(VAULTRUN_TESTS_DIR "/zozedad");
@@ -82,23 +77,23 @@ INSTANTIATE_TEST_SUITE_P(
     Casos, Validacao,
     ::testing::Values(
         CasoValidacao{"Completa", [](Configuracao&) {}, false, {}, {}, ""},
-        CasoValidacao{"PortaEmailVaziaAntesDeIncompleta", [](Configuracao& c) { c.EmailPort.clear(); }, true, A::Email, C::EmailPort, PortaE},
-        CasoValidacao{"PortaEmailEmBrancoNaoEAPadrao", [](Configuracao& c) { c.EmailPort = QStringLiteral(" "); }, true, A::Email, C::EmailPort, PortaE},
-        CasoValidacao{"PortaEmailTexto", [](Configuracao& c) { c.EmailPort = QStringLiteral("smtp"); }, true, A::Email, C::EmailPort, PortaE},
+        CasoValidacao{"PortaEmailVaziaAntesDeIncompleta", [](Configuracao& c) { c.EmailPort.clear(); }, true, A::Email, "EmailPort", PortaE},
+        CasoValidacao{"PortaEmailEmBrancoNaoEAPadrao", [](Configuracao& c) { c.EmailPort = QStringLiteral(" "); }, true, A::Email, "EmailPort", PortaE},
+        CasoValidacao{"PortaEmailTexto", [](Configuracao& c) { c.EmailPort = QStringLiteral("smtp"); }, true, A::Email, "EmailPort", PortaE},
         // Only what the runner reads as the same port passes.
         CasoValidacao{"PortaEmailComBrancosComoOArquivoLe", [](Configuracao& c) { c.EmailPort = QStringLiteral(" 587 "); }, false, {}, {}, ""},
         CasoValidacao{"PortaEmailHexadecimalDoArquivo", [](Configuracao& c) { c.EmailPort = QStringLiteral("0x24B"); }, false, {}, {}, ""},
-        CasoValidacao{"PortaEmailComCifraoORunnerNaoLe", [](Configuracao& c) { c.EmailPort = QStringLiteral("$24B"); }, true, A::Email, C::EmailPort, PortaE},
-        CasoValidacao{"PortaFTPComXORunnerNaoLe", [](Configuracao& c) { c.FTPPort = QStringLiteral("x15"); }, true, A::FTP, C::FTPPort, PortaF},
-        CasoValidacao{"PortaEmail70000ForaDaFaixa", [](Configuracao& c) { c.EmailPort = QStringLiteral("70000"); }, true, A::Email, C::EmailPort, FaixaE},
-        CasoValidacao{"PortaEmailZeroForaDaFaixa", [](Configuracao& c) { c.EmailPort = QStringLiteral("0"); }, true, A::Email, C::EmailPort, FaixaE},
-        CasoValidacao{"PortaFTPAlemDe32Bits", [](Configuracao& c) { c.FTPPort = QStringLiteral("99999999999"); }, true, A::FTP, C::FTPPort, FaixaF},
-        CasoValidacao{"PortaFTPNegativa", [](Configuracao& c) { c.FTPPort = QStringLiteral("-21"); }, true, A::FTP, C::FTPPort, FaixaF},
-        CasoValidacao{"PortaEmailAntesDaFTP", [](Configuracao& c) { c.EmailPort = QStringLiteral("x"); c.FTPPort = QStringLiteral("y"); }, true, A::Email, C::EmailPort, PortaE},
-        CasoValidacao{"PortaFTPAntesDeEmailIncompleto", [](Configuracao& c) { c.FTPPort = QStringLiteral("y"); c.EmailSMTP.clear(); }, true, A::FTP, C::FTPPort, PortaF},
+        CasoValidacao{"PortaEmailComCifraoORunnerNaoLe", [](Configuracao& c) { c.EmailPort = QStringLiteral("$24B"); }, true, A::Email, "EmailPort", PortaE},
+        CasoValidacao{"PortaFTPComXORunnerNaoLe", [](Configuracao& c) { c.FTPPort = QStringLiteral("x15"); }, true, A::FTP, "FTPPort", PortaF},
+        CasoValidacao{"PortaEmail70000ForaDaFaixa", [](Configuracao& c) { c.EmailPort = QStringLiteral("70000"); }, true, A::Email, "EmailPort", FaixaE},
+        CasoValidacao{"PortaEmailZeroForaDaFaixa", [](Configuracao& c) { c.EmailPort = QStringLiteral("0"); }, true, A::Email, "EmailPort", FaixaE},
+        CasoValidacao{"PortaFTPAlemDe32Bits", [](Configuracao& c) { c.FTPPort = QStringLiteral("99999999999"); }, true, A::FTP, "FTPPort", FaixaF},
+        CasoValidacao{"PortaFTPNegativa", [](Configuracao& c) { c.FTPPort = QStringLiteral("-21"); }, true, A::FTP, "FTPPort", FaixaF},
+        CasoValidacao{"PortaEmailAntesDaFTP", [](Configuracao& c) { c.EmailPort = QStringLiteral("x"); c.FTPPort = QStringLiteral("y"); }, true, A::Email, "EmailPort", PortaE},
+        CasoValidacao{"PortaFTPAntesDeEmailIncompleto", [](Configuracao& c) { c.FTPPort = QStringLiteral("y"); c.EmailSMTP.clear(); }, true, A::FTP, "FTPPort", PortaF},
         CasoValidacao{"SemDestinatarioNadaDeEmailConta", [](Configuracao& c) { c.EmailDest.clear(); c.EmailPort = QStringLiteral("x"); c.EmailSMTP.clear(); }, false, {}, {}, ""},
         CasoValidacao{"SemServidorNadaDeFTPConta", [](Configuracao& c) { c.FTPHost.clear(); c.FTPPort = QStringLiteral("x"); c.FTPDir.clear(); }, false, {}, {}, ""},
-        CasoValidacao{"EmailSemSMTP", [](Configuracao& c) { c.EmailSMTP.clear(); }, true, A::Email, C::EmailSMTP, IncE},
+        CasoValidacao{"EmailSemSMTP", [](Configuracao& c) { c.EmailSMTP.clear(); }, true, A::Email, "EmailSMTP", IncE},
         CasoValidacao{"EmailSemUsuario", [](Configuracao& c) { c.EmailUser.clear(); }, true, A::Email, "EmailUser", IncE},
         CasoValidacao{"EmailSemSenhaComAutenticacao", [](Configuracao& c) { c.EmailPass.clear(); }, true, A::Email, "EmailPass", IncE},
         // A server that asks for no authentication needs no account.
