@@ -8,10 +8,8 @@
 #include "plataforma/DataHora.h"
 #include "procedimento/BackupBase.h"
 #include "nucleo/Erro.h"
-#include "plataforma/TextoLocal.h"
 #include "progresso/SaidaProgresso.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -33,8 +31,7 @@ void Isolado(Desfecho& d, Chamada&& chamada)
         erro = QStringLiteral("erro desconhecido");
     }
     d.notificacaoFalhou = true;
-    std::fprintf(stderr, "%s\n", ParaTextoLocal(TextoSemControles(QStringLiteral("Falha ao notificar: ") + erro)).constData());
-    std::fflush(stderr);
+    EscreveErroPadrao(QStringLiteral("Falha ao notificar: ") + erro);
 }
 
 // The statuses the notifiers add to the outcome, then those who only write.

@@ -5,14 +5,12 @@
 #include "arquivos/Poda.h"
 #include "configuracao/Configuracao.h"
 #include "destinos/Destinos.h"
-#include "plataforma/TextoLocal.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cstdio>
 
 namespace {
 
@@ -40,8 +38,7 @@ QString Medida(const QString& nome, const QString& ajuda)
 
 void Avisa(const QString& texto)
 {
-    std::fprintf(stderr, "%s\n", ParaTextoLocal(TextoSemControles(QStringLiteral("Métricas: ") + texto)).constData());
-    std::fflush(stderr);
+    EscreveErroPadrao(QStringLiteral("Métricas: ") + texto);
 }
 
 }
