@@ -34,6 +34,14 @@ void Isolado(Desfecho& d, Chamada&& chamada)
     EscreveErroPadrao(QStringLiteral("Falha ao notificar: ") + erro);
 }
 
+// Tells the outcome to the notifiers that wait for a person, or to those that do not.
+void NotificaOsQue(const QList<Notificador*>& notificadores, bool esperamPessoa, Desfecho& d)
+{
+    for (Notificador* n : notificadores)
+        if (n->esperaPessoa() == esperamPessoa)
+            Isolado(d, [&] { n->notifica(d); });
+}
+
 // The statuses the notifiers add to the outcome, then those who only write.
 void NotificaEscritores(const QList<Notificador*>& notificadores, Desfecho& d)
 {
@@ -42,9 +50,7 @@ void NotificaEscritores(const QList<Notificador*>& notificadores, Desfecho& d)
             if (const QString aviso = n->antecipa(d); !aviso.isEmpty())
                 d.avisos << aviso;
         });
-    for (Notificador* n : notificadores)
-        if (!n->esperaPessoa())
-            Isolado(d, [&] { n->notifica(d); });
+    NotificaOsQue(notificadores, false, d);
 }
 
 // The outcome reaches those who only write while the lock is still held, then
@@ -54,9 +60,7 @@ Desfecho Conclui(const PedidoExecucao& p, TravaExecucao* trava, Desfecho d)
     NotificaEscritores(p.notificadores, d);
     if (trava)
         trava->libera();
-    for (Notificador* n : p.notificadores)
-        if (n->esperaPessoa())
-            Isolado(d, [&] { n->notifica(d); });
+    NotificaOsQue(p.notificadores, true, d);
     return d;
 }
 
