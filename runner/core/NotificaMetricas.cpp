@@ -126,7 +126,7 @@ void NotificaMetricas::notifica(const Desfecho& d)
     m.segundosRestauracao =
         d.segundosRestauracao >= 0 ? d.segundosRestauracao : daAnterior("vaultrun_restore_duration_seconds");
     if (!destino_.isEmpty())
-        m.arquivosGuardados = ListaArquivos(QDir(destino_).filePath(PadraoArquivos(banco_))).size();
+        m.arquivosGuardados = ArquivosDoBanco(destino_, banco_).size();
     for (const QString& nome : destinos_) {
         bool ok = false;
         for (const StatusCopia& s : d.copias)
