@@ -74,9 +74,6 @@ TFm_Executa::TFm_Executa(bool semDisplay, QWidget* parent) : QWidget(parent), se
         saidas_->acrescenta(eco_.get());
     }
 
-    Encerra = [](int codigo) { QCoreApplication::exit(codigo); };
-    MostraAlerta = [](const QString& texto) { Confirma(texto, QStringLiteral("&Verificar processo."), QString()); };
-
     // The order is the order they are told in, within each phase: the failure
     // notice, then the ping whose body is the line so far, then the writers.
     notificadores_.push_back(std::make_unique<NotificaEmail>(ArquivoConfiguracao(), PastaPrograma()));
@@ -86,9 +83,8 @@ TFm_Executa::TFm_Executa(bool semDisplay, QWidget* parent) : QWidget(parent), se
     if (semDisplay_)
         notificadores_.push_back(std::make_unique<NotificaErroPadrao>());
     else
-        notificadores_.push_back(std::make_unique<NotificaAlerta>(this, [this](const QString& texto) {
-            if (MostraAlerta)
-                MostraAlerta(texto);
+        notificadores_.push_back(std::make_unique<NotificaAlerta>(this, [](const QString& texto) {
+            Confirma(texto, QStringLiteral("&Verificar processo."), QString());
         }));
 
     FormCreate();
@@ -126,11 +122,11 @@ void TFm_Executa::FormActivate()
         ExecutaBackup();
 }
 
-void TFm_Executa::MostraProgresso(bool mostra)
+void TFm_Executa::EscondeProgresso()
 {
-    Gauge1->setVisible(mostra);
-    LbPrevisao->setVisible(mostra);
-    LbCopia->setVisible(mostra);
+    Gauge1->setVisible(false);
+    LbPrevisao->setVisible(false);
+    LbCopia->setVisible(false);
     Gauge1->setValue(0);
     LbPrevisao->clear();
 }
@@ -158,12 +154,12 @@ void TFm_Executa::ExecutaBackup()
 
 void TFm_Executa::Conclui()
 {
-    MostraProgresso(false);
+    EscondeProgresso();
     // An error no stage caught reaches the crash reporter from here, on the window
     // thread. (A notifier's own failure is not one: the run reports it itself.)
     if (erro_)
         std::rethrow_exception(std::exchange(erro_, nullptr));
     // The loop ends once control is back in it; a failed run ends with code 1 so
     // a scheduler can tell.
-    Encerra(desfecho_ ? desfecho_->codigoSaida() : 1);
+    QCoreApplication::exit(desfecho_ ? desfecho_->codigoSaida() : 1);
 }

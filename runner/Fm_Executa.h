@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,7 +32,6 @@ public:
     // Starts the run on a worker thread; once it has ended, the program is asked
     // to end with its exit code.
     void ExecutaBackup();
-    void MostraProgresso(bool mostra);
     // Places the window in the middle of the screen.
     void CentraNaTela();
 
@@ -43,17 +41,13 @@ public:
 
     bool Iniciado = false;
 
-    // How the failure alert is shown; tests replace it.
-    std::function<void(const QString&)> MostraAlerta;
-    // Asks the program to end with an exit code; tests replace it, since once asked
-    // the application runs no further event loop.
-    std::function<void(int)> Encerra;
-
 protected:
     bool event(QEvent* e) override;
 
 private:
     void Conclui();
+    // Hides the transfer's gauge and texts and clears them once the run is over.
+    void EscondeProgresso();
 
     bool semDisplay_;
     std::unique_ptr<ImpressoraJanela> impressora_;

@@ -20,7 +20,7 @@ void ImpressoraJanela::mostraTexto(const QString& texto)
 void ImpressoraJanela::etapa(const QString& texto)
 {
     etapa_ = texto;
-    enviando_ = false;
+    inicioEnvio_.esquece();
     mostraTexto(texto);
     barra_->hide();
     barra_->setValue(0);
@@ -40,15 +40,12 @@ void ImpressoraJanela::tempo(int decorridos, int esperados)
 
 void ImpressoraJanela::bytes(qint64 feito, qint64 total)
 {
-    if (!enviando_) {
-        enviando_ = true;
-        inicioEnvio_ = QDateTime::currentDateTime();
-    }
+    const QDateTime& inicio = inicioEnvio_.marca();
     const PassoBarra passo = PassoDaBarra(feito, total);
     barra_->setRange(0, qMax(1, passo.maximo));
     barra_->setValue(passo.posicao);
     barra_->show();
-    previsao_->setText(LinhaPrevisao(inicioEnvio_, feito, total));
+    previsao_->setText(LinhaPrevisao(inicio, feito, total));
     previsao_->adjustSize();
     previsao_->show();
 }

@@ -3,6 +3,7 @@
 // status label, gbak's time or a transfer's bytes in the bar, the transfer
 // estimate below it. It lives on the window thread; the run's calls reach it
 // queued (see ProgressoEmSinais).
+#include "Envio.h"
 #include "progresso/SaidaProgresso.h"
 
 #include <QDateTime>
@@ -26,8 +27,7 @@ private:
     QProgressBar* barra_;
     QLabel* previsao_;
     QString etapa_;
-    bool enviando_ = false;
-    QDateTime inicioEnvio_;
+    InicioEnvio inicioEnvio_;
 };
 
 // The sink the run is given: every call becomes a signal, delivered queued to the

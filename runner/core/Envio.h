@@ -14,6 +14,25 @@ struct PassoBarra {
 };
 PassoBarra PassoDaBarra(qint64 feito, qint64 total);
 
+// When the transfer under way began, for its estimate: taken at its first byte
+// count, forgotten when a new stage starts so the next transfer starts afresh.
+class InicioEnvio {
+public:
+    void esquece() { marcado_ = false; }
+    const QDateTime& marca()
+    {
+        if (!marcado_) {
+            marcado_ = true;
+            inicio_ = QDateTime::currentDateTime();
+        }
+        return inicio_;
+    }
+
+private:
+    bool marcado_ = false;
+    QDateTime inicio_;
+};
+
 
 // "Previsão: " + the estimate in whole kilobytes.
 QString LinhaPrevisao(const QDateTime& inicio, qint64 feito, qint64 total,

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
 QString NomeBaseExecucao(const QString& origem, const QDateTime& momento)
 {
     return NomeBanco(origem) + momento.toString(QStringLiteral("-dd-MM-yyyy-HHmm"));
@@ -57,6 +59,12 @@ QString TextoSemControles(const QString& texto)
             limpo += c;
     }
     return limpo;
+}
+
+void EscreveErroPadrao(const QString& texto)
+{
+    std::fprintf(stderr, "%s\n", ParaTextoLocal(TextoSemControles(texto)).constData());
+    std::fflush(stderr);
 }
 
 QString LinhaDoRegistro(const QDateTime& agora, const QString& resultado)

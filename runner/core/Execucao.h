@@ -21,6 +21,10 @@ QString VerificaConfiguracao(const Configuracao& cfg);
 // must not split that line or reach a terminal as a command.
 QString TextoSemControles(const QString& texto);
 
+// Writes the text, control characters escaped, as one line to standard error and
+// flushes it at once: a failure said there must be seen even if the run dies next.
+void EscreveErroPadrao(const QString& texto);
+
 // The run log line without its CR LF: "<agora in c format> - Base <outcome>",
 // control characters of the outcome escaped.
 QString LinhaDoRegistro(const QDateTime& agora, const QString& resultado);

@@ -8,10 +8,8 @@
 #include "plataforma/DataHora.h"
 #include "procedimento/BackupBase.h"
 #include "nucleo/Erro.h"
-#include "plataforma/TextoLocal.h"
 #include "progresso/SaidaProgresso.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -33,8 +31,15 @@ void Isolado(Desfecho& d, Chamada&& chamada)
         erro = QStringLiteral("erro desconhecido");
     }
     d.notificacaoFalhou = true;
-    std::fprintf(stderr, "%s\n", ParaTextoLocal(TextoSemControles(QStringLiteral("Falha ao notificar: ") + erro)).constData());
-    std::fflush(stderr);
+    EscreveErroPadrao(QStringLiteral("Falha ao notificar: ") + erro);
+}
+
+// Tells the outcome to the notifiers that wait for a person, or to those that do not.
+void NotificaOsQue(const QList<Notificador*>& notificadores, bool esperamPessoa, Desfecho& d)
+{
+    for (Notificador* n : notificadores)
+        if (n->esperaPessoa() == esperamPessoa)
+            Isolado(d, [&] { n->notifica(d); });
 }
 
 // The statuses the notifiers add to the outcome, then those who only write.
@@ -45,9 +50,7 @@ void NotificaEscritores(const QList<Notificador*>& notificadores, Desfecho& d)
             if (const QString aviso = n->antecipa(d); !aviso.isEmpty())
                 d.avisos << aviso;
         });
-    for (Notificador* n : notificadores)
-        if (!n->esperaPessoa())
-            Isolado(d, [&] { n->notifica(d); });
+    NotificaOsQue(notificadores, false, d);
 }
 
 // The outcome reaches those who only write while the lock is still held, then
@@ -57,9 +60,7 @@ Desfecho Conclui(const PedidoExecucao& p, TravaExecucao* trava, Desfecho d)
     NotificaEscritores(p.notificadores, d);
     if (trava)
         trava->libera();
-    for (Notificador* n : p.notificadores)
-        if (n->esperaPessoa())
-            Isolado(d, [&] { n->notifica(d); });
+    NotificaOsQue(p.notificadores, true, d);
     return d;
 }
 

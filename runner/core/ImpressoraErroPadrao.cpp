@@ -35,7 +35,7 @@ void ImpressoraErroPadrao::mostra(const QString& texto)
 void ImpressoraErroPadrao::etapa(const QString& texto)
 {
     etapa_ = texto;
-    enviando_ = false;
+    inicioEnvio_.esquece();
     mostra(texto);
 }
 
@@ -43,12 +43,9 @@ void ImpressoraErroPadrao::tempo(int decorridos, int esperados) { mostra(TextoCo
 
 void ImpressoraErroPadrao::bytes(qint64 feito, qint64 total)
 {
-    if (!enviando_) {
-        enviando_ = true;
-        inicioEnvio_ = QDateTime::currentDateTime();
-    }
+    const QDateTime& inicio = inicioEnvio_.marca();
     if (!ecoPrevisao_.isValid() || ecoPrevisao_.elapsed() >= 1000) {
         ecoPrevisao_.start();
-        escreve_(LinhaPrevisao(inicioEnvio_, feito, total));
+        escreve_(LinhaPrevisao(inicio, feito, total));
     }
 }

@@ -2,6 +2,7 @@
 // The progress of a run nobody watches, on standard error: one line per stage
 // (the countdown's every second would only fill a scheduler's mail) and the
 // transfer estimate at most once a second.
+#include "Envio.h"
 #include "progresso/SaidaProgresso.h"
 
 #include <QDateTime>
@@ -24,7 +25,6 @@ private:
     std::function<void(const QString&)> escreve_;
     QString etapa_;
     QString ultimaLinha_;
-    QDateTime inicioEnvio_;
-    bool enviando_ = false;
+    InicioEnvio inicioEnvio_;
     QElapsedTimer ecoPrevisao_;
 };

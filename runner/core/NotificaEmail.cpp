@@ -20,7 +20,7 @@ QString UltimaCopia(const Configuracao& cfg, const QDateTime& agora)
 {
     if (cfg.Destino.isEmpty())
         return QStringLiteral("Nenhuma cópia boa deste banco: a pasta de destino não está informada.");
-    const QStringList arquivos = ListaArquivos(QDir(cfg.Destino).filePath(PadraoArquivos(NomeBanco(cfg.Origem))));
+    const QStringList arquivos = ArquivosDoBanco(cfg.Destino, NomeBanco(cfg.Origem));
     if (arquivos.isEmpty())
         return QStringLiteral("Nenhuma cópia boa deste banco em %1.").arg(cfg.Destino);
     const QDateTime data = QFileInfo(QDir(cfg.Destino).filePath(arquivos.first())).lastModified();

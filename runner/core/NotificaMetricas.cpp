@@ -5,14 +5,12 @@
 #include "arquivos/Poda.h"
 #include "configuracao/Configuracao.h"
 #include "destinos/Destinos.h"
-#include "plataforma/TextoLocal.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <cstdio>
 
 namespace {
 
@@ -40,8 +38,7 @@ QString Medida(const QString& nome, const QString& ajuda)
 
 void Avisa(const QString& texto)
 {
-    std::fprintf(stderr, "%s\n", ParaTextoLocal(TextoSemControles(QStringLiteral("Métricas: ") + texto)).constData());
-    std::fflush(stderr);
+    EscreveErroPadrao(QStringLiteral("Métricas: ") + texto);
 }
 
 }
@@ -129,7 +126,7 @@ void NotificaMetricas::notifica(const Desfecho& d)
     m.segundosRestauracao =
         d.segundosRestauracao >= 0 ? d.segundosRestauracao : daAnterior("vaultrun_restore_duration_seconds");
     if (!destino_.isEmpty())
-        m.arquivosGuardados = ListaArquivos(QDir(destino_).filePath(PadraoArquivos(banco_))).size();
+        m.arquivosGuardados = ArquivosDoBanco(destino_, banco_).size();
     for (const QString& nome : destinos_) {
         bool ok = false;
         for (const StatusCopia& s : d.copias)

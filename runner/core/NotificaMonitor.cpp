@@ -3,11 +3,9 @@
 #include "Desfecho.h"
 #include "Execucao.h"
 #include "configuracao/Configuracao.h"
-#include "plataforma/TextoLocal.h"
 #include "transferencias/SessaoCurl.h"
 
 #include <curl/curl.h>
-#include <cstdio>
 
 QString EnviaPing(const QString& url, const QByteArray& corpo, const TemposMonitor& tempos)
 {
@@ -68,6 +66,5 @@ QString NotificaMonitor::antecipa(const Desfecho& d)
 
 void NotificaMonitor::Falhou(const QString& motivo)
 {
-    std::fprintf(stderr, "%s\n", ParaTextoLocal(TextoSemControles(QStringLiteral("Monitor: ") + motivo)).constData());
-    std::fflush(stderr);
+    EscreveErroPadrao(QStringLiteral("Monitor: ") + motivo);
 }

@@ -2,11 +2,9 @@
 
 #include "Desfecho.h"
 #include "Execucao.h"
-#include "plataforma/TextoLocal.h"
 
 #include <QDir>
 
-#include <cstdio>
 
 void NotificaRegistro::notifica(const Desfecho& desfecho)
 {
@@ -16,6 +14,5 @@ void NotificaRegistro::notifica(const Desfecho& desfecho)
 
 void NotificaErroPadrao::notifica(const Desfecho& desfecho)
 {
-    std::fprintf(stderr, "%s\n", ParaTextoLocal(TextoSemControles(TextoResultado(desfecho).trimmed())).constData());
-    std::fflush(stderr);
+    EscreveErroPadrao(TextoResultado(desfecho).trimmed());
 }

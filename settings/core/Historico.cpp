@@ -162,12 +162,10 @@ QList<ArquivoBackup> ArquivosDoBanco(const QString& pasta, const QString& origem
         return {};
     const QDir dir(pasta);
     const QString sufixo = QStringLiteral(".bkp.zip");
-    constexpr qsizetype tamanhoData = 15;  // "dd-MM-yyyy-HHmm"
     QList<ArquivoBackup> lista;
     for (const QString& nome : ListaArquivos(dir.filePath(PadraoArquivos(NomeBanco(origem))))) {
         // The pattern takes any digits: 31-02 or 25h passes it, but names no run.
-        const QString data = nome.chopped(sufixo.size()).right(tamanhoData);
-        const QDateTime momento = QDateTime::fromString(data, QStringLiteral("dd-MM-yyyy-HHmm"));
+        const QDateTime momento = MomentoDoNome(nome.chopped(sufixo.size()));
         if (!momento.isValid())
             continue;
         lista.append({nome, momento, QFileInfo(dir.filePath(nome)).size()});

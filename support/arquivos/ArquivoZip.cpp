@@ -97,6 +97,7 @@ Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QB
         return r;
     }
     const zip_int64_t entradas = zip_get_num_entries(za.get(), 0);
+    QByteArray bloco(1 << 20, Qt::Uninitialized);
     for (zip_int64_t i = 0; i < entradas; ++i) {
         const char* guardado = zip_get_name(za.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         if (!guardado)
@@ -125,27 +126,25 @@ Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QB
             r.erro = Falha(arquivoZip, QStringLiteral("%1 (%2)").arg(saida.errorString(), destino));
             return r;
         }
-        QByteArray bloco(1 << 20, Qt::Uninitialized);
+        // A half-written backup must not be taken for the whole one: it goes, and
+        // the reason is read once it has gone.
+        const auto desiste = [&](auto motivo) {
+            saida.remove();
+            r.erro = Falha(arquivoZip, motivo());
+            return r;
+        };
+        const auto erroDaSaida = [&] { return QStringLiteral("%1 (%2)").arg(saida.errorString(), destino); };
         for (;;) {
             const zip_int64_t lidos = zip_fread(entrada.get(), bloco.data(), static_cast<zip_uint64_t>(bloco.size()));
-            if (lidos < 0) {
-                saida.remove();
-                r.erro = Falha(arquivoZip, DeTextoLocal(zip_file_strerror(entrada.get())));
-                return r;
-            }
+            if (lidos < 0)
+                return desiste([&] { return DeTextoLocal(zip_file_strerror(entrada.get())); });
             if (lidos == 0)
                 break;
-            if (saida.write(bloco.constData(), lidos) != lidos) {
-                saida.remove();
-                r.erro = Falha(arquivoZip, QStringLiteral("%1 (%2)").arg(saida.errorString(), destino));
-                return r;
-            }
+            if (saida.write(bloco.constData(), lidos) != lidos)
+                return desiste(erroDaSaida);
         }
-        if (!saida.flush()) {
-            saida.remove();
-            r.erro = Falha(arquivoZip, QStringLiteral("%1 (%2)").arg(saida.errorString(), destino));
-            return r;
-        }
+        if (!saida.flush())
+            return desiste(erroDaSaida);
         saida.close();
         r.arquivos << destino;
     }

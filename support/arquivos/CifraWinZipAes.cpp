@@ -75,6 +75,8 @@ CifraWinZipAes::CifraWinZipAes(const QByteArray& senha) : estado_(std::make_uniq
                  + QByteArray(reinterpret_cast<const char*>(derivado.data()) + 2 * TamanhoChave, 2);
     OPENSSL_cleanse(derivado.data(), derivado.size());
     e.contadores.fill('\0', BlocosPorVez * Bloco);
+    // One block more than is ever written: EVP_EncryptUpdate asks for room for the
+    // input plus a block, whatever the mode.
     e.chaves.resize(BlocosPorVez * Bloco + Bloco);
 }
 

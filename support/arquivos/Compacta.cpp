@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
@@ -96,15 +97,7 @@ QString PreparaArquivo(const QString& arquivo, const QString& arquivoZip, const 
         if (errno != EEXIST || tentativa >= 10)
             throw falha(DeTextoLocal(std::strerror(errno ? errno : EEXIST)));
     }
-    struct ApagaTemporario {
-        const QString& nome;
-        bool ativo = true;
-        ~ApagaTemporario()
-        {
-            if (ativo)
-                QFile::remove(nome);
-        }
-    } apaga{temporario, true};
+    auto apaga = qScopeGuard([&temporario] { QFile::remove(temporario); });
 
     ZipAberto arq;
     {
@@ -153,7 +146,7 @@ QString PreparaArquivo(const QString& arquivo, const QString& arquivoZip, const 
         throw falha(QStringLiteral("não foi possível gravar no disco")
                     + (codigo ? QStringLiteral(" (%1)").arg(DeTextoLocal(std::strerror(codigo))) : QString()));
     }
-    apaga.ativo = false;
+    apaga.dismiss();
     return temporario;
 }
 

@@ -45,7 +45,7 @@ void CopiaArquivo(const QString& origem, const QString& destino)
     QSaveFile saida(destino);
     if (!saida.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw falha(saida.errorString());
-    if (!SoDoDono(saida.handle()))
+    if (!DefineModo(saida.handle(), ModoSoDoDono))
         throw falha(DeTextoLocal(std::strerror(errno)));
     QByteArray bloco;
     constexpr qint64 tamanhoBloco = 1 << 20;

@@ -64,6 +64,19 @@ QString PadraoExecucao(const QString& nomeBanco)
 
 QString PadraoArquivos(const QString& nomeBanco) { return PadraoExecucao(nomeBanco) + QStringLiteral(".bkp.zip"); }
 
+QStringList ArquivosDoBanco(const QString& pasta, const QString& nomeBanco)
+{
+    return ListaArquivos(QDir(pasta).filePath(PadraoArquivos(nomeBanco)));
+}
+
+QDateTime MomentoDoNome(const QString& nome)
+{
+    const QString formato = QStringLiteral("dd-MM-yyyy-HHmm");
+    if (nome.size() <= formato.size() || nome.at(nome.size() - formato.size() - 1) != QLatin1Char('-'))
+        return {};
+    return QDateTime::fromString(nome.right(formato.size()), formato);
+}
+
 void ApagaAntigos(const QString& pasta, const QString& padrao, int copias, const QString& exceto)
 {
     if (copias <= 0)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -24,3 +25,11 @@ QString PadraoExecucao(const QString& nomeBanco);
 // name + "-dd-mm-yyyy-hhnn.bkp.zip". Nothing else in a destination folder (a
 // user's own .zip files, another database's archives) ever matches it.
 QString PadraoArquivos(const QString& nomeBanco);
+
+// The runner's archives of a database in `pasta`, as ListaArquivos lists them.
+QStringList ArquivosDoBanco(const QString& pasta, const QString& nomeBanco);
+
+// The moment a runner's base name (its file name without the extension) ends
+// with, "-dd-MM-yyyy-HHmm"; invalid when it ends otherwise or the figures name
+// no real moment (31-02, 25h), which the wildcards let through.
+QDateTime MomentoDoNome(const QString& nome);

@@ -23,12 +23,30 @@ bool AguardaArquivo(const QString& caminho, int pausas)
     }
 }
 
-QByteArray CarregaRelatorio(const QString& caminho)
+std::optional<QByteArray> LeRelatorio(const QString& caminho)
 {
     QFile arquivo(caminho);
     if (!QFileInfo(caminho).isFile() || !arquivo.open(QIODevice::ReadOnly))
-        throw Erro(QStringLiteral("Impossível abrir arquivo %1").arg(caminho));
+        return std::nullopt;
     return arquivo.readAll();
+}
+
+QByteArray CarregaRelatorio(const QString& caminho)
+{
+    std::optional<QByteArray> texto = LeRelatorio(caminho);
+    if (!texto)
+        throw Erro(QStringLiteral("Impossível abrir arquivo %1").arg(caminho));
+    return *std::move(texto);
+}
+
+QString ComMotivo(const QString& frase, const QString& motivo)
+{
+    return motivo.isEmpty() ? frase : frase + QLatin1Char(' ') + motivo;
+}
+
+QString NaoApareceu(const QString& oQue, const QString& caminho)
+{
+    return QStringLiteral("O gbak terminou sem erro, mas %1 não apareceu em %2.").arg(oQue, caminho);
 }
 
 namespace {

@@ -4,9 +4,14 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // Looks for the file; while it is missing pauses one second and looks again, at
 // most `pausas` times. True when it was found.
 bool AguardaArquivo(const QString& caminho, int pausas = 20);
+
+// The whole report; nothing when it is missing, is no file or cannot be read.
+std::optional<QByteArray> LeRelatorio(const QString& caminho);
 
 // The whole report. Throws Erro "Impossível abrir arquivo <path>" when it cannot
 // be read.
@@ -38,6 +43,14 @@ inline constexpr qsizetype TamanhoMotivo = 300;
 // Runs of blanks and line ends become one blank, other control characters '?';
 // a longer text is cut to TamanhoMotivo characters ending in "...".
 QString MotivoDaFalha(const QByteArray& relatorio, const QByteArray& erros, int saida);
+
+// A failure's sentence followed, after one blank, by why gbak failed when there
+// is a reason.
+QString ComMotivo(const QString& frase, const QString& motivo);
+
+// The reason when gbak gave none but what it should have left (`oQue`: "o
+// backup", "o registro") is not at `caminho`.
+QString NaoApareceu(const QString& oQue, const QString& caminho);
 
 
 // The end of a report for someone to read: at most `maximo` of its lines (blank

@@ -2,16 +2,12 @@
 
 #include "gbak/RelatorioGbak.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 VeredictoGbak JulgaGbak(const QString& caminhoRelatorio, const ResultadoGbak& r)
 {
     VeredictoGbak v;
-    QFile arquivo(caminhoRelatorio);
-    v.temRelatorio = QFileInfo(caminhoRelatorio).isFile() && arquivo.open(QIODevice::ReadOnly);
-    if (v.temRelatorio)
-        v.relatorio = arquivo.readAll();
+    const std::optional<QByteArray> relatorio = LeRelatorio(caminhoRelatorio);
+    v.temRelatorio = relatorio.has_value();
+    v.relatorio = relatorio.value_or(QByteArray());
     // A report cut short by a crash holds no error line: the exit code says it.
     v.ok = v.temRelatorio && r.saida == 0 && !RelatorioTemErro(v.relatorio);
     if (!v.ok)

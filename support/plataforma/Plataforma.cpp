@@ -93,16 +93,20 @@ void GuardaFinal(QByteArray& guardado, const QByteArray& lido)
 }
 }
 
+QProcessEnvironment AmbienteCom(const AmbienteExtra& extra)
+{
+    QProcessEnvironment variaveis = QProcessEnvironment::systemEnvironment();
+    for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+        variaveis.insert(it.key(), it.value());
+    return variaveis;
+}
+
 int ExecutaProcesso(const QString& programa, const QStringList& argumentos, const AmbienteExtra& ambiente,
                     QByteArray* erros, const std::function<void()>& aCadaSegundo)
 {
     QProcess processo;
-    if (!ambiente.isEmpty()) {
-        QProcessEnvironment variaveis = QProcessEnvironment::systemEnvironment();
-        for (auto it = ambiente.cbegin(); it != ambiente.cend(); ++it)
-            variaveis.insert(it.key(), it.value());
-        processo.setProcessEnvironment(variaveis);
-    }
+    if (!ambiente.isEmpty())
+        processo.setProcessEnvironment(AmbienteCom(ambiente));
     processo.setProgram(programa);
     processo.setArguments(argumentos);
     processo.setStandardInputFile(QProcess::nullDevice());
@@ -172,16 +176,6 @@ bool SincronizaArquivo(const QString& caminho)
 #endif
 }
 
-bool SoDoDono(int descritor)
-{
-#ifdef Q_OS_WIN
-    Q_UNUSED(descritor);
-    return true;
-#else
-    return descritor >= 0 && ::fchmod(descritor, ModoSoDoDono) == 0;
-#endif
-}
-
 bool RestringeAoDono(const QString& caminho)
 {
 #ifdef Q_OS_WIN
@@ -225,18 +219,20 @@ ReservaSoDoDono::~ReservaSoDoDono()
         QFile::remove(caminho_);
 }
 
+#ifndef Q_OS_WIN
+namespace {
+
+// The permission bits of a file (st_mode & 07777); -1 when it cannot be read.
 int ModoDoArquivo(const QString& caminho)
 {
-#ifdef Q_OS_WIN
-    Q_UNUSED(caminho);
-    return -1;
-#else
     struct stat info {};
     if (::stat(QFile::encodeName(caminho).constData(), &info) != 0)
         return -1;
     return int(info.st_mode & 07777);
-#endif
 }
+
+}  // namespace
+#endif
 
 int ModoRestrito(const QString& modelo)
 {
@@ -249,13 +245,15 @@ int ModoRestrito(const QString& modelo)
 #endif
 }
 
-void DefineModo(int descritor, int modo)
+bool DefineModo(int descritor, int modo)
 {
 #ifdef Q_OS_WIN
     Q_UNUSED(descritor);
     Q_UNUSED(modo);
+    return true;
 #else
-    if (descritor >= 0 && modo >= 0)
-        ::fchmod(descritor, mode_t(modo));
+    if (modo < 0)
+        return true;
+    return descritor >= 0 && ::fchmod(descritor, mode_t(modo)) == 0;
 #endif
 }

@@ -2,6 +2,7 @@
 // The few operating-system services the programs need that Qt does not give
 // directly. Everything platform-specific lives behind this header.
 #include <QMap>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +34,9 @@ inline constexpr int ProcessoInterrompido = -2;  // crashed or killed by a signa
 // child only.
 using AmbienteExtra = QMap<QString, QString>;
 
+// The system environment with the extra entries added or replacing its own.
+QProcessEnvironment AmbienteCom(const AmbienteExtra& extra);
+
 // The most of a program's standard error that ExecutaProcesso keeps: the end of
 // it, where a program says why it stopped.
 inline constexpr qsizetype LimiteErrosProcesso = 64 * 1024;
@@ -60,9 +64,6 @@ bool SincronizaArquivo(const QString& caminho);
 // POSIX). They hold the database's data or a password. Where the platform has no
 // permission bits these do nothing and report success.
 inline constexpr int ModoSoDoDono = 0600;
-
-// Gives the open file `descritor` the owner-only mode. False when refused.
-bool SoDoDono(int descritor);
 
 // Gives the file `caminho` the owner-only mode. False when refused: a file owned
 // by another user (the database server's) that this process may not change.
@@ -100,9 +101,6 @@ private:
 int ModoRestrito(const QString& modelo);
 
 // Gives the open file `descritor` the permission bits `modo` (as ModoRestrito
-// gives them). Nothing happens for -1.
-void DefineModo(int descritor, int modo);
-
-// The permission bits of a file (st_mode & 07777); -1 when it cannot be read or
-// the platform has none.
-int ModoDoArquivo(const QString& caminho);
+// gives them; ModoSoDoDono for owner-only). Nothing happens for -1. False when
+// refused.
+bool DefineModo(int descritor, int modo);

@@ -40,19 +40,6 @@ QString TextoDoErro(const std::exception& e)
     return DeTextoLocal(e.what());
 }
 
-// A report that may be missing: empty then.
-QByteArray LeRelatorio(const QString& caminho)
-{
-    QFile arquivo(caminho);
-    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
-}
-
-// A failure's sentence followed by why gbak failed.
-QString ComMotivo(const QString& frase, const QString& motivo)
-{
-    return motivo.isEmpty() ? frase : frase + QLatin1Char(' ') + motivo;
-}
-
 }
 
 ResultadoBackup BackupBase(const PedidoBackup& p)
@@ -97,10 +84,11 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
 
     const QString backupObservado = papeis.pastaObservada + p.arqBackup;
     if (!QFileInfo(backupObservado).isFile()) {
-        r.relatorioBackup = LeRelatorio(relatorio);
+        // A report that may be missing: empty then.
+        r.relatorioBackup = LeRelatorio(relatorio).value_or(QByteArray());
         QString motivo = MotivoDaFalha(r.relatorioBackup, backup.erros, backup.saida);
         if (motivo.isEmpty())
-            motivo = QStringLiteral("O gbak terminou sem erro, mas o backup não apareceu em %1.").arg(backupObservado);
+            motivo = NaoApareceu(QStringLiteral("o backup"), backupObservado);
         QFile::remove(relatorio);
         return falha(ComMotivo(QStringLiteral("Backup NÃO FOI realizado!"), motivo));
     }

@@ -239,12 +239,8 @@ QString ApagaPeloServidor(const PedidoRestauracao& p, const QString& banco)
     const QString isql = ProgramaIsql(p);
     if (isql.isEmpty())
         return QStringLiteral("ferramenta isql não localizada");
-    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    const AmbienteExtra conta = AmbienteDaConta(p.senha);
-    for (auto i = conta.cbegin(); i != conta.cend(); ++i)
-        ambiente.insert(i.key(), i.value());
     QProcess processo;
-    processo.setProcessEnvironment(ambiente);
+    processo.setProcessEnvironment(AmbienteCom(AmbienteDaConta(p.senha)));
     processo.setProcessChannelMode(QProcess::MergedChannels);
     processo.start(isql, {QStringLiteral("-q"), QStringLiteral("-b"), p.host + banco});
     if (!processo.waitForStarted())

@@ -34,8 +34,8 @@ ResultadoTeste TesteRestauracao(const EtapaRestauracao& e)
     if (!apareceu) {
         QString motivo = MotivoDaFalha({}, restauracao.erros, restauracao.saida);
         if (motivo.isEmpty())
-            motivo = QStringLiteral("O gbak terminou sem erro, mas o registro não apareceu em %1.").arg(relatorio);
-        r.mensagem = QStringLiteral("Análise NÃO FOI realizada! ") + motivo;
+            motivo = NaoApareceu(QStringLiteral("o registro"), relatorio);
+        r.mensagem = ComMotivo(QStringLiteral("Análise NÃO FOI realizada!"), motivo);
     }
     // A report that appears during this pause is still read.
     Pausa(5000);
@@ -50,7 +50,7 @@ ResultadoTeste TesteRestauracao(const EtapaRestauracao& e)
     } else if (!v.ok && (r.mensagem.isEmpty() || RelatorioTemErro(v.relatorio))) {
         // A restore that gbak itself reports as failed fails the stage even when
         // its report was cut short before any error was written.
-        r.mensagem = QStringLiteral("Detectado erro na restauração do backup. ") + v.motivo;
+        r.mensagem = ComMotivo(QStringLiteral("Detectado erro na restauração do backup."), v.motivo);
         relatorioLido = true;
     } else if (r.mensagem.isEmpty()) {
         // gbak's silence is not enough: the restore must hold what was written.

@@ -25,11 +25,7 @@ struct Saida {
 Saida Roda(const QString& programa, const QStringList& argumentos, const QByteArray& senha, int segundos)
 {
     QProcess p;
-    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    const AmbienteExtra conta = AmbienteDaConta(senha);
-    for (auto i = conta.cbegin(); i != conta.cend(); ++i)
-        ambiente.insert(i.key(), i.value());
-    p.setProcessEnvironment(ambiente);
+    p.setProcessEnvironment(AmbienteCom(AmbienteDaConta(senha)));
     p.setStandardInputFile(QProcess::nullDevice());
     p.start(programa, argumentos);
     Saida s;

@@ -242,3 +242,16 @@ TEST(Poda, DiaDaDataEhOLocal)
 
     EXPECT_EQ(ListaArquivos(pasta + QStringLiteral("/*.zip")), (QStringList{QStringLiteral("A.zip"), QStringLiteral("Z.zip")}));
 }
+
+TEST(Poda, MomentoDoNomeEhOFinalDoNomeBase)
+{
+    EXPECT_EQ(MomentoDoNome(QStringLiteral("DADOS-05-03-2024-1407")), QDateTime(QDate(2024, 3, 5), QTime(14, 7)));
+    EXPECT_EQ(MomentoDoNome(QStringLiteral("a-b-31-12-1999-2359")), QDateTime(QDate(1999, 12, 31), QTime(23, 59)));
+    // Figures the wildcards let through but that name no moment, or no date at the end.
+    EXPECT_FALSE(MomentoDoNome(QStringLiteral("DADOS-31-02-2024-1407")).isValid());
+    EXPECT_FALSE(MomentoDoNome(QStringLiteral("DADOS-05-03-2024-2500")).isValid());
+    EXPECT_FALSE(MomentoDoNome(QStringLiteral("DADOS-05-03-2024-1407-2")).isValid());
+    EXPECT_FALSE(MomentoDoNome(QStringLiteral("DADOS_05-03-2024-1407")).isValid());
+    EXPECT_FALSE(MomentoDoNome(QStringLiteral("05-03-2024-1407")).isValid());
+    EXPECT_FALSE(MomentoDoNome(QString()).isValid());
+}

@@ -69,12 +69,13 @@ TEST(ExecutaProcesso, GuardaOFinalDaSaidaDeErro)
         QByteArray inicio;  // the kept text starts with it
         QByteArray fim;     // and ends with it
         qsizetype maximo;
+        qsizetype maisQue;  // a short output is kept whole, a long one cut near the limit
     } casos[] = {
-        {"echo fora; echo 'linha 1' >&2; printf 'fim' >&2; exit 3", 3, "linha 1\n", "linha 1\nfim", 64},
+        {"echo fora; echo 'linha 1' >&2; printf 'fim' >&2; exit 3", 3, "linha 1\n", "linha 1\nfim", 64, 10},
         // 20 MiB in lines of 100 bytes: the last whole lines, then the last word.
         {"yes \"$(printf '%099d' 0)\" | head -c 20971520 >&2; echo 'gbak: ERROR:o fim' >&2; exit 1", 1,
-         QByteArray(99, '0') + '\n', "gbak: ERROR:o fim\n", LimiteErrosProcesso},
-        {"exit 0", 0, "", "", 0},
+         QByteArray(99, '0') + '\n', "gbak: ERROR:o fim\n", LimiteErrosProcesso, LimiteErrosProcesso - 4096},
+        {"exit 0", 0, "", "", 0, -1},
     };
     for (const auto& c : casos) {
         QByteArray erros = "anterior";
@@ -84,7 +85,7 @@ TEST(ExecutaProcesso, GuardaOFinalDaSaidaDeErro)
         EXPECT_TRUE(erros.startsWith(c.inicio)) << c.script << ": " << erros.left(200).constData();
         EXPECT_TRUE(erros.endsWith(c.fim)) << c.script << ": " << erros.right(200).constData();
         EXPECT_LE(erros.size(), c.maximo) << c.script;
-        EXPECT_GT(erros.size(), c.maximo - 4096) << c.script;
+        EXPECT_GT(erros.size(), c.maisQue) << c.script;
     }
 }
 
