@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 
 namespace {
+// What the name of every test file starts with.
+constexpr const char* PrefixoArquivoTesteFtp = ".vaultrun-teste-";
+
 QString NomeProtocolo(ProtocoloFtp p)
 {
     switch (p) {
