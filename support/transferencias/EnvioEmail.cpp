@@ -117,3 +117,11 @@ QString EnviaEmail(const PedidoEmail& pedido)
         return Falha(erro);
     return QStringLiteral("; Email OK");
 }
+
+std::optional<QString> MotivoFalhaEmail(const QString& resultado)
+{
+    if (resultado == QLatin1String("; Email OK"))
+        return std::nullopt;
+    const QLatin1String marca("; Email: ");
+    return resultado.startsWith(marca) ? resultado.mid(marca.size()) : resultado.mid(2);
+}
