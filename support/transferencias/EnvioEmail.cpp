@@ -40,10 +40,6 @@ QString ControleEm(const QString& valor, const QString& campo)
     return {};
 }
 
-struct ListaCurl {
-    curl_slist* lista = nullptr;
-    ~ListaCurl() { curl_slist_free_all(lista); }
-};
 }
 
 QString EnderecoSmtp(const QString& configurado)
