@@ -313,16 +313,36 @@ QString PodaRemota(Servidor& s, const PedidoFtp& p, const QString& enviado)
 }
 }
 
+namespace {
+// Each protocol with its name in FTPProt: read one way, shown the other.
+struct NomeDeProtocolo {
+    ProtocoloFtp protocolo;
+    const char* nome;
+};
+constexpr NomeDeProtocolo NomesDeProtocolo[] = {
+    {ProtocoloFtp::Ftp, "FTP"},
+    {ProtocoloFtp::Ftps, "FTPS"},
+    {ProtocoloFtp::Sftp, "SFTP"},
+};
+}
+
 std::optional<ProtocoloFtp> LeProtocoloFtp(const QString& texto)
 {
     const QString t = texto.trimmed().toUpper();
-    if (t.isEmpty() || t == QStringLiteral("FTP"))
+    if (t.isEmpty())
         return ProtocoloFtp::Ftp;
-    if (t == QStringLiteral("FTPS"))
-        return ProtocoloFtp::Ftps;
-    if (t == QStringLiteral("SFTP"))
-        return ProtocoloFtp::Sftp;
+    for (const NomeDeProtocolo& n : NomesDeProtocolo)
+        if (t == QLatin1String(n.nome))
+            return n.protocolo;
     return std::nullopt;
+}
+
+QString NomeProtocoloFtp(ProtocoloFtp protocolo)
+{
+    for (const NomeDeProtocolo& n : NomesDeProtocolo)
+        if (n.protocolo == protocolo)
+            return QLatin1String(n.nome);
+    return QStringLiteral("FTP");
 }
 
 QString NomeTemporarioFtp(const QString& nome)
