@@ -346,7 +346,12 @@ TEST(TesteConexaoSftp, ChaveDoServidor)
     ASSERT_TRUE(livre.ok) << livre.texto.toStdString();
     const auto chave = QRegularExpression(QStringLiteral("Chave do servidor: (SHA256:[A-Za-z0-9+/]{43}) ")).match(livre.texto);
     ASSERT_TRUE(chave.hasMatch()) << livre.texto.toStdString();
-    EXPECT_TRUE(cfg.FTPHostKey.isEmpty());
+    // Nothing was kept: a second run without a pinned key shows the same key,
+    // still not kept.
+    const RespostaTeste denovo = TestaConexao(cfg, TemposCurtos);
+    ASSERT_TRUE(denovo.ok) << denovo.texto.toStdString();
+    EXPECT_TRUE(denovo.texto.contains(QStringLiteral("Chave do servidor: %1 (ainda não guardada em FTPHostKey").arg(chave.captured(1))))
+        << denovo.texto.toStdString();
 
     cfg.FTPHostKey = chave.captured(1);
     const RespostaTeste fixada = TestaConexao(cfg, TemposCurtos);
