@@ -1,5 +1,6 @@
 // Upload of the archive to a real FTP server (pyftpdlib on loopback).
 #include "apoio/Arquivos.h"
+#include "apoio/Processos.h"
 #include "apoio/Texto.h"
 #include "apoio/Servidores.h"
 #include "transferencias/EnvioFtp.h"
@@ -318,29 +319,22 @@ void PrintTo(const ParProtocolo& p, std::ostream* os)
     *os << p.nome;
 }
 
-QString Comando(const QString& programa, const QStringList& argumentos)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(programa, argumentos);
-    p.waitForFinished(60000);
-    return p.exitCode() == 0 ? QString::fromUtf8(p.readAll()) : QString();
-}
-
 // Makes an ed25519 key pair at `arquivo` (and .pub); its SHA256 fingerprint as
 // ssh-keygen shows it.
 QString CriaChaveSsh(const QString& arquivo)
 {
-    Comando(QStringLiteral("ssh-keygen"),
+    Executa(QStringLiteral("ssh-keygen"),
             {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"), QString(),
              QStringLiteral("-f"), arquivo});
-    return Comando(QStringLiteral("ssh-keygen"), {QStringLiteral("-lf"), arquivo + QStringLiteral(".pub")})
-        .section(QLatin1Char(' '), 1, 1);
+    QByteArray saida;
+    if (Executa(QStringLiteral("ssh-keygen"), {QStringLiteral("-lf"), arquivo + QStringLiteral(".pub")}, &saida) != 0)
+        return {};
+    return QString::fromUtf8(saida).section(QLatin1Char(' '), 1, 1);
 }
 
 void Entrega(const QString& pasta, const QString& usuario)
 {
-    Comando(QStringLiteral("chown"), {QStringLiteral("-R"), usuario + QLatin1Char(':'), pasta});
+    Executa(QStringLiteral("chown"), {QStringLiteral("-R"), usuario + QLatin1Char(':'), pasta});
 }
 
 class EnvioProtocolo : public EnvioFtpTeste, public ::testing::WithParamInterface<ParProtocolo> {
