@@ -145,6 +145,7 @@ struct CasoFalha {
     QStringList extraServidor;
     std::function<void(PedidoFtp&)> ajusta;
     std::function<QString(const QString& raiz, qint64 tamanho)> esperado;  // exact status, or a prefix ending in '*'
+    bool semConexaoDeDados = false;  // the server takes STOR but never opens the data connection
 };
 
 void PrintTo(const CasoFalha& c, std::ostream* os)
@@ -187,8 +188,7 @@ TEST_P(EnvioFtpFalha, TextoClaroNadaPerdido)
     EXPECT_FALSE(QFile::exists(raiz + QStringLiteral("/copias/") + Nome)) << c.caso;
     // A server that took STOR but never opened the data connection leaves the
     // session unable to delete its (empty) temporary file: never the final name.
-    const bool semConexaoDeDados = QByteArray(c.caso).contains("never connects back");
-    if (!semConexaoDeDados) {
+    if (!c.semConexaoDeDados) {
         EXPECT_FALSE(QFile::exists(raiz + QStringLiteral("/copias/") + NomeTemporarioFtp(Nome))) << c.caso;
     } else {
         EXPECT_EQ(QFileInfo(raiz + QStringLiteral("/copias/") + NomeTemporarioFtp(Nome)).size(), 0) << c.caso;
@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                       p.ativo = true;
                       p.tempos = {2, 2};
                   },
-                  [](const QString&, qint64) { return Texto("; FTP: Accepting server connect has timed out"); }},
+                  [](const QString&, qint64) { return Texto("; FTP: Accepting server connect has timed out"); }, true},
         CasoFalha{"server name that cannot be one", "", {},
                   [](PedidoFtp& p) { p.host = QStringLiteral("ftp://127.0.0.1"); },
                   [](const QString&, qint64) { return Texto("; FTP: servidor ou porta inválidos: \"ftp://127.0.0.1\"*"); }}),
