@@ -89,7 +89,9 @@ rm -f "$trabalho/ftp/ARQUIVO.bkp.zip"
 
 if [[ $(id -u) == 0 ]]; then
     echo "== SFTP: ${ftp_mib} MiB"
-    conta=vaultrun-sftp senha=bench-sftp
+    # The tests' password (SenhaSftp in tests/apoio/Servidores.h): the account is shared,
+    # and a password of our own would lock out a suite running meanwhile.
+    conta=vaultrun-sftp senha='se nha#1'
     id "$conta" >/dev/null 2>&1 ||
         useradd --system --create-home --home-dir /var/tmp/$conta --shell /usr/sbin/nologin "$conta"
     echo "$conta:$senha" | chpasswd
@@ -99,7 +101,8 @@ if [[ $(id -u) == 0 ]]; then
     "$programa" sftp 127.0.0.1 "$porta" "$conta" "$senha" "$trabalho/ARQUIVO.bkp.zip" | head -1
     cmp "$trabalho/ARQUIVO.bkp.zip" "$casa/ARQUIVO.bkp.zip" && echo "arquivo no servidor: idêntico"
     nosso_sftp=(sftp 127.0.0.1 "$porta" "$conta" "$senha" "$trabalho/ARQUIVO.bkp.zip")
-    curl_sftp=(-k -T "$trabalho/ARQUIVO.bkp.zip" "sftp://$conta:$senha@127.0.0.1:$porta/~/")
+    # -u, not in the URL: the password's space and '#' would break the URL.
+    curl_sftp=(-k -u "$conta:$senha" -T "$trabalho/ARQUIVO.bkp.zip" "sftp://127.0.0.1:$porta/~/")
     compara nosso_sftp curl_sftp 'rm -f "$casa/ARQUIVO.bkp.zip"; sync'
     rm -f "$casa/ARQUIVO.bkp.zip"
 else

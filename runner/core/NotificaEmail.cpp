@@ -89,8 +89,7 @@ QString NotificaEmail::antecipa(const Desfecho& desfecho)
     pedido.texto = aviso.texto;
     pedido.tempos = tempos_;
     const QString resposta = EnviaEmail(pedido);
-    if (resposta == QStringLiteral("; Email OK"))
-        return QStringLiteral("Aviso por email enviado");
-    const QString marca = QStringLiteral("; Email: ");
-    return falha + (resposta.startsWith(marca) ? resposta.mid(marca.size()) : resposta.mid(2));
+    if (const auto motivo = MotivoFalhaEmail(resposta))
+        return falha + *motivo;
+    return QStringLiteral("Aviso por email enviado");
 }

@@ -134,7 +134,12 @@ LeituraPorta Configuracao::LeituraPortaEmail() const
 {
     return LePorta(EmailPort, PortaPadraoEmail, QStringLiteral("Email"));
 }
-LeituraPorta Configuracao::LeituraPortaFTP() const { return LePorta(FTPPort, PortaPadraoFTP, QStringLiteral("FTP")); }
+LeituraPorta Configuracao::LeituraPortaFTP() const
+{
+    // A blank port means the protocol's own; FTPProt is read as the runner reads it.
+    const bool sftp = FTPProt.trimmed().compare(QStringLiteral("SFTP"), Qt::CaseInsensitive) == 0;
+    return LePorta(FTPPort, sftp ? PortaPadraoSftp : PortaPadraoFTP, QStringLiteral("FTP"));
+}
 int Configuracao::PortaEmail() const { return LeituraPortaEmail().porta; }
 int Configuracao::PortaFTP() const { return LeituraPortaFTP().porta; }
 
@@ -176,12 +181,13 @@ QByteArray ChaveDuracao(const char* prefixo, const QString& tag, const QString& 
 
 QString ErroDeLeitura(const QString& arquivo)
 {
-    if (!QFileInfo::exists(arquivo))
+    const QFileInfo info(arquivo);
+    if (!info.exists())
         return {};
     QFile f(arquivo);
-    if (QFileInfo(arquivo).isDir() || !f.open(QIODevice::ReadOnly))
+    if (info.isDir() || !f.open(QIODevice::ReadOnly))
         return QStringLiteral("Não foi possível ler %1: %2")
-            .arg(QDir::toNativeSeparators(arquivo), QFileInfo(arquivo).isDir() ? QStringLiteral("é uma pasta") : f.errorString());
+            .arg(QDir::toNativeSeparators(arquivo), info.isDir() ? QStringLiteral("é uma pasta") : f.errorString());
     return {};
 }
 

@@ -71,8 +71,9 @@ struct Configuracao {
     // The archive's password (WinZip AES-256); empty: archives are not encrypted.
     QByteArray ZipSenha;
 
-    // The ports read by LePorta: a blank text gives 587 (e-mail) or 21 (FTP); a
-    // text that names no port 1 to 65535 is refused, with the reason.
+    // The ports read by LePorta: a blank text gives 587 (e-mail), or 21 (FTP,
+    // FTPS) or 22 (SFTP) as FTPProt says; a text that names no port 1 to 65535
+    // is refused, with the reason.
     LeituraPorta LeituraPortaEmail() const;
     LeituraPorta LeituraPortaFTP() const;
     // The port alone: 0 when refused, which no transfer accepts.
@@ -108,8 +109,8 @@ Configuracao LeConfiguracao(const QString& arquivo);
 void NormalizaConfiguracao(Configuracao& valores);
 
 // Normalises (NormalizaConfiguracao), then writes every key in order, passwords
-// scrambled, in one replacement of the file. Copias is written as a floating
-// number. Throws Erro when the write is refused; then no key is written and the
+// scrambled, in one replacement of the file. Copias and FTPCopias are written as
+// floating numbers. Throws Erro when the write is refused; then no key is written and the
 // file stays as it was.
 void GravaConfiguracao(const QString& arquivo, Configuracao& valores);
 

@@ -10,6 +10,7 @@
 
 inline constexpr int PortaPadraoEmail = 587;
 inline constexpr int PortaPadraoFTP = 21;
+inline constexpr int PortaPadraoSftp = 22;
 
 struct LeituraPorta {
     int porta = 0;     // 0 when refused: no transfer takes it

@@ -17,9 +17,6 @@ PedidoFtp PedidoFtpDe(const Configuracao& cfg, const QString& arquivo)
     p.ativo = cfg.FTPAtiv;
     p.arquivo = arquivo;
     p.protocolo = LeProtocoloFtp(cfg.FTPProt).value_or(ProtocoloFtp::Ftp);
-    // A blank port means the protocol's own.
-    if (p.protocolo == ProtocoloFtp::Sftp && cfg.FTPPort.trimmed().isEmpty())
-        p.porta = 22;
     p.chave = cfg.FTPChave;
     p.chaveServidor = cfg.FTPHostKey.trimmed();
     p.copias = cfg.FTPCopias;

@@ -29,18 +29,18 @@ ComposicaoEmail::ComposicaoEmail(DadosMensagem dados) : dados_(std::move(dados))
 
 QString ComposicaoEmail::Abre()
 {
-    const QByteArray texto = QuotedPrintable((dados_.texto.isEmpty() ? dados_.assunto : dados_.texto).toUtf8());
+    const QByteArray cabecalhos = "From: " + CabecalhoEndereco(dados_.remetente) + "\r\n"
+        "To: " + CabecalhoEndereco(dados_.destinatario) + "\r\n"
+        "Subject: " + CabecalhoTexto(dados_.assunto) + "\r\n"
+        "X-Mailer: Internet Professional v1,15\r\n"
+        "MIME-Version: 1.0\r\n";
+    const QByteArray parteTexto = "Content-Type: text/plain; charset=UTF-8\r\n"
+        "Content-Transfer-Encoding: quoted-printable\r\n"
+        "\r\n"
+        + QuotedPrintable((dados_.texto.isEmpty() ? dados_.assunto : dados_.texto).toUtf8()) + "\r\n";
     if (dados_.arquivo.isEmpty()) {
         // Nothing to attach: the whole message is its headers and the text.
-        inicio_ = "From: " + CabecalhoEndereco(dados_.remetente) + "\r\n"
-            "To: " + CabecalhoEndereco(dados_.destinatario) + "\r\n"
-            "Subject: " + CabecalhoTexto(dados_.assunto) + "\r\n"
-            "X-Mailer: Internet Professional v1,15\r\n"
-            "MIME-Version: 1.0\r\n"
-            "Content-Type: text/plain; charset=UTF-8\r\n"
-            "Content-Transfer-Encoding: quoted-printable\r\n"
-            "\r\n"
-            + texto + "\r\n";
+        inicio_ = cabecalhos + parteTexto;
         tamanho_ = inicio_.size();
         return {};
     }
@@ -51,23 +51,16 @@ QString ComposicaoEmail::Abre()
     const QString nome = QFileInfo(dados_.arquivo).fileName();
     const QByteArray& b = dados_limite_;
 
-    inicio_ = "From: " + CabecalhoEndereco(dados_.remetente) + "\r\n"
-        "To: " + CabecalhoEndereco(dados_.destinatario) + "\r\n"
-        "Subject: " + CabecalhoTexto(dados_.assunto) + "\r\n"
-        "X-Mailer: Internet Professional v1,15\r\n"
-        "MIME-Version: 1.0\r\n"
-        "Content-Type: multipart/mixed;\r\n boundary=\"" + b + "\"\r\n"
+    inicio_ = cabecalhos
+        + "Content-Type: multipart/mixed;\r\n boundary=\"" + b + "\"\r\n"
         // The preamble below is UTF-8 text outside any part.
         "Content-Transfer-Encoding: 8bit\r\n"
         "\r\n"
         + QStringLiteral("Esta mensagem está no formato MIME. Caso seu sistema de email não\r\n"
                          "reconheça este formato, alguns itens podem não estar legíveis.").toUtf8()
         + "\r\n--" + b + "\r\n"
-        "Content-Type: text/plain; charset=UTF-8\r\n"
-        "Content-Transfer-Encoding: quoted-printable\r\n"
-        "\r\n"
-        + texto + "\r\n"
-        "\r\n--" + b + "\r\n"
+        + parteTexto
+        + "\r\n--" + b + "\r\n"
         "Content-Type: application/x-zip-compressed;\r\n " + Parametro("name", nome) + "\r\n"
         "Content-Transfer-Encoding: base64\r\n"
         "Content-Disposition: attachment;\r\n " + Parametro("filename", nome) + ";\r\n size="

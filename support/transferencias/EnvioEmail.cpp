@@ -40,10 +40,6 @@ QString ControleEm(const QString& valor, const QString& campo)
     return {};
 }
 
-struct ListaCurl {
-    curl_slist* lista = nullptr;
-    ~ListaCurl() { curl_slist_free_all(lista); }
-};
 }
 
 QString EnderecoSmtp(const QString& configurado)
@@ -116,4 +112,12 @@ QString EnviaEmail(const PedidoEmail& pedido)
     if (!erro.isEmpty())
         return Falha(erro);
     return QStringLiteral("; Email OK");
+}
+
+std::optional<QString> MotivoFalhaEmail(const QString& resultado)
+{
+    if (resultado == QLatin1String("; Email OK"))
+        return std::nullopt;
+    const QLatin1String marca("; Email: ");
+    return resultado.startsWith(marca) ? resultado.mid(marca.size()) : resultado.mid(2);
 }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 struct PedidoEmail {
     QString servidor;
     qint64 porta = 587;  // only its low 16 bits count; 465 means TLS from the first byte
@@ -31,3 +33,7 @@ QString EnderecoSmtp(const QString& configurado);
 // accepted the message; "; Email: " + the server's reply when it refused anything
 // after the connection was made, or + what went wrong otherwise.
 QString EnviaEmail(const PedidoEmail& pedido);
+
+// What went wrong, read from a result of EnviaEmail: none for "; Email OK",
+// otherwise the text after "; Email: ".
+std::optional<QString> MotivoFalhaEmail(const QString& resultado);

@@ -110,11 +110,11 @@ public:
         c_ = sessao_.handle();
         if (!c_)
             return;
-        usuario_ = ParaTextoLocal(p.usuario);
         curl_easy_setopt(c_, CURLOPT_PATH_AS_IS, 1L);
         curl_easy_setopt(c_, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
         curl_easy_setopt(c_, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
-        curl_easy_setopt(c_, CURLOPT_USERNAME, usuario_.constData());
+        // libcurl keeps its own copy of every string option.
+        curl_easy_setopt(c_, CURLOPT_USERNAME, ParaTextoLocal(p.usuario).constData());
         if (p.protocolo == ProtocoloFtp::Sftp) {
             conferencia_.esperada = p.chaveServidor;
             curl_easy_setopt(c_, CURLOPT_SSH_HOSTKEYFUNCTION, &ConfereChave);
@@ -124,9 +124,8 @@ public:
                 curl_easy_setopt(c_, CURLOPT_PASSWORD, p.senha.constData());
             }
             else {
-                chave_ = QFile::encodeName(p.chave);
                 curl_easy_setopt(c_, CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PUBLICKEY));
-                curl_easy_setopt(c_, CURLOPT_SSH_PRIVATE_KEYFILE, chave_.constData());
+                curl_easy_setopt(c_, CURLOPT_SSH_PRIVATE_KEYFILE, QFile::encodeName(p.chave).constData());
                 // Empty: libssh2 derives the public key from the private one.
                 curl_easy_setopt(c_, CURLOPT_SSH_PUBLIC_KEYFILE, "");
                 if (!p.senha.isEmpty())
@@ -196,16 +195,21 @@ public:
     // RNFR/DELE, SFTP's rename/rm.
     QString Comandos(const QList<QByteArray>& comandos)
     {
-        curl_slist* lista = nullptr;
+        ListaCurl lista;
         for (const QByteArray& c : comandos)
-            lista = curl_slist_append(lista, c.constData());
+            lista.lista = curl_slist_append(lista.lista, c.constData());
         curl_easy_setopt(c_, CURLOPT_UPLOAD, 0L);
         curl_easy_setopt(c_, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(c_, CURLOPT_POSTQUOTE, lista);
+        curl_easy_setopt(c_, CURLOPT_POSTQUOTE, lista.lista);
         const QString erro = Executa(Url({}));
         curl_easy_setopt(c_, CURLOPT_POSTQUOTE, nullptr);
-        curl_slist_free_all(lista);
         return erro;
+    }
+
+    // The command that deletes `nome` from the folder, for Comandos.
+    QByteArray ComandoApaga(const QString& nome) const
+    {
+        return sftp() ? "rm " + CaminhoSftp(nome) : "DELE " + ParaTextoLocal(nome);
     }
 
     // The folder's listing: `comando` is "MLSD", "LIST" (FTP) or empty (SFTP's
@@ -235,8 +239,6 @@ private:
     QByteArray base_;
     SessaoCurl sessao_;
     CURL* c_ = nullptr;
-    QByteArray usuario_;
-    QByteArray chave_;
     ConferenciaChave conferencia_;
 };
 
@@ -301,8 +303,7 @@ QString PodaRemota(Servidor& s, const PedidoFtp& p, const QString& enviado)
     });
     QStringList falhas;
     for (qsizetype i = p.copias - 1; i < arquivos.size(); ++i) {
-        const QByteArray comando = s.sftp() ? "rm " + s.CaminhoSftp(arquivos[i]) : "DELE " + ParaTextoLocal(arquivos[i]);
-        const QString e = s.Comandos({comando});
+        const QString e = s.Comandos({s.ComandoApaga(arquivos[i])});
         if (!e.isEmpty())
             falhas << arquivos[i] + QStringLiteral(": ") + e;
     }
@@ -312,16 +313,36 @@ QString PodaRemota(Servidor& s, const PedidoFtp& p, const QString& enviado)
 }
 }
 
+namespace {
+// Each protocol with its name in FTPProt: read one way, shown the other.
+struct NomeDeProtocolo {
+    ProtocoloFtp protocolo;
+    const char* nome;
+};
+constexpr NomeDeProtocolo NomesDeProtocolo[] = {
+    {ProtocoloFtp::Ftp, "FTP"},
+    {ProtocoloFtp::Ftps, "FTPS"},
+    {ProtocoloFtp::Sftp, "SFTP"},
+};
+}
+
 std::optional<ProtocoloFtp> LeProtocoloFtp(const QString& texto)
 {
     const QString t = texto.trimmed().toUpper();
-    if (t.isEmpty() || t == QStringLiteral("FTP"))
+    if (t.isEmpty())
         return ProtocoloFtp::Ftp;
-    if (t == QStringLiteral("FTPS"))
-        return ProtocoloFtp::Ftps;
-    if (t == QStringLiteral("SFTP"))
-        return ProtocoloFtp::Sftp;
+    for (const NomeDeProtocolo& n : NomesDeProtocolo)
+        if (t == QLatin1String(n.nome))
+            return n.protocolo;
     return std::nullopt;
+}
+
+QString NomeProtocoloFtp(ProtocoloFtp protocolo)
+{
+    for (const NomeDeProtocolo& n : NomesDeProtocolo)
+        if (n.protocolo == protocolo)
+            return QLatin1String(n.nome);
+    return QStringLiteral("FTP");
 }
 
 QString NomeTemporarioFtp(const QString& nome)
@@ -358,7 +379,7 @@ QString EnviaFtp(const PedidoFtp& pedido)
     // The archive's name only ever holds a whole, checked copy; what a failure
     // leaves behind under the temporary name is removed when the server lets us.
     const auto apagaTemporario = [&] {
-        s.Comandos({s.sftp() ? "*rm " + s.CaminhoSftp(temporario) : "*DELE " + ParaTextoLocal(temporario)});
+        s.Comandos({"*" + s.ComandoApaga(temporario)});
     };
     QString erro = s.Executa(s.Url(temporario));
     s.sessao().DesligaProgresso();
@@ -435,13 +456,12 @@ QString ProvaContaFtp(const PedidoFtp& pedido)
 
     Leitura leitura{&arquivo};
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(tamanho));
     curl_easy_setopt(c, CURLOPT_READFUNCTION, &Le);
     curl_easy_setopt(c, CURLOPT_READDATA, &leitura);
     const auto apaga = [&](bool relevaFalha) {
         const QByteArray marca = relevaFalha ? "*" : "";
-        return s.Comandos({marca + (sftp ? "rm " + s.CaminhoSftp(nome) : "DELE " + ParaTextoLocal(nome))});
+        return s.Comandos({marca + s.ComandoApaga(nome)});
     };
     erro = s.Executa(s.Url(nome));
     if (leitura.falhou || !erro.isEmpty()) {

@@ -15,6 +15,8 @@ enum class ProtocoloFtp { Ftp, Ftps, Sftp };
 
 // "FTP", "FTPS" or "SFTP" (any case; blank is FTP); nothing for any other text.
 std::optional<ProtocoloFtp> LeProtocoloFtp(const QString& texto);
+// The protocol's name as FTPProt spells it: "FTP", "FTPS" or "SFTP".
+QString NomeProtocoloFtp(ProtocoloFtp protocolo);
 
 struct PedidoFtp {
     QString host;

@@ -88,3 +88,12 @@ private:
     bool erroPassado_ = false;
     CURLcode codigo_ = CURLE_OK;  // libcurl's result of the last Executa
 };
+
+// A curl_slist freed when it goes out of scope.
+struct ListaCurl {
+    curl_slist* lista = nullptr;
+    ListaCurl() = default;
+    ListaCurl(const ListaCurl&) = delete;
+    ListaCurl& operator=(const ListaCurl&) = delete;
+    ~ListaCurl() { curl_slist_free_all(lista); }
+};

@@ -64,11 +64,12 @@ QString VersaoServidor(const Configuracao& cfg, int segundos)
     return {};
 }
 
-}
-
+// gbak's arguments for the test: the database as gbak names it, into `backup`.
 QStringList ArgumentosTesteBanco(const Configuracao& cfg, const QString& backup)
 {
     return {QStringLiteral("-b"), QStringLiteral("-m"), cfg.Host + cfg.Origem, backup};
+}
+
 }
 
 RespostaTeste TestaBanco(const Configuracao& cfg, int segundos)

@@ -14,6 +14,3 @@ struct Configuracao;
 // version (fbsvcmgr beside gbak; a version that cannot be read leaves the test
 // a success). Each program is stopped after `segundos`.
 RespostaTeste TestaBanco(const Configuracao& cfg, int segundos = 60);
-
-// gbak's arguments for the test: the database as gbak names it, into `backup`.
-QStringList ArgumentosTesteBanco(const Configuracao& cfg, const QString& backup);

@@ -9,18 +9,8 @@
 #include <QTemporaryDir>
 
 namespace {
-QString NomeProtocolo(ProtocoloFtp p)
-{
-    switch (p) {
-    case ProtocoloFtp::Ftps:
-        return QStringLiteral("FTPS");
-    case ProtocoloFtp::Sftp:
-        return QStringLiteral("SFTP");
-    case ProtocoloFtp::Ftp:
-        break;
-    }
-    return QStringLiteral("FTP");
-}
+// What the name of every test file starts with.
+constexpr const char* PrefixoArquivoTesteFtp = ".vaultrun-teste-";
 }
 
 RespostaTeste TestaConexao(const Configuracao& cfg, const TemposLimite& tempos)
@@ -29,7 +19,7 @@ RespostaTeste TestaConexao(const Configuracao& cfg, const TemposLimite& tempos)
     if (!protocolo)
         return {false, QStringLiteral("Falha na conexão FTP: protocolo \"%1\" desconhecido (use FTP, FTPS ou SFTP).")
                            .arg(cfg.FTPProt)};
-    const QString nomeProtocolo = NomeProtocolo(*protocolo);
+    const QString nomeProtocolo = NomeProtocoloFtp(*protocolo);
     const QString falha = QStringLiteral("Falha na conexão %1: ").arg(nomeProtocolo);
     if (cfg.FTPHost.trimmed().isEmpty())
         return {false, falha + QStringLiteral("o servidor não está informado.")};

@@ -13,6 +13,3 @@ struct Configuracao;
 // checked against the FTPHostKey shown, and when none is pinned the server's key
 // is told in the answer.
 RespostaTeste TestaConexao(const Configuracao& cfg, const TemposLimite& tempos = {30, 30});
-
-// What the name of every test file starts with.
-inline constexpr const char* PrefixoArquivoTesteFtp = ".vaultrun-teste-";

@@ -27,10 +27,7 @@ RespostaTeste TestaEmail(const Configuracao& cfg, const TemposLimite& tempos)
                                   "do backup. Se ela chegou, os avisos e as cópias por email também chegarão.");
     pedido.tempos = tempos;
     const QString resultado = EnviaEmail(pedido);
-    if (resultado == QLatin1String("; Email OK"))
-        return {true, QStringLiteral("Email enviado para %1.").arg(EnderecoSmtp(cfg.EmailDest))};
-    QString motivo = resultado;
-    if (motivo.startsWith(QLatin1String("; Email: ")))
-        motivo.remove(0, 9);
-    return {false, falha + motivo};
+    if (const auto motivo = MotivoFalhaEmail(resultado))
+        return {false, falha + *motivo};
+    return {true, QStringLiteral("Email enviado para %1.").arg(EnderecoSmtp(cfg.EmailDest))};
 }

@@ -1,5 +1,6 @@
 // Upload of the archive to a real FTP server (pyftpdlib on loopback).
 #include "apoio/Arquivos.h"
+#include "apoio/Processos.h"
 #include "apoio/Texto.h"
 #include "apoio/Servidores.h"
 #include "transferencias/EnvioFtp.h"
@@ -144,6 +145,7 @@ struct CasoFalha {
     QStringList extraServidor;
     std::function<void(PedidoFtp&)> ajusta;
     std::function<QString(const QString& raiz, qint64 tamanho)> esperado;  // exact status, or a prefix ending in '*'
+    bool semConexaoDeDados = false;  // the server takes STOR but never opens the data connection
 };
 
 void PrintTo(const CasoFalha& c, std::ostream* os)
@@ -186,8 +188,7 @@ TEST_P(EnvioFtpFalha, TextoClaroNadaPerdido)
     EXPECT_FALSE(QFile::exists(raiz + QStringLiteral("/copias/") + Nome)) << c.caso;
     // A server that took STOR but never opened the data connection leaves the
     // session unable to delete its (empty) temporary file: never the final name.
-    const bool semConexaoDeDados = QByteArray(c.caso).contains("never connects back");
-    if (!semConexaoDeDados) {
+    if (!c.semConexaoDeDados) {
         EXPECT_FALSE(QFile::exists(raiz + QStringLiteral("/copias/") + NomeTemporarioFtp(Nome))) << c.caso;
     } else {
         EXPECT_EQ(QFileInfo(raiz + QStringLiteral("/copias/") + NomeTemporarioFtp(Nome)).size(), 0) << c.caso;
@@ -249,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                       p.ativo = true;
                       p.tempos = {2, 2};
                   },
-                  [](const QString&, qint64) { return Texto("; FTP: Accepting server connect has timed out"); }},
+                  [](const QString&, qint64) { return Texto("; FTP: Accepting server connect has timed out"); }, true},
         CasoFalha{"server name that cannot be one", "", {},
                   [](PedidoFtp& p) { p.host = QStringLiteral("ftp://127.0.0.1"); },
                   [](const QString&, qint64) { return Texto("; FTP: servidor ou porta inválidos: \"ftp://127.0.0.1\"*"); }}),
@@ -318,29 +319,22 @@ void PrintTo(const ParProtocolo& p, std::ostream* os)
     *os << p.nome;
 }
 
-QString Comando(const QString& programa, const QStringList& argumentos)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(programa, argumentos);
-    p.waitForFinished(60000);
-    return p.exitCode() == 0 ? QString::fromUtf8(p.readAll()) : QString();
-}
-
 // Makes an ed25519 key pair at `arquivo` (and .pub); its SHA256 fingerprint as
 // ssh-keygen shows it.
 QString CriaChaveSsh(const QString& arquivo)
 {
-    Comando(QStringLiteral("ssh-keygen"),
+    Executa(QStringLiteral("ssh-keygen"),
             {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"), QString(),
              QStringLiteral("-f"), arquivo});
-    return Comando(QStringLiteral("ssh-keygen"), {QStringLiteral("-lf"), arquivo + QStringLiteral(".pub")})
-        .section(QLatin1Char(' '), 1, 1);
+    QByteArray saida;
+    if (Executa(QStringLiteral("ssh-keygen"), {QStringLiteral("-lf"), arquivo + QStringLiteral(".pub")}, &saida) != 0)
+        return {};
+    return QString::fromUtf8(saida).section(QLatin1Char(' '), 1, 1);
 }
 
 void Entrega(const QString& pasta, const QString& usuario)
 {
-    Comando(QStringLiteral("chown"), {QStringLiteral("-R"), usuario + QLatin1Char(':'), pasta});
+    Executa(QStringLiteral("chown"), {QStringLiteral("-R"), usuario + QLatin1Char(':'), pasta});
 }
 
 class EnvioProtocolo : public EnvioFtpTeste, public ::testing::WithParamInterface<ParProtocolo> {

@@ -108,8 +108,8 @@ TEST_F(TesteEmail, FalhasDizemOMotivo)
         const char* motivo;  // part of the answer
     } casos[] = {
         {"senha errada", servidor->porta(), "errada", "5.7.8 Authentication credentials invalid"},
-        {"porta fechada", PortaRecusada(), SenhaCerta, "Falha no teste de email: "},
-        {"servidor mudo", mudo.porta(), SenhaCerta, "Falha no teste de email: "},
+        {"porta fechada", PortaRecusada(), SenhaCerta, "Couldn't connect"},
+        {"servidor mudo", mudo.porta(), SenhaCerta, "server response timeout"},
     };
     for (const auto& c : casos) {
         cfg.EmailPort = QString::number(c.porta);
@@ -251,6 +251,10 @@ TEST_P(TesteConexao, FalhasDizemOMotivoENadaDeixam)
     ServidorTeste mudo(QStringLiteral("mudo.py"), {});
     ASSERT_TRUE(mudo.ok());
     const QString falha = QStringLiteral("Falha na conexão %1: ").arg(QLatin1String(GetParam().protocolo));
+    // libcurl's own words for a server that never answers: SSH waits on the whole
+    // operation, FTP on the server's reply.
+    const QString mudez = QLatin1String(GetParam().protocolo) == QLatin1String("SFTP") ? QStringLiteral("timed out")
+                                                                                       : QStringLiteral("server response timeout");
     const struct {
         const char* caso;
         std::function<void(Configuracao&)> muda;
@@ -260,8 +264,8 @@ TEST_P(TesteConexao, FalhasDizemOMotivoENadaDeixam)
         {"senha errada", [](Configuracao& c) { c.FTPPass = "errada"; }, QLatin1String(GetParam().senhaRecusada), TemposCurtos},
         {"pasta inexistente", [](Configuracao& c) { c.FTPDir += QStringLiteral("/nao-existe"); },
          QStringLiteral("a pasta \"%1/nao-existe\" não pôde ser aberta no servidor: ").arg(pasta), TemposCurtos},
-        {"porta fechada", [](Configuracao& c) { c.FTPPort = QString::number(PortaRecusada()); }, falha, {2, 2}},
-        {"servidor mudo", [&](Configuracao& c) { c.FTPPort = QString::number(mudo.porta()); }, falha, {2, 2}},
+        {"porta fechada", [](Configuracao& c) { c.FTPPort = QString::number(PortaRecusada()); }, QStringLiteral("Couldn't connect"), {2, 2}},
+        {"servidor mudo", [&](Configuracao& c) { c.FTPPort = QString::number(mudo.porta()); }, mudez, {2, 2}},
     };
     for (const auto& c : casos) {
         Configuracao errada = cfg;
@@ -342,7 +346,12 @@ TEST(TesteConexaoSftp, ChaveDoServidor)
     ASSERT_TRUE(livre.ok) << livre.texto.toStdString();
     const auto chave = QRegularExpression(QStringLiteral("Chave do servidor: (SHA256:[A-Za-z0-9+/]{43}) ")).match(livre.texto);
     ASSERT_TRUE(chave.hasMatch()) << livre.texto.toStdString();
-    EXPECT_TRUE(cfg.FTPHostKey.isEmpty());
+    // Nothing was kept: a second run without a pinned key shows the same key,
+    // still not kept.
+    const RespostaTeste denovo = TestaConexao(cfg, TemposCurtos);
+    ASSERT_TRUE(denovo.ok) << denovo.texto.toStdString();
+    EXPECT_TRUE(denovo.texto.contains(QStringLiteral("Chave do servidor: %1 (ainda não guardada em FTPHostKey").arg(chave.captured(1))))
+        << denovo.texto.toStdString();
 
     cfg.FTPHostKey = chave.captured(1);
     const RespostaTeste fixada = TestaConexao(cfg, TemposCurtos);
