@@ -121,18 +121,31 @@ ServidorX::ServidorX(int desde)
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     instalado_ = !xvfb.isEmpty();
-    const int numero = DisplayLivre(desde);
-    if (!instalado_ || numero < 0)
+    if (!instalado_)
         return;
-    processo_ = std::make_unique<QProcess>();
-    processo_->start(xvfb, {QStringLiteral(":%1").arg(numero), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!processo_->waitForStarted())
-        return;
-    const QString soquete = QString::fromLatin1(CaminhoX11(numero));
-    for (int i = 0; i < 100 && !QFile::exists(soquete); ++i)
-        QThread::msleep(50);
-    if (QFile::exists(soquete))
-        numero_ = numero;
+    // Another test process may take the same free display at the same moment:
+    // a server of ours that ends at once lost that race, and the next display is
+    // tried. A socket alone may be the other process's.
+    for (int tentativa = 0; tentativa < 5; ++tentativa) {
+        const int numero = DisplayLivre(desde);
+        if (numero < 0)
+            return;
+        processo_ = std::make_unique<QProcess>();
+        processo_->start(xvfb, {QStringLiteral(":%1").arg(numero), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!processo_->waitForStarted())
+            return;
+        const QString soquete = QString::fromLatin1(CaminhoX11(numero));
+        for (int i = 0; i < 100 && !QFile::exists(soquete) && processo_->state() == QProcess::Running; ++i)
+            QThread::msleep(50);
+        // Still running a moment after its socket is there: the display is ours.
+        if (QFile::exists(soquete) && !processo_->waitForFinished(200)) {
+            numero_ = numero;
+            return;
+        }
+        processo_->kill();
+        processo_->waitForFinished();
+        desde = numero + 1;
+    }
 }
 
 ServidorX::~ServidorX()
