@@ -126,11 +126,12 @@ Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QB
             r.erro = Falha(arquivoZip, QStringLiteral("%1 (%2)").arg(saida.errorString(), destino));
             return r;
         }
-        // A half-written backup must not be taken for the whole one: it goes, and
-        // the reason is read once it has gone.
+        // A half-written backup must not be taken for the whole one: it goes. The
+        // reason is read before, since removing the file clears the file's error.
         const auto desiste = [&](auto motivo) {
+            const QString texto = motivo();
             saida.remove();
-            r.erro = Falha(arquivoZip, motivo());
+            r.erro = Falha(arquivoZip, texto);
             return r;
         };
         const auto erroDaSaida = [&] { return QStringLiteral("%1 (%2)").arg(saida.errorString(), destino); };

@@ -83,6 +83,27 @@ TEST_F(ArquivoZip, ArquivoDoCompactaVoltaByteAByte)
     EXPECT_TRUE(LeArquivo(e.arquivos.first()) == conteudo);
 }
 
+// A disk that fills up while the backup is unpacked: the half-written file goes,
+// and the error says why (the disk's own words, not an empty reason).
+TEST_F(ArquivoZip, DiscoCheioNaoDeixaMeioArquivoEDizPorque)
+{
+    QByteArray conteudo;
+    for (int i = 0; i < 3000000; ++i)
+        conteudo += char(quint64(i) * 2654435761u >> 13);
+    const QString backup = base + QStringLiteral("/BASE-01-02-2024-0930.bkp");
+    ASSERT_TRUE(GravaArquivo(backup, conteudo));
+    Compacta(backup, backup + QStringLiteral(".zip"));
+    const QString destino = base + QStringLiteral("/cheio");
+    DiscoPequeno cheio(destino, QStringLiteral("1m"));
+    if (!cheio.ok())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+
+    const Extracao e = ExtraiArquivo(backup + QStringLiteral(".zip"), destino);
+    EXPECT_TRUE(e.arquivos.isEmpty());
+    EXPECT_TRUE(e.erro.contains(QStringLiteral("No space left on device"))) << e.erro.toStdString();
+    EXPECT_TRUE(QDir(destino).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 // Encrypted or not, the runner's archive comes back byte for byte with the
 // password it was made with, into an owner-only file; a wrong or missing password
 // writes nothing and says which it was. An archive without encryption ignores a
