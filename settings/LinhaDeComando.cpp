@@ -21,13 +21,6 @@
 
 namespace {
 
-const char* const Uso =
-    "Uso:\n"
-    "  Zozedad                    abre a janela de configurações\n"
-    "  Zozedad --definir CHAVE    grava o valor lido da entrada padrão (uma linha) na CHAVE\n"
-    "  Zozedad --mostrar          mostra todas as configurações (senhas como ****)\n"
-    "  Zozedad --testar banco|email|ftp   testa a conexão com as configurações gravadas\n";
-
 // A terminal speaks the locale's character set, as CONFIG.ini does.
 void Escreve(std::FILE* saida, const QString& texto)
 {
@@ -36,27 +29,41 @@ void Escreve(std::FILE* saida, const QString& texto)
     std::fflush(saida);
 }
 
+// The words of --testar ("banco|email|ftp") and their lines come from the table
+// of tests, so a new test shows here without touching this file.
+QString NomesDosTestes()
+{
+    QStringList nomes;
+    for (const Verificacao& v : Verificacoes())
+        nomes << QLatin1String(v.nome);
+    return nomes.join(QLatin1Char('|'));
+}
+
+QString Uso()
+{
+    return QStringLiteral("Uso:\n"
+                          "  Zozedad                    abre a janela de configurações\n"
+                          "  Zozedad --definir CHAVE    grava o valor lido da entrada padrão (uma linha) na CHAVE\n"
+                          "  Zozedad --mostrar          mostra todas as configurações (senhas como ****)\n"
+                          "  Zozedad --testar ")
+        + NomesDosTestes() + QStringLiteral("   testa a conexão com as configurações gravadas\n");
+}
+
 int UsoErrado(const QString& motivo)
 {
     if (!motivo.isEmpty())
         Escreve(stderr, motivo + QLatin1Char('\n'));
-    Escreve(stderr, QString::fromUtf8(Uso));
+    Escreve(stderr, Uso());
     return 2;
 }
 
-// The words of --testar and their lines come from the table of tests, so a new
-// test shows here without touching this file.
 QString UsoTestar()
 {
-    QString nomes, linhas;
-    for (const Verificacao& v : Verificacoes()) {
-        if (!nomes.isEmpty())
-            nomes += QLatin1Char('|');
-        nomes += QLatin1String(v.nome);
+    QString linhas;
+    for (const Verificacao& v : Verificacoes())
         linhas += QStringLiteral("  ") + QString::fromLatin1(v.nome).leftJustified(6) + QLatin1Char(' ')
                   + QString::fromUtf8(v.descricao) + QLatin1Char('\n');
-    }
-    return QStringLiteral("uso: Zozedad --testar ") + nomes + QLatin1Char('\n') + linhas;
+    return QStringLiteral("uso: Zozedad --testar ") + NomesDosTestes() + QLatin1Char('\n') + linhas;
 }
 
 int UsoErradoTestar(const QString& motivo)
