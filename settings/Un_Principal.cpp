@@ -56,6 +56,7 @@ const char* const OpcoesGerais = "Opções gerais: ";
 const char* const Servidor = "Servidor : ";
 const char* const Mensagem = "Mensagem : ";
 const char* const ChavesSFTP = "SFTP : ";
+const char* const CertificadoFTPS = "FTPS : ";
 const char* const AvisoDeFalha = "Falhas : ";
 const char* const Monitoramento = "Monitoramento : ";
 
@@ -90,9 +91,16 @@ const CampoJanela Campos[] = {
     {"EmailPort", T::Texto, "EdEmailPort", "Porta SMTP:", "Número da porta de conexão do servidor SMTP.", A::Email,
      Servidor},
     {"EmailAute", T::Marca, "CBEmailAute", "Servidor de saída requer autenticação.", "", A::Email, Servidor},
+    {"EmailTLS", T::Lista, "CBEmailTLS", "Criptografia:",
+     "Automatico: TLS desde o início na porta 465, STARTTLS quando o servidor oferece.\n"
+     "Exigir: sem TLS a senha não é enviada e o envio falha.\nNenhum: sem criptografia.",
+     A::Email, Servidor, nullptr, nullptr, nullptr, "Automatico|Exigir|Nenhum"},
     {"EmailFrom", T::Texto, "EdEmailFrom", "Remetente:", "Endereço de email do remetente.", A::Email, Mensagem},
     {"EmailDest", T::Texto, "EdEmailDest", "Destinatário:", "Endereço de email para envio do backup.", A::Email, Mensagem},
     {"EmailAssu", T::Texto, "EdEmailAssu", "Assunto :", "Assunto para a mensagem do email.", A::Email, Mensagem},
+    {"EmailAnexo", T::Marca, "CBEmailAnexo", "Enviar o arquivo de backup anexado",
+     "Desmarcado: o backup não vai por email; os avisos de falha continuam indo ao destinatário.", A::Email,
+     Mensagem},
 
     {"FTPHost", T::Texto, "EdFTPHost", "Servidor:", "Endereço do servidor FTP.", A::FTP, Servidor},
     {"FTPProt", T::Lista, "CBFTPProt", "Protocolo:",
@@ -114,6 +122,11 @@ const CampoJanela Campos[] = {
      "Chave do servidor SFTP, guardada na primeira conexão e conferida nas seguintes.\n"
      "\"Esquecer\" apaga a chave guardada: a próxima cópia por SFTP guarda a nova.",
      A::FTP, ChavesSFTP, nullptr, "btEsquecer_1", "Esquecer"},
+    {"FTPCertificado", T::Guardado, "EdFTPCertificado", "Certificado do servidor:",
+     "Impressão digital (SHA-256) do certificado do servidor FTPS que nenhuma autoridade conhecida confirma,\n"
+     "guardada na primeira conexão e conferida nas seguintes.\n"
+     "\"Esquecer\" apaga a guardada: a próxima cópia por FTPS guarda a nova.",
+     A::FTP, CertificadoFTPS, nullptr, "btEsquecer_2", "Esquecer"},
 
     {"EmailFalha", T::Marca, "CBEmailFalha", "Enviar aviso por email quando o backup falhar",
      "Usa a conta e o destinatário da aba Email.", A::Avisos, AvisoDeFalha},

@@ -55,6 +55,9 @@ const DefinicaoChave Chaves[] = {
     {"FTPHostKey", &Configuracao::FTPHostKey, ""},
     {"FTPCopias", &Configuracao::FTPCopias, "0"},
     {"ZipSenha", &Configuracao::ZipSenha, ""},
+    {"EmailAnexo", &Configuracao::EmailAnexo, "1"},
+    {"EmailTLS", &Configuracao::EmailTLS, "Automatico"},
+    {"FTPCertificado", &Configuracao::FTPCertificado, ""},
 };
 
 const QByteArray Secao(SecaoSistema);

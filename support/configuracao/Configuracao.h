@@ -49,6 +49,12 @@ struct Configuracao {
     QString EmailFrom;
     QString EmailDest;
     QString EmailAssu;
+    // The archive goes attached to the backup mail; off: only the failure notice
+    // (EmailFalha) uses the mail account.
+    bool EmailAnexo = true;
+    // "Automatico" (TLS from the first byte on 465, STARTTLS when offered),
+    // "Exigir" (no credential ever in clear) or "Nenhum".
+    QString EmailTLS;
     QString FTPHost;
     QString FTPUser;
     QByteArray FTPPass;
@@ -58,6 +64,9 @@ struct Configuracao {
     QString FTPProt;     // "FTP", "FTPS" or "SFTP"
     QString FTPChave;    // SFTP: private key file; empty logs in with FTPPass
     QString FTPHostKey;  // SFTP: the server's pinned host key, written on first use
+    // FTPS: the SHA-256 of a certificate no known authority vouches for, pinned on
+    // first use; empty when none is pinned.
+    QString FTPCertificado;
     int FTPCopias = 0;   // archives kept in the server folder; 0 keeps all
     // The database administrator's password gbak logs in with.
     QByteArray SYSDBAPass;

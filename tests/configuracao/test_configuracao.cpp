@@ -33,6 +33,7 @@ const char* const ChavesJanela[] = {
     "EmailDest", "EmailAssu", "FTPHost",   "FTPUser",   "FTPPass",   "FTPPort", "FTPDir",  "FTPAtiv",
     "SYSDBAPass", "EmailFalha", "AvisoURL",  "Metricas",
     "FTPProt",   "FTPChave",  "FTPHostKey", "FTPCopias", "ZipSenha",
+    "EmailAnexo", "EmailTLS", "FTPCertificado",
 };
 
 void ComparaExecucao(const Configuracao& a, const Configuracao& b, const char* caso)
@@ -289,6 +290,7 @@ TEST_F(ConfiguracaoTest, SavingAFreshFileWritesThe24KeysInOrder)
         "FTPDir=\r",    "FTPAtiv=1\r",  "SYSDBAPass=" + Cripto("C", "bluefjord") + '\r',
         "EmailFalha=1\r", "AvisoURL=\r",  "Metricas=\r",
         "FTPProt=FTP\r", "FTPChave=\r", "FTPHostKey=\r", "FTPCopias=0\r", "ZipSenha=\r",
+        "EmailAnexo=1\r", "EmailTLS=Automatico\r", "FTPCertificado=\r",
     };
     EXPECT_EQ(Linhas(LeArquivo(arquivo)), esperadas);
     ASSERT_EQ(esperadas.size(), 1 + std::size(ChavesJanela));
