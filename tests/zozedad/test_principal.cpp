@@ -286,8 +286,11 @@ TEST_F(Principal, IdaEVoltaDeTodosOsCampos)
     // Keys it does not show are kept where they are; the server's key, which the
     // user cannot type, comes back as it was read.
     const QByteArray chaveServidor = "AAAAC3NzaC1lZDI1NTE5AAAAIOMqqnkVzrm0SdG6UOoqKLsabgH5C9okWi0dh2l9GKJl";
+    const QByteArray certificado = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
+    const QMap<QString, QString> guardados = {{QStringLiteral("FTPHostKey"), QString::fromLatin1(chaveServidor)},
+                                              {QStringLiteral("FTPCertificado"), QString::fromLatin1(certificado)}};
     ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\nTBckpagendadoBASE=120\r\nTRestagendadoBASE=95\r\nFTPHostKey="
-                                          + chaveServidor + "\r\n"));
+                                          + chaveServidor + "\r\nFTPCertificado=" + certificado + "\r\n"));
     Abre();
     TFm_Principal& j = *janela;
     const Configuracao padrao;
@@ -320,7 +323,7 @@ TEST_F(Principal, IdaEVoltaDeTodosOsCampos)
         if (l.tipo == TipoCampo::Lista)
             return QString::fromUtf8(l.opcoes).split(QLatin1Char('|')).last();
         if (l.tipo == TipoCampo::Guardado)
-            return QString::fromLatin1(chaveServidor);
+            return guardados.value(QLatin1String(l.chave));
         return Digitado(l);
     };
 
@@ -336,8 +339,9 @@ TEST_F(Principal, IdaEVoltaDeTodosOsCampos)
     // A key the file held keeps its line; the others follow in the table's order.
     QStringList novas = NomesDasChaves();
     novas.removeOne(QStringLiteral("FTPHostKey"));
+    novas.removeOne(QStringLiteral("FTPCertificado"));
     EXPECT_EQ(ordem, QStringList({QStringLiteral("TBckpagendadoBASE"), QStringLiteral("TRestagendadoBASE"),
-                                  QStringLiteral("FTPHostKey")})
+                                  QStringLiteral("FTPHostKey"), QStringLiteral("FTPCertificado")})
                          + novas);
     QMap<QString, QByteArray> valores;
     for (const auto& [chave, valor] : lidas)
