@@ -64,24 +64,22 @@ RespostasRcpt RespostasRcptDe(const QList<SessaoCurl::Troca>& trocas, const List
     return r;
 }
 
-// Whether the login went in clear: an AUTH sent before encryption whose dialog
-// carried the account (a line after the AUTH that is no command). The TLS state libcurl reports
-// (CURLINFO_TLS_SSL_PTR) is the connection's at the time it is asked, defined
-// only while a transfer runs, and does not say when TLS began; the commands say
-// it exactly: the session is encrypted from the start on the smtps port,
-// otherwise from the moment the server accepted STARTTLS, and an AUTH before
-// that moment went in clear.
+// Whether the login went in clear: an AUTH sent before encryption that the
+// server took (2xx) or answered with a challenge (334) the account's lines then
+// followed. The TLS state libcurl reports (CURLINFO_TLS_SSL_PTR) is the
+// connection's at the time it is asked, defined only while a transfer runs, and
+// does not say when TLS began; the commands say it exactly: the session is
+// encrypted from the start on the smtps port, otherwise from the moment the
+// server accepted STARTTLS.
 bool LoginSemCriptografia(const QList<SessaoCurl::Troca>& trocas, bool tlsDireto)
 {
-    bool cifrado = tlsDireto, autenticando = false;
-    for (const SessaoCurl::Troca& t : trocas) {
+    bool cifrado = tlsDireto;
+    for (qsizetype i = 0; i < trocas.size(); ++i) {
+        const SessaoCurl::Troca& t = trocas[i];
         if (t.verbo == "STARTTLS" && t.codigo >= 200 && t.codigo < 300)
             cifrado = true;
-        else if (t.verbo == "AUTH")
-            autenticando = !cifrado;
-        else if (!t.verbo.isEmpty())
-            autenticando = false;
-        else if (autenticando)
+        else if (t.verbo == "AUTH" && !cifrado
+                 && ((t.codigo >= 200 && t.codigo < 300) || (t.codigo == 334 && i + 1 < trocas.size())))
             return true;
     }
     return false;

@@ -157,8 +157,9 @@ TEST_F(Envio, FalhaDeUmEstagioNaoImpedeOOutro)
         {"FTP password refused: the e-mail still goes", "errada", {},
          QStringLiteral(" - FALHA - Local OK; FTP: Authentication failed.; Email OK; Aviso por email enviado"), false, 2},
         {"recipient refused by the SMTP server", SenhaFtp, {QStringLiteral("--recusa"), Destinatario},
-         QStringLiteral(" - FALHA - Local OK; FTP OK; Email: 5.1.1 Caixa postal inexistente; "
-                        "Aviso por email: 5.1.1 Caixa postal inexistente"),
+         QStringLiteral(" - FALHA - Local OK; FTP OK; Email: o servidor recusou suporte@cliente.com.br (5.1.1 Caixa "
+                        "postal inexistente); Aviso por email: o servidor recusou suporte@cliente.com.br (5.1.1 "
+                        "Caixa postal inexistente)"),
          true, 0},
     };
     for (const auto& c : casos) {
