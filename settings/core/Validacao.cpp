@@ -1,5 +1,7 @@
 #include "core/Validacao.h"
 
+#include "transferencias/EnderecosEmail.h"
+#include "transferencias/EnvioEmail.h"
 #include "transferencias/EnvioFtp.h"
 
 #include <QFileInfo>
@@ -53,7 +55,21 @@ std::optional<FalhaValidacao> ValidaConfiguracao(const Configuracao& c)
                                                {"EmailFrom", c.EmailFrom.isEmpty()},
                                                {"EmailAssu", c.EmailAssu.isEmpty()}}))
             return FalhaValidacao{A::Email, falta, QStringLiteral("Email: configurações incompletas.")};
+        // Read as the transport reads it: an entry it would refuse is named now.
+        if (const ListaEnderecos dest = LeEnderecos(c.EmailDest); !dest.Valida())
+            return FalhaValidacao{A::Email, "EmailDest",
+                                  dest.invalido.isEmpty()
+                                      ? QStringLiteral("Email: nenhum endereço de destinatário informado.")
+                                      : QStringLiteral("Email: \"%1\" não é um endereço de email (separe os "
+                                                       "destinatários com vírgula ou ponto e vírgula).")
+                                            .arg(dest.invalido)};
     }
+    // Like the FTP protocol: an unknown value is refused even when e-mail is unused.
+    if (!LeModoTlsEmail(c.EmailTLS))
+        return FalhaValidacao{A::Email, "EmailTLS",
+                              QStringLiteral("Email: criptografia \"%1\" desconhecida (use Automatico, Exigir ou "
+                                             "Nenhum).")
+                                  .arg(c.EmailTLS)};
     // The runner refuses a protocol it does not know even when FTP is unused
     // today: the file must not hold one.
     const std::optional<ProtocoloFtp> protocolo = LeProtocoloFtp(c.FTPProt);

@@ -12,6 +12,7 @@ PedidoEmail PedidoEmailDe(const Configuracao& cfg, const QString& arquivo)
     p.usuario = cfg.EmailUser;
     p.senha = cfg.EmailPass;
     p.autentica = cfg.EmailAute;
+    p.tls = cfg.EmailTLS;
     p.remetente = cfg.EmailFrom;
     p.destinatario = cfg.EmailDest;
     p.assunto = cfg.EmailAssu;

@@ -16,7 +16,9 @@ const LinhaDestino Tabela[] = {
      [](const QString& arquivo, TemposLimite tempos) -> std::unique_ptr<Destino> {
          return std::make_unique<DestinoFtp>(arquivo, tempos);
      }},
-    {[](const Configuracao& cfg) { return !cfg.EmailDest.isEmpty(); },
+    // EmailAnexo off keeps the archive out of the mail; the account still carries
+    // the failure notices.
+    {[](const Configuracao& cfg) { return !cfg.EmailDest.isEmpty() && cfg.EmailAnexo; },
      [](const QString& arquivo, TemposLimite tempos) -> std::unique_ptr<Destino> {
          return std::make_unique<DestinoEmail>(arquivo, tempos);
      }},

@@ -62,6 +62,21 @@ QByteArray PalavrasCodificadas(const QString& texto)
     }
     return saida;
 }
+
+// `nome` before the bracketed address `resto`, encoded or quoted as it needs.
+QByteArray CabecalhoCaixaComResto(const QString& nome, const QByteArray& resto)
+{
+    if (nome.isEmpty())
+        return resto;
+    if (!AsciiImprimivel(nome))
+        return PalavrasCodificadas(nome) + ' ' + resto;  // the name alone: quotes would show
+    if (!TemEspeciais(nome))
+        return nome.toLatin1() + ' ' + resto;
+    QByteArray q = nome.toLatin1();
+    q.replace('\\', "\\\\");
+    q.replace('"', "\\\"");
+    return '"' + q + "\" " + resto;
+}
 }
 
 QByteArray CabecalhoTexto(const QString& valor)
@@ -78,18 +93,13 @@ QByteArray CabecalhoEndereco(const QString& valor)
     const qsizetype abre = v.indexOf(QLatin1Char('<'));
     if (abre <= 0)
         return v.toUtf8();  // an address of its own is never encoded (RFC 6532 allows UTF-8)
-    const QString nome = NomeSemAspas(v.left(abre).trimmed());
-    const QByteArray resto = v.mid(abre).toUtf8();
-    if (nome.isEmpty())
-        return resto;
-    if (!AsciiImprimivel(nome))
-        return PalavrasCodificadas(nome) + ' ' + resto;  // the name alone: quotes would show
-    if (!TemEspeciais(nome))
-        return nome.toLatin1() + ' ' + resto;
-    QByteArray q = nome.toLatin1();
-    q.replace('\\', "\\\\");
-    q.replace('"', "\\\"");
-    return '"' + q + "\" " + resto;
+    return CabecalhoCaixaComResto(NomeSemAspas(v.left(abre).trimmed()), v.mid(abre).toUtf8());
+}
+
+QByteArray CabecalhoCaixa(const QString& nome, const QString& endereco)
+{
+    const QByteArray e = SemQuebras(endereco).toUtf8();
+    return nome.isEmpty() ? e : CabecalhoCaixaComResto(SemQuebras(nome), '<' + e + '>');
 }
 
 QByteArray Parametro(const QByteArray& nome, const QString& valor)

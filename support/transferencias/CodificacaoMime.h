@@ -12,6 +12,10 @@ QByteArray CabecalhoTexto(const QString& valor);
 // display name with other than ASCII becomes RFC 2047 words; the address stays.
 QByteArray CabecalhoEndereco(const QString& valor);
 
+// One mailbox of an address header from its parts: the name as words, quoted or
+// as it is, whatever it needs to read back the same; no name gives the address.
+QByteArray CabecalhoCaixa(const QString& nome, const QString& endereco);
+
 // A Content-Type / Content-Disposition parameter: `nome="valor"`, or the RFC 2231
 // form `nome*=UTF-8''...` when the value is not plain ASCII.
 QByteArray Parametro(const QByteArray& nome, const QString& valor);

@@ -1,6 +1,8 @@
 #include "transferencias/ComposicaoEmail.h"
 
+#include "transferencias/CabecalhosEmail.h"
 #include "transferencias/CodificacaoMime.h"
+#include "transferencias/EnderecosEmail.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -20,6 +22,18 @@ QByteArray LimiteNovo()
     QRandomGenerator::global()->generate(aleatorio.begin(), aleatorio.end());
     return "=_Vaultrun_" + aleatorio.toHex();
 }
+
+// Every recipient, one per line so a long list stays within the line limit.
+QByteArray Para(const QString& configurado)
+{
+    const ListaEnderecos lista = LeEnderecos(configurado);
+    if (lista.enderecos.isEmpty())
+        return CabecalhoEndereco(configurado);
+    QByteArray para;
+    for (const EnderecoEmail& e : lista.enderecos)
+        para += (para.isEmpty() ? QByteArray() : QByteArray(",\r\n ")) + CabecalhoCaixa(e.nome, e.endereco);
+    return para;
+}
 }
 
 ComposicaoEmail::ComposicaoEmail(DadosMensagem dados) : dados_(std::move(dados))
@@ -29,10 +43,12 @@ ComposicaoEmail::ComposicaoEmail(DadosMensagem dados) : dados_(std::move(dados))
 
 QString ComposicaoEmail::Abre()
 {
-    const QByteArray cabecalhos = "From: " + CabecalhoEndereco(dados_.remetente) + "\r\n"
-        "To: " + CabecalhoEndereco(dados_.destinatario) + "\r\n"
+    const QByteArray cabecalhos = "Date: " + DataEmail(QDateTime::currentDateTime()) + "\r\n"
+        "Message-ID: " + IdentificadorMensagem(EnderecoSmtp(dados_.remetente)) + "\r\n"
+        "From: " + CabecalhoEndereco(dados_.remetente) + "\r\n"
+        "To: " + Para(dados_.destinatario) + "\r\n"
         "Subject: " + CabecalhoTexto(dados_.assunto) + "\r\n"
-        "X-Mailer: Internet Professional v1,15\r\n"
+        "X-Mailer: " + ProgramaEmail() + "\r\n"
         "MIME-Version: 1.0\r\n";
     const QByteArray parteTexto = "Content-Type: text/plain; charset=UTF-8\r\n"
         "Content-Transfer-Encoding: quoted-printable\r\n"

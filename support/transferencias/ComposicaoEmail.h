@@ -1,5 +1,6 @@
 #pragma once
-// The backup e-mail as a stream: headers, the two-line preamble, a text part with
+// The backup e-mail as a stream: headers (with Date, Message-ID and this
+// program's X-Mailer), the two-line preamble, a text part with
 // the subject and the archive as a base64 attachment; or, without an archive, one
 // plain text part alone. The archive is read and
 // encoded block by block as the sender pulls bytes, so memory stays flat whatever
@@ -11,7 +12,7 @@
 
 struct DadosMensagem {
     QString remetente;     // From, as written in the settings
-    QString destinatario;  // To, as written (double quotes already removed)
+    QString destinatario;  // To: the recipients as configured (LeEnderecos)
     QString assunto;       // Subject and the one line of the text part
     QString arquivo;       // the archive to attach; empty: a plain text message without one
     QByteArray limite;     // multipart boundary; empty: a fresh random one

@@ -1,6 +1,7 @@
 #include "transferencias/EnvioEmail.h"
 
 #include "transferencias/ComposicaoEmail.h"
+#include "transferencias/EnderecosEmail.h"
 #include "transferencias/Url.h"
 #include "plataforma/TextoLocal.h"
 
@@ -40,55 +41,126 @@ QString ControleEm(const QString& valor, const QString& campo)
     return {};
 }
 
-}
+// What the server answered to each RCPT TO. They go one per recipient, in the
+// order of the list, each after the previous one's reply.
+struct RespostasRcpt {
+    QStringList recusados;  // "endereco (the server's words)"
+    QStringList aceitos;    // bare addresses
+};
 
-QString EnderecoSmtp(const QString& configurado)
+RespostasRcpt RespostasRcptDe(const QList<SessaoCurl::Troca>& trocas, const ListaEnderecos& lista)
 {
-    const qsizetype abre = configurado.indexOf(QLatin1Char('<'));
-    if (abre >= 0) {
-        const qsizetype fecha = configurado.indexOf(QLatin1Char('>'), abre + 1);
-        if (fecha >= 0)
-            return configurado.mid(abre + 1, fecha - abre - 1);
+    RespostasRcpt r;
+    qsizetype i = 0;
+    for (const SessaoCurl::Troca& t : trocas) {
+        if (t.verbo != "RCPT" || i >= lista.enderecos.size())
+            continue;
+        const QString& endereco = lista.enderecos[i++].endereco;
+        if (t.codigo >= 200 && t.codigo < 300)
+            r.aceitos << endereco;
+        else if (t.codigo >= 400)
+            r.recusados << QStringLiteral("%1 (%2)").arg(endereco, t.texto.isEmpty() ? QString::number(t.codigo) : t.texto);
     }
-    return configurado;
+    return r;
 }
 
-QString EnviaEmail(const PedidoEmail& pedido)
+// Whether the login went in clear: an AUTH sent before encryption that the
+// server took (2xx) or answered with a challenge (334) the account's lines then
+// followed. The TLS state libcurl reports (CURLINFO_TLS_SSL_PTR) is the
+// connection's at the time it is asked, defined only while a transfer runs, and
+// does not say when TLS began; the commands say it exactly: the session is
+// encrypted from the start on the smtps port, otherwise from the moment the
+// server accepted STARTTLS.
+bool LoginSemCriptografia(const QList<SessaoCurl::Troca>& trocas, bool tlsDireto)
+{
+    bool cifrado = tlsDireto;
+    for (qsizetype i = 0; i < trocas.size(); ++i) {
+        const SessaoCurl::Troca& t = trocas[i];
+        if (t.verbo == "STARTTLS" && t.codigo >= 200 && t.codigo < 300)
+            cifrado = true;
+        else if (t.verbo == "AUTH" && !cifrado
+                 && ((t.codigo >= 200 && t.codigo < 300) || (t.codigo == 334 && i + 1 < trocas.size())))
+            return true;
+    }
+    return false;
+}
+
+}
+
+std::optional<ModoTlsEmail> LeModoTlsEmail(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty() || t.compare(QLatin1String("Automatico"), Qt::CaseInsensitive) == 0)
+        return ModoTlsEmail::Automatico;
+    if (t.compare(QLatin1String("Exigir"), Qt::CaseInsensitive) == 0)
+        return ModoTlsEmail::Exigir;
+    if (t.compare(QLatin1String("Nenhum"), Qt::CaseInsensitive) == 0)
+        return ModoTlsEmail::Nenhum;
+    return std::nullopt;
+}
+
+ResultadoEnvioEmail EnviaEmailComDetalhes(const PedidoEmail& pedido)
 {
     for (const QString& erro : {ControleEm(pedido.remetente, QStringLiteral("o remetente (EmailFrom)")),
                                 ControleEm(pedido.destinatario, QStringLiteral("o destinatário (EmailDest)")),
                                 ControleEm(pedido.assunto, QStringLiteral("o assunto (EmailAssu)"))})
         if (!erro.isEmpty())
-            return Falha(erro);
-    QString destinatario = pedido.destinatario;
-    destinatario.remove(QLatin1Char('"'));
+            return {Falha(erro)};
+    const std::optional<ModoTlsEmail> tls = LeModoTlsEmail(pedido.tls);
+    if (!tls)
+        return {Falha(QStringLiteral("criptografia \"%1\" desconhecida (EmailTLS: use Automatico, Exigir ou Nenhum) "
+                                     "e nada foi enviado")
+                          .arg(pedido.tls))};
+    const ListaEnderecos destinatarios = LeEnderecos(pedido.destinatario);
+    if (!destinatarios.invalido.isEmpty())
+        return {Falha(QStringLiteral("\"%1\" não é um endereço de email (EmailDest) e nada foi enviado: "
+                                     "corrija-o nas configurações")
+                          .arg(destinatarios.invalido))};
+    if (destinatarios.enderecos.isEmpty())
+        return {Falha(QStringLiteral("nenhum destinatário informado (EmailDest)"))};
     const int porta = static_cast<quint16>(pedido.porta);
-    const auto servidor = UrlServidor(porta == 465 ? "smtps" : "smtp", pedido.servidor, porta);
+    // 465 is TLS from the first byte, unless no TLS at all was asked for.
+    const bool tlsDireto = porta == 465 && *tls != ModoTlsEmail::Nenhum;
+    const auto servidor = UrlServidor(tlsDireto ? "smtps" : "smtp", pedido.servidor, porta);
     if (!servidor)
-        return Falha(QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(pedido.servidor).arg(porta));
+        return {Falha(QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(pedido.servidor).arg(porta))};
 
-    ComposicaoEmail mensagem({pedido.remetente, destinatario, pedido.assunto, pedido.arquivo, {}, pedido.texto});
+    ComposicaoEmail mensagem({pedido.remetente, pedido.destinatario, pedido.assunto, pedido.arquivo, {}, pedido.texto});
     const QString erroAbre = mensagem.Abre();
     if (!erroAbre.isEmpty())
-        return Falha(erroAbre);
+        return {Falha(erroAbre)};
 
     SessaoCurl sessao;
     CURL* c = sessao.handle();
     if (!c)
-        return Falha(QStringLiteral("não foi possível iniciar a biblioteca de transferência"));
+        return {Falha(QStringLiteral("não foi possível iniciar a biblioteca de transferência"))};
     // The URL's path is the name given in EHLO: this machine's.
     const QByteArray url = *servidor + '/' + CodificaCaminho(QHostInfo::localHostName());
     const QByteArray de = '<' + EnderecoSmtp(pedido.remetente).toUtf8() + '>';
     ListaCurl para;
-    para.lista = curl_slist_append(nullptr, ('<' + EnderecoSmtp(destinatario).toUtf8() + '>').constData());
+    for (const EnderecoEmail& e : destinatarios.enderecos)
+        para.lista = curl_slist_append(para.lista, ('<' + e.endereco.toUtf8() + '>').constData());
     const QByteArray usuario = ParaTextoLocal(pedido.usuario);
 
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, de.constData());
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, para.lista);
-    // Opportunistic encryption: STARTTLS when offered, plain otherwise; a
-    // self-signed certificate is accepted as mail servers commonly use them.
-    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    // One refused recipient does not keep the message from the others; libcurl
+    // fails only when every RCPT TO was refused. (Spelled with three L's up to
+    // libcurl 8.2.)
+#if LIBCURL_VERSION_NUM >= 0x080200
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLOWFAILS, 1L);
+#else
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
+#endif
+    // Automatico: STARTTLS when offered, plain otherwise. Exigir: libcurl ends
+    // the session right after EHLO when STARTTLS is not offered (or refused),
+    // before AUTH or MAIL FROM. A self-signed certificate is accepted as mail
+    // servers commonly use them.
+    const long usoTls = *tls == ModoTlsEmail::Exigir ? CURLUSESSL_ALL
+        : *tls == ModoTlsEmail::Nenhum               ? CURLUSESSL_NONE
+                                                     : CURLUSESSL_TRY;
+    curl_easy_setopt(c, CURLOPT_USE_SSL, usoTls);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
     if (pedido.autentica) {
@@ -107,11 +179,35 @@ QString EnviaEmail(const PedidoEmail& pedido)
     sessao.DefineProgresso(pedido.progresso, mensagem.Tamanho());
 
     const QString erro = sessao.Executa();
+    ResultadoEnvioEmail resultado;
+    resultado.loginSemCriptografia = pedido.autentica && LoginSemCriptografia(sessao.Trocas(), tlsDireto);
     if (!mensagem.Erro().isEmpty())
-        return Falha(mensagem.Erro());
-    if (!erro.isEmpty())
-        return Falha(erro);
-    return QStringLiteral("; Email OK");
+        resultado.status = Falha(mensagem.Erro());
+    else if (*tls == ModoTlsEmail::Exigir && sessao.UltimoCodigo() == CURLE_USE_SSL_FAILED)
+        resultado.status = Falha(pedido.autentica
+                ? QStringLiteral("o servidor não oferece criptografia (STARTTLS) e a senha não foi enviada "
+                                 "(EmailTLS=Exigir)")
+                : QStringLiteral("o servidor não oferece criptografia (STARTTLS) e nada foi enviado "
+                                 "(EmailTLS=Exigir)"));
+    else if (const RespostasRcpt rcpt = RespostasRcptDe(sessao.Trocas(), destinatarios);
+             !rcpt.recusados.isEmpty() && (rcpt.aceitos.isEmpty() || erro.isEmpty())) {
+        // Every recipient refused (libcurl's own text says only "RCPT failed"),
+        // or some refused and the message went to the others.
+        QString texto = QStringLiteral("o servidor recusou ") + EnumeraEnderecos(rcpt.recusados);
+        if (!rcpt.aceitos.isEmpty())
+            texto += QStringLiteral(", a mensagem foi aceita para ") + EnumeraEnderecos(rcpt.aceitos);
+        resultado.status = Falha(texto);
+    }
+    else if (!erro.isEmpty())
+        resultado.status = Falha(erro);
+    else
+        resultado.status = QStringLiteral("; Email OK");
+    return resultado;
+}
+
+QString EnviaEmail(const PedidoEmail& pedido)
+{
+    return EnviaEmailComDetalhes(pedido).status;
 }
 
 std::optional<QString> MotivoFalhaEmail(const QString& resultado)

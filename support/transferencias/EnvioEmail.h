@@ -7,14 +7,26 @@
 
 #include <optional>
 
+// How the session is encrypted (EmailTLS).
+enum class ModoTlsEmail {
+    Automatico,  // TLS from the first byte on 465, STARTTLS when offered, in clear otherwise
+    Exigir,      // TLS on 465 or by STARTTLS, or nothing is sent at all
+    Nenhum,      // never TLS, not even on 465
+};
+
+// EmailTLS as the file holds it: any case, surrounding blanks ignored, empty is
+// Automatico; none for an unknown value.
+std::optional<ModoTlsEmail> LeModoTlsEmail(const QString& texto);
+
 struct PedidoEmail {
     QString servidor;
     qint64 porta = 587;  // only its low 16 bits count; 465 means TLS from the first byte
     QString usuario;
     QByteArray senha;  // already unscrambled
     bool autentica = true;  // AUTH with usuario and senha, by a mechanism the server offers
+    QString tls;            // EmailTLS as configured (LeModoTlsEmail)
     QString remetente;      // "Nome <endereco>" or a bare address
-    QString destinatario;   // as configured: its double quotes are removed here
+    QString destinatario;   // the recipients as configured (LeEnderecos): one RCPT TO each
     QString assunto;
     QString arquivo;        // the archive to attach; empty: none
     Progresso progresso;    // counts bytes of the composed message
@@ -22,16 +34,22 @@ struct PedidoEmail {
     QString texto = {};     // the message's text; empty: the subject
 };
 
-// The address an SMTP command carries: the text between the first "<" and the
-// next ">", or the whole setting when it has no such pair.
-QString EnderecoSmtp(const QString& configurado);
+struct ResultadoEnvioEmail {
+    QString status;  // as EnviaEmail returns it
+    // The account's login went over a connection without encryption (the server
+    // offered no STARTTLS and EmailTLS let that pass).
+    bool loginSemCriptografia = false;
+};
 
-// Composes the message and sends it, STARTTLS first when the server offers it
-// (its certificate is not checked). A sender, recipient or subject holding a
-// control character is refused before anything is sent (it would reach the SMTP
-// commands or the headers as it is). Returns "; Email OK" only when the server
-// accepted the message; "; Email: " + the server's reply when it refused anything
-// after the connection was made, or + what went wrong otherwise.
+// Composes the message and sends it to every recipient, STARTTLS first when the
+// server offers it (its certificate is not checked) unless EmailTLS says
+// otherwise. A sender, recipient or subject holding a control character, a
+// recipient that is no address or an unknown EmailTLS is refused before anything
+// is sent. Returns "; Email OK" only when the server accepted the message for
+// every recipient; "; Email: " + the server's reply when it refused anything
+// after the connection was made (each refused recipient named, with those that
+// got the message), or + what went wrong otherwise.
+ResultadoEnvioEmail EnviaEmailComDetalhes(const PedidoEmail& pedido);
 QString EnviaEmail(const PedidoEmail& pedido);
 
 // What went wrong, read from a result of EnviaEmail: none for "; Email OK",

@@ -17,6 +17,20 @@ bool EhCodigo(const QByteArray& linha)
         && std::isdigit(static_cast<unsigned char>(linha[1])) && std::isdigit(static_cast<unsigned char>(linha[2]));
 }
 
+// The first word of a command line when it looks like a protocol verb (capital
+// letters only); otherwise empty: the line answers a challenge and may be a
+// credential.
+QByteArray Verbo(const QByteArray& comando)
+{
+    QByteArray palavra = comando.left(comando.indexOf(' ') < 0 ? comando.size() : comando.indexOf(' ')).trimmed();
+    if (palavra.isEmpty() || palavra.size() > 10)
+        return {};
+    for (const char c : palavra)
+        if (c < 'A' || c > 'Z')
+            return {};
+    return palavra;
+}
+
 // Texts end up on one line of the run log: control characters become blanks.
 QString UmaLinha(QString texto)
 {
@@ -104,6 +118,7 @@ QString SessaoCurl::Executa()
     encerrando_ = false;
     erroEscrito_ = erroPassado_ = false;
     naoLido_.clear();
+    trocas_.clear();
     executando_ = true;
     const CURLcode r = curl_easy_perform(curl_);
     executando_ = false;
@@ -171,6 +186,7 @@ int SessaoCurl::AoDepurar(CURL*, curl_infotype tipo, char* dados, size_t tamanho
             // A new command: whatever was said before no longer decides the outcome.
             s->ultima_ = {};
             s->linhasAbertas_.clear();
+            s->trocas_.append({Verbo(comando), 0, {}});
         }
         if (!s->marcaInicio_.isEmpty() && comando.startsWith(s->marcaInicio_))
             s->iniciado_ = true;
@@ -227,4 +243,8 @@ void SessaoCurl::LinhaRecebida(QByteArray linha)
     linhasAbertas_.removeAll(QString());
     ultima_ = {linha.left(3).toInt(), linhasAbertas_.join(QLatin1Char(' '))};
     linhasAbertas_.clear();
+    if (!trocas_.isEmpty() && trocas_.last().codigo == 0) {
+        trocas_.last().codigo = ultima_.codigo;
+        trocas_.last().texto = ultima_.texto;
+    }
 }

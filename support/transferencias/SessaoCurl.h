@@ -3,6 +3,7 @@
 // lifetime, the time-outs, the progress report with 64-bit counts, and the text of
 // a failure (the server's own reply when it refused a command).
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <curl/curl.h>
@@ -48,6 +49,17 @@ public:
     // libcurl's code for the last Executa (CURLE_OK when it succeeded).
     CURLcode UltimoCodigo() const { return codigo_; }
 
+    // One command of the last Executa and the reply that closed it, in the order
+    // sent, so a caller can tell which of several alike commands was refused and
+    // what was said before what. Only the command's word is kept: its arguments
+    // may be credentials.
+    struct Troca {
+        QByteArray verbo;  // "RCPT", "STARTTLS", "AUTH"...; empty for a line that is no command (a login's answer)
+        int codigo = 0;    // the reply's code; 0 when none came
+        QString texto;     // the reply's text, its code left out
+    };
+    const QList<Troca>& Trocas() const { return trocas_; }
+
 private:
     struct Resposta {
         int codigo = 0;
@@ -87,6 +99,7 @@ private:
     bool erroEscrito_ = false;
     bool erroPassado_ = false;
     CURLcode codigo_ = CURLE_OK;  // libcurl's result of the last Executa
+    QList<Troca> trocas_;
 };
 
 // A curl_slist freed when it goes out of scope.

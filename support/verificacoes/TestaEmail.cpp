@@ -2,6 +2,7 @@
 
 #include "configuracao/Configuracao.h"
 #include "destinos/DestinoEmail.h"
+#include "transferencias/EnderecosEmail.h"
 #include "transferencias/EnvioEmail.h"
 
 QString AssuntoTesteEmail(const Configuracao& cfg)
@@ -26,8 +27,12 @@ RespostaTeste TestaEmail(const Configuracao& cfg, const TemposLimite& tempos)
     pedido.texto = QStringLiteral("Esta é uma mensagem de teste enviada pelo Zozedad para conferir a conta de email "
                                   "do backup. Se ela chegou, os avisos e as cópias por email também chegarão.");
     pedido.tempos = tempos;
-    const QString resultado = EnviaEmail(pedido);
-    if (const auto motivo = MotivoFalhaEmail(resultado))
+    const ResultadoEnvioEmail resultado = EnviaEmailComDetalhes(pedido);
+    if (const auto motivo = MotivoFalhaEmail(resultado.status))
         return {false, falha + *motivo};
-    return {true, QStringLiteral("Email enviado para %1.").arg(EnderecoSmtp(cfg.EmailDest))};
+    QString texto = QStringLiteral("Email enviado para %1.").arg(EnumeraEnderecos(LeEnderecos(cfg.EmailDest).Enderecos()));
+    if (resultado.loginSemCriptografia)
+        texto += QStringLiteral(" Atenção: o servidor não oferece criptografia (STARTTLS) e a senha foi enviada sem "
+                                "criptografia; para nunca enviá-la assim, escolha \"Exigir\" em Criptografia.");
+    return {true, texto};
 }

@@ -5,10 +5,11 @@
 
 struct Configuracao;
 
-// Sends a short text message to EmailDest through the account as `cfg` holds it
-// (nothing is read from or written to CONFIG.ini), subject "Teste - " + EmailAssu
+// Sends a short text message to every recipient of EmailDest through the account
+// as `cfg` holds it (nothing is read from or written to CONFIG.ini), subject "Teste - " + EmailAssu
 // (or "Teste do backup " + the database's name). A server that stops answering
-// ends it within the time limits.
+// ends it within the time limits. The answer names every recipient and says
+// when the password went without encryption.
 RespostaTeste TestaEmail(const Configuracao& cfg, const TemposLimite& tempos = {30, 30});
 
 // The subject of the test message for `cfg`.

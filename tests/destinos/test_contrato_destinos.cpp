@@ -413,6 +413,13 @@ TEST(DestinosDaConfiguracao, ConfiguradosNaOrdemDaExecucao)
              c.FTPHost = QStringLiteral("ftp.empresa.com.br");
          },
          {QStringLiteral("FTP"), QStringLiteral("Email")}},
+        {"e-mail without the archive (EmailAnexo=0): only the upload",
+         [](Configuracao& c) {
+             c.EmailDest = QStringLiteral("suporte@cliente.com.br");
+             c.EmailAnexo = false;
+             c.FTPHost = QStringLiteral("ftp.empresa.com.br");
+         },
+         {QStringLiteral("FTP")}},
         {"accounts without server or recipient",
          [](Configuracao& c) {
              c.FTPUser = QStringLiteral("copias");

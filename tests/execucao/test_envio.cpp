@@ -157,8 +157,9 @@ TEST_F(Envio, FalhaDeUmEstagioNaoImpedeOOutro)
         {"FTP password refused: the e-mail still goes", "errada", {},
          QStringLiteral(" - FALHA - Local OK; FTP: Authentication failed.; Email OK; Aviso por email enviado"), false, 2},
         {"recipient refused by the SMTP server", SenhaFtp, {QStringLiteral("--recusa"), Destinatario},
-         QStringLiteral(" - FALHA - Local OK; FTP OK; Email: 5.1.1 Caixa postal inexistente; "
-                        "Aviso por email: 5.1.1 Caixa postal inexistente"),
+         QStringLiteral(" - FALHA - Local OK; FTP OK; Email: o servidor recusou suporte@cliente.com.br (5.1.1 Caixa "
+                        "postal inexistente); Aviso por email: o servidor recusou suporte@cliente.com.br (5.1.1 "
+                        "Caixa postal inexistente)"),
          true, 0},
     };
     for (const auto& c : casos) {
@@ -381,6 +382,46 @@ TEST_F(Envio, SemAvisoQuandoNaoCabe)
         ASSERT_EQ(linhas.size(), 1);
         EXPECT_FALSE(linhas.first().contains(QStringLiteral("Aviso"))) << linhas.first().toStdString();
         EXPECT_EQ(Recebidas().size(), c.recebidas);
+    }
+}
+
+// EmailAnexo=0: the archive is not mailed and the line has no e-mail stage, but
+// a failure's notice still reaches the recipient.
+TEST_F(Envio, SemAnexoSoOAvisoVai)
+{
+    const struct {
+        const char* caso;
+        bool ftp;  // an FTP account whose password is refused
+        int codigo;
+        QString linha;  // the line from its verdict on
+    } casos[] = {
+        {"a good run: nothing mailed", false, 0, QStringLiteral("OK - Executado com sucesso")},
+        {"a failed upload: the notice alone", true, 1,
+         QStringLiteral("FALHA - Local OK; FTP: Authentication failed.; Aviso por email enviado")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QDir(caixa).removeRecursively();
+        QDir().mkpath(caixa);
+        QFile::remove(inst.pasta + QStringLiteral("registro.txt"));
+        auto smtp = Smtp();
+        ASSERT_TRUE(smtp->ok());
+        auto ftp = c.ftp ? Ftp() : nullptr;
+        ASSERT_TRUE(!ftp || ftp->ok());
+        inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\nEmailAnexo=0\r\n" + ContaEmail(smtp->porta())
+                                                  + (ftp ? ContaFtp(ftp->porta(), "errada") : QByteArray())));
+        QByteArray saida;
+        EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), c.codigo) << saida.constData();
+        const QStringList linhas = inst.LinhasRegistro();
+        ASSERT_EQ(linhas.size(), 1);
+        EXPECT_TRUE(linhas.first().contains(QStringLiteral(" - ") + c.linha)) << linhas.first().toStdString();
+        EXPECT_FALSE(linhas.first().contains(QStringLiteral("; Email"))) << linhas.first().toStdString();
+        ASSERT_EQ(Recebidas().size(), c.ftp ? 1 : 0);
+        if (c.ftp) {
+            const QJsonObject m = Aviso(caixa, dir.path() + QStringLiteral("/anexo"));
+            EXPECT_EQ(m[QStringLiteral("assunto")].toString(), QStringLiteral("FALHA - Backup BASE"));
+            EXPECT_EQ(m[QStringLiteral("partes")].toArray(), QJsonArray{}) << "no attachment";
+        }
     }
 }
 

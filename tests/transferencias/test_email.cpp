@@ -3,6 +3,7 @@
 #include "apoio/Arquivos.h"
 #include "apoio/Texto.h"
 #include "apoio/Servidores.h"
+#include "transferencias/CabecalhosEmail.h"
 #include "transferencias/ComposicaoEmail.h"
 #include "transferencias/EnvioEmail.h"
 
@@ -12,6 +13,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QSet>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,6 +36,33 @@ QByteArray Aleatorio(qint64 tamanho, quint32 semente)
 QString SemCr(QString t)
 {
     return t.remove(QLatin1Char('\r'));
+}
+
+// The headers every message carries, as Python's email reads them: a Date that
+// parses to about now, a Message-ID on the sender's domain and this program as
+// X-Mailer.
+void ConfereCabecalhosDeEnvio(const QJsonObject& m, const char* remetente)
+{
+    const QString texto = m[QStringLiteral("data_texto")].toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^(Mon|Tue|Wed|Thu|Fri|Sat|Sun), \d{1,2} )"
+                                                  R"((Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4} )"
+                                                  R"(\d\d:\d\d:\d\d [+-]\d{4}$)"))
+                    .match(texto)
+                    .hasMatch())
+        << texto.toStdString();
+    const QDateTime data = QDateTime::fromString(m[QStringLiteral("data")].toString(), Qt::ISODate);
+    ASSERT_TRUE(data.isValid()) << "Date unreadable: " << texto.toStdString();
+    EXPECT_LE(qAbs(data.secsTo(QDateTime::currentDateTimeUtc())), 300) << texto.toStdString();
+    const QString id = m[QStringLiteral("id")].toString();
+    const QString dominio = QString::fromUtf8(remetente).section(QLatin1Char('@'), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^<[A-Za-z0-9.]+@") + QRegularExpression::escape(dominio)
+                                   + QStringLiteral(">$"))
+                    .match(id)
+                    .hasMatch())
+        << id.toStdString();
+    const QString mailer = m[QStringLiteral("mailer")].toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^Vaultrun \d+\.\d+)")).match(mailer).hasMatch())
+        << mailer.toStdString();
 }
 
 class EmailTeste : public ::testing::Test {
@@ -136,14 +166,14 @@ TEST_P(EmailEntrega, MensagemLidaPorOutroLeitor)
     EXPECT_EQ(m[QStringLiteral("para")][QStringLiteral("nome")].toString(), QString::fromUtf8(c.nomePara));
     EXPECT_EQ(m[QStringLiteral("para")][QStringLiteral("endereco")].toString(), QString::fromUtf8(c.enderecoPara));
     EXPECT_EQ(m[QStringLiteral("assunto")].toString(), p.assunto);
-    EXPECT_EQ(m[QStringLiteral("mailer")].toString(), QStringLiteral("Internet Professional v1,15"));
+    ConfereCabecalhosDeEnvio(m, c.enderecoDe);
     EXPECT_EQ(m[QStringLiteral("versao")].toString(), QStringLiteral("1.0"));
     EXPECT_EQ(m[QStringLiteral("tipo")].toString(), QStringLiteral("multipart/mixed"));
-    // Nothing the stage does not set: no Date, Message-ID, Cc or Bcc.
+    // Nothing the stage does not set: no Cc or Bcc.
     QStringList cabecalhos;
     for (const auto& v : m[QStringLiteral("cabecalhos")].toArray())
         cabecalhos << v.toString().toLower();
-    for (const char* ausente : {"date", "message-id", "cc", "bcc"})
+    for (const char* ausente : {"cc", "bcc"})
         EXPECT_FALSE(cabecalhos.contains(QLatin1String(ausente))) << ausente;
     EXPECT_EQ(SemCr(m[QStringLiteral("preambulo")].toString()), Preambulo);
 
@@ -250,10 +280,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoFalha{"authentication refused", "smtp.py", {}, [](PedidoEmail& p) { p.senha = "errada"; },
                   "; Email: 5.7.8 Authentication credentials invalid"},
-        CasoFalha{"recipient refused", "smtp.py",
+        CasoFalha{"recipient refused: named with the server's words", "smtp.py",
                   {QStringLiteral("--recusa"), QStringLiteral("suporte@cliente.com.br")},
                   [](PedidoEmail& p) { p.destinatario = QStringLiteral("\"Suporte\" <suporte@cliente.com.br>"); },
-                  "; Email: 5.1.1 Caixa postal inexistente"},
+                  "; Email: o servidor recusou suporte@cliente.com.br (5.1.1 Caixa postal inexistente)"},
+        // A list with an entry that is no address: nobody gets a message that
+        // someone named was meant to get too.
+        CasoFalha{"an entry of the list that is not an address", "smtp.py", {},
+                  [](PedidoEmail& p) { p.destinatario = QStringLiteral("suporte@cliente.com.br; Diretoria, dono@cliente.com.br"); },
+                  "; Email: \"Diretoria\" não é um endereço de email (EmailDest) e nada foi enviado: "
+                  "corrija-o nas configurações"},
+        CasoFalha{"a name whose quotes never close", "smtp.py", {},
+                  [](PedidoEmail& p) { p.destinatario = QStringLiteral("\"Silva, Ana <ana@cliente.com.br>, b@cliente.com.br"); },
+                  "; Email: \"\"Silva, Ana <ana@cliente.com.br>, b@cliente.com.br\" não é um endereço de email "
+                  "(EmailDest) e nada foi enviado: corrija-o nas configurações"},
+        CasoFalha{"only separators", "smtp.py", {}, [](PedidoEmail& p) { p.destinatario = QStringLiteral(" ;, "); },
+                  "; Email: nenhum destinatário informado (EmailDest)"},
+        CasoFalha{"unknown encryption setting", "smtp.py", {}, [](PedidoEmail& p) { p.tls = QStringLiteral("Sim"); },
+                  "; Email: criptografia \"Sim\" desconhecida (EmailTLS: use Automatico, Exigir ou Nenhum) e nada "
+                  "foi enviado"},
         CasoFalha{"sender refused: the server wants authentication", "smtp.py", {},
                   [](PedidoEmail& p) { p.autentica = false; }, "; Email: 5.7.0 Authentication required"},
         CasoFalha{"connection refused", "", {}, [](PedidoEmail&) {}, "; Email: Failed to connect to 127.0.0.1 port*"},
@@ -402,5 +447,200 @@ TEST_F(EmailTeste, ArquivoQueEncolheDuranteOEnvioParaComErro)
     }
     EXPECT_EQ(n, -1);
     EXPECT_TRUE(m.Erro().contains(QStringLiteral("ficou menor"))) << m.Erro().toStdString();
+}
+
+// Every address of the list gets the message: one RCPT TO each, and To names
+// them all as written, names with commas and semicolons kept whole.
+TEST_F(EmailTeste, CadaDestinatarioDaListaRecebe)
+{
+    struct Caixa {
+        const char* nome;
+        const char* endereco;
+    };
+    const struct {
+        const char* caso;
+        const char* configurado;
+        std::vector<Caixa> esperadas;
+    } casos[] = {
+        {"a name and a bare address, comma", "Suporte <suporte@empresa.local>, dono@empresa.local",
+         {{"Suporte", "suporte@empresa.local"}, {"", "dono@empresa.local"}}},
+        {"semicolon", "suporte@empresa.local; dono@empresa.local",
+         {{"", "suporte@empresa.local"}, {"", "dono@empresa.local"}}},
+        {"quoted name with a comma, both separators", "\"Silva, Ana\" <ana@x.com.br>, b@y.com.br; C <c@z.com.br>",
+         {{"Silva, Ana", "ana@x.com.br"}, {"", "b@y.com.br"}, {"C", "c@z.com.br"}}},
+        {"quoted name with a semicolon, accented name", "\"Ops; Noite\" <ops@y.com.br>;\"Ângela Conceição\" <angela@x.com.br>",
+         {{"Ops; Noite", "ops@y.com.br"}, {"Ângela Conceição", "angela@x.com.br"}}},
+        {"blanks and stray separators name nobody", " a@x.com.br ;; , b@y.com.br , ",
+         {{"", "a@x.com.br"}, {"", "b@y.com.br"}}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (const QString& f : QDir(caixa).entryList(QDir::Files))
+            QFile::remove(caixa + QLatin1Char('/') + f);
+        ServidorTeste servidor(QStringLiteral("smtp.py"), ArgumentosServidor(true, false));
+        ASSERT_TRUE(servidor.ok()) << servidor.Erros().toStdString();
+        PedidoEmail p = Pedido(servidor.porta());
+        p.destinatario = QString::fromUtf8(c.configurado);
+        p.arquivo.clear();
+        ASSERT_EQ(EnviaEmail(p), QStringLiteral("; Email OK"));
+        ASSERT_EQ(Recebidas(), QStringList{QStringLiteral("0.eml")});
+
+        QJsonArray envelope, para;
+        for (const Caixa& e : c.esperadas) {
+            envelope << QString::fromUtf8(e.endereco);
+            para << QJsonObject{{QStringLiteral("nome"), QString::fromUtf8(e.nome)},
+                                {QStringLiteral("endereco"), QString::fromUtf8(e.endereco)}};
+        }
+        const QJsonObject env = QJsonDocument::fromJson(LeArquivo(caixa + QStringLiteral("/0.json"))).object();
+        EXPECT_EQ(env[QStringLiteral("para")].toArray(), envelope);
+        const QJsonObject m = LeEmail(caixa + QStringLiteral("/0.eml"), dir.path() + QStringLiteral("/anexo"));
+        EXPECT_EQ(m[QStringLiteral("todos")].toArray(), para);
+        EXPECT_EQ(m[QStringLiteral("defeitos")].toArray(), QJsonArray{});
+    }
+}
+
+// A recipient the server refuses is named in the status, with the server's
+// words, and the others still get the message.
+TEST_F(EmailTeste, DestinatarioRecusadoNaoImpedeOsOutros)
+{
+    ServidorTeste servidor(QStringLiteral("smtp.py"), ArgumentosServidor(true, false)
+                                                          << QStringLiteral("--recusa")
+                                                          << QStringLiteral("saiu@cliente.com.br"));
+    ASSERT_TRUE(servidor.ok()) << servidor.Erros().toStdString();
+    PedidoEmail p = Pedido(servidor.porta());
+    p.destinatario = QStringLiteral("Suporte <suporte@cliente.com.br>; \"Saiu, Fulano\" <saiu@cliente.com.br>, dono@cliente.com.br");
+    EXPECT_EQ(EnviaEmail(p), QStringLiteral("; Email: o servidor recusou saiu@cliente.com.br (5.1.1 Caixa postal "
+                                            "inexistente), a mensagem foi aceita para suporte@cliente.com.br e "
+                                            "dono@cliente.com.br"));
+    ASSERT_EQ(Recebidas(), QStringList{QStringLiteral("0.eml")});
+    const QJsonObject env = QJsonDocument::fromJson(LeArquivo(caixa + QStringLiteral("/0.json"))).object();
+    EXPECT_EQ(env[QStringLiteral("para")].toArray(),
+              (QJsonArray{QStringLiteral("suporte@cliente.com.br"), QStringLiteral("dono@cliente.com.br")}));
+    const QJsonObject m = LeEmail(caixa + QStringLiteral("/0.eml"), dir.path() + QStringLiteral("/anexo"));
+    EXPECT_EQ(m[QStringLiteral("todos")].toArray().size(), 3);
+    EXPECT_TRUE(LeArquivo(dir.path() + QStringLiteral("/anexo")) == conteudo);
+}
+
+// EmailTLS against servers with and without STARTTLS. The server records every
+// command it receives: with Exigir and no STARTTLS, no AUTH and no MAIL ever
+// reach it, and the status says why.
+TEST_F(EmailTeste, CriptografiaConformeEmailTLS)
+{
+    const struct {
+        const char* caso;
+        const char* tls;     // EmailTLS
+        bool starttls;       // the server offers (and requires) STARTTLS
+        bool autentica;
+        const char* status;  // exact, or a prefix ending in '*'
+        QStringList enviados;     // commands that must reach the server
+        QStringList naoEnviados;  // commands that must not
+        bool loginSemCriptografia;
+    } casos[] = {
+        {"automatic, no STARTTLS: in clear, and said so", "Automatico", false, true, "; Email OK",
+         {"EHLO", "AUTH", "MAIL", "DATA"}, {"STARTTLS"}, true},
+        {"automatic, STARTTLS offered: used before AUTH", "automatico", true, true, "; Email OK",
+         {"STARTTLS", "AUTH", "DATA"}, {}, false},
+        {"empty is automatic", "", false, false, "; Email OK", {"MAIL", "DATA"}, {"STARTTLS", "AUTH"}, false},
+        {"required, no STARTTLS: nothing sent, the password kept", "Exigir", false, true,
+         "; Email: o servidor não oferece criptografia (STARTTLS) e a senha não foi enviada (EmailTLS=Exigir)",
+         {"EHLO"}, {"AUTH", "MAIL", "RCPT", "DATA"}, false},
+        {"required without login, no STARTTLS: nothing sent", " EXIGIR ", false, false,
+         "; Email: o servidor não oferece criptografia (STARTTLS) e nada foi enviado (EmailTLS=Exigir)", {"EHLO"},
+         {"MAIL", "RCPT", "DATA"}, false},
+        {"required, STARTTLS offered", "Exigir", true, true, "; Email OK", {"STARTTLS", "AUTH", "DATA"}, {}, false},
+        {"none: no STARTTLS even when the server requires it", "Nenhum", true, true, "; Email: *", {"EHLO"},
+         {"STARTTLS", "DATA"}, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (const QString& f : QDir(caixa).entryList(QDir::Files))
+            QFile::remove(caixa + QLatin1Char('/') + f);
+        const QString comandos = dir.path() + QStringLiteral("/comandos.txt");
+        QFile::remove(comandos);
+        ServidorTeste servidor(QStringLiteral("smtp.py"), ArgumentosServidor(c.autentica, c.starttls)
+                                                              << QStringLiteral("--comandos") << comandos);
+        ASSERT_TRUE(servidor.ok()) << servidor.Erros().toStdString();
+        PedidoEmail p = Pedido(servidor.porta());
+        p.tls = QString::fromUtf8(c.tls);
+        p.autentica = c.autentica;
+        p.arquivo.clear();
+        const ResultadoEnvioEmail r = EnviaEmailComDetalhes(p);
+        const QString esperado = QString::fromUtf8(c.status);
+        if (esperado.endsWith(QLatin1Char('*')))
+            EXPECT_TRUE(r.status.startsWith(esperado.chopped(1)) && r.status != QStringLiteral("; Email OK"))
+                << r.status.toStdString();
+        else
+            EXPECT_EQ(r.status, esperado);
+        EXPECT_EQ(r.loginSemCriptografia, c.loginSemCriptografia);
+        EXPECT_EQ(Recebidas().size(), r.status == QStringLiteral("; Email OK") ? 1 : 0);
+
+        QStringList verbos;
+        for (const QByteArray& linha : LeArquivo(comandos).split('\n'))
+            if (!linha.isEmpty())
+                verbos << QString::fromLatin1(linha.split(' ').first());
+        for (const QString& v : c.enviados)
+            EXPECT_TRUE(verbos.contains(v)) << v.toStdString() << " in " << verbos.join(' ').toStdString();
+        for (const QString& v : c.naoEnviados)
+            EXPECT_FALSE(verbos.contains(v)) << v.toStdString() << " in " << verbos.join(' ').toStdString();
+        if (r.status == QStringLiteral("; Email OK")) {
+            const QJsonObject env = QJsonDocument::fromJson(LeArquivo(caixa + QStringLiteral("/0.json"))).object();
+            EXPECT_EQ(env[QStringLiteral("tls")].toBool(), c.starttls);
+        }
+    }
+}
+
+// No TLS at all means none on 465 either: plain SMTP on that port.
+TEST_F(EmailTeste, NenhumNaPorta465ESemTls)
+{
+    ServidorTeste servidor(QStringLiteral("smtp.py"), ArgumentosServidor(true, false)
+                                                          << QStringLiteral("--porta") << QStringLiteral("465"));
+    if (!servidor.ok())
+        GTEST_SKIP() << "port 465 is not free here: " << servidor.Erros().toStdString();
+    PedidoEmail p = Pedido(465);
+    p.tls = QStringLiteral("Nenhum");
+    ASSERT_EQ(EnviaEmail(p), QStringLiteral("; Email OK")) << servidor.Erros().toStdString();
+    const QJsonObject env = QJsonDocument::fromJson(LeArquivo(caixa + QStringLiteral("/0.json"))).object();
+    EXPECT_FALSE(env[QStringLiteral("tls")].toBool());
+}
+
+// The Date header in English with a numeric zone, whatever language the program
+// runs in.
+TEST(CabecalhosEmail, DataEmInglesComDesvioNumerico)
+{
+    const QLocale antes;
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const struct {
+        QDateTime quando;
+        const char* esperado;
+    } casos[] = {
+        {QDateTime(QDate(2026, 12, 13), QTime(3, 10, 24), Qt::OffsetFromUTC, -3 * 3600), "Sun, 13 Dec 2026 03:10:24 -0300"},
+        {QDateTime(QDate(2024, 1, 1), QTime(0, 0, 5), Qt::UTC), "Mon, 1 Jan 2024 00:00:05 +0000"},
+        {QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59), Qt::OffsetFromUTC, 5 * 3600 + 1800), "Thu, 29 Feb 2024 23:59:59 +0530"},
+        {QDateTime(QDate(2025, 5, 7), QTime(12, 0, 0), Qt::OffsetFromUTC, -(9 * 3600 + 30 * 60)), "Wed, 7 May 2025 12:00:00 -0930"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(DataEmail(c.quando), QByteArray(c.esperado));
+    QLocale::setDefault(antes);
+}
+
+// Message-IDs never repeat, on the sender's domain, or this machine's name when
+// the sender's address has no domain fit for the header.
+TEST(CabecalhosEmail, IdentificadorUnicoNoDominioDoRemetente)
+{
+    QSet<QByteArray> vistos;
+    for (int i = 0; i < 2000; ++i) {
+        const QByteArray id = IdentificadorMensagem(QStringLiteral("backup@empresa.com.br"));
+        EXPECT_TRUE(id.startsWith('<') && id.endsWith("@empresa.com.br>")) << id.constData();
+        vistos.insert(id);
+    }
+    EXPECT_EQ(vistos.size(), 2000);
+    for (const char* remetente : {"backup", "backup@", "backup@ação.com.br", "backup@[127.0.0.1]"}) {
+        const QByteArray id = IdentificadorMensagem(QString::fromUtf8(remetente));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^<[a-z0-9]+\\.[0-9a-f]+@[A-Za-z0-9.-]+>$"))
+                        .match(QString::fromLatin1(id))
+                        .hasMatch())
+            << remetente << ": " << id.constData();
+        EXPECT_FALSE(id.contains("ação") || id.contains('[')) << id.constData();
+    }
 }
 }

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -53,15 +54,21 @@ protected:
         cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
     }
 
-    std::unique_ptr<ServidorTeste> Servidor()
+    std::unique_ptr<ServidorTeste> Servidor(const QStringList& extra = {})
     {
         return std::make_unique<ServidorTeste>(
             QStringLiteral("smtp.py"), QStringList{QStringLiteral("--pasta"), caixa, QStringLiteral("--usuario"),
-                                                   UsuarioEmail, QStringLiteral("--senha"), QString::fromLatin1(SenhaCerta)});
+                                                   UsuarioEmail, QStringLiteral("--senha"), QString::fromLatin1(SenhaCerta)}
+                                           + extra);
     }
 
     QStringList Mensagens() const { return QDir(caixa).entryList({QStringLiteral("*.eml")}); }
 };
+
+// What the answer adds when the login went without encryption.
+const QString LoginEmClaro = QStringLiteral(
+    " Atenção: o servidor não oferece criptografia (STARTTLS) e a senha foi enviada sem criptografia; para nunca "
+    "enviá-la assim, escolha \"Exigir\" em Criptografia.");
 
 // The message arrives at EmailDest as one text part, no attachment, its subject
 // starting "Teste".
@@ -79,7 +86,7 @@ TEST_F(TesteEmail, MensagemChegaSemAnexo)
         cfg.EmailAssu = assunto;
         const RespostaTeste r = TestaEmail(cfg, TemposCurtos);
         EXPECT_TRUE(r.ok) << r.texto.toStdString();
-        EXPECT_EQ(r.texto, QStringLiteral("Email enviado para suporte@cliente.com.br."));
+        EXPECT_EQ(r.texto, QStringLiteral("Email enviado para suporte@cliente.com.br.") + LoginEmClaro);
         ASSERT_EQ(Mensagens(), QStringList{QStringLiteral("0.eml")});
         const QJsonObject m = LeEmail(caixa + QStringLiteral("/0.eml"), dir.filePath(QStringLiteral("anexo")));
         EXPECT_EQ(m[QStringLiteral("assunto")].toString(), esperado);
@@ -90,6 +97,54 @@ TEST_F(TesteEmail, MensagemChegaSemAnexo)
         EXPECT_TRUE(m[QStringLiteral("partes")].toArray().isEmpty());
         EXPECT_TRUE(m[QStringLiteral("corpo")].toString().contains(QStringLiteral("mensagem de teste enviada pelo Zozedad")));
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("anexo"))));
+    }
+}
+
+// The answer names every recipient, and says when the login went in clear: only
+// then, and never with encryption required (nothing is sent at all).
+TEST_F(TesteEmail, RespostaNomeiaTodosEDizSeOLoginFoiSemCriptografia)
+{
+    QString certificado, chave;
+    ASSERT_TRUE(CriaCertificado(dir.path(), &certificado, &chave));
+    const struct {
+        const char* caso;
+        bool starttls;
+        const char* tls;  // EmailTLS
+        bool ok;
+        QString texto;
+        int recebidas;
+    } casos[] = {
+        {"in clear: said so", false, "Automatico", true,
+         QStringLiteral("Email enviado para suporte@cliente.com.br, ana@cliente.com.br e dono@cliente.com.br.")
+             + LoginEmClaro, 1},
+        {"STARTTLS: nothing to say", true, "Automatico", true,
+         QStringLiteral("Email enviado para suporte@cliente.com.br, ana@cliente.com.br e dono@cliente.com.br."), 1},
+        {"encryption required, none offered", false, "Exigir", false,
+         QStringLiteral("Falha no teste de email: o servidor não oferece criptografia (STARTTLS) e a senha não foi "
+                        "enviada (EmailTLS=Exigir)"), 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QDir(caixa).removeRecursively();
+        QDir().mkpath(caixa);
+        const auto servidor = Servidor(c.starttls ? QStringList{QStringLiteral("--certificado"), certificado,
+                                                                QStringLiteral("--chave"), chave}
+                                                  : QStringList{});
+        ASSERT_TRUE(servidor->ok()) << servidor->Erros().toStdString();
+        cfg.EmailPort = QString::number(servidor->porta());
+        cfg.EmailPass = SenhaCerta;
+        cfg.EmailTLS = QString::fromUtf8(c.tls);
+        cfg.EmailDest = QStringLiteral("\"Suporte\" <suporte@cliente.com.br>; \"Silva, Ana\" <ana@cliente.com.br>, dono@cliente.com.br");
+        const RespostaTeste r = TestaEmail(cfg, TemposCurtos);
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.texto, c.texto);
+        ASSERT_EQ(Mensagens().size(), c.recebidas);
+        if (c.recebidas) {
+            const QJsonObject envelope = QJsonDocument::fromJson(LeArquivo(caixa + QStringLiteral("/0.json"))).object();
+            EXPECT_EQ(envelope[QStringLiteral("para")].toArray(),
+                      (QJsonArray{QStringLiteral("suporte@cliente.com.br"), QStringLiteral("ana@cliente.com.br"),
+                                  QStringLiteral("dono@cliente.com.br")}));
+        }
     }
 }
 
@@ -116,7 +171,9 @@ TEST_F(TesteEmail, FalhasDizemOMotivo)
         cfg.EmailPass = c.senha;
         QElapsedTimer relogio;
         relogio.start();
-        const RespostaTeste r = TestaEmail(cfg, {2, 2});
+        // The silent server is ended by the reply limit, shorter than the
+        // connection's (equal limits race, and either may name the end).
+        const RespostaTeste r = TestaEmail(cfg, {4, 2});
         EXPECT_LT(relogio.elapsed(), 10000) << c.caso;
         EXPECT_FALSE(r.ok) << c.caso;
         EXPECT_TRUE(r.texto.startsWith(QStringLiteral("Falha no teste de email: "))) << r.texto.toStdString();

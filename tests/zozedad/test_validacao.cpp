@@ -71,6 +71,12 @@ const char* const IncE = "Email: configurações incompletas.";
 const char* const IncF = "FTP: configurações incompletas.";
 const char* const ProtF = "FTP: protocolo \"SCP\" desconhecido (use FTP, FTPS ou SFTP).";
 const char* const CopiasF = "FTP: cópias a manter no servidor não pode ser negativo.";
+const char* const DestDiretoria = "Email: \"Diretoria\" não é um endereço de email (separe os destinatários com vírgula ou ponto e vírgula).";
+const char* const DestSilva = "Email: \"Silva\" não é um endereço de email (separe os destinatários com vírgula ou ponto e vírgula).";
+const char* const DestSemDominio = "Email: \"Suporte <suporte@>\" não é um endereço de email (separe os destinatários com vírgula ou ponto e vírgula).";
+const char* const DestEspaco = "Email: \"ana silva@x.com\" não é um endereço de email (separe os destinatários com vírgula ou ponto e vírgula).";
+const char* const DestNenhum = "Email: nenhum endereço de destinatário informado.";
+const char* const TlsSim = "Email: criptografia \"Sim\" desconhecida (use Automatico, Exigir ou Nenhum).";
 const char* const Url = "Avisos: a URL de monitoramento deve começar com http:// ou https:// e nomear um servidor.";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,6 +134,21 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValidacao{"UrlFtp", [](Configuracao& c) { c.AvisoURL = QStringLiteral("ftp://hc-ping.com/x"); }, true, A::Avisos, "AvisoURL", Url},
         CasoValidacao{"UrlSemEsquema", [](Configuracao& c) { c.AvisoURL = QStringLiteral("hc-ping.com/x"); }, true, A::Avisos, "AvisoURL", Url},
         CasoValidacao{"UrlSemServidor", [](Configuracao& c) { c.AvisoURL = QStringLiteral("https://"); }, true, A::Avisos, "AvisoURL", Url},
+        // The recipients as the transport reads them: a list by "," or ";", each
+        // entry an address; the first that is not one is named.
+        CasoValidacao{"DestinatariosEmLista", [](Configuracao& c) { c.EmailDest = QStringLiteral("\"Silva, Ana\" <ana@x.com>, b@y.com; C <c@z.com>,"); }, false, {}, {}, ""},
+        CasoValidacao{"DestinatarioQueNaoEEndereco", [](Configuracao& c) { c.EmailDest = QStringLiteral("a@x.com; Diretoria; b@y.com"); }, true, A::Email, "EmailDest", DestDiretoria},
+        CasoValidacao{"DestinatarioComNomeSemAspasComVirgula", [](Configuracao& c) { c.EmailDest = QStringLiteral("Silva, Ana <ana@x.com>"); }, true, A::Email, "EmailDest", DestSilva},
+        CasoValidacao{"DestinatarioSemDominio", [](Configuracao& c) { c.EmailDest = QStringLiteral("Suporte <suporte@>"); }, true, A::Email, "EmailDest", DestSemDominio},
+        CasoValidacao{"DestinatarioComEspaco", [](Configuracao& c) { c.EmailDest = QStringLiteral("ana silva@x.com"); }, true, A::Email, "EmailDest", DestEspaco},
+        CasoValidacao{"DestinatarioSoSeparadores", [](Configuracao& c) { c.EmailDest = QStringLiteral(" ; , "); }, true, A::Email, "EmailDest", DestNenhum},
+        CasoValidacao{"DestinatarioIncompletoAntesDaLista", [](Configuracao& c) { c.EmailDest = QStringLiteral("Diretoria"); c.EmailSMTP.clear(); }, true, A::Email, "EmailSMTP", IncE},
+        // The encryption as the transport reads it: any case, empty is Automatico.
+        CasoValidacao{"CriptografiaExigirEmMinusculas", [](Configuracao& c) { c.EmailTLS = QStringLiteral("exigir"); }, false, {}, {}, ""},
+        CasoValidacao{"CriptografiaVaziaEAutomatica", [](Configuracao& c) { c.EmailTLS.clear(); }, false, {}, {}, ""},
+        CasoValidacao{"CriptografiaNenhum", [](Configuracao& c) { c.EmailTLS = QStringLiteral("Nenhum"); }, false, {}, {}, ""},
+        CasoValidacao{"CriptografiaDesconhecida", [](Configuracao& c) { c.EmailTLS = QStringLiteral("Sim"); }, true, A::Email, "EmailTLS", TlsSim},
+        CasoValidacao{"CriptografiaDesconhecidaMesmoSemEmail", [](Configuracao& c) { c.EmailDest.clear(); c.EmailTLS = QStringLiteral("Sim"); }, true, A::Email, "EmailTLS", TlsSim},
         CasoValidacao{"UrlComEspaco", [](Configuracao& c) { c.AvisoURL = QStringLiteral("https://hc ping.com/x"); }, true, A::Avisos, "AvisoURL", Url}),
     [](const ::testing::TestParamInfo<CasoValidacao>& i) { return std::string(i.param.nome); });
 

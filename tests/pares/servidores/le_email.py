@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Reads a received message with Python's email package (an independent MIME
-parser) and prints what it found as JSON; the attachment's decoded bytes go to the
+parser) and prints what it found as JSON (every address of To as "todos", the
+Date header parsed as "data"); the attachment's decoded bytes go to the
 file named by the second argument; a message of one text part alone gives its
 text as "corpo"."""
 import email
@@ -22,6 +23,12 @@ def endereco(cabecalho):
     return {"nome": e.display_name, "endereco": e.addr_spec, "texto": str(m[cabecalho])}
 
 
+def data():
+    # The parsed moment (None when the header is missing or unreadable).
+    d = m["Date"]
+    return d.datetime.isoformat() if d is not None and d.datetime is not None else None
+
+
 partes = []
 defeitos = [type(d).__name__ for d in m.defects]
 for parte in m.iter_parts():
@@ -41,6 +48,8 @@ for parte in m.iter_parts():
 print(json.dumps({
     "cabecalhos": [k for k in m.keys()],
     "de": endereco("From"), "para": endereco("To"), "assunto": str(m["Subject"]),
+    "todos": [{"nome": e.display_name, "endereco": e.addr_spec} for e in m["To"].addresses],
+    "data": data(), "data_texto": m["Date"], "id": m["Message-ID"],
     "mailer": m["X-Mailer"], "versao": m["MIME-Version"], "tipo": m.get_content_type(),
     "limite": m.get_boundary(), "preambulo": texto_8bit(m.preamble), "epilogo": m.epilogue,
     "partes": partes, "defeitos": defeitos,

@@ -11,7 +11,9 @@ Faults and choices a real server can be told to have: --mecanismos lists the AUT
 mechanisms offered (LOGIN, PLAIN, CRAM-MD5; the one used is kept in the .json);
 --limite-dados refuses a message with 552 as soon as that many bytes of it came
 in and drops the connection while the client is still sending; --recusa-ehlo
-answers EHLO with 502 and --helo-mudo never answers HELO.
+answers EHLO with 502 and --helo-mudo never answers HELO. --comandos names a file
+where every command the server receives is appended, one a line, as it arrives
+(an AUTH with its mechanism only), whether or not the message is accepted.
 """
 import argparse
 import asyncio
@@ -36,6 +38,7 @@ p.add_argument("--mecanismos", default="LOGIN,PLAIN")
 p.add_argument("--limite-dados", type=int, default=0)
 p.add_argument("--recusa-ehlo", action="store_true")
 p.add_argument("--helo-mudo", action="store_true")
+p.add_argument("--comandos")
 a = p.parse_args()
 
 
@@ -106,6 +109,23 @@ class Sessao(SMTP):
         # connection under a client that is still writing.
         await self.push("552 5.3.4 Mensagem maior que o limite de %d bytes" % a.limite_dados)
         self.transport.close()
+
+
+def com_registro(metodo, verbo):
+    async def comando(self, arg):
+        palavras = (arg or "").split()
+        linha = verbo + (" " + palavras[0] if verbo == "AUTH" and palavras else " " + arg if arg else "")
+        with open(a.comandos, "a") as f:
+            f.write(linha + "\n")
+        return await metodo(self, arg)
+    return comando
+
+
+# Wrapped on the class before any session exists: aiosmtpd takes each session's
+# command table from its smtp_* methods.
+if a.comandos:
+    for nome in [n for n in dir(Sessao) if n.startswith("smtp_")]:
+        setattr(Sessao, nome, com_registro(getattr(Sessao, nome), nome[len("smtp_"):]))
 
 
 async def principal():
