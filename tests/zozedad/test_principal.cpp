@@ -319,8 +319,10 @@ TEST_F(Principal, IdaEVoltaDeTodosOsCampos)
             return 7;
         if (l.tipo == TipoCampo::Lista)
             return QString::fromUtf8(l.opcoes).split(QLatin1Char('|')).last();
+        // A kept value cannot be typed over: it stays as the file held it
+        // (the server's key), or empty (no certificate pinned yet).
         if (l.tipo == TipoCampo::Guardado)
-            return QString::fromLatin1(chaveServidor);
+            return std::strcmp(l.chave, "FTPHostKey") == 0 ? QString::fromLatin1(chaveServidor) : QString();
         return Digitado(l);
     };
 
