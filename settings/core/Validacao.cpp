@@ -1,8 +1,11 @@
 #include "core/Validacao.h"
 
+#include "plataforma/Plataforma.h"
 #include "transferencias/EnvioFtp.h"
 
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QUrl>
 
 #include <initializer_list>
@@ -27,11 +30,63 @@ bool UrlDeMonitoramento(const QString& texto)
         && !url.host().isEmpty();
 }
 
+// ---- Detalhes: what every run needs ----
+
+// True when the server prefix names this machine: empty, a loopback name or
+// address, or this machine's own name, with or without a port
+// (localhost/3050:, \\servidor/3050\:).
+bool HostDesteComputador(const QString& host)
+{
+    QString nome = host.trimmed();
+    if (nome.endsWith(QLatin1Char(':')))
+        nome.chop(1);
+    if (nome.startsWith(QLatin1String("\\\\"))) {
+        nome.remove(0, 2);
+        if (nome.endsWith(QLatin1Char('\\')))
+            nome.chop(1);
+    }
+    nome = nome.section(QLatin1Char('/'), 0, 0).trimmed();
+    if (nome.startsWith(QLatin1Char('[')) && nome.endsWith(QLatin1Char(']')))
+        nome = nome.mid(1, nome.size() - 2);
+    if (nome.isEmpty() || nome.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (const QHostAddress endereco(nome); !endereco.isNull())
+        return endereco.isLoopback();
+    const QString maquina = QHostInfo::localHostName();
+    return !maquina.isEmpty()
+        && (nome.compare(maquina, Qt::CaseInsensitive) == 0
+            || nome.compare(maquina.section(QLatin1Char('.'), 0, 0), Qt::CaseInsensitive) == 0);
+}
+
+// The database, the gbak program and the archives kept, in the window's order.
+// gbak is looked for only when the server is this machine: the path then names
+// the program here, and a run would find nothing to start.
+std::optional<FalhaValidacao> ValidaDetalhes(const Configuracao& c)
+{
+    using A = AbaConfiguracao;
+    if (HostDesteComputador(c.Host)) {
+        if (c.GBAK.isEmpty())
+            return FalhaValidacao{A::Detalhes, "GBAK", QStringLiteral("Detalhes: o utilitário gbak não está informado.")};
+        if (!Executavel(c.GBAK))
+            return FalhaValidacao{A::Detalhes, "GBAK",
+                                  QStringLiteral("Detalhes: o utilitário gbak não foi encontrado ou não é executável: %1")
+                                      .arg(c.GBAK)};
+    }
+    if (c.Origem.trimmed().isEmpty())
+        return FalhaValidacao{A::Detalhes, "Origem", QStringLiteral("Detalhes: o banco de dados não está informado.")};
+    // 0 keeps every archive; fewer is no number of archives.
+    if (c.Copias < 0)
+        return FalhaValidacao{A::Detalhes, "Copias", QStringLiteral("Detalhes: cópias a manter não pode ser negativo.")};
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<FalhaValidacao> ValidaConfiguracao(const Configuracao& c)
 {
     using A = AbaConfiguracao;
+    if (std::optional<FalhaValidacao> falha = ValidaDetalhes(c))
+        return falha;
     const bool comEmail = !c.EmailDest.isEmpty();
     const bool comFTP = !c.FTPHost.isEmpty();
     // The port is read as the runner reads it, but the box must name one: a blank
