@@ -12,7 +12,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
+#include <QLegendMarker>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTableView>
@@ -98,6 +100,8 @@ TFm_Historico::TFm_Historico(std::function<Configuracao()> valores, const QStrin
 
     LbResumo = Nomeado(new QLabel(this), "LbResumo");
     LbResumo->setTextFormat(Qt::PlainText);
+    // A failed run's sentence can be long: it wraps rather than widen the window.
+    LbResumo->setWordWrap(true);
     QFont negrito = LbResumo->font();
     negrito.setBold(true);
     if (negrito.pointSizeF() > 0)
@@ -122,9 +126,18 @@ TFm_Historico::TFm_Historico(std::function<Configuracao()> valores, const QStrin
     SerieArquivos = new QLineSeries;
     SerieArquivos->setName(QStringLiteral("Tamanho (MB)"));
     SerieArquivos->setPointsVisible(true);
+    SerieQuedas = new QScatterSeries;
+    SerieQuedas->setName(QStringLiteral("Queda brusca (menos da metade do anterior)"));
+    SerieQuedas->setColor(CorAlerta());
+    SerieQuedas->setBorderColor(CorAlerta());
+    SerieQuedas->setMarkerSize(12);
     auto* grafico = new QChart;
     grafico->addSeries(SerieArquivos);
-    grafico->legend()->hide();
+    grafico->addSeries(SerieQuedas);
+    // The legend names the red points only: the line is what the axis says.
+    grafico->legend()->setAlignment(Qt::AlignBottom);
+    for (QLegendMarker* marcador : grafico->legend()->markers(SerieArquivos))
+        marcador->setVisible(false);
     auto* eixoX = new QDateTimeAxis;
     // Day and month only: the year would crowd the labels, and thirty daily
     // archives span a month.
@@ -138,6 +151,8 @@ TFm_Historico::TFm_Historico(std::function<Configuracao()> valores, const QStrin
     grafico->addAxis(eixoY, Qt::AlignLeft);
     SerieArquivos->attachAxis(eixoX);
     SerieArquivos->attachAxis(eixoY);
+    SerieQuedas->attachAxis(eixoX);
+    SerieQuedas->attachAxis(eixoY);
     ChArquivos = Nomeado(new QChartView(grafico, this), "ChArquivos");
     ChArquivos->setRenderHint(QPainter::Antialiasing);
     ChArquivos->setMinimumHeight(260);
@@ -202,7 +217,7 @@ void TFm_Historico::Atualiza()
                       .arg(registro.entradas.size())
                       .arg(registro.linhas);
 
-    const ResumoHistorico resumo = ResumoUltimoSucesso(registro.ultimoSucesso, Agora());
+    const ResumoHistorico resumo = ResumoDoRegistro(registro, Agora());
     LbResumo->setText(resumo.texto);
     QPalette cores = LbResumo->palette();
     cores.setColor(QPalette::WindowText, resumo.alerta ? CorAlerta() : palette().color(QPalette::WindowText));
@@ -224,13 +239,19 @@ void TFm_Historico::Atualiza()
 void TFm_Historico::MostraArquivos(const QList<ArquivoBackup>& arquivos)
 {
     QList<QPointF> pontos;
+    QList<QPointF> quedas;
     double maior = 0;
     for (const ArquivoBackup& a : arquivos) {
         const double mb = double(a.bytes) / BytesPorMB;
         pontos.append(QPointF(double(a.momento.toMSecsSinceEpoch()), mb));
+        if (a.queda)
+            quedas.append(pontos.last());
         maior = std::max(maior, mb);
     }
     SerieArquivos->replace(pontos);
+    SerieQuedas->replace(quedas);
+    // The legend shows while there is a drop to explain.
+    ChArquivos->chart()->legend()->setVisible(!quedas.isEmpty());
 
     // From zero, so a drop in size reads as the share it is; one archive alone
     // (or none) still gets a day either side.
