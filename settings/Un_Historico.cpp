@@ -12,7 +12,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
-#include <QLegendMarker>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QShowEvent>
@@ -127,17 +126,16 @@ TFm_Historico::TFm_Historico(std::function<Configuracao()> valores, const QStrin
     SerieArquivos->setName(QStringLiteral("Tamanho (MB)"));
     SerieArquivos->setPointsVisible(true);
     SerieQuedas = new QScatterSeries;
-    SerieQuedas->setName(QStringLiteral("Queda brusca (menos da metade do anterior)"));
+    SerieQuedas->setName(QStringLiteral("Queda brusca"));
     SerieQuedas->setColor(CorAlerta());
     SerieQuedas->setBorderColor(CorAlerta());
     SerieQuedas->setMarkerSize(12);
     auto* grafico = new QChart;
     grafico->addSeries(SerieArquivos);
     grafico->addSeries(SerieQuedas);
-    // The legend names the red points only: the line is what the axis says.
-    grafico->legend()->setAlignment(Qt::AlignBottom);
-    for (QLegendMarker* marcador : grafico->legend()->markers(SerieArquivos))
-        marcador->setVisible(false);
+    // The title explains the red points when there are some: a legend would
+    // take the height the sizes need.
+    grafico->legend()->hide();
     auto* eixoX = new QDateTimeAxis;
     // Day and month only: the year would crowd the labels, and thirty daily
     // archives span a month.
@@ -229,8 +227,12 @@ void TFm_Historico::Atualiza()
         avisos << QStringLiteral("Necessário informar pasta de destino.");
     else if (!QFileInfo(pasta).isDir())
         avisos << QStringLiteral("Pasta destino não acessível: %1").arg(QDir::toNativeSeparators(pasta));
-    MostraArquivos(ArquivosDoBanco(pasta, cfg.Origem));
-    ChArquivos->chart()->setTitle(QStringLiteral("Últimos %1 backups de %2").arg(LimiteArquivos).arg(NomeBanco(cfg.Origem)));
+    const QList<ArquivoBackup> arquivos = ArquivosDoBanco(pasta, cfg.Origem);
+    MostraArquivos(arquivos);
+    QString titulo = QStringLiteral("Últimos %1 backups de %2").arg(LimiteArquivos).arg(NomeBanco(cfg.Origem));
+    if (std::any_of(arquivos.begin(), arquivos.end(), [](const ArquivoBackup& a) { return a.queda; }))
+        titulo += QStringLiteral(" (em vermelho: menos da metade do tamanho do anterior)");
+    ChArquivos->chart()->setTitle(titulo);
 
     LbAviso->setText(avisos.join(QLatin1Char('\n')));
     LbAviso->setVisible(!avisos.isEmpty());
@@ -250,8 +252,6 @@ void TFm_Historico::MostraArquivos(const QList<ArquivoBackup>& arquivos)
     }
     SerieArquivos->replace(pontos);
     SerieQuedas->replace(quedas);
-    // The legend shows while there is a drop to explain.
-    ChArquivos->chart()->legend()->setVisible(!quedas.isEmpty());
 
     // From zero, so a drop in size reads as the share it is; one archive alone
     // (or none) still gets a day either side.

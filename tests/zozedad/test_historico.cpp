@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLegend>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScatterSeries>
@@ -490,7 +489,7 @@ TEST_F(HistoricoJanela, MostraRegistroResumoEGrafico)
     EXPECT_EQ(CorDoResumo(*j), CorAlerta());
 
     // Four archives, the last one a fiftieth of the others: a red point of its
-    // own, named in the legend.
+    // own, explained in the title.
     ASSERT_EQ(j->SerieArquivos->count(), 4);
     EXPECT_DOUBLE_EQ(j->SerieArquivos->at(0).y(), 50.0);
     EXPECT_DOUBLE_EQ(j->SerieArquivos->at(3).y(), 1.0);
@@ -498,7 +497,8 @@ TEST_F(HistoricoJanela, MostraRegistroResumoEGrafico)
     ASSERT_EQ(j->SerieQuedas->count(), 1);
     EXPECT_EQ(j->SerieQuedas->at(0), j->SerieArquivos->at(3));
     EXPECT_EQ(j->SerieQuedas->color(), CorAlerta());
-    EXPECT_TRUE(j->ChArquivos->chart()->legend()->isVisible());
+    EXPECT_EQ(j->ChArquivos->chart()->title(),
+              QStringLiteral("Últimos 30 backups de BASE (em vermelho: menos da metade do tamanho do anterior)"));
 }
 
 // After two failed runs within the hour of a success, the header does not read
@@ -540,7 +540,7 @@ TEST_F(HistoricoJanela, AtualizaLeDeNovo)
     j->show();
     EXPECT_EQ(j->SerieArquivos->count(), 0);
     EXPECT_EQ(j->SerieQuedas->count(), 0);
-    EXPECT_FALSE(j->ChArquivos->chart()->legend()->isVisible());
+    EXPECT_EQ(j->ChArquivos->chart()->title(), QStringLiteral("Últimos 30 backups de OUTRA"));
     EXPECT_EQ(CorDoResumo(*j), CorAlerta()) << "55 hours again";
 }
 
