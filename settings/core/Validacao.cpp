@@ -58,35 +58,46 @@ bool HostDesteComputador(const QString& host)
             || nome.compare(maquina.section(QLatin1Char('.'), 0, 0), Qt::CaseInsensitive) == 0);
 }
 
-// The database, the gbak program and the archives kept, in the window's order.
-// gbak is looked for only when the server is this machine: the path then names
-// the program here, and a run would find nothing to start.
-std::optional<FalhaValidacao> ValidaDetalhes(const Configuracao& c)
+// Every failure of the database, the gbak program and the archives kept, in the
+// window's order; each field is judged on its own. gbak is looked for only when
+// the server is this machine: the path then names the program here, and a run
+// would find nothing to start.
+QList<FalhaValidacao> FalhasDeDetalhes(const Configuracao& c)
 {
     using A = AbaConfiguracao;
+    QList<FalhaValidacao> falhas;
     if (HostDesteComputador(c.Host)) {
         if (c.GBAK.isEmpty())
-            return FalhaValidacao{A::Detalhes, "GBAK", QStringLiteral("Detalhes: o utilitário gbak não está informado.")};
-        if (!Executavel(c.GBAK))
-            return FalhaValidacao{A::Detalhes, "GBAK",
-                                  QStringLiteral("Detalhes: o utilitário gbak não foi encontrado ou não é executável: %1")
-                                      .arg(c.GBAK)};
+            falhas.append({A::Detalhes, "GBAK", QStringLiteral("Detalhes: o utilitário gbak não está informado.")});
+        else if (!Executavel(c.GBAK))
+            falhas.append({A::Detalhes, "GBAK",
+                           QStringLiteral("Detalhes: o utilitário gbak não foi encontrado ou não é executável: %1").arg(c.GBAK)});
     }
     if (c.Origem.trimmed().isEmpty())
-        return FalhaValidacao{A::Detalhes, "Origem", QStringLiteral("Detalhes: o banco de dados não está informado.")};
+        falhas.append({A::Detalhes, "Origem", QStringLiteral("Detalhes: o banco de dados não está informado.")});
     // 0 keeps every archive; fewer is no number of archives.
     if (c.Copias < 0)
-        return FalhaValidacao{A::Detalhes, "Copias", QStringLiteral("Detalhes: cópias a manter não pode ser negativo.")};
-    return std::nullopt;
+        falhas.append({A::Detalhes, "Copias", QStringLiteral("Detalhes: cópias a manter não pode ser negativo.")});
+    return falhas;
 }
 
 }  // namespace
 
-std::optional<FalhaValidacao> ValidaConfiguracao(const Configuracao& c)
+std::optional<FalhaValidacao> ValidaMudanca(const Configuracao& antes, const Configuracao& depois, QLatin1StringView chave)
+{
+    QStringList pendentes;
+    for (const FalhaValidacao& f : FalhasDeDetalhes(antes))
+        if (chave != QLatin1StringView(f.chave))
+            pendentes << QLatin1String(f.chave);
+    return ValidaConfiguracao(depois, pendentes);
+}
+
+std::optional<FalhaValidacao> ValidaConfiguracao(const Configuracao& c, const QStringList& pendentes)
 {
     using A = AbaConfiguracao;
-    if (std::optional<FalhaValidacao> falha = ValidaDetalhes(c))
-        return falha;
+    for (const FalhaValidacao& f : FalhasDeDetalhes(c))
+        if (!pendentes.contains(QLatin1String(f.chave)))
+            return f;
     const bool comEmail = !c.EmailDest.isEmpty();
     const bool comFTP = !c.FTPHost.isEmpty();
     // The port is read as the runner reads it, but the box must name one: a blank

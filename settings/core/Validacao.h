@@ -4,7 +4,9 @@
 // command line (--definir) runs the same checks.
 #include "configuracao/Configuracao.h"
 
+#include <QLatin1StringView>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -30,5 +32,13 @@ inline constexpr const char* OpcaoVerificar = "&Verificar configuração.";
 // character at all: blanks count. An incomplete account names its first missing
 // field in the window's order; the account's user and password are needed only
 // when the server asks for authentication (EmailAute), and an SFTP login may use
-// its key file (FTPChave) instead of the password.
-std::optional<FalhaValidacao> ValidaConfiguracao(const Configuracao& c);
+// its key file (FTPChave) instead of the password. The Detalhes checks of the keys
+// in `pendentes` are left out (ValidaMudanca).
+std::optional<FalhaValidacao> ValidaConfiguracao(const Configuracao& c, const QStringList& pendentes = {});
+
+// The checks of a change of the one key `chave` from `antes` to `depois`
+// (Zozedad --definir): ValidaConfiguracao of `depois`, leaving out the Detalhes
+// fields other than `chave` that `antes` already got wrong. A new file can then be
+// filled one key at a time (GBAK, then Origem, in either order); what the key
+// itself gets wrong, and anything it breaks elsewhere, is still refused.
+std::optional<FalhaValidacao> ValidaMudanca(const Configuracao& antes, const Configuracao& depois, QLatin1StringView chave);

@@ -98,6 +98,46 @@ TEST_F(LinhaDeComando, Definir)
     }
 }
 
+// A new install filled from a shell, one key at a time, in either order: a
+// Detalhes field still missing does not block the others, and what a value gets
+// wrong itself is still refused.
+TEST_F(LinhaDeComando, ArquivoNovoUmaChavePorVez)
+{
+    const struct {
+        const char* chave;
+        QByteArray entrada;
+        int codigo;
+        const char* erro;  // refused: in standard error
+    } passos[] = {
+        {"GBAK", "/nao/existe/gbak\n", 1, "Detalhes: o utilitário gbak não foi encontrado ou não é executável: /nao/existe/gbak (GBAK)"},
+        {"Copias", "-1\n", 1, "Detalhes: cópias a manter não pode ser negativo. (Copias)"},
+        {"Origem", "/dados/BASE.FDB\n", 0, nullptr},
+        {"Origem", "\n", 1, "Detalhes: o banco de dados não está informado. (Origem)"},
+        {"GBAK", "/usr/bin/gbak\n", 0, nullptr},
+    };
+    for (const bool gbakPrimeiro : {false, true}) {
+        QFile::remove(arquivo);
+        for (const auto& p : passos) {
+            if (gbakPrimeiro && QByteArray(p.chave) == "Origem" && p.codigo == 0)
+                continue;  // set after gbak below
+            SCOPED_TRACE(std::string(p.chave) + " <- " + p.entrada.toStdString());
+            const QByteArray antes = QFile::exists(arquivo) ? LeArquivo(arquivo) : QByteArray();
+            const Saida s = Roda({QStringLiteral("--definir"), QLatin1String(p.chave)}, p.entrada);
+            EXPECT_EQ(s.codigo, p.codigo) << s.erros.constData();
+            if (p.erro) {
+                EXPECT_TRUE(s.erros.contains(p.erro)) << s.erros.constData();
+                EXPECT_EQ(QFile::exists(arquivo) ? LeArquivo(arquivo) : QByteArray(), antes);
+            }
+        }
+        if (gbakPrimeiro) {
+            EXPECT_EQ(Roda({QStringLiteral("--definir"), QStringLiteral("Origem")}, "/dados/BASE.FDB\n").codigo, 0);
+        }
+        const Configuracao c = LeConfiguracao(arquivo);
+        EXPECT_EQ(c.GBAK, QStringLiteral("/usr/bin/gbak"));
+        EXPECT_EQ(c.Origem, QStringLiteral("/dados/BASE.FDB"));
+    }
+}
+
 // A password is stored scrambled, never printed back, and read back in clear.
 TEST_F(LinhaDeComando, DefinirSenha)
 {

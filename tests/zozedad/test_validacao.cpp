@@ -70,6 +70,47 @@ TEST_P(Validacao, PrimeiraFalhaNaOrdem)
         EXPECT_TRUE(falha->mensagem.startsWith(QStringLiteral("FTP: arquivo da chave privada"))) << falha->mensagem.toStdString();
 }
 
+// A change of one key (--definir) is judged by what it gets wrong or breaks, not
+// by the Detalhes fields the file already had wrong: a new file is filled one key
+// at a time, in any order.
+TEST(ValidacaoMudanca, SoOQueAChaveErraOuQuebra)
+{
+    Configuracao novo;  // a file not written yet: no gbak, no database
+    const struct {
+        const char* caso;
+        std::function<void(Configuracao&)> antes;
+        const char* chave;
+        std::function<void(Configuracao&)> muda;
+        const char* falha;  // the key refused; nullptr: accepted
+    } casos[] = {
+        {"gbak num arquivo novo", [](Configuracao&) {}, "GBAK", [](Configuracao& c) { c.GBAK = ProgramaExecutavel(); }, nullptr},
+        {"banco num arquivo novo", [](Configuracao&) {}, "Origem", [](Configuracao& c) { c.Origem = QStringLiteral("/dados/B.FDB"); }, nullptr},
+        {"gbak inexistente num arquivo novo", [](Configuracao&) {}, "GBAK", [](Configuracao& c) { c.GBAK = QStringLiteral("/nao/gbak"); }, "GBAK"},
+        {"banco apagado", [](Configuracao& c) { c.GBAK = ProgramaExecutavel(); c.Origem = QStringLiteral("/dados/B.FDB"); }, "Origem",
+         [](Configuracao& c) { c.Origem.clear(); }, "Origem"},
+        {"cópias negativas num arquivo novo", [](Configuracao&) {}, "Copias", [](Configuracao& c) { c.Copias = -1; }, "Copias"},
+        // Host brings this machine's gbak into the checks: a missing one is then its doing.
+        {"servidor local sem gbak", [](Configuracao& c) { c.Host = QStringLiteral("servidor:"); }, "Host",
+         [](Configuracao& c) { c.Host = QStringLiteral("localhost:"); }, "GBAK"},
+        {"outra chave num arquivo novo", [](Configuracao&) {}, "Destino", [](Configuracao& c) { c.Destino = QStringLiteral("/srv/"); }, nullptr},
+        {"email incompleto num arquivo novo", [](Configuracao&) {}, "EmailDest", [](Configuracao& c) { c.EmailDest = QStringLiteral("b@x"); },
+         "EmailSMTP"},
+    };
+    for (const auto& c : casos) {
+        Configuracao antes = novo;
+        c.antes(antes);
+        Configuracao depois = antes;
+        c.muda(depois);
+        const std::optional<FalhaValidacao> falha = ValidaMudanca(antes, depois, QLatin1StringView(c.chave));
+        ASSERT_EQ(falha.has_value(), c.falha != nullptr) << c.caso << ": " << (falha ? falha->mensagem.toStdString() : "");
+        if (falha) {
+            EXPECT_STREQ(falha->chave, c.falha) << c.caso;
+        }
+    }
+    // The whole check still finds what is missing.
+    EXPECT_STREQ(ValidaConfiguracao(novo)->chave, "GBAK");
+}
+
 // The gbak path names a program of this machine only when the server prefix
 // does: each way of naming this machine has its gbak checked, and each other
 // server does not.
