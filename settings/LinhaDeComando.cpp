@@ -201,6 +201,8 @@ int Define(const QString& arquivo, const QString& digitada)
     if (!Legivel(arquivo))
         return 1;
     Configuracao c = LeConfiguracao(arquivo);
+    Configuracao antes = c;
+    NormalizaConfiguracao(antes);
     QString recusa;
     std::visit(
         [&](auto membro) {
@@ -226,7 +228,7 @@ int Define(const QString& arquivo, const QString& digitada)
         campo);
     NormalizaConfiguracao(c);
     if (recusa.isEmpty())
-        if (const std::optional<FalhaValidacao> falha = ValidaConfiguracao(c))
+        if (const std::optional<FalhaValidacao> falha = ValidaMudanca(antes, c, QLatin1StringView(nome)))
             recusa = falha->mensagem + QStringLiteral(" (") + QLatin1String(falha->chave) + QLatin1Char(')');
     if (!recusa.isEmpty()) {
         Escreve(stderr, recusa + QStringLiteral("\nNada foi gravado.\n"));

@@ -4,8 +4,10 @@
 //
 //   Zozedad --definir CHAVE   reads the value from standard input (one line; a
 //                             password is not echoed on a terminal), checks the
-//                             settings with it as the window's save does, stores
-//                             them; a refused value leaves the file untouched.
+//                             settings with it as the window's save does (but a
+//                             Detalhes field the file already had wrong is left
+//                             to its own --definir: ValidaMudanca), stores them;
+//                             a refused value leaves the file untouched.
 //   Zozedad --mostrar         prints every setting as CHAVE=valor, passwords as
 //                             "****" (an empty one as empty).
 //   Zozedad --testar banco    runs one of the window's tests against the saved

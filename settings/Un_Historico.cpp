@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTableView>
@@ -98,6 +99,8 @@ TFm_Historico::TFm_Historico(std::function<Configuracao()> valores, const QStrin
 
     LbResumo = Nomeado(new QLabel(this), "LbResumo");
     LbResumo->setTextFormat(Qt::PlainText);
+    // A failed run's sentence can be long: it wraps rather than widen the window.
+    LbResumo->setWordWrap(true);
     QFont negrito = LbResumo->font();
     negrito.setBold(true);
     if (negrito.pointSizeF() > 0)
@@ -122,8 +125,16 @@ TFm_Historico::TFm_Historico(std::function<Configuracao()> valores, const QStrin
     SerieArquivos = new QLineSeries;
     SerieArquivos->setName(QStringLiteral("Tamanho (MB)"));
     SerieArquivos->setPointsVisible(true);
+    SerieQuedas = new QScatterSeries;
+    SerieQuedas->setName(QStringLiteral("Queda brusca"));
+    SerieQuedas->setColor(CorAlerta());
+    SerieQuedas->setBorderColor(CorAlerta());
+    SerieQuedas->setMarkerSize(12);
     auto* grafico = new QChart;
     grafico->addSeries(SerieArquivos);
+    grafico->addSeries(SerieQuedas);
+    // The title explains the red points when there are some: a legend would
+    // take the height the sizes need.
     grafico->legend()->hide();
     auto* eixoX = new QDateTimeAxis;
     // Day and month only: the year would crowd the labels, and thirty daily
@@ -138,6 +149,8 @@ TFm_Historico::TFm_Historico(std::function<Configuracao()> valores, const QStrin
     grafico->addAxis(eixoY, Qt::AlignLeft);
     SerieArquivos->attachAxis(eixoX);
     SerieArquivos->attachAxis(eixoY);
+    SerieQuedas->attachAxis(eixoX);
+    SerieQuedas->attachAxis(eixoY);
     ChArquivos = Nomeado(new QChartView(grafico, this), "ChArquivos");
     ChArquivos->setRenderHint(QPainter::Antialiasing);
     ChArquivos->setMinimumHeight(260);
@@ -202,7 +215,7 @@ void TFm_Historico::Atualiza()
                       .arg(registro.entradas.size())
                       .arg(registro.linhas);
 
-    const ResumoHistorico resumo = ResumoUltimoSucesso(registro.ultimoSucesso, Agora());
+    const ResumoHistorico resumo = ResumoDoRegistro(registro, Agora());
     LbResumo->setText(resumo.texto);
     QPalette cores = LbResumo->palette();
     cores.setColor(QPalette::WindowText, resumo.alerta ? CorAlerta() : palette().color(QPalette::WindowText));
@@ -214,8 +227,12 @@ void TFm_Historico::Atualiza()
         avisos << QStringLiteral("Necessário informar pasta de destino.");
     else if (!QFileInfo(pasta).isDir())
         avisos << QStringLiteral("Pasta destino não acessível: %1").arg(QDir::toNativeSeparators(pasta));
-    MostraArquivos(ArquivosDoBanco(pasta, cfg.Origem));
-    ChArquivos->chart()->setTitle(QStringLiteral("Últimos %1 backups de %2").arg(LimiteArquivos).arg(NomeBanco(cfg.Origem)));
+    const QList<ArquivoBackup> arquivos = ArquivosDoBanco(pasta, cfg.Origem);
+    MostraArquivos(arquivos);
+    QString titulo = QStringLiteral("Últimos %1 backups de %2").arg(LimiteArquivos).arg(NomeBanco(cfg.Origem));
+    if (std::any_of(arquivos.begin(), arquivos.end(), [](const ArquivoBackup& a) { return a.queda; }))
+        titulo += QStringLiteral(" (em vermelho: menos da metade do tamanho do anterior)");
+    ChArquivos->chart()->setTitle(titulo);
 
     LbAviso->setText(avisos.join(QLatin1Char('\n')));
     LbAviso->setVisible(!avisos.isEmpty());
@@ -224,13 +241,17 @@ void TFm_Historico::Atualiza()
 void TFm_Historico::MostraArquivos(const QList<ArquivoBackup>& arquivos)
 {
     QList<QPointF> pontos;
+    QList<QPointF> quedas;
     double maior = 0;
     for (const ArquivoBackup& a : arquivos) {
         const double mb = double(a.bytes) / BytesPorMB;
         pontos.append(QPointF(double(a.momento.toMSecsSinceEpoch()), mb));
+        if (a.queda)
+            quedas.append(pontos.last());
         maior = std::max(maior, mb);
     }
     SerieArquivos->replace(pontos);
+    SerieQuedas->replace(quedas);
 
     // From zero, so a drop in size reads as the share it is; one archive alone
     // (or none) still gets a day either side.

@@ -1,7 +1,7 @@
 #pragma once
 // The history window: did the last runs work? The last success above, the run
 // log newest first, and the sizes of the database's last archives in a chart,
-// where an archive much smaller than the ones before it stands out. Not modal;
+// where a sudden drop in size is a point of its own, in red. Not modal;
 // it reads everything again each time it opens and on "Atualizar".
 #include "configuracao/Configuracao.h"
 #include "core/Historico.h"
@@ -18,6 +18,7 @@ class QChart;
 class QChartView;
 class QLabel;
 class QLineSeries;
+class QScatterSeries;
 class QPushButton;
 class QTableView;
 
@@ -62,6 +63,7 @@ public:
     ModeloHistorico* Modelo = nullptr;
     QChartView* ChArquivos = nullptr;
     QLineSeries* SerieArquivos = nullptr;
+    QScatterSeries* SerieQuedas = nullptr;  // the archives that are a sudden drop (QuedaBrusca)
     QPushButton* BtAtualizar = nullptr;
     QPushButton* BtFechar = nullptr;
 
@@ -75,5 +77,5 @@ private:
     QString pastaPrograma_;
 };
 
-// The colour of a failure: FALHA rows, and the summary when flagged.
+// The colour of a failure: FALHA rows, the summary when flagged, the drops.
 QColor CorAlerta();

@@ -1,23 +1,13 @@
 #pragma once
-// The monitoring ping, in the healthchecks.io convention that Uptime Kuma's and
-// Cronitor's compatible endpoints follow too: "<url>/start" as the run begins,
+// The monitoring ping (transferencias/AvisoHttp): "<url>/start" as the run begins,
 // then a POST of the outcome line to "<url>" when it went well or to
 // "<url>/fail" when it failed. A run that never starts sends nothing, and that
 // silence is what the monitor itself reports. A ping that fails changes nothing
 // of the run: it is told on standard error and at the end of the run log line.
 #include "Notificador.h"
+#include "transferencias/AvisoHttp.h"
 
-#include <QByteArray>
 #include <QString>
-
-struct TemposMonitor {
-    int conexaoSegundos = 10;
-    int totalSegundos = 30;  // the whole request, answer included
-};
-
-// One request to `url` (http or https): a POST of `corpo` (text/plain, UTF-8).
-// Empty on a 2xx answer; otherwise why not.
-QString EnviaPing(const QString& url, const QByteArray& corpo, const TemposMonitor& tempos);
 
 class NotificaMonitor : public Notificador {
 public:

@@ -93,6 +93,8 @@ RegistroExecucoes LeRegistroExecucoes(const QString& arquivo, qsizetype limite)
         EntradaRegistro e = LeLinha(linha.toString(), formatos);
         if (e.resultado == ResultadoRegistro::Ok)
             r.ultimoSucesso = e.momento;
+        if (e.resultado != ResultadoRegistro::Ilegivel)
+            r.ultimaExecucao = e;
         if (limite <= 0)
             return;
         if (qsizetype(recentes.size()) == limite)
@@ -155,6 +157,23 @@ ResumoHistorico ResumoUltimoSucesso(const std::optional<QDateTime>& ultimoSucess
             segundos > HorasSemBackupAlerta * 3600};
 }
 
+ResumoHistorico ResumoDoRegistro(const RegistroExecucoes& registro, const QDateTime& agora)
+{
+    ResumoHistorico resumo = ResumoUltimoSucesso(registro.ultimoSucesso, agora);
+    const std::optional<EntradaRegistro>& ultima = registro.ultimaExecucao;
+    if (!ultima || ultima->resultado != ResultadoRegistro::Falha)
+        return resumo;
+    const QString frase = ultima->texto.size() > LimiteFraseFalha
+        ? ultima->texto.left(LimiteFraseFalha) + QChar(0x2026)
+        : ultima->texto;
+    resumo.texto = QStringLiteral("Último backup FALHOU em %1: %2").arg(FormatoC(ultima->momento), frase)
+        + QLatin1Char('\n') + resumo.texto;
+    resumo.alerta = true;
+    return resumo;
+}
+
+bool QuedaBrusca(qint64 bytesAnterior, qint64 bytes) { return bytes < bytesAnterior - bytes; }
+
 QList<ArquivoBackup> ArquivosDoBanco(const QString& pasta, const QString& origem, qsizetype limite)
 {
     // An empty folder would make the mask a bare pattern, read in the current folder.
@@ -173,6 +192,8 @@ QList<ArquivoBackup> ArquivosDoBanco(const QString& pasta, const QString& origem
     std::sort(lista.begin(), lista.end(), [](const ArquivoBackup& a, const ArquivoBackup& b) {
         return a.momento != b.momento ? a.momento < b.momento : a.nome.compare(b.nome, Qt::CaseInsensitive) < 0;
     });
+    for (qsizetype i = 1; i < lista.size(); ++i)
+        lista[i].queda = QuedaBrusca(lista[i - 1].bytes, lista[i].bytes);
     if (lista.size() > limite)
         lista.remove(0, lista.size() - limite);
     return lista;

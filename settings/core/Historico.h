@@ -35,6 +35,9 @@ struct RegistroExecucoes {
     QList<EntradaRegistro> entradas;  // newest first (the reverse of the file), at most `limite`
     qsizetype linhas = 0;             // non-empty lines in the file, all of them read
     std::optional<QDateTime> ultimoSucesso;  // of the last OK line of the whole file
+    // The latest run: the last OK or FALHA line of the whole file, in the order
+    // the runs wrote them (a clock set back does not reorder them).
+    std::optional<EntradaRegistro> ultimaExecucao;
     // Why the file could not be read; empty when it was, or when it does not
     // exist yet (no run has written it).
     QString erro;
@@ -57,22 +60,40 @@ struct ResumoHistorico {
     bool alerta = false;
 };
 
+// The most of a failed run's sentence the header shows; the whole line is in
+// the list below it.
+inline constexpr qsizetype LimiteFraseFalha = 300;
+
 // The line above the history: the last success and how long ago, measured from
 // `agora`; flagged when there is none or it is more than HorasSemBackupAlerta
 // hours old (exactly that many is still fine).
 ResumoHistorico ResumoUltimoSucesso(const std::optional<QDateTime>& ultimoSucesso, const QDateTime& agora);
+
+// The whole header. When the latest run failed it says so first, on a line of
+// its own ("Último backup FALHOU em <date>: <sentence>"), and is flagged; the
+// last success follows as ResumoUltimoSucesso tells it. Otherwise it is that
+// summary alone.
+ResumoHistorico ResumoDoRegistro(const RegistroExecucoes& registro, const QDateTime& agora);
 
 // One archive of the database in the backups' folder.
 struct ArquivoBackup {
     QString nome;       // bare file name
     QDateTime momento;  // from the name ("-dd-mm-yyyy-hhnn"), not the file's own dates
     qint64 bytes = 0;
+    bool queda = false;  // a sudden drop from the archive before it (QuedaBrusca)
 };
+
+// A sudden drop in size: an archive of less than half the bytes of the one made
+// before it. A database does not halve from one night to the next; a table
+// emptied by mistake, or a backup of the wrong database, does.
+bool QuedaBrusca(qint64 bytesAnterior, qint64 bytes);
 
 inline constexpr qsizetype LimiteArquivos = 30;
 
 // The newest `limite` archives the runner made of the database of `origem` in
-// `pasta` (its names: PadraoArquivos), in ascending date order. Another database's
-// archives, names with an impossible date and anything else are left out; a
-// missing folder gives none.
+// `pasta` (its names: PadraoArquivos), in ascending date order, each marked when
+// it is a sudden drop from the archive before it in the folder (the oldest one
+// shown is compared with the one before it too). Another database's archives,
+// names with an impossible date and anything else are left out; a missing folder
+// gives none.
 QList<ArquivoBackup> ArquivosDoBanco(const QString& pasta, const QString& origem, qsizetype limite = LimiteArquivos);

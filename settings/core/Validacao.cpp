@@ -1,10 +1,13 @@
 #include "core/Validacao.h"
 
+#include "plataforma/Plataforma.h"
 #include "transferencias/EnderecosEmail.h"
 #include "transferencias/EnvioEmail.h"
 #include "transferencias/EnvioFtp.h"
 
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QUrl>
 
 #include <initializer_list>
@@ -29,11 +32,74 @@ bool UrlDeMonitoramento(const QString& texto)
         && !url.host().isEmpty();
 }
 
-}  // namespace
+// ---- Detalhes: what every run needs ----
 
-std::optional<FalhaValidacao> ValidaConfiguracao(const Configuracao& c)
+// True when the server prefix names this machine: empty, a loopback name or
+// address, or this machine's own name, with or without a port
+// (localhost/3050:, \\servidor/3050\:).
+bool HostDesteComputador(const QString& host)
+{
+    QString nome = host.trimmed();
+    if (nome.endsWith(QLatin1Char(':')))
+        nome.chop(1);
+    if (nome.startsWith(QLatin1String("\\\\"))) {
+        nome.remove(0, 2);
+        if (nome.endsWith(QLatin1Char('\\')))
+            nome.chop(1);
+    }
+    nome = nome.section(QLatin1Char('/'), 0, 0).trimmed();
+    if (nome.startsWith(QLatin1Char('[')) && nome.endsWith(QLatin1Char(']')))
+        nome = nome.mid(1, nome.size() - 2);
+    if (nome.isEmpty() || nome.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (const QHostAddress endereco(nome); !endereco.isNull())
+        return endereco.isLoopback();
+    const QString maquina = QHostInfo::localHostName();
+    return !maquina.isEmpty()
+        && (nome.compare(maquina, Qt::CaseInsensitive) == 0
+            || nome.compare(maquina.section(QLatin1Char('.'), 0, 0), Qt::CaseInsensitive) == 0);
+}
+
+// Every failure of the database, the gbak program and the archives kept, in the
+// window's order; each field is judged on its own. gbak is looked for only when
+// the server is this machine: the path then names the program here, and a run
+// would find nothing to start.
+QList<FalhaValidacao> FalhasDeDetalhes(const Configuracao& c)
 {
     using A = AbaConfiguracao;
+    QList<FalhaValidacao> falhas;
+    if (HostDesteComputador(c.Host)) {
+        if (c.GBAK.isEmpty())
+            falhas.append({A::Detalhes, "GBAK", QStringLiteral("Detalhes: o utilitário gbak não está informado.")});
+        else if (!Executavel(c.GBAK))
+            falhas.append({A::Detalhes, "GBAK",
+                           QStringLiteral("Detalhes: o utilitário gbak não foi encontrado ou não é executável: %1").arg(c.GBAK)});
+    }
+    if (c.Origem.trimmed().isEmpty())
+        falhas.append({A::Detalhes, "Origem", QStringLiteral("Detalhes: o banco de dados não está informado.")});
+    // 0 keeps every archive; fewer is no number of archives.
+    if (c.Copias < 0)
+        falhas.append({A::Detalhes, "Copias", QStringLiteral("Detalhes: cópias a manter não pode ser negativo.")});
+    return falhas;
+}
+
+}  // namespace
+
+std::optional<FalhaValidacao> ValidaMudanca(const Configuracao& antes, const Configuracao& depois, QLatin1StringView chave)
+{
+    QStringList pendentes;
+    for (const FalhaValidacao& f : FalhasDeDetalhes(antes))
+        if (chave != QLatin1StringView(f.chave))
+            pendentes << QLatin1String(f.chave);
+    return ValidaConfiguracao(depois, pendentes);
+}
+
+std::optional<FalhaValidacao> ValidaConfiguracao(const Configuracao& c, const QStringList& pendentes)
+{
+    using A = AbaConfiguracao;
+    for (const FalhaValidacao& f : FalhasDeDetalhes(c))
+        if (!pendentes.contains(QLatin1String(f.chave)))
+            return f;
     const bool comEmail = !c.EmailDest.isEmpty();
     const bool comFTP = !c.FTPHost.isEmpty();
     // The port is read as the runner reads it, but the box must name one: a blank

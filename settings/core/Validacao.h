@@ -4,7 +4,9 @@
 // command line (--definir) runs the same checks.
 #include "configuracao/Configuracao.h"
 
+#include <QLatin1StringView>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -19,7 +21,10 @@ struct FalhaValidacao {
 // The caption of the alert's one option.
 inline constexpr const char* OpcaoVerificar = "&Verificar configuração.";
 
-// Runs the checks in their order: e-mail port, FTP port, e-mail completeness, FTP
+// Runs the checks in their order: the Detalhes tab's first (the gbak program,
+// looked for only when Host names this machine, must be an executable file; the
+// database must be named, blanks alone name none; the archives kept are 0, all
+// of them, or more), then e-mail port, FTP port, e-mail completeness, FTP
 // protocol, FTP completeness, FTP key file, FTP copies, monitoring URL. E-mail
 // settings are checked only when a recipient is given, FTP settings only when a
 // server is. A port must be a number 1 to 65535 in the file's integer rule
@@ -27,5 +32,13 @@ inline constexpr const char* OpcaoVerificar = "&Verificar configuração.";
 // character at all: blanks count. An incomplete account names its first missing
 // field in the window's order; the account's user and password are needed only
 // when the server asks for authentication (EmailAute), and an SFTP login may use
-// its key file (FTPChave) instead of the password.
-std::optional<FalhaValidacao> ValidaConfiguracao(const Configuracao& c);
+// its key file (FTPChave) instead of the password. The Detalhes checks of the keys
+// in `pendentes` are left out (ValidaMudanca).
+std::optional<FalhaValidacao> ValidaConfiguracao(const Configuracao& c, const QStringList& pendentes = {});
+
+// The checks of a change of the one key `chave` from `antes` to `depois`
+// (Zozedad --definir): ValidaConfiguracao of `depois`, leaving out the Detalhes
+// fields other than `chave` that `antes` already got wrong. A new file can then be
+// filled one key at a time (GBAK, then Origem, in either order); what the key
+// itself gets wrong, and anything it breaks elsewhere, is still refused.
+std::optional<FalhaValidacao> ValidaMudanca(const Configuracao& antes, const Configuracao& depois, QLatin1StringView chave);

@@ -1,5 +1,7 @@
 #include "core/Verificacoes.h"
 
+#include "plataforma/Plataforma.h"
+#include "verificacoes/TestaAvisos.h"
 #include "verificacoes/TestaBanco.h"
 #include "verificacoes/TestaConexao.h"
 #include "verificacoes/TestaEmail.h"
@@ -15,6 +17,9 @@ const Verificacao Tabela[] = {
      [](const Configuracao& c) { return TestaEmail(c); }},
     {"ftp", "envia, confere e apaga um arquivo de teste na pasta do servidor", A::FTP, "&Testar conexão",
      "BtTestarConexao", [](const Configuracao& c) { return TestaConexao(c); }},
+    // A relative Metricas folder is the program folder's, as the run takes it.
+    {"avisos", "registra um aviso de teste no monitor e grava e apaga um arquivo na pasta de métricas", A::Avisos,
+     "&Testar avisos", "BtTestarAvisos", [](const Configuracao& c) { return TestaAvisos(c, PastaPrograma()); }},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The settings window's test buttons, one for each row of Verificacoes() ("Testar
-// email" on the Email tab, "Testar conexão" on FTP, "Testar banco" on Detalhes).
+// email" on the Email tab, "Testar conexão" on FTP, "Testar banco" on Detalhes,
+// "Testar avisos" on Avisos).
 // Each tests the settings as the boxes hold them, saved or not, on a worker
 // thread, and answers in an alert.
 

@@ -1,12 +1,14 @@
 // The settings tests against the real peers: aiosmtpd for the e-mail account,
 // pyftpdlib (plain and TLS) and Debian's sshd for the FTP account, the Firebird
-// server and gbak for the database.
+// server and gbak for the database, Python's http.server and real folders for
+// the Avisos tab.
 #include "apoio/Arquivos.h"
 #include "apoio/Firebird.h"
 #include "apoio/Instalacao.h"
 #include "apoio/Processos.h"
 #include "apoio/Servidores.h"
 #include "configuracao/Configuracao.h"
+#include "verificacoes/TestaAvisos.h"
 #include "verificacoes/TestaBanco.h"
 #include "verificacoes/TestaConexao.h"
 #include "verificacoes/TestaEmail.h"
@@ -523,6 +525,183 @@ TEST_F(TesteBanco, GbakParadoEInterrompido)
                                             QStringLiteral("-b"), QStringLiteral("-m"), QStringLiteral("localhost:") + banco}));
     EXPECT_TRUE(linhas[5].endsWith(QStringLiteral("/teste.fbk"))) << linhas[5].toStdString();
     EXPECT_FALSE(QFile::exists(linhas[5])) << "the temporary folder is gone";
+}
+
+// ---- Avisos: the monitor and the metrics folder ----
+
+class TesteAvisos : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString programa;  // the program folder, with its separator
+    QString metricas;
+    QString pedidos;   // what the monitor server got, one JSON line each
+    Configuracao cfg;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        programa = PastaTeste(dir, QStringLiteral("programa")) + QLatin1Char('/');
+        metricas = PastaTeste(dir, QStringLiteral("métricas"));
+        pedidos = dir.filePath(QStringLiteral("pedidos"));
+        cfg.Origem = QStringLiteral("/dados/BASE.FDB");
+    }
+
+    std::unique_ptr<ServidorTeste> Monitor(int codigo = 200) const
+    {
+        return std::make_unique<ServidorTeste>(QStringLiteral("monitor.py"),
+                                               QStringList{QStringLiteral("--arquivo"), pedidos, QStringLiteral("--codigo"),
+                                                           QString::number(codigo)});
+    }
+
+    QList<QJsonObject> Pedidos() const
+    {
+        QList<QJsonObject> r;
+        for (const QByteArray& l : LeArquivo(pedidos).split('\n'))
+            if (!l.isEmpty())
+                r << QJsonDocument::fromJson(l).object();
+        return r;
+    }
+};
+
+// Both parts set and working: one POST to the check's "log" endpoint (a final
+// '/' in the setting does not double), a trial file written and removed in the
+// metrics folder, each part said on its line.
+TEST_F(TesteAvisos, MonitorEMetricasFuncionam)
+{
+    const auto servidor = Monitor();
+    ASSERT_TRUE(servidor->ok());
+    const QString url = QStringLiteral("http://127.0.0.1:%1/ping/5f1c-9a").arg(servidor->porta());
+    cfg.AvisoURL = url + QLatin1Char('/');
+    cfg.Metricas = metricas;
+    const RespostaTeste r = TestaAvisos(cfg, programa);
+    EXPECT_TRUE(r.ok) << r.texto.toStdString();
+    EXPECT_EQ(r.texto, QStringLiteral("Monitor OK: teste registrado em %1/log.\n"
+                                      "Métricas OK: um arquivo de teste foi gravado e apagado em %2; o backup grava "
+                                      "vaultrun_BASE.prom.")
+                           .arg(url, metricas + QLatin1Char('/')));
+    const QList<QJsonObject> recebidos = Pedidos();
+    ASSERT_EQ(recebidos.size(), 1) << LeArquivo(pedidos).constData();
+    EXPECT_EQ(recebidos[0][QStringLiteral("metodo")].toString(), QStringLiteral("POST"));
+    EXPECT_EQ(recebidos[0][QStringLiteral("caminho")].toString(), QStringLiteral("/ping/5f1c-9a/log"));
+    EXPECT_TRUE(recebidos[0][QStringLiteral("corpo")].toString().startsWith(QStringLiteral("Teste de aviso do Zozedad")));
+    EXPECT_EQ(ConteudoPasta(metricas), QStringList()) << "nothing stays in the folder";
+}
+
+// A relative metrics folder is the program folder's, as the run takes it, not
+// the current folder's; a part not set is said so and fails nothing; with
+// neither set there is nothing to test.
+TEST_F(TesteAvisos, PastaRelativaEPartesAusentes)
+{
+    QDir().mkpath(programa + QStringLiteral("prom"));
+    const QString antes = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    cfg.Metricas = QStringLiteral("prom");
+    const RespostaTeste relativa = TestaAvisos(cfg, programa);
+    QDir::setCurrent(antes);
+    EXPECT_TRUE(relativa.ok) << relativa.texto.toStdString();
+    EXPECT_EQ(relativa.texto, QStringLiteral("Monitor: nenhuma URL informada.\n"
+                                             "Métricas OK: um arquivo de teste foi gravado e apagado em %1prom/; o "
+                                             "backup grava vaultrun_BASE.prom.")
+                                  .arg(programa));
+    EXPECT_EQ(ConteudoPasta(programa + QStringLiteral("prom")), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("prom"))));
+
+    const auto servidor = Monitor();
+    ASSERT_TRUE(servidor->ok());
+    cfg.Metricas.clear();
+    cfg.AvisoURL = QStringLiteral("http://127.0.0.1:%1/p").arg(servidor->porta());
+    const RespostaTeste soMonitor = TestaAvisos(cfg, programa);
+    EXPECT_TRUE(soMonitor.ok) << soMonitor.texto.toStdString();
+    EXPECT_TRUE(soMonitor.texto.endsWith(QStringLiteral("\nMétricas: nenhuma pasta informada."))) << soMonitor.texto.toStdString();
+
+    cfg.AvisoURL = QStringLiteral("  ");
+    const RespostaTeste nada = TestaAvisos(cfg, programa);
+    EXPECT_FALSE(nada.ok);
+    EXPECT_EQ(nada.texto,
+              QStringLiteral("Nada a testar: a URL de monitoramento e a pasta de métricas não estão informadas."));
+    EXPECT_EQ(Pedidos().size(), 1);
+}
+
+// A monitor that refuses, does not answer or is not there: the answer is a
+// failure with the endpoint and libcurl's reason, within the time limits, and
+// the metrics part is still tried and said.
+TEST_F(TesteAvisos, MonitorQueFalhaDizOMotivo)
+{
+    const auto recusa = Monitor(500);
+    ASSERT_TRUE(recusa->ok());
+    ServidorTeste mudo(QStringLiteral("mudo.py"), {});
+    ASSERT_TRUE(mudo.ok());
+    const struct {
+        const char* caso;
+        QString url;
+        const char* motivo;  // in libcurl's reason
+    } casos[] = {
+        {"resposta 500", QStringLiteral("http://127.0.0.1:%1/p").arg(recusa->porta()), "500"},
+        {"servidor mudo", QStringLiteral("http://127.0.0.1:%1/p").arg(mudo.porta()), "timed out"},
+        {"porta recusada", QStringLiteral("http://127.0.0.1:%1/p").arg(PortaRecusada()), "connect"},
+    };
+    cfg.Metricas = metricas;
+    for (const auto& c : casos) {
+        cfg.AvisoURL = c.url;
+        QElapsedTimer relogio;
+        relogio.start();
+        const RespostaTeste r = TestaAvisos(cfg, programa, {1, 2});
+        EXPECT_LT(relogio.elapsed(), 4500) << c.caso;
+        EXPECT_FALSE(r.ok) << c.caso;
+        const QStringList linhas = r.texto.split(QLatin1Char('\n'));
+        ASSERT_EQ(linhas.size(), 2) << r.texto.toStdString();
+        EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("Falha no monitor (%1/log): ").arg(c.url))) << r.texto.toStdString();
+        EXPECT_TRUE(linhas[0].contains(QLatin1String(c.motivo), Qt::CaseInsensitive)) << c.caso << ": " << r.texto.toStdString();
+        EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("Métricas OK: "))) << r.texto.toStdString();
+    }
+    EXPECT_EQ(Pedidos().size(), 1) << "the refusing server was asked once";
+}
+
+// A metrics folder the run could not write to: missing, a file in its place, a
+// disk that takes no byte more, a read-only disk; the reason is in the answer,
+// no trial file stays, and the monitor's part is said all the same.
+TEST_F(TesteAvisos, PastaDeMetricasQueNaoServeDizPorQue)
+{
+    const auto servidor = Monitor();
+    ASSERT_TRUE(servidor->ok());
+    cfg.AvisoURL = QStringLiteral("http://127.0.0.1:%1/p").arg(servidor->porta());
+    const auto confere = [&](const char* caso, const QString& metricas, const QString& motivo) {
+        cfg.Metricas = metricas;
+        const RespostaTeste r = TestaAvisos(cfg, programa);
+        EXPECT_FALSE(r.ok) << caso;
+        const QStringList linhas = r.texto.split(QLatin1Char('\n'));
+        ASSERT_EQ(linhas.size(), 2) << r.texto.toStdString();
+        EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("Monitor OK: "))) << r.texto.toStdString();
+        EXPECT_TRUE(linhas[1].startsWith(motivo)) << caso << ": " << r.texto.toStdString();
+    };
+
+    const QString sumiu = dir.filePath(QStringLiteral("sumiu"));
+    confere("pasta ausente", sumiu, QStringLiteral("Falha nas métricas: a pasta %1/ não existe.").arg(sumiu));
+    EXPECT_FALSE(QFileInfo::exists(sumiu)) << "the test makes no folder";
+    const QString arquivo = dir.filePath(QStringLiteral("arquivo"));
+    ASSERT_TRUE(GravaArquivo(arquivo, "não é pasta"));
+    confere("arquivo no lugar da pasta", arquivo, QStringLiteral("Falha nas métricas: %1/ não é uma pasta.").arg(arquivo));
+
+    // A write refused past its first byte (a full disk; here the file-size cap
+    // even root meets): said, and the trial file removed.
+    {
+        LimiteDeArquivo limite(0);
+        confere("disco cheio", metricas, QStringLiteral("Falha nas métricas: não foi possível gravar em %1/: ").arg(metricas));
+    }
+    EXPECT_EQ(ConteudoPasta(metricas), QStringList());
+
+    // The run names its file after the database: a database path without a name
+    // leaves the folder unused.
+    cfg.Origem = QStringLiteral("/dados/SEMPONTO");
+    confere("banco sem nome", metricas, QStringLiteral("Falha nas métricas: o banco de dados não dá nome ao arquivo de métricas."));
+    cfg.Origem = QStringLiteral("/dados/BASE.FDB");
+
+    const QString disco = dir.filePath(QStringLiteral("disco"));
+    DiscoPequeno pequeno(disco, QStringLiteral("1m"));
+    if (!pequeno.ok() || !pequeno.SomenteLeitura())
+        GTEST_SKIP() << "mounting a small read-only disk is not permitted here";
+    confere("disco só de leitura", disco, QStringLiteral("Falha nas métricas: não foi possível criar um arquivo em %1/: ").arg(disco));
+    EXPECT_TRUE(ConteudoPasta(disco).isEmpty());
 }
 
 }

@@ -1,5 +1,5 @@
-// The three test buttons of the settings window (offscreen) against the real
-// peers, and "Zozedad --testar" run as a process without a display.
+// The test buttons of the settings window (offscreen) against the real peers,
+// and "Zozedad --testar" run as a process without a display.
 #include "Campos.h"
 #include "Dialogos.h"
 #include "ProgramaZozedad.h"
@@ -69,6 +69,10 @@ TEST_F(BotoesTeste, TestamOsValoresDaJanelaEAvisam)
                                                  QStringLiteral("--senha"), QString::fromLatin1(SenhaCerta)});
     ASSERT_TRUE(ftp.ok()) << ftp.Erros().toStdString();
     const QString banco = CriaBancoTeste(dir);
+    const QString pedidos = dir.filePath(QStringLiteral("pedidos"));
+    ServidorTeste monitor(QStringLiteral("monitor.py"), {QStringLiteral("--arquivo"), pedidos});
+    ASSERT_TRUE(monitor.ok()) << monitor.Erros().toStdString();
+    const QString metricas = PastaTeste(dir, QStringLiteral("metricas"));
 
     const struct {
         const char* botao;
@@ -101,6 +105,16 @@ TEST_F(BotoesTeste, TestamOsValoresDaJanelaEAvisam)
              Edit(j, "SYSDBAPass")->setText(QStringLiteral("bluefjord"));
          },
          QStringLiteral("Conexão com o banco OK: o gbak leu os metadados de localhost:") + banco},
+        {"BtTestarAvisos",
+         [&](TFm_Principal& j) {
+             Edit(j, "AvisoURL")->setText(QStringLiteral("http://127.0.0.1:%1/p").arg(monitor.porta()));
+             Edit(j, "Metricas")->setText(metricas);
+             Edit(j, "Origem")->setText(banco);
+         },
+         QStringLiteral("Monitor OK: teste registrado em http://127.0.0.1:%1/p/log.\nMétricas OK: um arquivo de teste foi "
+                        "gravado e apagado em %2/")
+             .arg(monitor.porta())
+             .arg(metricas)},
     };
     for (const auto& c : casos) {
         TFm_Principal j(arquivo, pasta);
@@ -123,6 +137,8 @@ TEST_F(BotoesTeste, TestamOsValoresDaJanelaEAvisam)
     }
     EXPECT_EQ(QDir(caixa).entryList({QStringLiteral("*.eml")}).size(), 1);
     EXPECT_TRUE(QDir(raiz + QStringLiteral("/copias")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(LeArquivo(pedidos).count('\n'), 1) << "one ping to the monitor";
+    EXPECT_TRUE(ConteudoPasta(metricas).isEmpty());
 }
 
 // "Zozedad --testar" reads the saved CONFIG.ini beside the program, prints the
@@ -138,6 +154,12 @@ TEST_F(BotoesTeste, LinhaDeComandoSemDisplay)
     cfg.SYSDBAPass = "bluefjord";
     cfg.FTPHost = QStringLiteral("127.0.0.1");
     cfg.FTPPort = QString::number(PortaRecusada());
+    ServidorTeste monitor(QStringLiteral("monitor.py"), {QStringLiteral("--arquivo"), dir.filePath(QStringLiteral("pedidos"))});
+    ASSERT_TRUE(monitor.ok()) << monitor.Erros().toStdString();
+    cfg.AvisoURL = QStringLiteral("http://127.0.0.1:%1/p").arg(monitor.porta());
+    // Relative: the folder beside the program, as the run takes it.
+    cfg.Metricas = QStringLiteral("prom");
+    ASSERT_TRUE(QDir().mkpath(pasta + QStringLiteral("prom")));
 
     const struct {
         QStringList argumentos;
@@ -149,8 +171,9 @@ TEST_F(BotoesTeste, LinhaDeComandoSemDisplay)
         {{QStringLiteral("banco")}, "bluefjord", 0, "Conexão com o banco OK: o gbak leu os metadados de localhost:", ""},
         {{QStringLiteral("banco")}, "errada", 1, "Falha no acesso ao banco localhost:", ""},
         {{QStringLiteral("ftp")}, "bluefjord", 1, "Falha na conexão FTP: ", ""},
-        {{QStringLiteral("nada")}, "bluefjord", 2, "", "Zozedad: teste desconhecido \"nada\".\nuso: Zozedad --testar banco|email|ftp\n"},
-        {{}, "bluefjord", 2, "", "uso: Zozedad --testar banco|email|ftp\n"},
+        {{QStringLiteral("avisos")}, "bluefjord", 0, "Monitor OK: teste registrado em http://127.0.0.1:", ""},
+        {{QStringLiteral("nada")}, "bluefjord", 2, "", "Zozedad: teste desconhecido \"nada\".\nuso: Zozedad --testar banco|email|ftp|avisos\n"},
+        {{}, "bluefjord", 2, "", "uso: Zozedad --testar banco|email|ftp|avisos\n"},
         {{QStringLiteral("banco"), QStringLiteral("email")}, "bluefjord", 2, "", "uso: Zozedad --testar"},
     };
     for (const auto& c : casos) {
@@ -171,6 +194,10 @@ TEST_F(BotoesTeste, LinhaDeComandoSemDisplay)
         EXPECT_EQ(erros.isEmpty(), c.codigo != 2) << caso.toStdString() << ": " << erros.toStdString();
         if (c.codigo == 1 && caso == QLatin1String("banco")) {
             EXPECT_TRUE(saida.contains(QStringLiteral("Your user name and password are not defined"))) << saida.toStdString();
+        }
+        if (caso == QLatin1String("avisos")) {
+            EXPECT_TRUE(saida.contains(QStringLiteral("\nMétricas OK: um arquivo de teste foi gravado e apagado em %1prom/;").arg(pasta)))
+                << saida.toStdString();
         }
     }
 }

@@ -1,6 +1,7 @@
 // The history: the run log read back as the runner writes it (its lines made by
-// the runner's own code), the last success and its 26-hour rule, the database's
-// archives picked out of a backups' folder, and the window that shows them.
+// the runner's own code), the last success and its 26-hour rule, the latest run
+// when it failed, the database's archives picked out of a backups' folder with
+// their sudden drops in size, and the window that shows them.
 #include "Desfecho.h"
 #include "Execucao.h"
 #include "TravaExecucao.h"
@@ -21,11 +22,13 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -257,6 +260,80 @@ TEST_F(HistoricoLinha, ResumoDoUltimoSucesso)
     EXPECT_TRUE(nenhum.alerta);
 }
 
+// The whole header, from run logs the runner's own code wrote: a latest run
+// that failed comes first, with its date and sentence, and flags the header even
+// when the last success is recent; a failure followed by a success is history.
+TEST_F(HistoricoRegistro, CabecalhoDizQueAUltimaFalhou)
+{
+    const QString sucesso = QStringLiteral("Último backup bem-sucedido: ");
+    const QString longa = QStringLiteral("gbak: ") + QString(400, QLatin1Char('x'));
+    Desfecho interrompida;
+    interrompida.tipo = TipoDesfecho::Interrompida;
+    interrompida.inicio = Dia(13, 1, 30);
+    interrompida.mensagem = TextoExecucaoInterrompida(interrompida.inicio);
+    const struct {
+        const char* caso;
+        QByteArray registro;
+        QString texto;
+        bool alerta;
+    } casos[] = {
+        {"duas falhas depois de um sucesso",
+         Linha(Dia(13, 2), Sucesso(Dia(13, 1))) + Linha(Dia(13, 2, 20), Falha(QStringLiteral("Detectado erro no registro da cópia.")))
+             + Linha(Dia(13, 2, 40), Falha(QStringLiteral("Pasta destino não acessível."))),
+         QStringLiteral("Último backup FALHOU em 13/12/2026 02:40:00: Pasta destino não acessível.\n") + sucesso
+             + QStringLiteral("13/12/2026 02:00:00 (há menos de 1 hora)"),
+         true},
+        {"falha e depois sucesso",
+         Linha(Dia(13, 2), Falha(QStringLiteral("Pasta destino não acessível."))) + Linha(Dia(13, 2, 30), Sucesso(Dia(13, 2, 10))),
+         sucesso + QStringLiteral("13/12/2026 02:30:00 (há menos de 1 hora)"), false},
+        {"só uma execução interrompida", Linha(Dia(13, 2), interrompida),
+         QStringLiteral("Último backup FALHOU em 13/12/2026 02:00:00: Execução interrompida; iniciada 13/12/2026 01:30:00\n")
+             + sucesso + QStringLiteral("nenhum"),
+         true},
+        // A line that is no run's after the failure does not hide it.
+        {"falha seguida de linha alheia",
+         Linha(Dia(12, 2), Sucesso(Dia(12, 1))) + Linha(Dia(13, 2), Falha(QStringLiteral("sem espaço"))) + "linha alheia\r\n",
+         QStringLiteral("Último backup FALHOU em 13/12/2026 02:00:00: sem espaço\n") + sucesso
+             + QStringLiteral("12/12/2026 02:00:00 (há 24 horas)"),
+         true},
+        {"frase longa cortada", Linha(Dia(13, 2), Falha(longa)),
+         QStringLiteral("Último backup FALHOU em 13/12/2026 02:00:00: ") + longa.left(LimiteFraseFalha) + QChar(0x2026)
+             + QStringLiteral("\n") + sucesso + QStringLiteral("nenhum"),
+         true},
+        {"registro vazio", QByteArray(), sucesso + QStringLiteral("nenhum"), true},
+    };
+    for (const auto& c : casos) {
+        ASSERT_TRUE(GravaArquivo(arquivo, c.registro));
+        const ResumoHistorico r = ResumoDoRegistro(LeRegistroExecucoes(arquivo), Dia(13, 2, 50));
+        EXPECT_EQ(r.texto, c.texto) << c.caso;
+        EXPECT_EQ(r.alerta, c.alerta) << c.caso;
+    }
+}
+
+// The rule of a sudden drop: less than half of the archive before it.
+TEST(HistoricoQueda, MenosDaMetadeDoAnterior)
+{
+    constexpr qint64 Maior = std::numeric_limits<qint64>::max();
+    const struct {
+        qint64 anterior, bytes;
+        bool queda;
+    } casos[] = {
+        {100, 49, true},
+        {100, 50, false},  // exactly half is not below it
+        {100, 51, false},
+        {100, 0, true},
+        {50 << 20, 1 << 20, true},
+        {100, 100, false},
+        {10, 100, false},  // growth
+        {0, 0, false},
+        {0, 10, false},
+        {Maior, Maior / 2, true},  // no overflow at the top
+        {Maior, Maior / 2 + 1, false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(QuedaBrusca(c.anterior, c.bytes), c.queda) << c.anterior << " -> " << c.bytes;
+}
+
 class HistoricoArquivos : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -304,6 +381,32 @@ TEST_F(HistoricoArquivos, OsTrintaMaisNovos)
     for (int i = 0; i < 30; ++i) {
         EXPECT_EQ(lista[i].momento, primeiro.addDays(i + 5)) << i;
         EXPECT_EQ(lista[i].bytes, i + 5) << i;
+    }
+}
+
+// Each archive is marked against the one before it in the folder: the drops
+// and only those, the oldest one shown included when its predecessor is cut off.
+TEST_F(HistoricoArquivos, QuedasMarcadas)
+{
+    const QDateTime primeiro(QDate(2026, 11, 1), QTime(2, 0));
+    const int tamanhos[] = {100, 40, 45, 10, 100, 60};
+    for (int i = 0; i < 6; ++i)
+        Cria(QStringLiteral("BASE") + primeiro.addDays(i).toString(QStringLiteral("-dd-MM-yyyy-HHmm")) + QStringLiteral(".bkp.zip"),
+             tamanhos[i]);
+    const struct {
+        qsizetype limite;
+        QList<bool> quedas;
+    } casos[] = {
+        {30, {false, true, false, true, false, false}},
+        {5, {true, false, true, false, false}},
+        {3, {true, false, false}},
+    };
+    for (const auto& c : casos) {
+        const QList<ArquivoBackup> lista = ArquivosDoBanco(pasta, QStringLiteral("/dados/BASE.FDB"), c.limite);
+        QList<bool> quedas;
+        for (const ArquivoBackup& a : lista)
+            quedas << a.queda;
+        EXPECT_EQ(quedas, c.quedas) << c.limite;
     }
 }
 
@@ -380,15 +483,35 @@ TEST_F(HistoricoJanela, MostraRegistroResumoEGrafico)
         EXPECT_FALSE(celula(2, coluna, Qt::ForegroundRole).isValid()) << coluna;
     }
 
-    // The last success was 55 hours before "now".
-    EXPECT_EQ(j->LbResumo->text(), QStringLiteral("Último backup bem-sucedido: 12/12/2026 02:00:00 (há 55 horas)"));
+    // The latest run failed; the last success was 55 hours before "now".
+    EXPECT_EQ(j->LbResumo->text(), QStringLiteral("Último backup FALHOU em 13/12/2026 02:00:00: Pasta destino não acessível.\n"
+                                                  "Último backup bem-sucedido: 12/12/2026 02:00:00 (há 55 horas)"));
     EXPECT_EQ(CorDoResumo(*j), CorAlerta());
 
-    // Four archives, the last one a fiftieth of the others.
+    // Four archives, the last one a fiftieth of the others: a red point of its
+    // own, explained in the title.
     ASSERT_EQ(j->SerieArquivos->count(), 4);
     EXPECT_DOUBLE_EQ(j->SerieArquivos->at(0).y(), 50.0);
     EXPECT_DOUBLE_EQ(j->SerieArquivos->at(3).y(), 1.0);
     EXPECT_EQ(j->SerieArquivos->at(3).x(), double(Dia(4, 2).toMSecsSinceEpoch()));
+    ASSERT_EQ(j->SerieQuedas->count(), 1);
+    EXPECT_EQ(j->SerieQuedas->at(0), j->SerieArquivos->at(3));
+    EXPECT_EQ(j->SerieQuedas->color(), CorAlerta());
+    EXPECT_EQ(j->ChArquivos->chart()->title(),
+              QStringLiteral("Últimos 30 backups de BASE (em vermelho: menos da metade do tamanho do anterior)"));
+}
+
+// After two failed runs within the hour of a success, the header does not read
+// as all is well: the latest failure first, in red.
+TEST_F(HistoricoJanela, FalhasRecentesNoTopoEmVermelho)
+{
+    ASSERT_TRUE(GravaArquivo(programa + QStringLiteral("registro.txt"),
+                             Linha(Dia(14, 8, 20), Sucesso(Dia(14, 8))) + Linha(Dia(14, 8, 40), Falha(QStringLiteral("sem espaço")))
+                                 + Linha(Dia(14, 8, 50), Falha(QStringLiteral("Pasta destino não acessível.")))));
+    const auto j = Abre();
+    EXPECT_EQ(j->LbResumo->text(), QStringLiteral("Último backup FALHOU em 14/12/2026 08:50:00: Pasta destino não acessível.\n"
+                                                  "Último backup bem-sucedido: 14/12/2026 08:20:00 (há menos de 1 hora)"));
+    EXPECT_EQ(CorDoResumo(*j), CorAlerta());
 }
 
 // "Atualizar" and each reopening read the log, the clock and the settings again.
@@ -408,6 +531,7 @@ TEST_F(HistoricoJanela, AtualizaLeDeNovo)
     EXPECT_EQ(j->LbResumo->text(), QStringLiteral("Último backup bem-sucedido: 14/12/2026 02:00:00 (há 7 horas)"));
     EXPECT_NE(CorDoResumo(*j), CorAlerta());
     EXPECT_EQ(j->SerieArquivos->count(), 5);
+    EXPECT_EQ(j->SerieQuedas->count(), 1) << "2 MB after 1 MB is no drop";
 
     // Another database in the settings: none of these archives are its.
     j->hide();
@@ -415,6 +539,8 @@ TEST_F(HistoricoJanela, AtualizaLeDeNovo)
     agora = Dia(16, 9);
     j->show();
     EXPECT_EQ(j->SerieArquivos->count(), 0);
+    EXPECT_EQ(j->SerieQuedas->count(), 0);
+    EXPECT_EQ(j->ChArquivos->chart()->title(), QStringLiteral("Últimos 30 backups de OUTRA"));
     EXPECT_EQ(CorDoResumo(*j), CorAlerta()) << "55 hours again";
 }
 

@@ -36,7 +36,10 @@ protected:
     }
 };
 
-const QByteArray Inicial = "[Sistema]\r\nGBAK=/opt/firebird/bin/gbak\r\nTBckpagendadoBASE=120\r\nCopias=30\r\n";
+// Settings a run can work with (this machine's gbak, a database), so that each
+// case is judged by the value it sets.
+const QByteArray Inicial =
+    "[Sistema]\r\nGBAK=/usr/bin/gbak\r\nOrigem=/dados/BASE.FDB\r\nTBckpagendadoBASE=120\r\nCopias=30\r\n";
 
 // Each case starts from the same file; a refused value leaves it byte for byte.
 TEST_F(LinhaDeComando, Definir)
@@ -48,11 +51,16 @@ TEST_F(LinhaDeComando, Definir)
         std::function<void(const Configuracao&)> confere;  // accepted: the settings read back
         const char* naSaida;  // accepted: in standard output; refused: in standard error
     } casos[] = {
-        {"GBAK", "\"/usr/lib/firebird/bin/gbak\"\n", 0,
-         [](const Configuracao& c) { EXPECT_EQ(c.GBAK, QStringLiteral("/usr/lib/firebird/bin/gbak")); },
-         "Gravado: GBAK=/usr/lib/firebird/bin/gbak"},
+        {"GBAK", "\"/usr/bin/gbak\"\n", 0,
+         [](const Configuracao& c) { EXPECT_EQ(c.GBAK, QStringLiteral("/usr/bin/gbak")); },
+         "Gravado: GBAK=/usr/bin/gbak\n"},
+        {"GBAK", "/opt/firebird/bin/gbak\n", 1, nullptr,
+         "Detalhes: o utilitário gbak não foi encontrado ou não é executável: /opt/firebird/bin/gbak (GBAK)"},
         {"copias", "12\n", 0, [](const Configuracao& c) { EXPECT_EQ(c.Copias, 12); }, "Copias=12"},
-        {"Copias", " -3 \r\n", 0, [](const Configuracao& c) { EXPECT_EQ(c.Copias, -3); }, "Copias=-3"},
+        // 0 keeps every archive; fewer is no number of archives.
+        {"Copias", " 0 \r\n", 0, [](const Configuracao& c) { EXPECT_EQ(c.Copias, 0); }, "Copias=0"},
+        {"Copias", " -3 \r\n", 1, nullptr, "Detalhes: cópias a manter não pode ser negativo. (Copias)"},
+        {"Copias", "-1\n", 1, nullptr, "Detalhes: cópias a manter não pode ser negativo. (Copias)"},
         {"Copias", "doze\n", 1, nullptr, "Copias: \"doze\" não é um número inteiro."},
         {"Copias", "12.5\n", 1, nullptr, "não é um número inteiro"},
         {"Restaura", "não\n", 0, [](const Configuracao& c) { EXPECT_FALSE(c.Restaura); }, "Restaura=0"},
@@ -61,7 +69,8 @@ TEST_F(LinhaDeComando, Definir)
         {"FTPAtiv", "talvez\n", 1, nullptr, "FTPAtiv: \"talvez\" não é sim ou não"},
         {"Destino", "/srv/cópias\n", 0,
          [](const Configuracao& c) { EXPECT_EQ(c.Destino, QStringLiteral("/srv/cópias/")); }, "Destino=/srv/cópias/"},
-        {"GBAK", "\n", 0, [](const Configuracao& c) { EXPECT_EQ(c.GBAK, QString()); }, "Gravado: GBAK="},
+        {"GBAK", "\n", 1, nullptr, "Detalhes: o utilitário gbak não está informado. (GBAK)"},
+        {"Origem", "\n", 1, nullptr, "Detalhes: o banco de dados não está informado. (Origem)"},
         {"GBAK", "", 1, nullptr, "GBAK: nenhum valor na entrada padrão"},
         {"FTPCopias", "-1\n", 1, nullptr, "FTP: cópias a manter no servidor não pode ser negativo. (FTPCopias)"},
         {"AvisoURL", "ftp://hc-ping.com/x\n", 1, nullptr, "Avisos: a URL de monitoramento deve começar com http://"},
@@ -89,6 +98,46 @@ TEST_F(LinhaDeComando, Definir)
     }
 }
 
+// A new install filled from a shell, one key at a time, in either order: a
+// Detalhes field still missing does not block the others, and what a value gets
+// wrong itself is still refused.
+TEST_F(LinhaDeComando, ArquivoNovoUmaChavePorVez)
+{
+    const struct {
+        const char* chave;
+        QByteArray entrada;
+        int codigo;
+        const char* erro;  // refused: in standard error
+    } passos[] = {
+        {"GBAK", "/nao/existe/gbak\n", 1, "Detalhes: o utilitário gbak não foi encontrado ou não é executável: /nao/existe/gbak (GBAK)"},
+        {"Copias", "-1\n", 1, "Detalhes: cópias a manter não pode ser negativo. (Copias)"},
+        {"Origem", "/dados/BASE.FDB\n", 0, nullptr},
+        {"Origem", "\n", 1, "Detalhes: o banco de dados não está informado. (Origem)"},
+        {"GBAK", "/usr/bin/gbak\n", 0, nullptr},
+    };
+    for (const bool gbakPrimeiro : {false, true}) {
+        QFile::remove(arquivo);
+        for (const auto& p : passos) {
+            if (gbakPrimeiro && QByteArray(p.chave) == "Origem" && p.codigo == 0)
+                continue;  // set after gbak below
+            SCOPED_TRACE(std::string(p.chave) + " <- " + p.entrada.toStdString());
+            const QByteArray antes = QFile::exists(arquivo) ? LeArquivo(arquivo) : QByteArray();
+            const Saida s = Roda({QStringLiteral("--definir"), QLatin1String(p.chave)}, p.entrada);
+            EXPECT_EQ(s.codigo, p.codigo) << s.erros.constData();
+            if (p.erro) {
+                EXPECT_TRUE(s.erros.contains(p.erro)) << s.erros.constData();
+                EXPECT_EQ(QFile::exists(arquivo) ? LeArquivo(arquivo) : QByteArray(), antes);
+            }
+        }
+        if (gbakPrimeiro) {
+            EXPECT_EQ(Roda({QStringLiteral("--definir"), QStringLiteral("Origem")}, "/dados/BASE.FDB\n").codigo, 0);
+        }
+        const Configuracao c = LeConfiguracao(arquivo);
+        EXPECT_EQ(c.GBAK, QStringLiteral("/usr/bin/gbak"));
+        EXPECT_EQ(c.Origem, QStringLiteral("/dados/BASE.FDB"));
+    }
+}
+
 // A password is stored scrambled, never printed back, and read back in clear.
 TEST_F(LinhaDeComando, DefinirSenha)
 {
@@ -113,7 +162,7 @@ TEST_F(LinhaDeComando, Mostrar)
     for (const QString& l : linhas)
         chaves << l.section(QLatin1Char('='), 0, 0);
     EXPECT_EQ(chaves, NomesDasChaves());
-    EXPECT_TRUE(linhas.contains(QStringLiteral("GBAK=/opt/firebird/bin/gbak")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("GBAK=/usr/bin/gbak")));
     EXPECT_TRUE(linhas.contains(QStringLiteral("Copias=30")));
     EXPECT_TRUE(linhas.contains(QStringLiteral("Restaura=1")));
     EXPECT_TRUE(linhas.contains(QStringLiteral("FTPPass=****")));

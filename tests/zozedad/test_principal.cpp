@@ -156,6 +156,18 @@ protected:
     static QString NomeDoFoco() { return NomeDoFocoDe(QApplication::focusWidget()); }
 
     QByteArray Arquivo() const { return LeArquivo(arquivo); }
+
+    // What every save needs on the Detalhes tab (the gbak program of this
+    // machine, a database to copy): tests about other fields start from it, in
+    // the file or typed into the boxes.
+    static constexpr const char* Gbak = "/usr/bin/gbak";
+    static constexpr const char* Banco = "/dados/BASE.FDB";
+    static QByteArray DetalhesValidos() { return "GBAK=" + QByteArray(Gbak) + "\r\nOrigem=" + QByteArray(Banco) + "\r\n"; }
+    static void PreencheDetalhes(TFm_Principal& j)
+    {
+        Edit(j, "GBAK")->setText(QLatin1String(Gbak));
+        Edit(j, "Origem")->setText(QLatin1String(Banco));
+    }
 };
 
 TEST_F(Principal, PastaVaziaMostraOsPadroes)
@@ -272,6 +284,7 @@ QString Digitado(const CampoJanela& l)
         {"Metricas", "/var/lib/métricas/"},
         {"AvisoURL", "https://hc-ping.com/5f0e2b6a-1c1d?x=1;y=2#ç"},
         {"FTPChave", VAULTRUN_TESTS_DIR "/zozedad/test_principal.cpp"},
+        {"EmailDest", "\"Silva, Ana çÃo€\" <ana@empresa.local>; dono@empresa.local"},
     };
     for (const auto& e : especiais)
         if (std::strcmp(e.chave, l.chave) == 0)
@@ -322,6 +335,7 @@ TEST_F(Principal, IdaEVoltaDeTodosOsCampos)
             return 7;
         if (l.tipo == TipoCampo::Lista)
             return QString::fromUtf8(l.opcoes).split(QLatin1Char('|')).last();
+        // A kept value cannot be typed over: it stays as the file held it.
         if (l.tipo == TipoCampo::Guardado)
             return guardados.value(QLatin1String(l.chave));
         return Digitado(l);
@@ -387,6 +401,7 @@ TEST_F(Principal, SeparadoresEDoisPontosAcrescentados)
         QFile::remove(arquivo);
         Abre();
         TFm_Principal& j = *janela;
+        PreencheDetalhes(j);
         Digita(Edit(j, "Host"), QString::fromUtf8(caso.host));
         for (const char* p : {"Destino", "Log", "Rede"})
             Digita(Edit(j, p), QString::fromUtf8(caso.pasta));
@@ -422,14 +437,15 @@ TEST_F(Principal, AspasDeCaminhoColadoSaem)
 {
     Abre();
     TFm_Principal& j = *janela;
-    Digita(Edit(j, "GBAK"), QStringLiteral("\"/opt/firebird/bin/gbak\""));
+    PreencheDetalhes(j);
+    Digita(Edit(j, "GBAK"), QStringLiteral("\"/usr/bin/gbak\""));
     Digita(Edit(j, "Destino"), QStringLiteral("'/srv/cópias'"));
     RespondeDialogos dialogos({});
     j.BtSalvar->click();
     EXPECT_TRUE(dialogos.mensagens.isEmpty()) << dialogos.mensagens.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(Arquivo().contains("\r\nGBAK=/opt/firebird/bin/gbak\r\n")) << Arquivo().constData();
+    EXPECT_TRUE(Arquivo().contains("\r\nGBAK=/usr/bin/gbak\r\n")) << Arquivo().constData();
     EXPECT_EQ(LeConfiguracao(arquivo).Destino, QStringLiteral("/srv/cópias/"));
-    EXPECT_EQ(Edit(j, "GBAK")->text(), QStringLiteral("/opt/firebird/bin/gbak"));
+    EXPECT_EQ(Edit(j, "GBAK")->text(), QStringLiteral("/usr/bin/gbak"));
     EXPECT_EQ(Edit(j, "Destino")->text(), QStringLiteral("/srv/cópias/"));
 }
 
@@ -451,7 +467,7 @@ TEST_F(Principal, VerificacoesVeemOValorSemAspas)
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.campo);
-        ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\nFTPHost=ftp.x\r\nFTPUser=u\r\nFTPPass=\r\nFTPProt=SFTP\r\n"
+        ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\n" + DetalhesValidos() + "FTPHost=ftp.x\r\nFTPUser=u\r\nFTPPass=\r\nFTPProt=SFTP\r\n"
                                           "FTPDir=/d\r\nFTPChave=" + chave.toUtf8() + "\r\n"));
         const QByteArray antes = Arquivo();
         Abre();
@@ -496,12 +512,27 @@ TEST_F(Principal, AsVerificacoes)
         {"", "587", "", "", "21", "", "TabSheet3", "EdFTPChave",
          "FTP: arquivo da chave privada não encontrado ou sem permissão de leitura: /nao/existe/id_ed25519",
          [](TFm_Principal& j) { Edit(j, "FTPChave")->setText(QStringLiteral("/nao/existe/id_ed25519")); }},
+        // What no run can work with, on the first tab, whichever tab is open.
+        {"", "587", "", "", "21", "", "TabSheet1", "EdGBak",
+         "Detalhes: o utilitário gbak não foi encontrado ou não é executável: /nao/existe/gbak",
+         [](TFm_Principal& j) {
+             Edit(j, "GBAK")->setText(QStringLiteral("/nao/existe/gbak"));
+             j.PageControl1->setCurrentIndex(3);
+         }},
+        {"", "587", "", "", "21", "", "TabSheet1", "EdBase", "Detalhes: o banco de dados não está informado.",
+         [](TFm_Principal& j) {
+             Edit(j, "Origem")->clear();
+             j.PageControl1->setCurrentIndex(1);
+         }},
+        {"", "587", "", "", "21", "", "TabSheet1", "RxCopias", "Detalhes: cópias a manter não pode ser negativo.",
+         [](TFm_Principal& j) { Numero(j, "Copias")->setValue(-1); }},
     };
     for (const auto& caso : casos) {
         QFile::remove(arquivo);
         Abre();
         TFm_Principal& j = *janela;
         const QString senha = QStringLiteral("sénha");
+        PreencheDetalhes(j);
         for (const char* e : {"EmailUser", "EmailFrom", "EmailAssu", "FTPUser"})
             Edit(j, e)->setText(QStringLiteral("preenchido"));
         Edit(j, "EmailPass")->setText(senha);
@@ -545,6 +576,7 @@ TEST_F(Principal, EmailSemAutenticacaoSalvaSemConta)
 {
     Abre();
     TFm_Principal& j = *janela;
+    PreencheDetalhes(j);
     Edit(j, "EmailSMTP")->setText(QStringLiteral("smtp.x"));
     Edit(j, "EmailFrom")->setText(QStringLiteral("a@x"));
     Edit(j, "EmailDest")->setText(QStringLiteral("b@x"));
@@ -660,7 +692,7 @@ TEST_F(Principal, EnterNoBotaoDePastaPressiona)
 // writes it empty, and the next SFTP run pins the key it meets.
 TEST_F(Principal, EsquecerChaveDoServidor)
 {
-    ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\nFTPHostKey=AAAAC3NzaC1lZDI1NTE5AAAAIOMq\r\nFTPProt=SFTP\r\n"));
+    ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\n" + DetalhesValidos() + "FTPHostKey=AAAAC3NzaC1lZDI1NTE5AAAAIOMq\r\nFTPProt=SFTP\r\n"));
     Abre();
     TFm_Principal& j = *janela;
     QLineEdit* chave = Edit(j, "FTPHostKey");
@@ -697,7 +729,7 @@ TEST_F(Principal, ChaveFixadaDuranteAJanelaFica)
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.fixada + std::string(caso.esquecer ? " esquecida" : ""));
-        ASSERT_TRUE(GravaArquivo(arquivo, QByteArray("[Sistema]\r\nFTPProt=SFTP\r\nFTPHostKey=") + caso.lida + "\r\n"));
+        ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\n" + DetalhesValidos() + "FTPProt=SFTP\r\nFTPHostKey=" + caso.lida + "\r\n"));
         Abre();
         TFm_Principal& j = *janela;
         {
@@ -733,7 +765,7 @@ TEST_F(Principal, ProtocoloLidoDoArquivo)
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.linha);
-        ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\n" + QByteArray(caso.linha) + "\r\n"));
+        ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\n" + DetalhesValidos() + QByteArray(caso.linha) + "\r\n"));
         Abre();
         TFm_Principal& j = *janela;
         EXPECT_EQ(Lista(j, "FTPProt")->currentText(), QLatin1String(caso.mostrado));
@@ -846,6 +878,7 @@ TEST_F(Principal, GravacaoRecusadaNaoPerdeNada)
     Abre();
     TFm_Principal& j = *janela;
     const QString senha = QStringLiteral("ção#1");
+    PreencheDetalhes(j);
     Edit(j, "FTPHost")->setText(QStringLiteral("ftp.x"));
     Edit(j, "FTPUser")->setText(QStringLiteral("u"));
     Edit(j, "FTPPass")->setText(senha);
@@ -878,6 +911,7 @@ TEST_F(Principal, GravacaoDeixaOArquivoSoDoDono)
             ASSERT_EQ(ModoDe(arquivo), antes);
         }
         Abre();
+        PreencheDetalhes(*janela);
         janela->BtSalvar->click();
         EXPECT_EQ(ModoDe(arquivo), 0600);
         EXPECT_EQ(LeConfiguracao(arquivo).ZipSenha, antes >= 0 ? QByteArray("zip 1") : QByteArray());
@@ -892,6 +926,7 @@ TEST_F(Principal, SegundaGravacaoNaoEmbaralhaDeNovo)
     Abre();
     TFm_Principal& j = *janela;
     const QString senha = QStringLiteral("ção#1");
+    PreencheDetalhes(j);
     Edit(j, "EmailPass")->setText(senha);
     j.BtSalvar->click();
     const QByteArray primeiro = Arquivo();

@@ -4,16 +4,24 @@
 #include "apoio/Texto.h"
 #include "core/Validacao.h"
 
+#include <QCoreApplication>
+#include <QHostInfo>
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
 
-// Complete e-mail and FTP settings: every check passes.
+// A program file this machine surely has: the test itself.
+QString ProgramaExecutavel() { return QCoreApplication::applicationFilePath(); }
+
+// Complete settings, e-mail and FTP included: every check passes. The server is
+// this machine (the default Host), so the gbak path must name a program here.
 Configuracao Completa()
 {
     Configuracao c;
+    c.GBAK = ProgramaExecutavel();
+    c.Origem = QStringLiteral("/dados/BASE.FDB");
     c.EmailSMTP = QStringLiteral("smtp.x");
     c.EmailUser = QStringLiteral("u");
     c.EmailPass = "p";
@@ -55,8 +63,92 @@ TEST_P(Validacao, PrimeiraFalhaNaOrdem)
     EXPECT_STREQ(falha->chave, caso.campo);
     if (caso.mensagem)
         EXPECT_EQ(falha->mensagem, QString::fromUtf8(caso.mensagem));
+    else if (falha->aba == AbaConfiguracao::Detalhes)
+        EXPECT_TRUE(falha->mensagem.startsWith(QStringLiteral("Detalhes: o utilitário gbak não foi encontrado ou não é executável: ")))
+            << falha->mensagem.toStdString();
     else
         EXPECT_TRUE(falha->mensagem.startsWith(QStringLiteral("FTP: arquivo da chave privada"))) << falha->mensagem.toStdString();
+}
+
+// A change of one key (--definir) is judged by what it gets wrong or breaks, not
+// by the Detalhes fields the file already had wrong: a new file is filled one key
+// at a time, in any order.
+TEST(ValidacaoMudanca, SoOQueAChaveErraOuQuebra)
+{
+    Configuracao novo;  // a file not written yet: no gbak, no database
+    const struct {
+        const char* caso;
+        std::function<void(Configuracao&)> antes;
+        const char* chave;
+        std::function<void(Configuracao&)> muda;
+        const char* falha;  // the key refused; nullptr: accepted
+    } casos[] = {
+        {"gbak num arquivo novo", [](Configuracao&) {}, "GBAK", [](Configuracao& c) { c.GBAK = ProgramaExecutavel(); }, nullptr},
+        {"banco num arquivo novo", [](Configuracao&) {}, "Origem", [](Configuracao& c) { c.Origem = QStringLiteral("/dados/B.FDB"); }, nullptr},
+        {"gbak inexistente num arquivo novo", [](Configuracao&) {}, "GBAK", [](Configuracao& c) { c.GBAK = QStringLiteral("/nao/gbak"); }, "GBAK"},
+        {"banco apagado", [](Configuracao& c) { c.GBAK = ProgramaExecutavel(); c.Origem = QStringLiteral("/dados/B.FDB"); }, "Origem",
+         [](Configuracao& c) { c.Origem.clear(); }, "Origem"},
+        {"cópias negativas num arquivo novo", [](Configuracao&) {}, "Copias", [](Configuracao& c) { c.Copias = -1; }, "Copias"},
+        // Host brings this machine's gbak into the checks: a missing one is then its doing.
+        {"servidor local sem gbak", [](Configuracao& c) { c.Host = QStringLiteral("servidor:"); }, "Host",
+         [](Configuracao& c) { c.Host = QStringLiteral("localhost:"); }, "GBAK"},
+        {"outra chave num arquivo novo", [](Configuracao&) {}, "Destino", [](Configuracao& c) { c.Destino = QStringLiteral("/srv/"); }, nullptr},
+        {"email incompleto num arquivo novo", [](Configuracao&) {}, "EmailDest", [](Configuracao& c) { c.EmailDest = QStringLiteral("b@x"); },
+         "EmailSMTP"},
+    };
+    for (const auto& c : casos) {
+        Configuracao antes = novo;
+        c.antes(antes);
+        Configuracao depois = antes;
+        c.muda(depois);
+        const std::optional<FalhaValidacao> falha = ValidaMudanca(antes, depois, QLatin1StringView(c.chave));
+        ASSERT_EQ(falha.has_value(), c.falha != nullptr) << c.caso << ": " << (falha ? falha->mensagem.toStdString() : "");
+        if (falha) {
+            EXPECT_STREQ(falha->chave, c.falha) << c.caso;
+        }
+    }
+    // The whole check still finds what is missing.
+    EXPECT_STREQ(ValidaConfiguracao(novo)->chave, "GBAK");
+}
+
+// The gbak path names a program of this machine only when the server prefix
+// does: each way of naming this machine has its gbak checked, and each other
+// server does not.
+TEST(ValidacaoServidor, GbakConferidoSoNesteComputador)
+{
+    const QString maquina = QHostInfo::localHostName();
+    ASSERT_FALSE(maquina.isEmpty());
+    const struct {
+        QString host;
+        bool local;
+    } casos[] = {
+        {QString(), true},
+        {QStringLiteral("localhost:"), true},
+        {QStringLiteral("LocalHost:"), true},
+        {QStringLiteral("localhost/3051:"), true},
+        {QStringLiteral("127.0.0.1:"), true},
+        {QStringLiteral("127.0.1.1/3050:"), true},
+        {QStringLiteral("[::1]:"), true},
+        {QStringLiteral("\\\\localhost\\:"), true},
+        {maquina + QLatin1Char(':'), true},
+        {maquina.toUpper() + QStringLiteral("/3050:"), true},
+        {QStringLiteral("servidor:"), false},
+        {QStringLiteral("servidor/3050:"), false},
+        {QStringLiteral("10.0.0.5:"), false},
+        {QStringLiteral("\\\\servidor/3050\\:"), false},
+        {QStringLiteral("localhost2:"), false},
+        {maquina + QStringLiteral("-backup:"), false},
+    };
+    for (const auto& caso : casos) {
+        Configuracao c = Completa();
+        c.Host = caso.host;
+        c.GBAK = QStringLiteral("/nao/existe/gbak");
+        const std::optional<FalhaValidacao> falha = ValidaConfiguracao(c);
+        EXPECT_EQ(falha.has_value(), caso.local) << caso.host.toStdString();
+        if (falha) {
+            EXPECT_STREQ(falha->chave, "GBAK") << caso.host.toStdString();
+        }
+    }
 }
 
 using A = AbaConfiguracao;
@@ -78,11 +170,30 @@ const char* const DestEspaco = "Email: \"ana silva@x.com\" não é um endereço 
 const char* const DestNenhum = "Email: nenhum endereço de destinatário informado.";
 const char* const TlsSim = "Email: criptografia \"Sim\" desconhecida (use Automatico, Exigir ou Nenhum).";
 const char* const Url = "Avisos: a URL de monitoramento deve começar com http:// ou https:// e nomear um servidor.";
+const char* const SemGbak = "Detalhes: o utilitário gbak não está informado.";
+const char* const SemBanco = "Detalhes: o banco de dados não está informado.";
+const char* const CopiasD = "Detalhes: cópias a manter não pode ser negativo.";
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, Validacao,
     ::testing::Values(
         CasoValidacao{"Completa", [](Configuracao&) {}, false, {}, {}, ""},
+        // Detalhes: the database, the gbak program of this machine, the archives kept.
+        CasoValidacao{"OrigemVazia", [](Configuracao& c) { c.Origem.clear(); }, true, A::Detalhes, "Origem", SemBanco},
+        CasoValidacao{"OrigemSoComBrancos", [](Configuracao& c) { c.Origem = QStringLiteral("   "); }, true, A::Detalhes, "Origem", SemBanco},
+        CasoValidacao{"GbakVazio", [](Configuracao& c) { c.GBAK.clear(); }, true, A::Detalhes, "GBAK", SemGbak},
+        CasoValidacao{"GbakInexistente", [](Configuracao& c) { c.GBAK = QStringLiteral("/nao/existe/gbak"); }, true, A::Detalhes, "GBAK",
+                      "Detalhes: o utilitário gbak não foi encontrado ou não é executável: /nao/existe/gbak"},
+        CasoValidacao{"GbakQueEPasta", [](Configuracao& c) { c.GBAK = Pasta; }, true, A::Detalhes, "GBAK", nullptr},
+        CasoValidacao{"GbakSemPermissaoDeExecucao", [](Configuracao& c) { c.GBAK = ArquivoLegivel; }, true, A::Detalhes, "GBAK", nullptr},
+        CasoValidacao{"GbakAntesDaOrigem", [](Configuracao& c) { c.GBAK.clear(); c.Origem.clear(); }, true, A::Detalhes, "GBAK", SemGbak},
+        CasoValidacao{"DetalhesAntesDoEmail", [](Configuracao& c) { c.Origem.clear(); c.EmailPort = QStringLiteral("x"); }, true, A::Detalhes, "Origem", SemBanco},
+        // On another server the path is not this machine's to check; the database still is needed.
+        CasoValidacao{"GbakInexistenteComOutroServidor", [](Configuracao& c) { c.Host = QStringLiteral("servidor/3050:"); c.GBAK = QStringLiteral("/nao/existe/gbak"); }, false, {}, {}, ""},
+        CasoValidacao{"GbakVazioComOutroServidor", [](Configuracao& c) { c.Host = QStringLiteral("10.0.0.5:"); c.GBAK.clear(); }, false, {}, {}, ""},
+        CasoValidacao{"OrigemVaziaComOutroServidor", [](Configuracao& c) { c.Host = QStringLiteral("servidor:"); c.Origem.clear(); }, true, A::Detalhes, "Origem", SemBanco},
+        CasoValidacao{"CopiasNegativas", [](Configuracao& c) { c.Copias = -1; }, true, A::Detalhes, "Copias", CopiasD},
+        CasoValidacao{"CopiasZeroMantemTodas", [](Configuracao& c) { c.Copias = 0; }, false, {}, {}, ""},
         CasoValidacao{"PortaEmailVaziaAntesDeIncompleta", [](Configuracao& c) { c.EmailPort.clear(); }, true, A::Email, "EmailPort", PortaE},
         CasoValidacao{"PortaEmailEmBrancoNaoEAPadrao", [](Configuracao& c) { c.EmailPort = QStringLiteral(" "); }, true, A::Email, "EmailPort", PortaE},
         CasoValidacao{"PortaEmailTexto", [](Configuracao& c) { c.EmailPort = QStringLiteral("smtp"); }, true, A::Email, "EmailPort", PortaE},
