@@ -34,15 +34,21 @@ QString UltimaCopia(const Configuracao& cfg, const QDateTime& agora)
 
 QString Relatorio(const Desfecho& d)
 {
-    // The test restore's report when there is one: it comes after the backup's,
-    // whose report was clean if the restore ran at all.
-    const bool restauracao = !d.relatorioRestauracao.isEmpty();
-    const QByteArray& relatorio = restauracao ? d.relatorioRestauracao : d.relatorioBackup;
+    // What gbak said in the stage that failed. The test restore comes after the
+    // backup, whose report was clean if the restore ran at all: once it ran, its
+    // own words are quoted, its error output when it left no report, and never
+    // the backup's report in their place.
+    const bool restauracao = d.restauracaoFalhou || !d.relatorioRestauracao.isEmpty();
+    const bool saidaDeErros = restauracao && d.relatorioRestauracao.isEmpty();
+    const QByteArray& relatorio = !restauracao ? d.relatorioBackup
+        : saidaDeErros                        ? d.errosRestauracao
+                                              : d.relatorioRestauracao;
     const QList<QByteArray> trecho = TrechoDoRelatorio(relatorio, LinhasRelatorioAviso);
     if (trecho.isEmpty())
         return {};
-    QString texto = restauracao ? QStringLiteral("Fim do relatório do gbak (teste de restauração):\n")
-                                : QStringLiteral("Fim do relatório do gbak (backup):\n");
+    QString texto = !restauracao ? QStringLiteral("Fim do relatório do gbak (backup):\n")
+        : saidaDeErros           ? QStringLiteral("Saída de erros do gbak (teste de restauração):\n")
+                                 : QStringLiteral("Fim do relatório do gbak (teste de restauração):\n");
     for (const QByteArray& linha : trecho)
         texto += TextoSemControles(DeTextoLocal(linha)) + QLatin1Char('\n');
     return texto;
