@@ -49,7 +49,10 @@ TEST(AvisoRestauracao, AvisoCitaOGbakDaRestauracao)
                      + "EmailSMTP=127.0.0.1\r\nEmailPort=" + QByteArray::number(smtp.porta()) + "\r\nEmailUser="
                      + UsuarioEmail.toUtf8() + "\r\nEmailPass=" + Cripto("C", SenhaEmail) + "\r\nEmailAute=1\r\nEmailFrom="
                      + UsuarioEmail.toUtf8() + "\r\nEmailDest=suporte@cliente.com.br\r\n");
-    for (const QString& f : QDir(inst.pasta).entryList(QDir::Files) << QString())
+    // The install folder and its files: the run writes its line, its lock and its
+    // durations there.
+    const QStringList daInstalacao = QDir(inst.pasta).entryList(QDir::Files) << QString();
+    for (const QString& f : daInstalacao)
         ASSERT_EQ(::chown(QFile::encodeName(inst.pasta + f).constData(), ninguem->pw_uid, ninguem->pw_gid), 0) << f.toStdString();
     inst.envoltorio = {QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(ninguem->pw_uid),
                        QStringLiteral("--regid=%1").arg(ninguem->pw_gid), QStringLiteral("--clear-groups")};
