@@ -39,8 +39,8 @@ struct ResultadoBackup {
     QString arquivo;
     QByteArray relatorioBackup;       // gbak's reports as read (empty when none was)
     QByteArray relatorioRestauracao;
-    // The test restore is what failed: its report (or, when it left none, its
-    // error output) says why, not the backup's.
+    // The test restore is what failed: its report and its error output say
+    // why, not the backup's report.
     bool restauracaoFalhou = false;
     QByteArray errosRestauracao;      // the end of the test restore's standard error
     // What gbak took in this run, to the millisecond; -1 when not measured.
