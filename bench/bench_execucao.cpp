@@ -1,8 +1,8 @@
 // A whole backup procedure with the test restore on (backup, report checks, test
 // restore with the archive built meanwhile, reconciliation, archive) against the
 // same two gbak commands run one after the other by this program, on the same
-// database, in the same run. The fixed pauses of the procedure are set to zero:
-// they are waits, not work.
+// database, in the same run. The 1-second polls for gbak's files are set to
+// zero: they are waits, not work.
 //   bench_execucao DATABASE WORK_FOLDER [ROUNDS]
 #include "arquivos/Compacta.h"
 #include "gbak/ComandoGbak.h"

@@ -26,11 +26,13 @@ struct Desfecho {
     QString arquivo;                // the archive the run made; empty when none
     QByteArray relatorioBackup;     // gbak's reports, as read
     QByteArray relatorioRestauracao;
+    bool restauracaoFalhou = false; // the test restore failed the run
+    QByteArray errosRestauracao;    // the end of the test restore's standard error
     QList<StatusCopia> copias;      // in the order they were sent
     bool alerta = false;            // the settings ask for an alert on failure
-    // Durations gbak took in this run, in seconds; -1 when not measured.
-    int segundosBackup = -1;
-    int segundosRestauracao = -1;
+    // Durations gbak took in this run, in milliseconds; -1 when not measured.
+    qint64 milissegundosBackup = -1;
+    qint64 milissegundosRestauracao = -1;
     // What the notifiers told first said of their own work ("Aviso por email
     // enviado", "Monitor: ..."), in their order; the run log line ends with them.
     QStringList avisos;

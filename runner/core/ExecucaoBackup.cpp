@@ -122,8 +122,10 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     d.arquivo = backup.arquivo;
     d.relatorioBackup = backup.relatorioBackup;
     d.relatorioRestauracao = backup.relatorioRestauracao;
-    d.segundosBackup = backup.segundosBackup;
-    d.segundosRestauracao = backup.segundosRestauracao;
+    d.restauracaoFalhou = backup.restauracaoFalhou;
+    d.errosRestauracao = backup.errosRestauracao;
+    d.milissegundosBackup = backup.milissegundosBackup;
+    d.milissegundosRestauracao = backup.milissegundosRestauracao;
     if (!d.mensagem.isEmpty()) {
         d.tipo = TipoDesfecho::Backup;
         return Conclui(p, &trava, d);

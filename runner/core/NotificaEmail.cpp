@@ -32,19 +32,32 @@ QString UltimaCopia(const Configuracao& cfg, const QDateTime& agora)
         .arg(cfg.Destino, arquivos.first(), FormatoC(data), idade);
 }
 
-QString Relatorio(const Desfecho& d)
+// A titled excerpt of what gbak wrote; empty when it wrote nothing.
+QString Trecho(const QString& titulo, const QByteArray& escrito)
 {
-    // The test restore's report when there is one: it comes after the backup's,
-    // whose report was clean if the restore ran at all.
-    const bool restauracao = !d.relatorioRestauracao.isEmpty();
-    const QByteArray& relatorio = restauracao ? d.relatorioRestauracao : d.relatorioBackup;
-    const QList<QByteArray> trecho = TrechoDoRelatorio(relatorio, LinhasRelatorioAviso);
+    const QList<QByteArray> trecho = TrechoDoRelatorio(escrito, LinhasRelatorioAviso);
     if (trecho.isEmpty())
         return {};
-    QString texto = restauracao ? QStringLiteral("Fim do relatório do gbak (teste de restauração):\n")
-                                : QStringLiteral("Fim do relatório do gbak (backup):\n");
+    QString texto = titulo;
     for (const QByteArray& linha : trecho)
         texto += TextoSemControles(DeTextoLocal(linha)) + QLatin1Char('\n');
+    return texto;
+}
+
+QString Relatorio(const Desfecho& d)
+{
+    // What gbak said in the stage that failed. The test restore comes after the
+    // backup, whose report was clean if the restore ran at all: once it ran, its
+    // own words are quoted, never the backup's report in their place.
+    if (!d.restauracaoFalhou && d.relatorioRestauracao.isEmpty())
+        return Trecho(QStringLiteral("Fim do relatório do gbak (backup):\n"), d.relatorioBackup);
+    QString texto = Trecho(QStringLiteral("Fim do relatório do gbak (teste de restauração):\n"), d.relatorioRestauracao);
+    // A restore that left no report, or one written by the server through its
+    // service manager, has its reason only in gbak's error output.
+    if (d.restauracaoFalhou && !RelatorioTemErro(d.relatorioRestauracao)) {
+        const QString erros = Trecho(QStringLiteral("Saída de erros do gbak (teste de restauração):\n"), d.errosRestauracao);
+        texto += (texto.isEmpty() || erros.isEmpty() ? QString() : QStringLiteral("\n")) + erros;
+    }
     return texto;
 }
 

@@ -24,8 +24,9 @@ struct MensagemAviso {
 // The notice of a failed run: subject "FALHA - " + the settings' subject (or
 // "Backup " + the database name); text: the run log line as `agora` would write
 // it, the machine, the database, the newest archive of this database in Destino
-// with its date (or that there is none), and the end of gbak's report when one
-// was read.
+// with its date (or that there is none), and the end of gbak's report of the
+// stage that failed when one was read, with the failed test restore's error
+// output when its report holds none of gbak's error lines.
 MensagemAviso ComposicaoAviso(const Desfecho& d, const Configuracao& cfg, const QDateTime& agora, const QString& maquina);
 
 class NotificaEmail : public Notificador {

@@ -36,10 +36,21 @@ QString Medida(const QString& nome, const QString& ajuda)
     return QStringLiteral("# HELP %1 %2\n# TYPE %1 gauge\n").arg(nome, ajuda);
 }
 
-void Avisa(const QString& texto)
+// Told on standard error and returned as the status for the line.
+QString Avisa(const QString& texto)
 {
-    EscreveErroPadrao(QStringLiteral("Métricas: ") + texto);
+    const QString aviso = QStringLiteral("Métricas: ") + texto;
+    EscreveErroPadrao(aviso);
+    return aviso;
 }
+
+QString NaoGravou(const QString& arquivo, const QString& erro)
+{
+    return Avisa(QStringLiteral("não foi possível gravar %1: %2").arg(arquivo, erro));
+}
+
+// Seconds of a duration kept in milliseconds.
+double Segundos(qint64 milissegundos) { return double(milissegundos) / 1000.0; }
 
 }
 
@@ -47,20 +58,24 @@ QString TextoMetricas(const Metricas& m)
 {
     const QString rotulo = QStringLiteral("{database=\"") + ValorRotulo(m.banco) + QLatin1Char('"');
     QString t;
-    const auto linha = [&](const char* nome, const char* ajuda, qint64 valor) {
+    const auto linha = [&](const char* nome, const char* ajuda, const QString& valor) {
         const QString n = QLatin1String(nome);
-        t += Medida(n, QLatin1String(ajuda)) + n + rotulo + QStringLiteral("} ") + QString::number(valor) + QLatin1Char('\n');
+        t += Medida(n, QLatin1String(ajuda)) + n + rotulo + QStringLiteral("} ") + valor + QLatin1Char('\n');
     };
-    linha("vaultrun_last_run_timestamp_seconds", "When the last run ended, in Unix seconds.", m.ultimaExecucao);
-    linha("vaultrun_last_run_success", "1 when the last run went well, 0 when it failed.", m.sucesso ? 1 : 0);
-    linha("vaultrun_last_success_timestamp_seconds", "When the last good run ended, in Unix seconds; 0 if none.",
+    const auto inteiro = [&](const char* nome, const char* ajuda, qint64 valor) { linha(nome, ajuda, QString::number(valor)); };
+    const auto decimal = [&](const char* nome, const char* ajuda, double valor) {
+        linha(nome, ajuda, QString::number(valor, 'f', 3));
+    };
+    inteiro("vaultrun_last_run_timestamp_seconds", "When the last run ended, in Unix seconds.", m.ultimaExecucao);
+    inteiro("vaultrun_last_run_success", "1 when the last run went well, 0 when it failed.", m.sucesso ? 1 : 0);
+    inteiro("vaultrun_last_success_timestamp_seconds", "When the last good run ended, in Unix seconds; 0 if none.",
           m.ultimoSucesso);
-    linha("vaultrun_archive_size_bytes", "Size of the archive of the last good run.", m.tamanhoArquivo);
-    linha("vaultrun_backup_duration_seconds", "Time gbak took to back the database up, last measured.",
+    inteiro("vaultrun_archive_size_bytes", "Size of the archive of the last good run.", m.tamanhoArquivo);
+    decimal("vaultrun_backup_duration_seconds", "Time gbak took to back the database up, last measured.",
           m.segundosBackup);
-    linha("vaultrun_restore_duration_seconds", "Time gbak took for the test restore, last measured.",
+    decimal("vaultrun_restore_duration_seconds", "Time gbak took for the test restore, last measured.",
           m.segundosRestauracao);
-    linha("vaultrun_archives_kept", "Archives of this database in the destination folder after the run.",
+    inteiro("vaultrun_archives_kept", "Archives of this database in the destination folder after the run.",
           m.arquivosGuardados);
     if (!m.copias.isEmpty()) {
         t += Medida(QStringLiteral("vaultrun_offsite_success"), QStringLiteral("1 when the last run's off-site copy went well."));
@@ -101,20 +116,21 @@ void NotificaMetricas::inicia(const Configuracao& cfg)
         destinos_ << d->nome();
 }
 
-void NotificaMetricas::notifica(const Desfecho& d)
+QString NotificaMetricas::antecipa(const Desfecho& d)
 {
     // An earlier run that died gets its line, but nothing it measured is known.
     if (pasta_.isEmpty() || d.tipo == TipoDesfecho::Interrompida)
-        return;
-    if (banco_.isEmpty()) {
-        Avisa(QStringLiteral("a origem não dá nome ao banco; arquivo de métricas não gravado."));
-        return;
-    }
+        return {};
+    if (banco_.isEmpty())
+        return Avisa(QStringLiteral("a origem não dá nome ao banco, arquivo de métricas não gravado"));
     const QString arquivo = QDir(pasta_).filePath(QStringLiteral("vaultrun_") + banco_ + QStringLiteral(".prom"));
     QMap<QString, double> anterior;
     if (QFile f(arquivo); f.open(QIODevice::ReadOnly))
         anterior = LeMetricas(f.read(1 << 20));
     const auto daAnterior = [&](const char* nome) { return static_cast<qint64>(anterior.value(QLatin1String(nome))); };
+    const auto duracao = [&](qint64 medida, const char* nome) {
+        return medida >= 0 ? Segundos(medida) : anterior.value(QLatin1String(nome));
+    };
 
     Metricas m;
     m.banco = banco_;
@@ -122,9 +138,8 @@ void NotificaMetricas::notifica(const Desfecho& d)
     m.sucesso = !d.falhou();
     m.ultimoSucesso = m.sucesso ? m.ultimaExecucao : daAnterior("vaultrun_last_success_timestamp_seconds");
     m.tamanhoArquivo = m.sucesso ? QFileInfo(d.arquivo).size() : daAnterior("vaultrun_archive_size_bytes");
-    m.segundosBackup = d.segundosBackup >= 0 ? d.segundosBackup : daAnterior("vaultrun_backup_duration_seconds");
-    m.segundosRestauracao =
-        d.segundosRestauracao >= 0 ? d.segundosRestauracao : daAnterior("vaultrun_restore_duration_seconds");
+    m.segundosBackup = duracao(d.milissegundosBackup, "vaultrun_backup_duration_seconds");
+    m.segundosRestauracao = duracao(d.milissegundosRestauracao, "vaultrun_restore_duration_seconds");
     if (!destino_.isEmpty())
         m.arquivosGuardados = ArquivosDoBanco(destino_, banco_).size();
     for (const QString& nome : destinos_) {
@@ -138,13 +153,12 @@ void NotificaMetricas::notifica(const Desfecho& d)
     // QSaveFile writes beside the file and renames over it on commit.
     QSaveFile f(arquivo);
     f.setDirectWriteFallback(false);
-    if (!f.open(QIODevice::WriteOnly)) {
-        Avisa(QStringLiteral("não foi possível gravar %1: %2").arg(arquivo, f.errorString()));
-        return;
-    }
+    if (!f.open(QIODevice::WriteOnly))
+        return NaoGravou(arquivo, f.errorString());
     f.write(TextoMetricas(m).toUtf8());
     // Nothing secret in it: the collector may run as another user.
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (!f.commit())
-        Avisa(QStringLiteral("não foi possível gravar %1: %2").arg(arquivo, f.errorString()));
+        return NaoGravou(arquivo, f.errorString());
+    return {};
 }

@@ -4,8 +4,8 @@
 // Metricas, replaced whole (a temporary file in the same folder, then a rename),
 // so the collector never reads half of it. What only a good run knows (its time,
 // its archive's size) is carried over from the previous file when the run
-// failed. A write that fails changes nothing of the run: it is told on standard
-// error.
+// failed. A write that fails changes nothing of the run's verdict: it is told on
+// standard error and at the end of the run log line ("Métricas: " + why).
 #include "Notificador.h"
 
 #include <QDateTime>
@@ -22,8 +22,8 @@ struct Metricas {
     bool sucesso = false;
     qint64 ultimoSucesso = 0;      // Unix seconds; 0: never
     qint64 tamanhoArquivo = 0;     // bytes of the last good run's archive
-    qint64 segundosBackup = 0;
-    qint64 segundosRestauracao = 0;
+    double segundosBackup = 0;       // to the millisecond
+    double segundosRestauracao = 0;
     qint64 arquivosGuardados = 0;  // this database's archives in Destino
     QList<QPair<QString, bool>> copias;  // ("ftp", ok), ("email", ok)
 };
@@ -38,7 +38,9 @@ QMap<QString, double> LeMetricas(const QByteArray& texto);
 class NotificaMetricas : public Notificador {
 public:
     void inicia(const Configuracao& cfg) override;
-    void notifica(const Desfecho& desfecho) override;
+    // Writes the file; why it could not is the status for the line.
+    QString antecipa(const Desfecho& desfecho) override;
+    void notifica(const Desfecho&) override {}
 
 private:
     QString pasta_;    // empty: no metrics

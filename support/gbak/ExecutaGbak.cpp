@@ -20,6 +20,7 @@ ResultadoGbak ExecutaGbak(const ComandoGbak& comando, int segundosEsperados, Sai
                                       AmbienteDaConta(comando.senha), &resultado.erros, [&] {
                                           progresso.tempo(int(inicio.elapsed() / 1000), esperados);
                                       });
-    resultado.segundos = int(inicio.elapsed() / 1000);
+    resultado.milissegundos = inicio.elapsed();
+    resultado.segundos = int(resultado.milissegundos / 1000);
     return resultado;
 }

@@ -12,6 +12,7 @@ class SaidaProgresso;
 // What one gbak run measured.
 struct ResultadoGbak {
     int segundos = 0;  // whole seconds the command took
+    qint64 milissegundos = 0;  // the same, to the millisecond
     int saida = 0;     // gbak's exit code, or ProcessoNaoIniciado / ProcessoInterrompido
     QByteArray erros;  // the end of gbak's standard error: its reason when the service
                        // manager wrote the report or the server refused the login

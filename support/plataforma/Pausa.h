@@ -1,7 +1,6 @@
 #pragma once
-// The fixed pauses of the backup procedure (1-second polls, 5-second waits) go
-// through here so that tests can run them instantly; the programs keep the real
-// durations.
+// The 1-second polls for a file gbak should leave go through here so that tests
+// can run them instantly; the programs keep the real durations.
 #include <functional>
 
 void Pausa(int milissegundos);

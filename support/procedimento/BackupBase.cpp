@@ -8,10 +8,11 @@
 #include "configuracao/Configuracao.h"
 #include "configuracao/IniFile.h"
 #include "gbak/ExecutaGbak.h"
+#include "gbak/FimDoRelatorio.h"
 #include "gbak/RelatorioGbak.h"
 #include "nucleo/Erro.h"
-#include "plataforma/Pausa.h"
 #include "plataforma/Plataforma.h"
+#include "plataforma/Relogio.h"
 #include "procedimento/Duracoes.h"
 #include "procedimento/PapeisPastas.h"
 #include "procedimento/TesteRestauracao.h"
@@ -93,7 +94,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
         return falha(ComMotivo(QStringLiteral("Backup NÃO FOI realizado!"), motivo));
     }
     RestringeAoDono(backupObservado);
-    Pausa(5000);
+    AguardaFimDoRelatorio(relatorio, RelogioReal());
 
     try {
         // Kept, read, for the test restore to reconcile against.
@@ -109,7 +110,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
         if (const QString falhaGbak = FalhaDoGbak(backup.saida); !falhaGbak.isEmpty())
             return falha(ComMotivo(falhaGbak, MotivoDaFalha({}, backup.erros, 0)));
         duracoes.gravaBackup(backup.segundos);
-        r.segundosBackup = backup.segundos;
+        r.milissegundosBackup = backup.milissegundos;
 
         const QString arquivoZip = p.arqBackup + QStringLiteral(".zip");
         // While gbak restores the scratch database from the backup, the archive
@@ -124,8 +125,10 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
             const ResultadoTeste teste = TesteRestauracao(
                 {papeis, servidor, relatorioGbak, p.arqBackup, p.arqLog, r.relatorioBackup, duracoes, p.progresso});
             r.relatorioRestauracao = teste.relatorio;
-            r.segundosRestauracao = teste.segundos;
+            r.errosRestauracao = teste.erros;
+            r.milissegundosRestauracao = teste.milissegundos;
             if (!teste.mensagem.isEmpty()) {
+                r.restauracaoFalhou = true;
                 QFile::remove(relatorio);
                 return falha(teste.mensagem);
             }

@@ -39,9 +39,13 @@ struct ResultadoBackup {
     QString arquivo;
     QByteArray relatorioBackup;       // gbak's reports as read (empty when none was)
     QByteArray relatorioRestauracao;
-    // What gbak took, as stored for the countdown; -1 when not measured.
-    int segundosBackup = -1;
-    int segundosRestauracao = -1;
+    // The test restore is what failed: its report and its error output say
+    // why, not the backup's report.
+    bool restauracaoFalhou = false;
+    QByteArray errosRestauracao;      // the end of the test restore's standard error
+    // What gbak took in this run, to the millisecond; -1 when not measured.
+    qint64 milissegundosBackup = -1;
+    qint64 milissegundosRestauracao = -1;
     bool ok() const { return mensagem.isEmpty(); }
 };
 

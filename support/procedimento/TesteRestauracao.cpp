@@ -2,15 +2,17 @@
 
 #include "gbak/ConciliacaoGbak.h"
 #include "gbak/ExecutaGbak.h"
+#include "gbak/FimDoRelatorio.h"
 #include "gbak/RelatorioGbak.h"
 #include "gbak/VeredictoGbak.h"
-#include "plataforma/Pausa.h"
 #include "plataforma/Plataforma.h"
+#include "plataforma/Relogio.h"
 #include "procedimento/Duracoes.h"
 #include "procedimento/PapeisPastas.h"
 #include "progresso/SaidaProgresso.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 QString ArquivoTeste(const QString& arqBackup) { return arqBackup + QStringLiteral(".tst"); }
 
@@ -18,7 +20,10 @@ ResultadoTeste TesteRestauracao(const EtapaRestauracao& e)
 {
     const QString relatorio = e.papeis.pastaObservada + e.arqLog;
     const QString teste = e.papeis.pastaObservada + ArquivoTeste(e.arqBackup);
-    QFile::remove(relatorio);
+    // gbak writes no report over an existing file: the backup's report, when it
+    // cannot be removed (the server's file in a folder where this user may not
+    // delete it), stays the backup's whatever the restore does.
+    const bool relatorioDoBackupFicou = !QFile::remove(relatorio) && QFileInfo::exists(relatorio);
     e.progresso.etapa(QStringLiteral("Análise cópia - "));
 
     const ResultadoGbak restauracao = ExecutaGbak(
@@ -28,6 +33,15 @@ ResultadoTeste TesteRestauracao(const EtapaRestauracao& e)
 
     e.progresso.etapa(QStringLiteral("Aguardando retorno análise..."));
     ResultadoTeste r;
+    r.erros = restauracao.erros;
+    if (relatorioDoBackupFicou) {
+        QString motivo = MotivoDaFalha({}, restauracao.erros, restauracao.saida);
+        if (motivo.isEmpty())
+            motivo = QStringLiteral("O registro anterior %1 não pôde ser apagado.").arg(relatorio);
+        r.mensagem = ComMotivo(QStringLiteral("Análise NÃO FOI realizada!"), motivo);
+        QFile::remove(teste);
+        return r;
+    }
     const bool apareceu = AguardaArquivo(relatorio);
     // Kept for inspection when the restore fails: owner-only, as the backup's.
     RestringeAoDono(relatorio);
@@ -37,8 +51,8 @@ ResultadoTeste TesteRestauracao(const EtapaRestauracao& e)
             motivo = NaoApareceu(QStringLiteral("o registro"), relatorio);
         r.mensagem = ComMotivo(QStringLiteral("Análise NÃO FOI realizada!"), motivo);
     }
-    // A report that appears during this pause is still read.
-    Pausa(5000);
+    // A report that appears or grows meanwhile is still read whole.
+    AguardaFimDoRelatorio(relatorio, RelogioReal());
 
     const VeredictoGbak v = JulgaGbak(relatorio, restauracao);
     r.relatorio = v.relatorio;
@@ -61,7 +75,7 @@ ResultadoTeste TesteRestauracao(const EtapaRestauracao& e)
     QFile::remove(teste);
     if (relatorioLido) {
         e.duracoes.gravaRestauracao(restauracao.segundos);
-        r.segundos = restauracao.segundos;
+        r.milissegundos = restauracao.milissegundos;
     }
     return r;
 }

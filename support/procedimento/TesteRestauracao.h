@@ -28,7 +28,8 @@ struct EtapaRestauracao {
 struct ResultadoTeste {
     QString mensagem;      // empty when the restore passed
     QByteArray relatorio;  // the restore's report as read; empty when none was
-    int segundos = -1;     // what gbak took, when its duration was kept; else -1
+    QByteArray erros;      // the end of gbak's standard error
+    qint64 milissegundos = -1;  // what gbak took, when its duration was kept; else -1
 };
 
 ResultadoTeste TesteRestauracao(const EtapaRestauracao& etapa);

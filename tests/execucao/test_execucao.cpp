@@ -222,6 +222,8 @@ TEST_F(FormatosBrasileiros, TextoDoAvisoDeFalha)
         const char* assuntoAviso;
         QStringList contem;
         QStringList naoContem;
+        bool restauracaoFalhou = false;
+        QByteArray errosRestauracao{};
     } casos[] = {
         {"verificação, sem cópia", "", vazio, "Pasta destino não acessível.", {}, {}, "FALHA - Backup BASE",
          {QStringLiteral("Nenhuma cópia boa deste banco em ") + vazio + QLatin1Char('.')},
@@ -237,6 +239,13 @@ TEST_F(FormatosBrasileiros, TextoDoAvisoDeFalha)
          "gbak:opened file x\ngbak: error: restore failed\n", "FALHA - Backup BASE",
          {QStringLiteral("Fim do relatório do gbak (teste de restauração):\ngbak:opened file x\ngbak: error: restore failed\n")},
          {QStringLiteral("readied")}},
+        // The restore failed without a report of its own: its error output, not
+        // the backup's report.
+        {"teste de restauração sem relatório", "", copias, "Análise NÃO FOI realizada!", "gbak:readied database\n", {},
+         "FALHA - Backup BASE",
+         {QStringLiteral("\n\nSaída de erros do gbak (teste de restauração):\ngbak: ERROR:cannot open status and error output file x\n")},
+         {QStringLiteral("readied"), QStringLiteral("Fim do relatório")}, true,
+         "gbak: ERROR:cannot open status and error output file x\n"},
         {"sem banco informado", "", {}, "Necessário informar pasta de destino.", {}, {}, "FALHA - Backup",
          {QStringLiteral("Nenhuma cópia boa deste banco: a pasta de destino não está informada.")}, {}},
     };
@@ -253,6 +262,8 @@ TEST_F(FormatosBrasileiros, TextoDoAvisoDeFalha)
         d.mensagem = QString::fromUtf8(c.mensagem);
         d.relatorioBackup = c.backup;
         d.relatorioRestauracao = c.restauracao;
+        d.restauracaoFalhou = c.restauracaoFalhou;
+        d.errosRestauracao = c.errosRestauracao;
         const MensagemAviso m = ComposicaoAviso(d, cfg, agora, QStringLiteral("caixa-01"));
         EXPECT_EQ(m.assunto, QString::fromUtf8(c.assuntoAviso));
         const QString cabeca = QStringLiteral("25/12/2023 09:31:00 - Base  - FALHA - ") + d.mensagem + QStringLiteral("\n\n")

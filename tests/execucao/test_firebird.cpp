@@ -14,6 +14,8 @@
 #include "apoio/Zip.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <algorithm>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -113,6 +115,32 @@ TEST_F(ExecucaoReal, CasoADestinoLocal)
     AbreParaServidor(destino);
     const QByteArray saida = ExecutaComSucesso("Destino=" + destino.toLocal8Bit() + "\r\n", false, destino);
     EXPECT_TRUE(saida.contains("Análise cópia - Medindo: ")) << saida.constData();
+}
+
+// The metrics file of a real run tells what gbak took, backup and test restore,
+// to the millisecond: a small database's gbak takes well under a second, which
+// is not nothing. Read as the collector reads the text, line by line.
+TEST_F(ExecucaoReal, MetricasDizemOTempoDoGbak)
+{
+    const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
+    const QString metricas = PastaTeste(dir, QStringLiteral("metricas"));
+    AbreParaServidor(destino);
+    QElapsedTimer relogio;
+    relogio.start();
+    ExecutaComSucesso("Destino=" + destino.toLocal8Bit() + "\r\nMetricas=" + metricas.toLocal8Bit() + "\r\n", true, destino);
+    const double execucao = double(relogio.elapsed()) / 1000;
+    const QString texto = QString::fromUtf8(LeArquivo(metricas + QStringLiteral("/vaultrun_BASE.prom")));
+    for (const char* nome : {"vaultrun_backup_duration_seconds", "vaultrun_restore_duration_seconds"}) {
+        const QRegularExpression serie(QStringLiteral("^%1\\{database=\"BASE\"\\} ([0-9.eE+-]+)$").arg(QLatin1String(nome)),
+                                       QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch m = serie.match(texto);
+        ASSERT_TRUE(m.hasMatch()) << nome << "\n" << texto.toStdString();
+        bool ok = false;
+        const double segundos = m.captured(1).toDouble(&ok);
+        EXPECT_TRUE(ok) << m.captured(1).toStdString();
+        EXPECT_GT(segundos, 0) << nome;
+        EXPECT_LT(segundos, execucao) << nome;
+    }
 }
 
 // The server writes into a folder it names one way (Log) while this machine

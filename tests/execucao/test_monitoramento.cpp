@@ -288,7 +288,12 @@ TEST(Metricas, ExportadorDoNoLeOArquivo)
     EXPECT_GT(v(c, "vaultrun_last_run_timestamp_seconds", base), ultimo);
     EXPECT_EQ(v(c, "vaultrun_last_success_timestamp_seconds", base), ultimo);
     EXPECT_EQ(v(c, "vaultrun_archive_size_bytes", base), QFileInfo(destino + arquivos.first()).size());
-    EXPECT_EQ(v(c, "vaultrun_backup_duration_seconds", base), 0) << "this run measured its own";
+    // This run measured its own, to the millisecond: a quick gbak is not 0.
+    const double restauracaoRapida = v(c, "vaultrun_restore_duration_seconds", base);
+    EXPECT_GT(v(c, "vaultrun_backup_duration_seconds", base), 0);
+    EXPECT_LT(v(c, "vaultrun_backup_duration_seconds", base), 1);
+    EXPECT_GT(restauracaoRapida, 0);
+    EXPECT_LT(restauracaoRapida, 1);
     // Two runs within one minute share the archive's name: count what is there.
     const int guardados = int(ConteudoPasta(destino).filter(QStringLiteral(".bkp.zip")).size());
     EXPECT_GE(guardados, 1);
@@ -301,7 +306,7 @@ TEST(Metricas, ExportadorDoNoLeOArquivo)
     c = exportador.Coleta();
     EXPECT_EQ(v(c, "vaultrun_last_run_success", base), 0);
     EXPECT_EQ(v(c, "vaultrun_last_success_timestamp_seconds", base), ultimo);
-    EXPECT_EQ(v(c, "vaultrun_restore_duration_seconds", base), 0);
+    EXPECT_EQ(v(c, "vaultrun_restore_duration_seconds", base), restauracaoRapida);
     EXPECT_EQ(v(c, "vaultrun_archives_kept", base), guardados);
 
     // A database name with the characters the format escapes, in its label.
@@ -315,19 +320,47 @@ TEST(Metricas, ExportadorDoNoLeOArquivo)
         << c.toStdString();
 }
 
-// A folder that cannot be written loses the metrics, not the run.
+// A folder that cannot be written loses the metrics, not the run: the verdict
+// and the exit code stay, and the line ends with the reason, so that monitoring
+// that is off is seen where the runs are read. A failed run keeps its own
+// sentence first.
 TEST(Metricas, PastaInacessivelNaoMudaOVeredito)
 {
     QTemporaryDir dir;
-    const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
-    const Instalacao inst(PastaTeste(dir, QStringLiteral("inst")));
-    inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\nMetricas=" + dir.path().toUtf8() + "/nao/existe\r\n"));
-    QByteArray saida;
-    EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), 0) << saida.constData();
-    EXPECT_TRUE(saida.contains("/nao/existe")) << saida.constData();
-    const QStringList linhas = inst.LinhasRegistro();
-    ASSERT_EQ(linhas.size(), 1);
-    EXPECT_TRUE(linhas.first().contains(QStringLiteral(" - OK - Executado com sucesso")));
+    // Root writes through any mode bits: a file where the folder should be stops it.
+    const QString arquivo = dir.path() + QStringLiteral("/um-arquivo");
+    ASSERT_TRUE(GravaArquivo(arquivo, "not a folder"));
+    const struct {
+        const char* caso;
+        QString pasta;
+        const char* modos;  // the stand-in gbak's
+        int codigo;
+        const char* resultado;
+    } casos[] = {
+        {"pasta ausente", dir.path() + QStringLiteral("/nao/existe"), "", 0, " - OK - Executado com sucesso; iniciado "},
+        {"um arquivo no lugar da pasta", arquivo, "", 0, " - OK - Executado com sucesso; iniciado "},
+        {"falha do backup", dir.path() + QStringLiteral("/nao/existe"), "erro_log", 1,
+         " - FALHA - Detectado erro no registro da cópia."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString destino = PastaTeste(dir, QString::fromUtf8(c.caso) + QStringLiteral("-destino")) + QLatin1Char('/');
+        const Instalacao inst(PastaTeste(dir, QString::fromUtf8(c.caso)));
+        inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\nMetricas=" + c.pasta.toUtf8() + "\r\n"));
+        QByteArray saida;
+        EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString::fromUtf8(c.modos)), &saida), c.codigo)
+            << saida.constData();
+        EXPECT_TRUE(saida.contains("Métricas: ")) << saida.constData();
+        const QStringList linhas = inst.LinhasRegistro();
+        ASSERT_EQ(linhas.size(), 1);
+        static const QRegularExpression forma(QStringLiteral("^.+ - Base  - (OK|FALHA) - [^\\r\\n]*; Métricas: ([^;]+)$"));
+        const QRegularExpressionMatch m = forma.match(linhas.first());
+        ASSERT_TRUE(m.hasMatch()) << linhas.first().toStdString();
+        EXPECT_TRUE(linhas.first().contains(QString::fromUtf8(c.resultado))) << linhas.first().toStdString();
+        EXPECT_TRUE(m.captured(2).startsWith(QStringLiteral("não foi possível gravar ") + c.pasta + QStringLiteral("/vaultrun_BASE.prom: ")))
+            << linhas.first().toStdString();
+        EXPECT_FALSE(QFileInfo(c.pasta).isDir());
+    }
 }
 
 }

@@ -71,7 +71,9 @@ TEST_F(ExecucaoAgoraJanela, BackupRealDaJanela)
 {
     AbreParaServidor(dir.path());
     const QString banco = PastaTeste(dir, QStringLiteral("dados")) + QStringLiteral("/BASE.FDB");
-    CriaBanco(banco, 2500);
+    // Rows enough for gbak to work about a second, the run's whole time now that
+    // nothing waits after it: long enough for the window to show it keeps turning.
+    CriaBanco(banco, 250000);
     const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
     AbreParaServidor(destino);
     inst.GravaConfig("[Sistema]\r\nGBAK=/usr/bin/gbak\r\nHost=localhost:\r\nOrigem=" + banco.toLocal8Bit() + "\r\nDestino="
