@@ -2,6 +2,7 @@
 
 #include "arquivos/Poda.h"
 #include "transferencias/CertificadoFtps.h"
+#include "transferencias/FalhaSftp.h"
 #include "transferencias/Url.h"
 #include "plataforma/TextoLocal.h"
 
@@ -200,8 +201,20 @@ public:
             return QStringLiteral("a chave do servidor SFTP mudou (o servidor mostrou %1, a guardada em FTPHostKey é %2); "
                                   "nada foi enviado. Se a troca é legítima, apague FTPHostKey para aceitar a nova chave")
                 .arg(conferencia_.vista, conferencia_.esperada);
+        if (sftp())
+            return ExplicaFalhaSftp({sessao_.UltimoCodigo(), erro, sessao_.Notas(), !conferencia_.vista.isEmpty(),
+                                     enviando_, p_.usuario, p_.chave});
         if (sessao_.UltimoCodigo() == CURLE_USE_SSL_FAILED)
             return QStringLiteral("o servidor não oferece TLS (FTPS); nada foi enviado (%1)").arg(erro);
+        return erro;
+    }
+
+    // Executa for the request that carries the archive's data.
+    QString Envia(const QByteArray& url)
+    {
+        enviando_ = true;
+        const QString erro = Executa(url);
+        enviando_ = false;
         return erro;
     }
 
@@ -263,6 +276,7 @@ private:
     CURL* c_ = nullptr;
     ConferenciaChave conferencia_;
     ConferenciaCertificado certificado_;
+    bool enviando_ = false;
 };
 
 // The stored size of `nome`: SIZE (FTP), else the folder listing. -1 with the
@@ -349,6 +363,15 @@ QString PodaRemota(Servidor& s, const PedidoFtp& p, const QString& enviado)
 }
 
 namespace {
+// An SFTP key file that is not there or cannot be read is told as such, before
+// any connection: libssh2 would only make it one more "Authentication failure".
+QString ProblemaChave(const PedidoFtp& p)
+{
+    if (p.protocolo != ProtocoloFtp::Sftp || p.chave.isEmpty())
+        return {};
+    return ProblemaArquivoChave(p.chave);
+}
+
 // Each protocol with its name in FTPProt: read one way, shown the other.
 struct NomeDeProtocolo {
     ProtocoloFtp protocolo;
@@ -396,6 +419,8 @@ QString EnviaFtp(const PedidoFtp& pedido)
     const auto base = UrlServidor(sftp ? "sftp" : "ftp", pedido.host, pedido.porta);
     if (!base)
         return Falha(QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(pedido.host).arg(pedido.porta));
+    if (const QString problema = ProblemaChave(pedido); !problema.isEmpty())
+        return Falha(problema);
     const QString nome = QFileInfo(pedido.arquivo).fileName();
     const QString temporario = NomeTemporarioFtp(nome);
 
@@ -416,7 +441,7 @@ QString EnviaFtp(const PedidoFtp& pedido)
     const auto apagaTemporario = [&] {
         s.Comandos({"*" + s.ComandoApaga(temporario)});
     };
-    QString erro = s.Executa(s.Url(temporario));
+    QString erro = s.Envia(s.Url(temporario));
     s.sessao().DesligaProgresso();
     if (leitura.falhou) {
         apagaTemporario();
@@ -462,6 +487,8 @@ QString ProvaContaFtp(const PedidoFtp& pedido, bool* certificadoGarantido)
     const auto base = UrlServidor(sftp ? "sftp" : "ftp", pedido.host, pedido.porta);
     if (!base)
         return QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(pedido.host).arg(pedido.porta);
+    if (const QString problema = ProblemaChave(pedido); !problema.isEmpty())
+        return problema;
     const QString nome = QFileInfo(pedido.arquivo).fileName();
 
     Servidor s(pedido, *base);
@@ -480,7 +507,8 @@ QString ProvaContaFtp(const PedidoFtp& pedido, bool* certificadoGarantido)
         case CURLE_REMOTE_FILE_NOT_FOUND:
             return QStringLiteral("a pasta \"%1\" não pôde ser aberta no servidor: %2").arg(pedido.pasta, erro);
         case CURLE_LOGIN_DENIED:
-            return QStringLiteral("o servidor recusou o usuário e a senha: ") + erro;
+            // SFTP's text names its cause already (password, key, passphrase).
+            return s.sftp() ? erro : QStringLiteral("o servidor recusou o usuário e a senha: ") + erro;
         default:
             return erro;
         }
@@ -497,7 +525,7 @@ QString ProvaContaFtp(const PedidoFtp& pedido, bool* certificadoGarantido)
         const QByteArray marca = relevaFalha ? "*" : "";
         return s.Comandos({marca + s.ComandoApaga(nome)});
     };
-    erro = s.Executa(s.Url(nome));
+    erro = s.Envia(s.Url(nome));
     if (leitura.falhou || !erro.isEmpty()) {
         if (!s.recusado())
             apaga(true);

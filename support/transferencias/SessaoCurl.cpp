@@ -17,6 +17,9 @@ bool EhCodigo(const QByteArray& linha)
         && std::isdigit(static_cast<unsigned char>(linha[1])) && std::isdigit(static_cast<unsigned char>(linha[2]));
 }
 
+// A transfer's notes are a few dozen lines; a runaway one keeps its first.
+constexpr qsizetype LimiteNotas = 500;
+
 // Texts end up on one line of the run log: control characters become blanks.
 QString UmaLinha(QString texto)
 {
@@ -104,6 +107,7 @@ QString SessaoCurl::Executa()
     encerrando_ = false;
     erroEscrito_ = erroPassado_ = false;
     naoLido_.clear();
+    notas_.clear();
     executando_ = true;
     const CURLcode r = curl_easy_perform(curl_);
     executando_ = false;
@@ -177,6 +181,8 @@ int SessaoCurl::AoDepurar(CURL*, curl_infotype tipo, char* dados, size_t tamanho
     }
     else if (tipo == CURLINFO_HEADER_IN && !s->encerrando_)
         s->RecebeLinhas(QByteArray(dados, static_cast<qsizetype>(tamanho)));
+    else if (tipo == CURLINFO_TEXT && s->executando_ && s->notas_.size() < LimiteNotas)
+        s->notas_ << UmaLinha(DeTextoLocal(QByteArray(dados, static_cast<qsizetype>(tamanho))));
     return 0;
 }
 

@@ -48,6 +48,11 @@ public:
     // libcurl's code for the last Executa (CURLE_OK when it succeeded).
     CURLcode UltimoCodigo() const { return codigo_; }
 
+    // libcurl's own notes on the last Executa, one line each (what its SSH
+    // library said of a key file, for one): the causes behind a failure whose
+    // code covers several.
+    const QStringList& Notas() const { return notas_; }
+
 private:
     struct Resposta {
         int codigo = 0;
@@ -87,6 +92,7 @@ private:
     bool erroEscrito_ = false;
     bool erroPassado_ = false;
     CURLcode codigo_ = CURLE_OK;  // libcurl's result of the last Executa
+    QStringList notas_;
 };
 
 // A curl_slist freed when it goes out of scope.

@@ -9,7 +9,11 @@
 #include <QDir>
 #include <QProcess>
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QThread>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -322,10 +326,10 @@ void PrintTo(const ParProtocolo& p, std::ostream* os)
 
 // Makes an ed25519 key pair at `arquivo` (and .pub); its SHA256 fingerprint as
 // ssh-keygen shows it.
-QString CriaChaveSsh(const QString& arquivo)
+QString CriaChaveSsh(const QString& arquivo, const QString& frase = {})
 {
     Executa(QStringLiteral("ssh-keygen"),
-            {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"), QString(),
+            {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"), frase,
              QStringLiteral("-f"), arquivo});
     QByteArray saida;
     if (Executa(QStringLiteral("ssh-keygen"), {QStringLiteral("-lf"), arquivo + QStringLiteral(".pub")}, &saida) != 0)
@@ -568,6 +572,107 @@ TEST_P(EnvioSftpConta, OutraChaveDoServidorNadaEnvia)
     // The pinned key itself still gets in.
     p.chaveServidor = impressaoServidor;
     EXPECT_EQ(EnviaFtp(p), QStringLiteral("; FTP OK"));
+}
+
+// What went wrong with an SFTP upload, in its own words: a server that is not
+// there is not a changed host key, and each of the faults that libcurl reports
+// as "Authentication failure" or "Error in the SSH layer" is named.
+struct CasoSftp {
+    const char* caso;
+    // Sets the fault up: on the request, the account's folder, the server.
+    std::function<void(PedidoFtp& p, const QString& pastaServidor, const QString& pastaLocal,
+                       std::unique_ptr<ServidorTeste>& servidor, std::unique_ptr<ServidorTeste>& extra)>
+        prepara;
+    const char* esperado;  // the whole status; '*' stands for the test's own folder or libcurl's words
+};
+
+TEST_P(EnvioSftpConta, FalhasDizemACausa)
+{
+    const CasoSftp casos[] = {
+        {"server down, key pinned",
+         [](PedidoFtp& p, const QString&, const QString&, std::unique_ptr<ServidorTeste>& servidor, std::unique_ptr<ServidorTeste>&) {
+             servidor.reset();
+             // sshd ends with its parent, a moment later.
+             QDeadlineTimer prazo(10000);
+             while (!prazo.hasExpired()) {
+                 QTcpSocket s;
+                 s.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(p.porta));
+                 if (!s.waitForConnected(1000))
+                     break;
+                 QThread::msleep(50);
+             }
+         },
+         "; FTP: não foi possível conectar ao servidor SFTP: Failed to connect to 127.0.0.1 port "},
+        {"port closed, key pinned",
+         [](PedidoFtp& p, const QString&, const QString&, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>&) {
+             p.porta = PortaRecusada();
+         },
+         "; FTP: não foi possível conectar ao servidor SFTP: Failed to connect to 127.0.0.1 port "},
+        {"key file missing",
+         [](PedidoFtp& p, const QString&, const QString& local, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>&) {
+             p.chave = local + QStringLiteral("/nao-existe");
+         },
+         "; FTP: o arquivo da chave privada /*/cliente/nao-existe (FTPChave) não existe"},
+        {"wrong passphrase",
+         [](PedidoFtp& p, const QString& conta, const QString& local, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>&) {
+             p.chave = local + QStringLiteral("/id_frase");
+             CriaChaveSsh(p.chave, QStringLiteral("frase certa"));
+             QFile::copy(p.chave + QStringLiteral(".pub"), conta + QStringLiteral("/../authorized_keys"));
+             p.senha = "frase errada";
+         },
+         "; FTP: a chave privada /*/cliente/id_frase não pôde ser aberta: a frase da chave (FTPPass) está errada ou falta, "
+         "ou o arquivo não é uma chave privada reconhecida (Authentication failure)"},
+        {"key the server does not know",
+         [](PedidoFtp& p, const QString&, const QString& local, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>&) {
+             p.chave = local + QStringLiteral("/id_estranha");
+             CriaChaveSsh(p.chave);
+             p.senha.clear();
+         },
+         "; FTP: o servidor SFTP recusou a chave privada /*/cliente/id_estranha para o usuário \"vaultrun-sftp\" "
+         "(Authentication failure)"},
+        {"wrong password",
+         [](PedidoFtp& p, const QString&, const QString&, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>&) {
+             p.senha = "errada";
+         },
+         "; FTP: o servidor SFTP recusou o usuário \"vaultrun-sftp\" ou a senha (Authentication failure)"},
+        // The file being written lands on a device that is always full.
+        {"remote disk full",
+         [](PedidoFtp&, const QString& pasta, const QString&, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>&) {
+             QFile::link(QStringLiteral("/dev/full"), pasta + QLatin1Char('/') + NomeTemporarioFtp(Nome));
+         },
+         "; FTP: o servidor SFTP recusou gravar os dados do arquivo no meio do envio: o disco ou a cota da conta no "
+         "servidor está cheio (Error in the SSH layer)"},
+        {"connection cut mid-upload",
+         [](PedidoFtp& p, const QString&, const QString&, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>& extra) {
+             extra = std::make_unique<ServidorTeste>(
+                 QStringLiteral("corte.py"), QStringList{QStringLiteral("--destino"), QString::number(p.porta),
+                                                         QStringLiteral("--apos"), QString::number(1024 * 1024)});
+             p.porta = extra->porta();
+         },
+         // libcurl's words depend on whether it was sending or reading when the line dropped.
+         "; FTP: a conexão com o servidor SFTP caiu no meio do envio do arquivo (*)"},
+    };
+    for (const CasoSftp& c : casos) {
+        PedidoFtp p;
+        if (!Inicia(&p))
+            return;
+        p.chaveServidor = impressaoServidor;
+        std::unique_ptr<ServidorTeste> extra;
+        c.prepara(p, pastaServidor, PastaTeste(dir, QStringLiteral("cliente")), servidor, extra);
+        EntregaAConta();
+        bool refixou = false;
+        p.aoFixarChave = [&refixou](const QString&) { refixou = true; };
+        const QString status = EnviaFtp(p);
+        const QRegularExpression esperado(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(QString::fromUtf8(c.esperado)).replace(QStringLiteral("\\*"), QStringLiteral(".*"))
+            + (QByteArrayView(c.esperado).endsWith(" port ") ? QStringLiteral(".*") : QString())));
+        EXPECT_TRUE(esperado.match(status).hasMatch()) << c.caso << ": " << status.toStdString();
+        EXPECT_FALSE(status.contains(QStringLiteral("mudou"))) << c.caso << ": " << status.toStdString();
+        EXPECT_FALSE(refixou) << c.caso;
+        EXPECT_FALSE(QFileInfo::exists(pastaServidor + QLatin1Char('/') + Nome)) << c.caso;
+        EXPECT_EQ(LeArquivo(local), conteudo) << c.caso;
+        TearDown();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocolos, EnvioSftpConta, ::testing::Values(ParProtocolo{"SFTP", ProtocoloFtp::Sftp}),
