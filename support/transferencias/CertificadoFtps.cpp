@@ -76,15 +76,19 @@ CURLcode AoPrepararTls(CURL*, void* contexto, void* dados)
 }
 }
 
-void ConfereCertificado(CURL* curl, ConferenciaCertificado* c)
+bool ConfereCertificado(CURL* curl, ConferenciaCertificado* c)
 {
+    // Only a libcurl over OpenSSL hands its TLS context over; with any other
+    // TLS library its own verification stays on, and nothing unverified passes.
+    if (curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &AoPrepararTls) != CURLE_OK)
+        return false;
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, c);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &AoPrepararTls);
-    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, c);
     // A data connection may resume the control connection's TLS session (some
     // servers demand it) and then shows no certificate: that session was made
     // with this handle, through this check.
+    return true;
 }
 
 QString ImpressaoCertificado(const QByteArray& der)

@@ -23,7 +23,9 @@ struct ConferenciaCertificado {
 // every request of the handle). libcurl's own verification is switched off: it
 // cannot tell a pinned certificate from an impostor's, and the check here refuses
 // during the handshake, which comes before the log-in on every connection.
-void ConfereCertificado(CURL* curl, ConferenciaCertificado* c);
+// False when libcurl's TLS library cannot be checked this way (not OpenSSL):
+// then libcurl's own verification stays on, and a pin cannot be used.
+bool ConfereCertificado(CURL* curl, ConferenciaCertificado* c);
 
 // A certificate was seen and every check of it passed: the system's authorities
 // vouch for it, for `host`.

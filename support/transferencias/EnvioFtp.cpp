@@ -144,6 +144,8 @@ public:
                 curl_easy_setopt(c_, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
                 certificado_.host = p.host;
                 certificado_.esperado = p.certificadoServidor;
+                // Where the check cannot be installed, libcurl's own verification
+                // stays on: only an authority's certificate gets in.
                 ConfereCertificado(c_, &certificado_);
             }
             if (p.ativo)
@@ -324,8 +326,10 @@ QString PodaRemota(Servidor& s, const PedidoFtp& p, const QString& enviado)
 {
     QByteArray nomes;
     const QString erro = s.Lista(nullptr, true, &nomes);
+    // A folder that may be written but not listed (a drop box) is no failure of
+    // what the settings asked when they keep every archive.
     if (!erro.isEmpty())
-        return QStringLiteral("a pasta não pôde ser listada: ") + erro;
+        return p.copias > 0 ? QStringLiteral("a pasta não pôde ser listada: ") + erro : QString();
     const QString padraoArquivos = QRegularExpression::wildcardToRegularExpression(PadraoArquivos(p.nomeBanco));
     const QRegularExpression arquivo(padraoArquivos);
     const QRegularExpression parcial(QRegularExpression::wildcardToRegularExpression(NomeTemporarioFtp(PadraoArquivos(p.nomeBanco))));

@@ -270,6 +270,36 @@ TEST_F(EnvioFtpTeste, ServidorSemSizeConfereNaListagem)
     EXPECT_TRUE(servidor.Erros().contains(QStringLiteral("COMANDO MLSD")));
 }
 
+// A folder that may be written but not listed (a drop box): with every archive
+// kept, the upload is all that was asked and the status says nothing more; with
+// FTPCopias the pruning that could not be done is told.
+TEST_F(EnvioFtpTeste, PastaSemListagem)
+{
+    const struct {
+        int copias;
+        const char* esperado;  // the status starts with it
+    } casos[] = {
+        {0, "; FTP OK"},
+        {2, "; FTP OK; poda remota: a pasta não pôde ser listada: "},
+    };
+    for (const auto& c : casos) {
+        ServidorTeste servidor(QStringLiteral("ftp.py"),
+                               ArgumentosServidor({QStringLiteral("--sem-lista"), QStringLiteral("--sem-nomes")}));
+        ASSERT_TRUE(servidor.ok());
+        PedidoFtp p = Pedido(servidor.porta());
+        p.copias = c.copias;
+        p.nomeBanco = QStringLiteral("DADOS");
+        const QString status = EnviaFtp(p);
+        if (c.copias == 0) {
+            EXPECT_EQ(status, QString::fromUtf8(c.esperado));
+        }
+        else {
+            EXPECT_TRUE(status.startsWith(QString::fromUtf8(c.esperado))) << status.toStdString();
+        }
+        EXPECT_TRUE(LeArquivo(raiz + QLatin1Char('/') + Nome) == conteudo) << c.copias;
+    }
+}
+
 TEST_F(EnvioFtpTeste, PastaQueFaltaEhCriada)
 {
     ServidorTeste servidor(QStringLiteral("ftp.py"), ArgumentosServidor());
