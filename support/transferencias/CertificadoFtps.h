@@ -5,6 +5,13 @@
 // use by the SHA-256 of its DER form, as SFTP pins its host key; a later
 // different one that no authority vouches for ends the TLS handshake, so neither
 // the user name nor the password nor the archive ever reaches an impostor.
+//
+// The check runs inside OpenSSL's verification of each handshake (libcurl hands
+// its TLS context over), on the very connection that then carries USER and
+// PASS. Reading the certificate on a first connection without log-in and then
+// logging in on a second would leave the second unchecked: it may reach another
+// peer.
+#include <QByteArray>
 #include <QString>
 #include <curl/curl.h>
 

@@ -330,8 +330,7 @@ QString PodaRemota(Servidor& s, const PedidoFtp& p, const QString& enviado)
     // what the settings asked when they keep every archive.
     if (!erro.isEmpty())
         return p.copias > 0 ? QStringLiteral("a pasta não pôde ser listada: ") + erro : QString();
-    const QString padraoArquivos = QRegularExpression::wildcardToRegularExpression(PadraoArquivos(p.nomeBanco));
-    const QRegularExpression arquivo(padraoArquivos);
+    const QRegularExpression arquivo(QRegularExpression::wildcardToRegularExpression(PadraoArquivos(p.nomeBanco)));
     const QRegularExpression parcial(QRegularExpression::wildcardToRegularExpression(NomeTemporarioFtp(PadraoArquivos(p.nomeBanco))));
     QStringList arquivos, parciais;
     for (QByteArray linha : nomes.split('\n')) {
