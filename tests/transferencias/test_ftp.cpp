@@ -632,12 +632,12 @@ TEST_P(EnvioSftpConta, FalhasDizemACausa)
                  QThread::msleep(50);
              }
          },
-         "; FTP: não foi possível conectar ao servidor SFTP: Failed to connect to 127.0.0.1 port "},
+         "; FTP: não foi possível conectar ao servidor SFTP: Failed to connect to 127.0.0.1 port *"},
         {"port closed, key pinned",
          [](PedidoFtp& p, const QString&, const QString&, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>&) {
              p.porta = PortaRecusada();
          },
-         "; FTP: não foi possível conectar ao servidor SFTP: Failed to connect to 127.0.0.1 port "},
+         "; FTP: não foi possível conectar ao servidor SFTP: Failed to connect to 127.0.0.1 port *"},
         {"key file missing",
          [](PedidoFtp& p, const QString&, const QString& local, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>&) {
              p.chave = local + QStringLiteral("/nao-existe");
@@ -694,8 +694,7 @@ TEST_P(EnvioSftpConta, FalhasDizemACausa)
         p.aoFixarChave = [&refixou](const QString&) { refixou = true; };
         const QString status = EnviaFtp(p);
         const QRegularExpression esperado(QRegularExpression::anchoredPattern(
-            QRegularExpression::escape(QString::fromUtf8(c.esperado)).replace(QStringLiteral("\\*"), QStringLiteral(".*"))
-            + (QByteArrayView(c.esperado).endsWith(" port ") ? QStringLiteral(".*") : QString())));
+            QRegularExpression::escape(QString::fromUtf8(c.esperado)).replace(QStringLiteral("\\*"), QStringLiteral(".*"))));
         EXPECT_TRUE(esperado.match(status).hasMatch()) << c.caso << ": " << status.toStdString();
         EXPECT_FALSE(status.contains(QStringLiteral("mudou"))) << c.caso << ": " << status.toStdString();
         EXPECT_FALSE(refixou) << c.caso;
