@@ -19,11 +19,13 @@ QStringList ListaArquivos(const QString& mascara)
     const QString pasta = corte < 0 ? QStringLiteral(".") : normal.left(corte + 1);
     const QString padrao = normal.mid(corte + 1);
 
-    // Matched here rather than through QDir's name filters: those follow the
-    // platform's case rule unless told otherwise, and archives copied from other
-    // systems often come as ".ZIP".
+    // Names are compared as the file system compares them: where BASE and base
+    // are two files they are two databases, and pruning one must never delete
+    // the other's archives.
     const QRegularExpression regra(QRegularExpression::wildcardToRegularExpression(padrao),
-                                   QRegularExpression::CaseInsensitiveOption);
+                                   CaixaDosNomesDeArquivo() == Qt::CaseSensitive
+                                       ? QRegularExpression::NoPatternOption
+                                       : QRegularExpression::CaseInsensitiveOption);
 
     // Each entry is the local modification day and the name ("yyyyMMdd=name"),
     // so one comparison orders by day, then by name.

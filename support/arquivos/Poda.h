@@ -4,12 +4,14 @@
 #include <QStringList>
 
 // Bare names of the ordinary files matching `mascara` (a folder path, a separator
-// and a wildcard pattern such as *.zip, matched without regard to case), newest
+// and a wildcard pattern such as *.zip, matched with case where the file system
+// tells names apart by it: CaixaDosNomesDeArquivo), newest
 // local modification day first and, in one day, by descending name (without
 // regard to case); folders and hidden files are left out.
 QStringList ListaArquivos(const QString& mascara);
 
-// Deletes the oldest files of `pasta` that match the wildcard `padrao` (any case)
+// Deletes the oldest files of `pasta` that match the wildcard `padrao` (as
+// ListaArquivos matches it)
 // so that no more than `copias` - 1 of them remain, newest day first and, in one
 // day, by descending name. `exceto` (a bare file name) is never listed, so the
 // archive a run has just made is never a candidate. Failed deletions are skipped;

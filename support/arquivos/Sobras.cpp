@@ -1,6 +1,7 @@
 #include "arquivos/Sobras.h"
 
 #include "arquivos/Poda.h"
+#include "plataforma/Plataforma.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +19,9 @@ namespace {
 //  - hidden: ".<name>.bkp.zip.<base-36 number>", the archive Compacta builds
 //    before giving it its name, and libzip's own file behind that one, the same
 //    name plus six characters 0-9a-z (eight hex digits in libzip's Windows build).
-// The database name is matched with its case: these are names the runner writes
-// itself, and on a case-sensitive disk BASE and base are two databases.
+// The database name is matched as the file system compares names: on a
+// case-sensitive disk BASE and base are two databases; where case does not
+// count they are one, whatever case a file was given.
 QRegularExpression RegraSobras(const QString& nomeBanco)
 {
     const QString execucao = QRegularExpression::wildcardToRegularExpression(
@@ -27,7 +29,9 @@ QRegularExpression RegraSobras(const QString& nomeBanco)
     return QRegularExpression(
         QStringLiteral("\\A(?:(?:%1)\\.(?:bkp|bkp\\.tst|log|bkp\\.%2|bkp\\.zip\\.%2)"
                        "|\\.(?:%1)\\.bkp\\.zip\\.[0-9a-z]{1,7}(?:\\.(?:[0-9a-z]{6}|[0-9a-f]{8}))?)\\z")
-            .arg(execucao, QStringLiteral("[A-Za-z]{6}")));
+            .arg(execucao, QStringLiteral("[A-Za-z]{6}")),
+        CaixaDosNomesDeArquivo() == Qt::CaseSensitive ? QRegularExpression::NoPatternOption
+                                                      : QRegularExpression::CaseInsensitiveOption);
 }
 
 }

@@ -19,6 +19,7 @@ PedidoFtp PedidoFtpDe(const Configuracao& cfg, const QString& arquivo)
     p.protocolo = LeProtocoloFtp(cfg.FTPProt).value_or(ProtocoloFtp::Ftp);
     p.chave = cfg.FTPChave;
     p.chaveServidor = cfg.FTPHostKey.trimmed();
+    p.certificadoServidor = cfg.FTPCertificado.trimmed();
     p.copias = cfg.FTPCopias;
     p.nomeBanco = NomeBanco(cfg.Origem);
     return p;
@@ -52,6 +53,11 @@ StatusCopia DestinoFtp::envia(const QString& arquivo, SaidaProgresso& progresso)
                                   pedido.aoFixarChave = [this](const QString& impressao) {
                                       TIniFile(arquivoConfiguracao_)
                                           .WriteString(SecaoSistema, "FTPHostKey", ParaTextoLocal(impressao));
+                                  };
+                                  // So is the first FTPS certificate no authority vouches for.
+                                  pedido.aoFixarCertificado = [this](const QString& impressao) {
+                                      TIniFile(arquivoConfiguracao_)
+                                          .WriteString(SecaoSistema, "FTPCertificado", ParaTextoLocal(impressao));
                                   };
                                   return ::EnviaFtp(pedido);
                               });

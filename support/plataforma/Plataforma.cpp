@@ -153,6 +153,15 @@ int ExecutaProcesso(const QString& programa, const QStringList& argumentos, cons
     return processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : ProcessoInterrompido;
 }
 
+Qt::CaseSensitivity CaixaDosNomesDeArquivo()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+    return Qt::CaseInsensitive;
+#else
+    return Qt::CaseSensitive;
+#endif
+}
+
 bool EhOculto(const QString& caminho)
 {
     const QFileInfo info(caminho);

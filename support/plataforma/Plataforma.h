@@ -53,6 +53,10 @@ inline constexpr qsizetype LimiteErrosProcesso = 64 * 1024;
 int ExecutaProcesso(const QString& programa, const QStringList& argumentos, const AmbienteExtra& ambiente = {},
                     QByteArray* erros = nullptr, const std::function<void()>& aCadaSegundo = {});
 
+// How the local file systems compare file names: with case on Linux (BASE.zip
+// and base.zip are two files), without it on Windows and macOS.
+Qt::CaseSensitivity CaixaDosNomesDeArquivo();
+
 // True when the file system entry should be treated as hidden (name starting with
 // '.', or marked hidden by the platform).
 bool EhOculto(const QString& caminho);

@@ -1,6 +1,8 @@
 #include "transferencias/EnvioFtp.h"
 
 #include "arquivos/Poda.h"
+#include "transferencias/CertificadoFtps.h"
+#include "transferencias/FalhaSftp.h"
 #include "transferencias/Url.h"
 #include "plataforma/TextoLocal.h"
 
@@ -135,12 +137,16 @@ public:
         else {
             curl_easy_setopt(c_, CURLOPT_PASSWORD, p.senha.constData());
             if (p.protocolo == ProtocoloFtp::Ftps) {
-                // Nothing, not even the user name, goes out before TLS is up. Small
-                // hosting often has self-signed certificates: they are accepted.
+                // Nothing, not even the user name, goes out before TLS is up, and
+                // TLS is up only with a certificate vouched for or pinned: the
+                // check ends the handshake itself, before USER is ever written.
                 curl_easy_setopt(c_, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
                 curl_easy_setopt(c_, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
-                curl_easy_setopt(c_, CURLOPT_SSL_VERIFYPEER, 0L);
-                curl_easy_setopt(c_, CURLOPT_SSL_VERIFYHOST, 0L);
+                certificado_.host = p.host;
+                certificado_.esperado = p.certificadoServidor;
+                // Where the check cannot be installed, libcurl's own verification
+                // stays on: only an authority's certificate gets in.
+                ConfereCertificado(c_, &certificado_);
             }
             if (p.ativo)
                 curl_easy_setopt(c_, CURLOPT_FTPPORT, "-");
@@ -149,6 +155,10 @@ public:
     }
 
     bool sftp() const { return p_.protocolo == ProtocoloFtp::Sftp; }
+    bool certificadoGarantido() const { return Garantido(certificado_); }
+    // The server was refused for who it is (another host key or certificate):
+    // nothing more is asked of it.
+    bool recusado() const { return certificado_.recusado || chaveMudou(); }
     CURL* handle() const { return c_; }
     SessaoCurl& sessao() { return sessao_; }
 
@@ -180,14 +190,33 @@ public:
             conferencia_.esperada = conferencia_.vista;
             p_.aoFixarChave(conferencia_.vista);
         }
+        if (certificado_.novo) {
+            certificado_.novo = false;
+            if (p_.aoFixarCertificado)
+                p_.aoFixarCertificado(certificado_.esperado);
+        }
         if (erro.isEmpty())
             return erro;
-        if (sftp() && !conferencia_.esperada.isEmpty() && conferencia_.vista != conferencia_.esperada)
+        if (certificado_.recusado)
+            return FalhaCertificado(certificado_);
+        if (chaveMudou())
             return QStringLiteral("a chave do servidor SFTP mudou (o servidor mostrou %1, a guardada em FTPHostKey é %2); "
                                   "nada foi enviado. Se a troca é legítima, apague FTPHostKey para aceitar a nova chave")
                 .arg(conferencia_.vista, conferencia_.esperada);
+        if (sftp())
+            return ExplicaFalhaSftp({sessao_.UltimoCodigo(), erro, sessao_.Notas(), !conferencia_.vista.isEmpty(),
+                                     enviando_, p_.usuario, p_.chave});
         if (sessao_.UltimoCodigo() == CURLE_USE_SSL_FAILED)
             return QStringLiteral("o servidor não oferece TLS (FTPS); nada foi enviado (%1)").arg(erro);
+        return erro;
+    }
+
+    // Executa for the request that carries the archive's data.
+    QString Envia(const QByteArray& url)
+    {
+        enviando_ = true;
+        const QString erro = Executa(url);
+        enviando_ = false;
         return erro;
     }
 
@@ -235,11 +264,21 @@ public:
     }
 
 private:
+    // A key was shown and it is not the pinned one. A server that showed none
+    // (down, port closed, not SSH) changed nothing.
+    bool chaveMudou() const
+    {
+        return sftp() && !conferencia_.esperada.isEmpty() && !conferencia_.vista.isEmpty()
+            && conferencia_.vista != conferencia_.esperada;
+    }
+
     const PedidoFtp& p_;
     QByteArray base_;
     SessaoCurl sessao_;
     CURL* c_ = nullptr;
     ConferenciaChave conferencia_;
+    ConferenciaCertificado certificado_;
+    bool enviando_ = false;
 };
 
 // The stored size of `nome`: SIZE (FTP), else the folder listing. -1 with the
@@ -276,24 +315,34 @@ qint64 TamanhoGuardado(Servidor& s, const QString& nome, QString* erro)
     return -1;
 }
 
-// Deletes the oldest archives of the database so that `copias` remain, `enviado`
-// among them; empty text, or why it could not.
+// Tidies the folder after a verified upload of `enviado`: deletes the partial
+// uploads that earlier runs of this database left behind when they were killed
+// (never one of a run that started after this one, which may still be writing
+// it) and, with `copias` > 0, the oldest archives so that `copias` remain,
+// `enviado` among them. Names are compared with case, as FTP and SFTP servers
+// compare them: SMALL's pruning leaves small's archives alone. Empty text, or
+// why it could not.
 QString PodaRemota(Servidor& s, const PedidoFtp& p, const QString& enviado)
 {
     QByteArray nomes;
     const QString erro = s.Lista(nullptr, true, &nomes);
+    // A folder that may be written but not listed (a drop box) is no failure of
+    // what the settings asked when they keep every archive.
     if (!erro.isEmpty())
-        return QStringLiteral("a pasta não pôde ser listada: ") + erro;
-    const QRegularExpression padrao(QRegularExpression::wildcardToRegularExpression(PadraoArquivos(p.nomeBanco)),
-                                    QRegularExpression::CaseInsensitiveOption);
-    QStringList arquivos;
+        return p.copias > 0 ? QStringLiteral("a pasta não pôde ser listada: ") + erro : QString();
+    const QRegularExpression arquivo(QRegularExpression::wildcardToRegularExpression(PadraoArquivos(p.nomeBanco)));
+    const QRegularExpression parcial(QRegularExpression::wildcardToRegularExpression(NomeTemporarioFtp(PadraoArquivos(p.nomeBanco))));
+    QStringList arquivos, parciais;
     for (QByteArray linha : nomes.split('\n')) {
         while (linha.endsWith('\r'))
             linha.chop(1);
         const QString nome = QFileInfo(DeTextoLocal(linha)).fileName();
         // The archive just sent stays whatever the dates of the others.
-        if (padrao.match(nome).hasMatch() && nome != enviado && !arquivos.contains(nome))
+        if (arquivo.match(nome).hasMatch() && nome != enviado && !arquivos.contains(nome))
             arquivos << nome;
+        else if (parcial.match(nome).hasMatch() && nome != NomeTemporarioFtp(enviado) && !parciais.contains(nome)
+                 && DataDoNome(nome.chopped(NomeTemporarioFtp({}).size())) <= DataDoNome(enviado))
+            parciais << nome;
     }
     // Newest first, by the date in the name (the server's file times say when it
     // was uploaded, not when the backup was made).
@@ -301,11 +350,14 @@ QString PodaRemota(Servidor& s, const PedidoFtp& p, const QString& enviado)
         const QString da = DataDoNome(a), db = DataDoNome(b);
         return da != db ? da > db : a > b;
     });
+    QStringList apagar = parciais;
+    if (p.copias > 0)
+        apagar += arquivos.mid(p.copias - 1);
     QStringList falhas;
-    for (qsizetype i = p.copias - 1; i < arquivos.size(); ++i) {
-        const QString e = s.Comandos({s.ComandoApaga(arquivos[i])});
+    for (const QString& nome : apagar) {
+        const QString e = s.Comandos({s.ComandoApaga(nome)});
         if (!e.isEmpty())
-            falhas << arquivos[i] + QStringLiteral(": ") + e;
+            falhas << nome + QStringLiteral(": ") + e;
     }
     if (!falhas.isEmpty())
         return QStringLiteral("não foi possível apagar ") + falhas.join(QStringLiteral(", "));
@@ -314,6 +366,15 @@ QString PodaRemota(Servidor& s, const PedidoFtp& p, const QString& enviado)
 }
 
 namespace {
+// An SFTP key file that is not there or cannot be read is told as such, before
+// any connection: libssh2 would only make it one more "Authentication failure".
+QString ProblemaChave(const PedidoFtp& p)
+{
+    if (p.protocolo != ProtocoloFtp::Sftp || p.chave.isEmpty())
+        return {};
+    return ProblemaArquivoChave(p.chave);
+}
+
 // Each protocol with its name in FTPProt: read one way, shown the other.
 struct NomeDeProtocolo {
     ProtocoloFtp protocolo;
@@ -361,6 +422,8 @@ QString EnviaFtp(const PedidoFtp& pedido)
     const auto base = UrlServidor(sftp ? "sftp" : "ftp", pedido.host, pedido.porta);
     if (!base)
         return Falha(QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(pedido.host).arg(pedido.porta));
+    if (const QString problema = ProblemaChave(pedido); !problema.isEmpty())
+        return Falha(problema);
     const QString nome = QFileInfo(pedido.arquivo).fileName();
     const QString temporario = NomeTemporarioFtp(nome);
 
@@ -381,14 +444,14 @@ QString EnviaFtp(const PedidoFtp& pedido)
     const auto apagaTemporario = [&] {
         s.Comandos({"*" + s.ComandoApaga(temporario)});
     };
-    QString erro = s.Executa(s.Url(temporario));
+    QString erro = s.Envia(s.Url(temporario));
     s.sessao().DesligaProgresso();
     if (leitura.falhou) {
         apagaTemporario();
         return Falha(QStringLiteral("erro ao ler o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString()));
     }
     if (!erro.isEmpty()) {
-        if (s.sessao().UltimoCodigo() != CURLE_PEER_FAILED_VERIFICATION)
+        if (!s.recusado())
             apagaTemporario();
         return Falha(erro);
     }
@@ -412,15 +475,12 @@ QString EnviaFtp(const PedidoFtp& pedido)
         return Falha(QStringLiteral("o arquivo enviado não pôde receber seu nome: ") + erro);
     }
 
-    if (pedido.copias > 0) {
-        const QString poda = PodaRemota(s, pedido, nome);
-        if (!poda.isEmpty())
-            return Ok + QStringLiteral("; poda remota: ") + poda;
-    }
+    if (const QString poda = PodaRemota(s, pedido, nome); !poda.isEmpty())
+        return Ok + QStringLiteral("; poda remota: ") + poda;
     return Ok;
 }
 
-QString ProvaContaFtp(const PedidoFtp& pedido)
+QString ProvaContaFtp(const PedidoFtp& pedido, bool* certificadoGarantido)
 {
     QFile arquivo(pedido.arquivo);
     if (!arquivo.open(QIODevice::ReadOnly))
@@ -430,6 +490,8 @@ QString ProvaContaFtp(const PedidoFtp& pedido)
     const auto base = UrlServidor(sftp ? "sftp" : "ftp", pedido.host, pedido.porta);
     if (!base)
         return QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(pedido.host).arg(pedido.porta);
+    if (const QString problema = ProblemaChave(pedido); !problema.isEmpty())
+        return problema;
     const QString nome = QFileInfo(pedido.arquivo).fileName();
 
     Servidor s(pedido, *base);
@@ -448,11 +510,14 @@ QString ProvaContaFtp(const PedidoFtp& pedido)
         case CURLE_REMOTE_FILE_NOT_FOUND:
             return QStringLiteral("a pasta \"%1\" não pôde ser aberta no servidor: %2").arg(pedido.pasta, erro);
         case CURLE_LOGIN_DENIED:
-            return QStringLiteral("o servidor recusou o usuário e a senha: ") + erro;
+            // SFTP's text names its cause already (password, key, passphrase).
+            return s.sftp() ? erro : QStringLiteral("o servidor recusou o usuário e a senha: ") + erro;
         default:
             return erro;
         }
     }
+    if (certificadoGarantido)
+        *certificadoGarantido = s.certificadoGarantido();
 
     Leitura leitura{&arquivo};
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
@@ -463,9 +528,9 @@ QString ProvaContaFtp(const PedidoFtp& pedido)
         const QByteArray marca = relevaFalha ? "*" : "";
         return s.Comandos({marca + s.ComandoApaga(nome)});
     };
-    erro = s.Executa(s.Url(nome));
+    erro = s.Envia(s.Url(nome));
     if (leitura.falhou || !erro.isEmpty()) {
-        if (s.sessao().UltimoCodigo() != CURLE_PEER_FAILED_VERIFICATION)
+        if (!s.recusado())
             apaga(true);
         if (leitura.falhou)
             return QStringLiteral("erro ao ler o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString());

@@ -31,6 +31,9 @@ QByteArray Verbo(const QByteArray& comando)
     return palavra;
 }
 
+// A transfer's notes are a few dozen lines; a runaway one keeps its first.
+constexpr qsizetype LimiteNotas = 500;
+
 // Texts end up on one line of the run log: control characters become blanks.
 QString UmaLinha(QString texto)
 {
@@ -119,6 +122,7 @@ QString SessaoCurl::Executa()
     erroEscrito_ = erroPassado_ = false;
     naoLido_.clear();
     trocas_.clear();
+    notas_.clear();
     executando_ = true;
     const CURLcode r = curl_easy_perform(curl_);
     executando_ = false;
@@ -193,6 +197,8 @@ int SessaoCurl::AoDepurar(CURL*, curl_infotype tipo, char* dados, size_t tamanho
     }
     else if (tipo == CURLINFO_HEADER_IN && !s->encerrando_)
         s->RecebeLinhas(QByteArray(dados, static_cast<qsizetype>(tamanho)));
+    else if (tipo == CURLINFO_TEXT && s->executando_ && s->notas_.size() < LimiteNotas)
+        s->notas_ << UmaLinha(DeTextoLocal(QByteArray(dados, static_cast<qsizetype>(tamanho))));
     return 0;
 }
 

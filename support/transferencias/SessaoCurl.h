@@ -59,6 +59,10 @@ public:
         QString texto;     // the reply's text, its code left out
     };
     const QList<Troca>& Trocas() const { return trocas_; }
+    // libcurl's own notes on the last Executa, one line each (what its SSH
+    // library said of a key file, for one): the causes behind a failure whose
+    // code covers several.
+    const QStringList& Notas() const { return notas_; }
 
 private:
     struct Resposta {
@@ -100,6 +104,7 @@ private:
     bool erroPassado_ = false;
     CURLcode codigo_ = CURLE_OK;  // libcurl's result of the last Executa
     QList<Troca> trocas_;
+    QStringList notas_;
 };
 
 // A curl_slist freed when it goes out of scope.

@@ -41,9 +41,11 @@ RespostaTeste TestaConexao(const Configuracao& cfg, const TemposLimite& tempos)
 
     PedidoFtp pedido = PedidoFtpDe(cfg, arquivo.fileName());
     pedido.tempos = tempos;
-    QString chaveVista;
+    QString chaveVista, certificadoVisto;
     pedido.aoFixarChave = [&chaveVista](const QString& impressao) { chaveVista = impressao; };
-    const QString erro = ProvaContaFtp(pedido);
+    pedido.aoFixarCertificado = [&certificadoVisto](const QString& impressao) { certificadoVisto = impressao; };
+    bool certificadoGarantido = false;
+    const QString erro = ProvaContaFtp(pedido, &certificadoGarantido);
     if (!erro.isEmpty())
         return {false, falha + erro};
 
@@ -57,5 +59,15 @@ RespostaTeste TestaConexao(const Configuracao& cfg, const TemposLimite& tempos)
                      .arg(chaveVista);
     else if (*protocolo == ProtocoloFtp::Sftp)
         texto += QStringLiteral(" A chave do servidor confere com FTPHostKey.");
+    if (*protocolo == ProtocoloFtp::Ftps) {
+        if (certificadoGarantido)
+            texto += QStringLiteral(" O certificado do servidor é garantido por uma autoridade reconhecida para %1.").arg(cfg.FTPHost);
+        else if (!certificadoVisto.isEmpty())
+            texto += QStringLiteral(" Certificado do servidor: %1 (nenhuma autoridade reconhecida o garante; ainda não "
+                                    "guardado em FTPCertificado; o primeiro backup o guardará).")
+                         .arg(certificadoVisto);
+        else
+            texto += QStringLiteral(" O certificado do servidor confere com FTPCertificado.");
+    }
     return {true, texto};
 }

@@ -11,5 +11,6 @@ struct Configuracao;
 // starting ".vaultrun-teste-", checks its size and deletes it; nothing stays on
 // the server. Nothing is written to CONFIG.ini either: an SFTP host key is
 // checked against the FTPHostKey shown, and when none is pinned the server's key
-// is told in the answer.
+// is told in the answer; an FTPS certificate no authority vouches for likewise,
+// against FTPCertificado.
 RespostaTeste TestaConexao(const Configuracao& cfg, const TemposLimite& tempos = {30, 30});

@@ -1,6 +1,7 @@
 #include "apoio/Servidores.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QTcpServer>
 
@@ -73,6 +74,54 @@ bool CriaCertificado(const QString& pasta, QString* certificado, QString* chave)
              QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
              QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), *chave, QStringLiteral("-out"), *certificado});
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+namespace {
+bool Openssl(const QStringList& argumentos, QByteArray* saida = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(saida ? QProcess::SeparateChannels : QProcess::MergedChannels);
+    p.start(QStringLiteral("openssl"), argumentos);
+    const bool ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (saida)
+        *saida = p.readAllStandardOutput();
+    return ok;
+}
+}
+
+bool CriaCertificadoAssinado(const QString& pasta, QString* autoridade, QString* certificado, QString* chave)
+{
+    *autoridade = pasta + QStringLiteral("/autoridade.pem");
+    const QString chaveAutoridade = pasta + QStringLiteral("/autoridade-chave.pem");
+    *certificado = pasta + QStringLiteral("/servidor.pem");
+    *chave = pasta + QStringLiteral("/servidor-chave.pem");
+    const QString pedido = pasta + QStringLiteral("/servidor.csr");
+    const QString extensoes = pasta + QStringLiteral("/extensoes.cnf");
+    QFile f(extensoes);
+    if (!f.open(QIODevice::WriteOnly) || f.write("subjectAltName=IP:127.0.0.1\n") < 0)
+        return false;
+    f.close();
+    return Openssl({QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                    QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                    QStringLiteral("/CN=Autoridade de teste"), QStringLiteral("-keyout"), chaveAutoridade,
+                    QStringLiteral("-out"), *autoridade})
+        && Openssl({QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
+                    QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), *chave,
+                    QStringLiteral("-out"), pedido})
+        && Openssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), pedido, QStringLiteral("-CA"),
+                    *autoridade, QStringLiteral("-CAkey"), chaveAutoridade, QStringLiteral("-CAcreateserial"),
+                    QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-extfile"), extensoes,
+                    QStringLiteral("-out"), *certificado});
+}
+
+QString ImpressaoCertificadoOpenssl(const QString& certificado)
+{
+    QByteArray saida;
+    if (!Openssl({QStringLiteral("x509"), QStringLiteral("-in"), certificado, QStringLiteral("-noout"),
+                  QStringLiteral("-fingerprint"), QStringLiteral("-sha256")},
+                 &saida))
+        return {};
+    return QString::fromLatin1(saida.trimmed()).section(QLatin1Char('='), 1);
 }
 
 QString ContaSftp()

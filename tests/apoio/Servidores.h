@@ -32,6 +32,14 @@ int PortaRecusada();
 // A self-signed certificate and its key for 127.0.0.1, made with openssl.
 bool CriaCertificado(const QString& pasta, QString* certificado, QString* chave);
 
+// An authority of the test's own (its certificate at `autoridade`, to be trusted
+// through SSL_CERT_FILE) and a certificate it signed for 127.0.0.1, with its key.
+bool CriaCertificadoAssinado(const QString& pasta, QString* autoridade, QString* certificado, QString* chave);
+
+// A PEM certificate's SHA-256 fingerprint as openssl shows it ("AB:CD:..."); empty
+// when openssl cannot read it.
+QString ImpressaoCertificadoOpenssl(const QString& certificado);
+
 // The account the SFTP tests log in with (tests/pares/servidores/sftp.py): a system
 // user without a shell, made once, its password set to SenhaSftp each time. One
 // password for every suite: suites running side by side share the account, and

@@ -1,6 +1,7 @@
 #include "apoio/Arquivos.h"
 #include "apoio/Texto.h"
 #include "arquivos/Poda.h"
+#include "plataforma/Plataforma.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -121,13 +122,15 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   {},
                   {QStringLiteral("A-novo.zip")}},
-        CasoOrdem{"extensao_maiuscula_conta",
+        // Where the file system tells names apart by case (here), ".ZIP" is not
+        // "*.zip": those files are not the pruning's.
+        CasoOrdem{"extensao_em_outra_caixa_eh_outro_nome",
                   {{QStringLiteral("BASE-01.ZIP"), Em(1)},
                    {QStringLiteral("BASE-02.zip"), Em(2)},
                    {QStringLiteral("BASE-03.Zip"), Em(3)}},
-                  3,
+                  1,
                   {},
-                  {QStringLiteral("BASE-02.zip"), QStringLiteral("BASE-03.Zip")}},
+                  {QStringLiteral("BASE-01.ZIP"), QStringLiteral("BASE-03.Zip")}},
         // The archive a run just made is kept and does not use up a copy.
         CasoOrdem{"exceto_nao_conta",
                   {{QStringLiteral("BASE-4.zip"), Em(4)},
@@ -210,8 +213,34 @@ TEST(Poda, ListaNovosPrimeiroSemDiferencaDeCaixa)
     CriaArquivo(pasta + QStringLiteral("/B.zip"), Em(3));
     CriaArquivo(pasta + QStringLiteral("/c.ZIP"), Em(1, 23, 59));
     CriaArquivo(pasta + QStringLiteral("/d.txt"), Em(4));
-    EXPECT_EQ(ListaArquivos(pasta + QStringLiteral("/*.zip")),
-              (QStringList{QStringLiteral("B.zip"), QStringLiteral("a.zip"), QStringLiteral("c.ZIP")}));
+    QStringList esperados{QStringLiteral("B.zip"), QStringLiteral("a.zip")};
+    // ".ZIP" is "*.zip" only where the file system does not tell case apart.
+    if (CaixaDosNomesDeArquivo() == Qt::CaseInsensitive)
+        esperados << QStringLiteral("c.ZIP");
+    EXPECT_EQ(ListaArquivos(pasta + QStringLiteral("/*.zip")), esperados);
+}
+
+// Two databases whose names differ only in case (small.fdb and SMALL.FDB) are two
+// databases where the file system says so: the pruning and the listing of one
+// never touch the other's archives.
+TEST(Poda, BancoDeOutraCaixaEhOutroBanco)
+{
+    ASSERT_EQ(CaixaDosNomesDeArquivo(), Qt::CaseSensitive) << "Linux file systems tell case apart";
+    QTemporaryDir dir;
+    const QString pasta = PastaTeste(dir, QStringLiteral("backups"));
+    const QStringList deSmall{QStringLiteral("small-01-12-2024-0300.bkp.zip"), QStringLiteral("Small-02-12-2024-0300.bkp.zip")};
+    for (const QString& nome : deSmall)
+        CriaArquivo(pasta + QLatin1Char('/') + nome, Em(1));
+    CriaArquivo(pasta + QStringLiteral("/SMALL-03-12-2024-0300.bkp.zip"), Em(3));
+    CriaArquivo(pasta + QStringLiteral("/SMALL-04-12-2024-0300.bkp.zip"), Em(4));
+
+    EXPECT_EQ(ArquivosDoBanco(pasta, QStringLiteral("SMALL")),
+              (QStringList{QStringLiteral("SMALL-04-12-2024-0300.bkp.zip"), QStringLiteral("SMALL-03-12-2024-0300.bkp.zip")}));
+    ApagaAntigos(pasta, PadraoArquivos(QStringLiteral("SMALL")), 1, QStringLiteral("SMALL-04-12-2024-0300.bkp.zip"));
+
+    QStringList esperados = deSmall + QStringList{QStringLiteral("SMALL-04-12-2024-0300.bkp.zip")};
+    esperados.sort();
+    EXPECT_EQ(ConteudoPasta(pasta), esperados);
 }
 
 // Files are ordered by their local day: 23:30 at UTC-3 is already the next day

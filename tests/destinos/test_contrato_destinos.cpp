@@ -109,7 +109,8 @@ QString PastaSftp;
 Par ParSftp()
 {
     Par par = ParFtp();
-    par.senhaRecusada = "Authentication failure";
+    // libcurl's words for any refused log-in, after the cause.
+    par.senhaRecusada = "o servidor SFTP recusou o usuário \"vaultrun-sftp\" ou a senha (Authentication failure)";
     par.inicia = [](const QString& pasta) {
         if (ContaSftp().isEmpty())
             return std::unique_ptr<ServidorTeste>();
@@ -502,6 +503,72 @@ TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoArquivoEOutraRecusada)
     EXPECT_TRUE(s.texto.startsWith(QStringLiteral("FTP: a chave do servidor SFTP mudou"))) << s.texto.toStdString();
     EXPECT_EQ(LeConfiguracao(config).FTPHostKey, fixada);
     EXPECT_TRUE(QDir(recebidos + QStringLiteral("/copias")).isEmpty()) << "nothing uploaded";
+}
+
+// The first FTPS send to a server whose certificate no authority vouches for
+// keeps its fingerprint in CONFIG.ini; a server that shows another certificate
+// later gets neither the password nor the archive, and the kept one stays.
+TEST(DestinoFtpFtps, CertificadoFixadoNoArquivoEOutroRecusado)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString recebidos = PastaTeste(dir, QStringLiteral("recebidos"));
+    const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
+    const QString nome = QStringLiteral("DADOS-09-12-2024-0300.bkp.zip");
+    const QString arquivo = PastaTeste(dir, QStringLiteral("local")) + QLatin1Char('/') + nome;
+    ASSERT_TRUE(GravaArquivo(arquivo, Conteudo()));
+    const Par par = ParFtps();
+    auto servidor = par.inicia(recebidos);
+    ASSERT_TRUE(servidor->ok()) << servidor->Erros().toStdString();
+    Configuracao cfg;
+    par.conta(cfg, servidor->porta(), SenhaCerta);
+    GravaConfiguracao(config, cfg);
+    DestinoFtp destino(config, TemposCurtos);
+    SemProgresso progresso;
+
+    const StatusCopia primeiro = destino.envia(arquivo, progresso);
+    ASSERT_TRUE(primeiro.ok) << primeiro.texto.toStdString();
+    const QString fixado = LeConfiguracao(config).FTPCertificado;
+    EXPECT_EQ(fixado, ImpressaoCertificadoOpenssl(recebidos + QStringLiteral("/cert.pem")));
+    EXPECT_TRUE(destino.envia(arquivo, progresso).ok) << "the same certificate gets in again";
+
+    // Another server, with a certificate of its own, answers at the same settings.
+    servidor.reset();
+    ASSERT_TRUE(QFile::remove(recebidos + QStringLiteral("/copias/") + nome));
+    servidor = par.inicia(recebidos);
+    ASSERT_TRUE(servidor->ok());
+    ASSERT_NE(ImpressaoCertificadoOpenssl(recebidos + QStringLiteral("/cert.pem")), fixado);
+    cfg.FTPPort = QString::number(servidor->porta());
+    cfg.FTPCertificado = fixado;
+    GravaConfiguracao(config, cfg);
+    const StatusCopia s = destino.envia(arquivo, progresso);
+    EXPECT_FALSE(s.ok);
+    EXPECT_TRUE(s.texto.startsWith(QStringLiteral("FTP: o certificado do servidor FTPS mudou"))) << s.texto.toStdString();
+    EXPECT_TRUE(s.texto.contains(fixado)) << s.texto.toStdString();
+    EXPECT_EQ(LeConfiguracao(config).FTPCertificado, fixado);
+    EXPECT_FALSE(servidor->Erros().contains(QStringLiteral("COMANDO PASS"))) << "no password sent";
+    EXPECT_TRUE(QDir(recebidos + QStringLiteral("/copias")).isEmpty()) << "nothing uploaded";
+}
+
+// A server that is down is not a changed host key: the pinned key stays and the
+// status says the server could not be reached.
+TEST(DestinoFtpSftp, ServidorForaDoArNaoEhChaveMudada)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString config = dir.path() + QStringLiteral("/CONFIG.ini");
+    Configuracao cfg;
+    ParSftp().conta(cfg, PortaRecusada(), SenhaCerta);
+    cfg.FTPHostKey = QStringLiteral("SHA256:") + QString(43, QLatin1Char('A'));
+    GravaConfiguracao(config, cfg);
+    const QString arquivo = dir.path() + QStringLiteral("/DADOS-09-12-2024-0300.bkp.zip");
+    ASSERT_TRUE(GravaArquivo(arquivo, "zip"));
+    SemProgresso progresso;
+    const StatusCopia s = DestinoFtp(config, TemposCurtos).envia(arquivo, progresso);
+    EXPECT_FALSE(s.ok);
+    EXPECT_TRUE(s.texto.startsWith(QStringLiteral("FTP: não foi possível conectar ao servidor SFTP: "))) << s.texto.toStdString();
+    EXPECT_FALSE(s.texto.contains(QStringLiteral("FTPHostKey"))) << s.texto.toStdString();
+    EXPECT_EQ(LeConfiguracao(config).FTPHostKey, cfg.FTPHostKey);
 }
 
 TEST(DestinoFtpSftp, ProtocoloDesconhecidoDizQualENadaTenta)

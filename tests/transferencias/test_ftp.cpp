@@ -3,12 +3,17 @@
 #include "apoio/Processos.h"
 #include "apoio/Texto.h"
 #include "apoio/Servidores.h"
+#include "transferencias/CertificadoFtps.h"
 #include "transferencias/EnvioFtp.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QThread>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -265,6 +270,36 @@ TEST_F(EnvioFtpTeste, ServidorSemSizeConfereNaListagem)
     EXPECT_TRUE(servidor.Erros().contains(QStringLiteral("COMANDO MLSD")));
 }
 
+// A folder that may be written but not listed (a drop box): with every archive
+// kept, the upload is all that was asked and the status says nothing more; with
+// FTPCopias the pruning that could not be done is told.
+TEST_F(EnvioFtpTeste, PastaSemListagem)
+{
+    const struct {
+        int copias;
+        const char* esperado;  // the status starts with it
+    } casos[] = {
+        {0, "; FTP OK"},
+        {2, "; FTP OK; poda remota: a pasta não pôde ser listada: "},
+    };
+    for (const auto& c : casos) {
+        ServidorTeste servidor(QStringLiteral("ftp.py"),
+                               ArgumentosServidor({QStringLiteral("--sem-lista"), QStringLiteral("--sem-nomes")}));
+        ASSERT_TRUE(servidor.ok());
+        PedidoFtp p = Pedido(servidor.porta());
+        p.copias = c.copias;
+        p.nomeBanco = QStringLiteral("DADOS");
+        const QString status = EnviaFtp(p);
+        if (c.copias == 0) {
+            EXPECT_EQ(status, QString::fromUtf8(c.esperado));
+        }
+        else {
+            EXPECT_TRUE(status.startsWith(QString::fromUtf8(c.esperado))) << status.toStdString();
+        }
+        EXPECT_TRUE(LeArquivo(raiz + QLatin1Char('/') + Nome) == conteudo) << c.copias;
+    }
+}
+
 TEST_F(EnvioFtpTeste, PastaQueFaltaEhCriada)
 {
     ServidorTeste servidor(QStringLiteral("ftp.py"), ArgumentosServidor());
@@ -321,10 +356,10 @@ void PrintTo(const ParProtocolo& p, std::ostream* os)
 
 // Makes an ed25519 key pair at `arquivo` (and .pub); its SHA256 fingerprint as
 // ssh-keygen shows it.
-QString CriaChaveSsh(const QString& arquivo)
+QString CriaChaveSsh(const QString& arquivo, const QString& frase = {})
 {
     Executa(QStringLiteral("ssh-keygen"),
-            {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"), QString(),
+            {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"), frase,
              QStringLiteral("-f"), arquivo});
     QByteArray saida;
     if (Executa(QStringLiteral("ssh-keygen"), {QStringLiteral("-lf"), arquivo + QStringLiteral(".pub")}, &saida) != 0)
@@ -436,30 +471,54 @@ TEST_P(EnvioProtocolo, ArquivoIgualNoServidorSoComSeuNome)
     }
 }
 
+// What a verified upload leaves in the folder: with FTPCopias, only the newest
+// archives of this database; whatever FTPCopias says, none of the partial
+// uploads its earlier killed runs left. Names are compared with case, as the
+// servers compare them: dados is another database than DADOS.
 TEST_P(EnvioProtocolo, PodaSoAsCopiasMaisAntigasDoBanco)
 {
-    PedidoFtp p;
-    if (!Inicia(&p))
-        return;
     // Oldest by the date in the name, not by the name: 31-12-2023 is older than
-    // 01-06-2024. The rest are someone else's.
+    // 01-06-2024.
     const QStringList doBanco{QStringLiteral("DADOS-31-12-2023-2300.bkp.zip"), QStringLiteral("DADOS-15-03-2024-1200.bkp.zip"),
-                              QStringLiteral("dados-01-06-2024-0100.bkp.zip")};
+                              QStringLiteral("DADOS-01-06-2024-0100.bkp.zip")};
+    // Earlier runs of this database killed mid-upload.
+    const QStringList parciaisVelhas{QStringLiteral("DADOS-01-12-2024-0300.bkp.zip.parcial"),
+                                     QStringLiteral("DADOS-09-12-2024-0200.bkp.zip.parcial")};
+    // Someone else's, or a run that started after this one and may be writing.
     const QStringList outros{QStringLiteral("OUTRO-01-01-2020-0000.bkp.zip"), QStringLiteral("DADOS-01-01-2020-0000.zip"),
                              QStringLiteral("DADOS-01-01-2020-0000.bkp.zip.txt"), QStringLiteral("notas.txt"),
-                             QStringLiteral("DADOS2-01-01-2020-0000.bkp.zip")};
-    for (const QString& n : doBanco + outros)
-        ASSERT_TRUE(GravaArquivo(pastaServidor + QLatin1Char('/') + n, n.toUtf8()));
-    EntregaAConta();
-    p.copias = 2;
-    p.nomeBanco = QStringLiteral("DADOS");
+                             QStringLiteral("DADOS2-01-01-2020-0000.bkp.zip"), QStringLiteral("dados-01-01-2020-0100.bkp.zip"),
+                             QStringLiteral("Dados-02-01-2020-0100.bkp.zip"), QStringLiteral("dados-01-12-2024-0300.bkp.zip.parcial"),
+                             QStringLiteral("OUTRO-01-12-2024-0300.bkp.zip.parcial"),
+                             QStringLiteral("DADOS-01-12-2024-0300.bkp.zip.parcial.txt"),
+                             QStringLiteral("DADOS-10-12-2024-0300.bkp.zip.parcial")};
+    const struct {
+        int copias;
+        QStringList ficamDoBanco;
+    } casos[] = {
+        {2, {QStringLiteral("DADOS-01-06-2024-0100.bkp.zip")}},
+        {0, doBanco},
+    };
+    for (const auto& c : casos) {
+        PedidoFtp p;
+        if (!Inicia(&p))
+            return;
+        for (const QString& n : QDir(pastaServidor).entryList(QDir::Files))
+            QFile::remove(pastaServidor + QLatin1Char('/') + n);
+        for (const QString& n : doBanco + parciaisVelhas + outros)
+            ASSERT_TRUE(GravaArquivo(pastaServidor + QLatin1Char('/') + n, n.toUtf8()));
+        EntregaAConta();
+        p.copias = c.copias;
+        p.nomeBanco = QStringLiteral("DADOS");
 
-    EXPECT_EQ(EnviaFtp(p), QStringLiteral("; FTP OK"));
-    QStringList esperados = outros + QStringList{Nome, QStringLiteral("dados-01-06-2024-0100.bkp.zip")};
-    esperados.sort();
-    QStringList ficaram = QDir(pastaServidor).entryList(QDir::Files);
-    ficaram.sort();
-    EXPECT_EQ(ficaram, esperados);
+        EXPECT_EQ(EnviaFtp(p), QStringLiteral("; FTP OK")) << c.copias;
+        QStringList esperados = outros + c.ficamDoBanco + QStringList{Nome};
+        esperados.sort();
+        QStringList ficaram = QDir(pastaServidor).entryList(QDir::Files);
+        ficaram.sort();
+        EXPECT_EQ(ficaram, esperados) << c.copias;
+        TearDown();
+    }
 }
 
 TEST_P(EnvioProtocolo, PodaQueFalhaNaoDesfazOEnvio)
@@ -545,6 +604,218 @@ TEST_P(EnvioSftpConta, OutraChaveDoServidorNadaEnvia)
     EXPECT_EQ(EnviaFtp(p), QStringLiteral("; FTP OK"));
 }
 
+// What went wrong with an SFTP upload, in its own words: a server that is not
+// there is not a changed host key, and each of the faults that libcurl reports
+// as "Authentication failure" or "Error in the SSH layer" is named.
+struct CasoSftp {
+    const char* caso;
+    // Sets the fault up: on the request, the account's folder, the server.
+    std::function<void(PedidoFtp& p, const QString& pastaServidor, const QString& pastaLocal,
+                       std::unique_ptr<ServidorTeste>& servidor, std::unique_ptr<ServidorTeste>& extra)>
+        prepara;
+    const char* esperado;  // the whole status; '*' stands for the test's own folder or libcurl's words
+};
+
+TEST_P(EnvioSftpConta, FalhasDizemACausa)
+{
+    const CasoSftp casos[] = {
+        {"server down, key pinned",
+         [](PedidoFtp& p, const QString&, const QString&, std::unique_ptr<ServidorTeste>& servidor, std::unique_ptr<ServidorTeste>&) {
+             servidor.reset();
+             // sshd ends with its parent, a moment later.
+             QDeadlineTimer prazo(10000);
+             while (!prazo.hasExpired()) {
+                 QTcpSocket s;
+                 s.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(p.porta));
+                 if (!s.waitForConnected(1000))
+                     break;
+                 QThread::msleep(50);
+             }
+         },
+         "; FTP: não foi possível conectar ao servidor SFTP: Failed to connect to 127.0.0.1 port *"},
+        {"port closed, key pinned",
+         [](PedidoFtp& p, const QString&, const QString&, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>&) {
+             p.porta = PortaRecusada();
+         },
+         "; FTP: não foi possível conectar ao servidor SFTP: Failed to connect to 127.0.0.1 port *"},
+        {"key file missing",
+         [](PedidoFtp& p, const QString&, const QString& local, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>&) {
+             p.chave = local + QStringLiteral("/nao-existe");
+         },
+         "; FTP: o arquivo da chave privada /*/cliente/nao-existe (FTPChave) não existe"},
+        {"wrong passphrase",
+         [](PedidoFtp& p, const QString& conta, const QString& local, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>&) {
+             p.chave = local + QStringLiteral("/id_frase");
+             CriaChaveSsh(p.chave, QStringLiteral("frase certa"));
+             QFile::copy(p.chave + QStringLiteral(".pub"), conta + QStringLiteral("/../authorized_keys"));
+             p.senha = "frase errada";
+         },
+         "; FTP: a chave privada /*/cliente/id_frase não pôde ser aberta: a frase da chave (FTPPass) está errada ou falta, "
+         "ou o arquivo não é uma chave privada reconhecida (Authentication failure)"},
+        {"key the server does not know",
+         [](PedidoFtp& p, const QString&, const QString& local, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>&) {
+             p.chave = local + QStringLiteral("/id_estranha");
+             CriaChaveSsh(p.chave);
+             p.senha.clear();
+         },
+         "; FTP: o servidor SFTP recusou a chave privada /*/cliente/id_estranha para o usuário \"vaultrun-sftp\" "
+         "(Authentication failure)"},
+        {"wrong password",
+         [](PedidoFtp& p, const QString&, const QString&, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>&) {
+             p.senha = "errada";
+         },
+         "; FTP: o servidor SFTP recusou o usuário \"vaultrun-sftp\" ou a senha (Authentication failure)"},
+        // The file being written lands on a device that is always full.
+        {"remote disk full",
+         [](PedidoFtp&, const QString& pasta, const QString&, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>&) {
+             QFile::link(QStringLiteral("/dev/full"), pasta + QLatin1Char('/') + NomeTemporarioFtp(Nome));
+         },
+         "; FTP: o servidor SFTP recusou gravar os dados do arquivo no meio do envio: o disco ou a cota da conta no "
+         "servidor está cheio (Error in the SSH layer)"},
+        {"connection cut mid-upload",
+         [](PedidoFtp& p, const QString&, const QString&, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>& extra) {
+             extra = std::make_unique<ServidorTeste>(
+                 QStringLiteral("corte.py"), QStringList{QStringLiteral("--destino"), QString::number(p.porta),
+                                                         QStringLiteral("--apos"), QString::number(1024 * 1024)});
+             p.porta = extra->porta();
+         },
+         // libcurl's words depend on whether it was sending or reading when the line dropped.
+         "; FTP: a conexão com o servidor SFTP caiu no meio do envio do arquivo (*)"},
+    };
+    for (const CasoSftp& c : casos) {
+        PedidoFtp p;
+        if (!Inicia(&p))
+            return;
+        p.chaveServidor = impressaoServidor;
+        std::unique_ptr<ServidorTeste> extra;
+        c.prepara(p, pastaServidor, PastaTeste(dir, QStringLiteral("cliente")), servidor, extra);
+        EntregaAConta();
+        bool refixou = false;
+        p.aoFixarChave = [&refixou](const QString&) { refixou = true; };
+        const QString status = EnviaFtp(p);
+        const QRegularExpression esperado(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(QString::fromUtf8(c.esperado)).replace(QStringLiteral("\\*"), QStringLiteral(".*"))));
+        EXPECT_TRUE(esperado.match(status).hasMatch()) << c.caso << ": " << status.toStdString();
+        EXPECT_FALSE(status.contains(QStringLiteral("mudou"))) << c.caso << ": " << status.toStdString();
+        EXPECT_FALSE(refixou) << c.caso;
+        EXPECT_FALSE(QFileInfo::exists(pastaServidor + QLatin1Char('/') + Nome)) << c.caso;
+        EXPECT_EQ(LeArquivo(local), conteudo) << c.caso;
+        TearDown();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Protocolos, EnvioSftpConta, ::testing::Values(ParProtocolo{"SFTP", ProtocoloFtp::Sftp}),
                          [](const auto& info) { return std::string(info.param.nome); });
+
+// FTPS and who the server is. Three certificates for 127.0.0.1: two self-signed
+// (A, the one pinned; B, an impostor's) and one signed by an authority of the
+// test's own, trusted only where the case says so.
+enum class Certificado { A, B, Assinado };
+
+struct CasoCertificado {
+    const char* caso;
+    Certificado mostrado;
+    bool confiaNaAutoridade;  // SSL_CERT_FILE names the test's authority
+    const char* host;
+    bool fixadoA;  // FTPCertificado holds A's fingerprint; empty otherwise
+    enum { Entra, FixaA, Recusado } esperado;
+};
+
+void PrintTo(const CasoCertificado& c, std::ostream* os)
+{
+    *os << c.caso;
+}
+
+class EnvioFtpsCertificado : public EnvioFtpTeste, public ::testing::WithParamInterface<CasoCertificado> {
+protected:
+    struct Par {
+        QString certificado, chave, impressao;
+    };
+    static inline QTemporaryDir* pastaCertificados = nullptr;
+    static inline QString autoridade;
+    static inline Par a, b, assinado;
+
+    static void SetUpTestSuite()
+    {
+        pastaCertificados = new QTemporaryDir;
+        const QString base = pastaCertificados->path();
+        QDir().mkpath(base + QStringLiteral("/a"));
+        QDir().mkpath(base + QStringLiteral("/b"));
+        ASSERT_TRUE(CriaCertificado(base + QStringLiteral("/a"), &a.certificado, &a.chave));
+        ASSERT_TRUE(CriaCertificado(base + QStringLiteral("/b"), &b.certificado, &b.chave));
+        ASSERT_TRUE(CriaCertificadoAssinado(base, &autoridade, &assinado.certificado, &assinado.chave));
+        for (Par* p : {&a, &b, &assinado})
+            p->impressao = ImpressaoCertificadoOpenssl(p->certificado);
+    }
+    static void TearDownTestSuite()
+    {
+        delete pastaCertificados;
+        pastaCertificados = nullptr;
+    }
+};
+
+TEST_P(EnvioFtpsCertificado, SoOFixadoOuOGarantidoRecebeASenha)
+{
+    const CasoCertificado& c = GetParam();
+    ASSERT_FALSE(a.impressao.isEmpty());
+    ASSERT_NE(a.impressao, b.impressao);
+    const Par& mostrado = c.mostrado == Certificado::A ? a : c.mostrado == Certificado::B ? b : assinado;
+    ServidorTeste servidor(QStringLiteral("ftp.py"),
+                           ArgumentosServidor({QStringLiteral("--tls"), mostrado.certificado, mostrado.chave}));
+    ASSERT_TRUE(servidor.ok()) << servidor.Erros().toStdString();
+    // Only the test's authority is known: a system authority cannot vouch for
+    // a certificate made here, so without it the signed one is as good as
+    // self-signed.
+    Variavel autoridades("SSL_CERT_FILE", c.confiaNaAutoridade ? autoridade.toLocal8Bit() : QByteArray("/nao-existe"));
+    Variavel pastaAutoridades("SSL_CERT_DIR", QByteArray("/nao-existe"));
+
+    PedidoFtp p = Pedido(servidor.porta());
+    p.protocolo = ProtocoloFtp::Ftps;
+    p.host = QLatin1String(c.host);
+    p.pasta = QStringLiteral("copias");
+    p.certificadoServidor = c.fixadoA ? a.impressao : QString();
+    QStringList fixados;
+    p.aoFixarCertificado = [&fixados](const QString& impressao) { fixados << impressao; };
+
+    const QString status = EnviaFtp(p);
+    const QString comandos = servidor.Erros();
+    switch (c.esperado) {
+    case CasoCertificado::Entra:
+    case CasoCertificado::FixaA:
+        EXPECT_EQ(status, QStringLiteral("; FTP OK")) << comandos.toStdString();
+        EXPECT_TRUE(LeArquivo(raiz + QStringLiteral("/copias/") + Nome) == conteudo);
+        EXPECT_EQ(fixados, c.esperado == CasoCertificado::FixaA ? QStringList{a.impressao} : QStringList{});
+        break;
+    case CasoCertificado::Recusado:
+        EXPECT_EQ(status, QStringLiteral("; FTP: o certificado do servidor FTPS mudou e nenhuma autoridade reconhecida o "
+                                         "garante (o servidor mostrou %1, o guardado em FTPCertificado é %2); nada foi "
+                                         "enviado, nem o usuário e a senha. Se a troca é legítima, apague FTPCertificado "
+                                         "para aceitar o novo certificado")
+                              .arg(mostrado.impressao, a.impressao));
+        EXPECT_TRUE(comandos.contains(QStringLiteral("COMANDO AUTH TLS"))) << comandos.toStdString();
+        EXPECT_FALSE(comandos.contains(QStringLiteral("COMANDO USER"))) << comandos.toStdString();
+        EXPECT_FALSE(comandos.contains(QStringLiteral("COMANDO PASS"))) << comandos.toStdString();
+        EXPECT_TRUE(fixados.isEmpty()) << "the pinned certificate stays";
+        EXPECT_TRUE(QDir(raiz + QStringLiteral("/copias")).entryList(QDir::Files).isEmpty());
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, EnvioFtpsCertificado,
+    ::testing::Values(
+        CasoCertificado{"first use pins the certificate", Certificado::A, false, "127.0.0.1", false, CasoCertificado::FixaA},
+        CasoCertificado{"the pinned certificate gets in", Certificado::A, false, "127.0.0.1", true, CasoCertificado::Entra},
+        CasoCertificado{"another self-signed one is refused before the log-in", Certificado::B, false, "127.0.0.1", true,
+                        CasoCertificado::Recusado},
+        CasoCertificado{"vouched for by a trusted authority: no pin needed, none made", Certificado::Assinado, true,
+                        "127.0.0.1", true, CasoCertificado::Entra},
+        CasoCertificado{"vouched for, nothing pinned: nothing pinned after", Certificado::Assinado, true, "127.0.0.1", false,
+                        CasoCertificado::Entra},
+        CasoCertificado{"signed by an authority nobody trusts: as self-signed", Certificado::Assinado, false, "127.0.0.1",
+                        true, CasoCertificado::Recusado},
+        // Vouched for, but for another name than the one typed in the settings.
+        CasoCertificado{"vouched for another name: refused", Certificado::Assinado, true, "localhost", true,
+                        CasoCertificado::Recusado}),
+    [](const auto& info) { return std::to_string(info.index); });
 }

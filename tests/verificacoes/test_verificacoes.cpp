@@ -424,6 +424,70 @@ TEST(TesteConexaoSftp, ChaveDoServidor)
         << outra.texto.toStdString();
 }
 
+// FTPS: the test checks the server's certificate as a run does. One no
+// authority vouches for is told with its fingerprint when none is pinned (and
+// kept nowhere), passes when it is the pinned one and is refused when another is
+// pinned; one an authority vouches for needs no pin.
+TEST(TesteConexaoFtps, CertificadoDoServidor)
+{
+    QTemporaryDir dir;
+    const QString raiz = PastaTeste(dir, QStringLiteral("raiz"));
+    QDir().mkpath(raiz + QStringLiteral("/copias"));
+    const QString tls = PastaTeste(dir, QStringLiteral("tls"));
+    QString autoridade, assinado, chaveAssinado, proprio, chaveProprio;
+    ASSERT_TRUE(CriaCertificadoAssinado(tls, &autoridade, &assinado, &chaveAssinado));
+    ASSERT_TRUE(CriaCertificado(tls, &proprio, &chaveProprio));
+    const QString impressao = ImpressaoCertificadoOpenssl(proprio);
+    ASSERT_FALSE(impressao.isEmpty());
+    Variavel autoridades("SSL_CERT_FILE", autoridade.toLocal8Bit());
+    Variavel pastaAutoridades("SSL_CERT_DIR", QByteArray("/nao-existe"));
+
+    const auto inicia = [&](const QString& certificado, const QString& chave) {
+        return std::make_unique<ServidorTeste>(
+            QStringLiteral("ftp.py"), QStringList{QStringLiteral("--raiz"), raiz, QStringLiteral("--usuario"), QStringLiteral("copias"),
+                                                  QStringLiteral("--senha"), QString::fromLatin1(SenhaCerta),
+                                                  QStringLiteral("--tls"), certificado, chave});
+    };
+    Configuracao cfg;
+    cfg.FTPHost = QStringLiteral("127.0.0.1");
+    cfg.FTPUser = QStringLiteral("copias");
+    cfg.FTPPass = SenhaCerta;
+    cfg.FTPDir = QStringLiteral("copias");
+    cfg.FTPProt = QStringLiteral("FTPS");
+
+    const struct {
+        const char* caso;
+        bool assinado;       // the server shows the certificate the authority signed
+        QString fixado;      // FTPCertificado
+        bool ok;
+        QString trecho;      // part of the answer
+    } casos[] = {
+        {"self-signed, nothing pinned: its fingerprint is told", false, {}, true,
+         QStringLiteral(" Certificado do servidor: %1 (nenhuma autoridade reconhecida o garante; ainda não guardado em "
+                        "FTPCertificado; o primeiro backup o guardará).")
+             .arg(impressao)},
+        {"self-signed, pinned", false, impressao, true, QStringLiteral(" O certificado do servidor confere com FTPCertificado.")},
+        {"self-signed, another pinned", false, QString(95, QLatin1Char('A')), false,
+         QStringLiteral("Falha na conexão FTPS: o certificado do servidor FTPS mudou e nenhuma autoridade reconhecida o garante "
+                        "(o servidor mostrou %1, o guardado em FTPCertificado é %2)")
+             .arg(impressao, QString(95, QLatin1Char('A')))},
+        {"vouched for, another pinned", true, impressao, true,
+         QStringLiteral(" O certificado do servidor é garantido por uma autoridade reconhecida para 127.0.0.1.")},
+    };
+    for (const auto& c : casos) {
+        const auto servidor = c.assinado ? inicia(assinado, chaveAssinado) : inicia(proprio, chaveProprio);
+        ASSERT_TRUE(servidor->ok()) << servidor->Erros().toStdString();
+        cfg.FTPPort = QString::number(servidor->porta());
+        cfg.FTPCertificado = c.fixado;
+        const RespostaTeste r = TestaConexao(cfg, TemposCurtos);
+        EXPECT_EQ(r.ok, c.ok) << c.caso << ": " << r.texto.toStdString();
+        EXPECT_TRUE(r.texto.contains(c.trecho)) << c.caso << ": " << r.texto.toStdString();
+        if (!c.ok) {
+            EXPECT_FALSE(servidor->Erros().contains(QStringLiteral("COMANDO USER"))) << c.caso;
+        }
+    }
+}
+
 TEST(TesteConexaoConfiguracao, ProtocoloDesconhecidoOuSemServidor)
 {
     Configuracao cfg;

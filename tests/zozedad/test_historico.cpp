@@ -351,8 +351,8 @@ TEST_F(HistoricoArquivos, SoOsDoBancoEmOrdemDeData)
 {
     Cria(QStringLiteral("BASE-01-01-2027-0200.bkp.zip"), 300);
     Cria(QStringLiteral("BASE-31-12-2026-0200.bkp.zip"), 200);
-    Cria(QStringLiteral("base-30-12-2026-2330.BKP.ZIP"), 100);
-    for (const char* alheio : {"OUTRA-30-12-2026-0200.bkp.zip", "BASE2-30-12-2026-0200.bkp.zip", "XBASE-30-12-2026-0200.bkp.zip",
+    // Another case is another database where the file system tells case apart.
+    for (const char* alheio : {"base-30-12-2026-2330.BKP.ZIP", "OUTRA-30-12-2026-0200.bkp.zip", "BASE2-30-12-2026-0200.bkp.zip", "XBASE-30-12-2026-0200.bkp.zip",
                                "BASE-31-02-2026-0200.bkp.zip", "BASE-30-12-2026-2500.bkp.zip", "BASE-30-12-2026-0200.bkp",
                                "BASE-30-12-2026-0200.bkp.zip.tmp", "BASE-30-12-26-0200.bkp.zip", ".BASE-29-12-2026-0200.bkp.zip",
                                "BASE.zip", "BASE-ab-12-2026-0200.bkp.zip"})
@@ -360,14 +360,12 @@ TEST_F(HistoricoArquivos, SoOsDoBancoEmOrdemDeData)
     ASSERT_TRUE(QDir(pasta).mkdir(QStringLiteral("BASE-28-12-2026-0200.bkp.zip")));
 
     const QList<ArquivoBackup> lista = ArquivosDoBanco(pasta + QLatin1Char('/'), QStringLiteral("/dados/BASE.FDB"));
-    ASSERT_EQ(lista.size(), 3);
-    EXPECT_EQ(lista[0].nome, QStringLiteral("base-30-12-2026-2330.BKP.ZIP"));
-    EXPECT_EQ(lista[0].momento, QDateTime(QDate(2026, 12, 30), QTime(23, 30)));
-    EXPECT_EQ(lista[0].bytes, 100);
-    EXPECT_EQ(lista[1].nome, QStringLiteral("BASE-31-12-2026-0200.bkp.zip"));
-    EXPECT_EQ(lista[1].bytes, 200);
-    EXPECT_EQ(lista[2].momento, QDateTime(QDate(2027, 1, 1), QTime(2, 0)));
-    EXPECT_EQ(lista[2].bytes, 300);
+    ASSERT_EQ(lista.size(), 2);
+    EXPECT_EQ(lista[0].nome, QStringLiteral("BASE-31-12-2026-0200.bkp.zip"));
+    EXPECT_EQ(lista[0].momento, QDateTime(QDate(2026, 12, 31), QTime(2, 0)));
+    EXPECT_EQ(lista[0].bytes, 200);
+    EXPECT_EQ(lista[1].momento, QDateTime(QDate(2027, 1, 1), QTime(2, 0)));
+    EXPECT_EQ(lista[1].bytes, 300);
 }
 
 // More than thirty: the newest thirty, oldest of them first.

@@ -3,7 +3,7 @@
 
 Prints "PORTA <n>" on standard output once it listens, and each command it
 receives ("COMANDO <verb> <argument>") on standard error. Faults a real server can be
-told to have: no SIZE command, no folder listings, files cut short after they are
+told to have: no SIZE command, no folder listings (with sizes, or of names only), files cut short after they are
 stored, no EPSV command, a PASV command never answered, an upload refused with 552
 once that many bytes of it came in (the data connection then dropped under the
 client), an active-mode address accepted but never connected to. With --tls it
@@ -24,6 +24,7 @@ p.add_argument("--usuario", required=True)
 p.add_argument("--senha", required=True)
 p.add_argument("--sem-size", action="store_true")
 p.add_argument("--sem-lista", action="store_true", help="no MLSD nor LIST")
+p.add_argument("--sem-nomes", action="store_true", help="no NLST (the names-only listing)")
 p.add_argument("--tls", nargs=2, metavar=("CERTIFICADO", "CHAVE"))
 p.add_argument("--corta", type=int, default=0, help="bytes dropped from each stored file")
 p.add_argument("--sem-epsv", action="store_true")
@@ -96,7 +97,7 @@ class Tratador(Base):
 
 
 retirados = (({"SIZE"} if a.sem_size else set()) | ({"EPSV"} if a.sem_epsv else set())
-             | ({"MLSD", "LIST"} if a.sem_lista else set()))
+             | ({"MLSD", "LIST"} if a.sem_lista else set()) | ({"NLST"} if a.sem_nomes else set()))
 if retirados:
     Tratador.proto_cmds = {k: v for k, v in Base.proto_cmds.items() if k not in retirados}
 

@@ -1,0 +1,50 @@
+#!/usr/bin/python3
+"""A relay on 127.0.0.1 to a real server that cuts the connection once the client
+has sent that many bytes through it: a line that drops in the middle of an upload,
+which no real server can be told to do. Prints "PORTA <n>"."""
+import argparse
+import socket
+import threading
+
+p = argparse.ArgumentParser()
+p.add_argument("--destino", type=int, required=True, help="port of the real server")
+p.add_argument("--apos", type=int, required=True, help="bytes from the client before the cut")
+a = p.parse_args()
+
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+s.listen(8)
+print("PORTA", s.getsockname()[1], flush=True)
+
+
+def fecha(*conexoes):
+    for c in conexoes:
+        try:
+            # A reset, as a dropped line gives, rather than a polite close.
+            c.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\1\0\0\0\0\0\0\0")
+            c.close()
+        except OSError:
+            pass
+
+
+def copia(origem, destino, limite):
+    passados = 0
+    try:
+        while True:
+            dados = origem.recv(65536)
+            if not dados:
+                break
+            if limite and passados + len(dados) >= limite:
+                break
+            passados += len(dados)
+            destino.sendall(dados)
+    except OSError:
+        pass
+    fecha(origem, destino)
+
+
+while True:
+    cliente, _ = s.accept()
+    servidor = socket.create_connection(("127.0.0.1", a.destino))
+    threading.Thread(target=copia, args=(cliente, servidor, a.apos), daemon=True).start()
+    threading.Thread(target=copia, args=(servidor, cliente, 0), daemon=True).start()
