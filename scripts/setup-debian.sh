@@ -5,6 +5,8 @@ set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 pkgs=(
   cmake ninja-build g++ pkg-config
+  # The second compiler CI builds with (.ci/run), warnings as errors on both.
+  clang
   qt6-base-dev libgl-dev libzip-dev libcurl4-openssl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   # The history chart; bookworm's charts package leaves out the OpenGL CMake files it needs.
