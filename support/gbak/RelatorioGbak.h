@@ -1,5 +1,7 @@
 #pragma once
 // Reading what gbak leaves behind: its report file (-y) is the only verdict.
+#include "nucleo/Esperas.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -8,7 +10,7 @@
 
 // Looks for the file; while it is missing pauses one second and looks again, at
 // most `pausas` times. True when it was found.
-bool AguardaArquivo(const QString& caminho, int pausas = 20);
+bool AguardaArquivo(const QString& caminho, int pausas = EsperaSegundos("RELATORIO", 20));
 
 // The whole report; nothing when it is missing, is no file or cannot be read.
 std::optional<QByteArray> LeRelatorio(const QString& caminho);

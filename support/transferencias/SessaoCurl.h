@@ -2,6 +2,8 @@
 // What the FTP upload and the e-mail share on top of a libcurl easy handle: its
 // lifetime, the time-outs, the progress report with 64-bit counts, and the text of
 // a failure (the server's own reply when it refused a command).
+#include "nucleo/Esperas.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -15,10 +17,10 @@
 using Progresso = std::function<void(qint64 enviado, qint64 total)>;
 
 // Limits that end a transfer whose server stopped answering. The defaults suit a
-// slow line; tests use a second or two.
+// slow line; tests use a second or two (the installed program's, through Esperas).
 struct TemposLimite {
-    int conexaoSegundos = 30;  // to connect, greet and log in
-    int paradaSegundos = 90;   // without a single byte moving, or waiting for a reply
+    int conexaoSegundos = EsperaSegundos("CONEXAO", 30);  // to connect, greet and log in
+    int paradaSegundos = EsperaSegundos("PARADA", 90);    // without a single byte moving, or waiting for a reply
 };
 
 // One easy handle. Not copyable: libcurl keeps pointers to it for its callbacks.

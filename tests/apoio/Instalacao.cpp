@@ -72,6 +72,13 @@ QProcessEnvironment Instalacao::AmbienteGbakFalso(const QString& modos, const QS
     return amb;
 }
 
+QProcessEnvironment Instalacao::ComEsperasCurtas(QProcessEnvironment ambiente, int segundos)
+{
+    for (const char* espera : {"CONEXAO", "PARADA", "RELATORIO"})
+        ambiente.insert(QStringLiteral("VAULTRUN_ESPERA_") + QLatin1String(espera), QString::number(segundos));
+    return ambiente;
+}
+
 QByteArray ConfigFalso(const QString& destino, const QByteArray& demais, const QByteArray& origem)
 {
     return "[Sistema]\r\nGBAK=" + GbakFalso().toLocal8Bit() + "\r\nOrigem=" + origem + "\r\nDestino="

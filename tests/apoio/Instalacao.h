@@ -29,6 +29,10 @@ struct Instalacao {
     // The environment with the stand-in gbak's behaviours (CONFIG.ini names the
     // stand-in as GBAK).
     static QProcessEnvironment AmbienteGbakFalso(const QString& modos, const QString& arquivoArgs = {});
+    // `ambiente` with the program's waits on outside things (nucleo/Esperas: to
+    // connect and log in, a stalled transfer, gbak's report to appear) cut to
+    // `segundos`, so a test of a time-out does not wait for the real one.
+    static QProcessEnvironment ComEsperasCurtas(QProcessEnvironment ambiente, int segundos = 2);
 };
 
 // A CONFIG.ini naming the stand-in gbak, a database and a destination, then

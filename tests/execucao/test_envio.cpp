@@ -221,7 +221,8 @@ TEST_F(Envio, ServidorMudoTerminaNoTempoLimite)
     QElapsedTimer relogio;
     relogio.start();
     QByteArray saida;
-    EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), 1) << saida.constData();
+    EXPECT_EQ(inst.Executa(Instalacao::ComEsperasCurtas(Instalacao::AmbienteGbakFalso(QString())), &saida), 1)
+        << saida.constData();
     EXPECT_LT(relogio.elapsed(), 180000);
     const QStringList linhas = inst.LinhasRegistro();
     ASSERT_EQ(linhas.size(), 1);

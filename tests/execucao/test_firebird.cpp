@@ -256,7 +256,9 @@ TEST_F(ExecucaoReal, FalhasDizemOMotivoDoGbak)
                          + "\r\nDestino=" + c.destino.toLocal8Bit() + "\r\nServico=" + (c.servico ? "1" : "0")
                          + "\r\nAlerta=1\r\n" + c.demais);
         QByteArray saida;
-        EXPECT_EQ(inst.Executa(Instalacao::AmbienteSemDisplay(), &saida), 1) << saida.constData();
+        // Where the server refused gbak, no report appears: the program waits for
+        // one only as long as the shortened wait.
+        EXPECT_EQ(inst.Executa(Instalacao::ComEsperasCurtas(Instalacao::AmbienteSemDisplay()), &saida), 1) << saida.constData();
         const QStringList linhas = inst.LinhasRegistro();
         ASSERT_EQ(linhas.size(), 1);
         EXPECT_TRUE(linhas.first().contains(QStringLiteral(" - FALHA - Backup NÃO FOI realizado! gbak: ")))

@@ -69,6 +69,9 @@ class Dados(DTPHandler):
 
 class Tratador(Base):
     authorizer = autorizador
+    # A refused log-in is answered at once: pyftpdlib's pause against password
+    # guessing (3 s) would only be waited out by every wrong-password test.
+    auth_failed_timeout = 0
     if not a.tls:
         dtp_handler = Dados
 
