@@ -4,20 +4,16 @@
 #include "core/Validacao.h"
 #include "core/Verificacoes.h"
 #include "nucleo/Erro.h"
+#include "plataforma/Terminal.h"
 #include "plataforma/TextoLocal.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
 
-#include <csignal>
 #include <cstdio>
-#include <iostream>
-#include <string>
 #include <type_traits>
 
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -79,54 +75,6 @@ QString ChaveCanonica(const QString& digitada)
         if (nome.compare(digitada, Qt::CaseInsensitive) == 0)
             return nome;
     return {};
-}
-
-// The terminal as it was before the echo went off, put back by a signal that
-// ends the program while it waits for the password (Ctrl-C).
-termios terminalAntes{};
-
-void RestauraTerminal(int sinal)
-{
-    tcsetattr(STDIN_FILENO, TCSANOW, &terminalAntes);
-    std::signal(sinal, SIG_DFL);
-    std::raise(sinal);
-}
-
-// One line of standard input without its line end; nothing at end of input. A
-// password typed on a terminal is not echoed.
-std::optional<QByteArray> LeLinha(bool oculto, const QString& chave)
-{
-    const bool terminal = isatty(STDIN_FILENO) == 1;
-    termios antes{};
-    const bool semEco = oculto && terminal && tcgetattr(STDIN_FILENO, &antes) == 0;
-    // The echo goes before the prompt shows: nothing typed after it is echoed,
-    // and nothing typed ahead is thrown away.
-    if (semEco) {
-        terminalAntes = antes;
-        for (int sinal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-            std::signal(sinal, RestauraTerminal);
-        termios sem = antes;
-        sem.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &sem);
-    }
-    if (terminal)
-        Escreve(stderr, chave + QStringLiteral(": "));
-    std::string linha;
-    const bool lida = static_cast<bool>(std::getline(std::cin, linha));
-    if (semEco) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &antes);
-        for (int sinal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-            std::signal(sinal, SIG_DFL);
-        Escreve(stderr, QStringLiteral("\n"));
-    }
-    // End of input before any character: no value was given, which is not the
-    // same as an empty one (an empty line).
-    if (!lida && linha.empty())
-        return std::nullopt;
-    QByteArray bytes = QByteArray::fromStdString(linha);
-    if (bytes.endsWith('\r'))
-        bytes.chop(1);
-    return bytes;
 }
 
 std::optional<bool> LeSimNao(const QString& texto)
@@ -191,7 +139,7 @@ int Define(const QString& arquivo, const QString& digitada)
     const CampoDeConfiguracao campo = *CampoDaChave(QLatin1StringView(nome));
     const bool senha = std::holds_alternative<QByteArray Configuracao::*>(campo);
 
-    const std::optional<QByteArray> lida = LeLinha(senha, chave);
+    const std::optional<QByteArray> lida = LeLinhaDaEntrada(chave + QStringLiteral(": "), senha);
     if (!lida) {
         Escreve(stderr, QStringLiteral("%1: nenhum valor na entrada padrão; nada foi gravado.\n").arg(chave));
         return 1;
