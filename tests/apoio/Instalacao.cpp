@@ -74,8 +74,15 @@ QProcessEnvironment Instalacao::AmbienteGbakFalso(const QString& modos, const QS
 
 QProcessEnvironment Instalacao::ComEsperasCurtas(QProcessEnvironment ambiente, int segundos)
 {
-    for (const char* espera : {"CONEXAO", "PARADA", "RELATORIO"})
-        ambiente.insert(QStringLiteral("VAULTRUN_ESPERA_") + QLatin1String(espera), QString::number(segundos));
+    // A stall is given three times the connection's wait, as the program's own
+    // values are: a server that never greets fails on the connection's limit,
+    // with libcurl's words for it, not on the reply's.
+    const struct {
+        const char* nome;
+        int segundos;
+    } esperas[] = {{"CONEXAO", segundos}, {"PARADA", 3 * segundos}, {"RELATORIO", segundos}};
+    for (const auto& e : esperas)
+        ambiente.insert(QStringLiteral("VAULTRUN_ESPERA_") + QLatin1String(e.nome), QString::number(e.segundos));
     return ambiente;
 }
 

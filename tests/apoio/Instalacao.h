@@ -29,9 +29,10 @@ struct Instalacao {
     // The environment with the stand-in gbak's behaviours (CONFIG.ini names the
     // stand-in as GBAK).
     static QProcessEnvironment AmbienteGbakFalso(const QString& modos, const QString& arquivoArgs = {});
-    // `ambiente` with the program's waits on outside things (nucleo/Esperas: to
-    // connect and log in, a stalled transfer, gbak's report to appear) cut to
-    // `segundos`, so a test of a time-out does not wait for the real one.
+    // `ambiente` with the program's waits on outside things (nucleo/Esperas) cut
+    // to `segundos` (to connect and log in, gbak's report to appear; three times
+    // that for a stalled transfer), so a test of a time-out does not wait for the
+    // real one.
     static QProcessEnvironment ComEsperasCurtas(QProcessEnvironment ambiente, int segundos = 2);
 };
 
