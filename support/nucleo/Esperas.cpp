@@ -8,5 +8,5 @@ int EsperaSegundos(const char* nome, int padrao)
     const QByteArray valor = qgetenv(QByteArray("VAULTRUN_ESPERA_").append(nome).constData());
     bool ok = false;
     const int segundos = valor.toInt(&ok);
-    return ok && segundos >= 0 ? segundos : padrao;
+    return ok && segundos >= 1 ? segundos : padrao;
 }

@@ -1,14 +1,58 @@
-// Small routines of the backup procedure: duration texts, folders, a program's
-// error output, folder roles.
+// Small routines of the backup procedure: duration texts, the waits a test may
+// shorten, folders, a program's error output, folder roles.
 #include "apoio/Arquivos.h"
 #include "apoio/Instalacao.h"
+#include "apoio/Processos.h"
 #include "apoio/Texto.h"
 #include "procedimento/PapeisPastas.h"
 #include "plataforma/Plataforma.h"
+#include "nucleo/Esperas.h"
 #include "nucleo/Tempo.h"
+#include "transferencias/SessaoCurl.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
+
+#include <optional>
+
+// A wait given in the environment replaces the program's own only when it is a
+// whole number of seconds from 1 up; anything else, 0 included (to libcurl: its
+// own limit of minutes, or none), leaves the program's.
+TEST(EsperaSegundos, SoUmNumeroInteiroPositivoSubstituiOValorDoPrograma)
+{
+    const struct {
+        const char* valor;  // nullptr: not set
+        int esperado;
+    } casos[] = {
+        {nullptr, 30}, {"2", 2}, {"1", 1}, {"0", 30}, {"-5", 30}, {"", 30}, {"dois", 30}, {"2s", 30}, {"1.5", 30},
+    };
+    for (const auto& c : casos) {
+        std::optional<Variavel> v;
+        if (c.valor)
+            v.emplace("VAULTRUN_ESPERA_CONEXAO", QByteArray(c.valor));
+        else
+            v.emplace("VAULTRUN_ESPERA_CONEXAO");
+        EXPECT_EQ(EsperaSegundos("CONEXAO", 30), c.esperado) << (c.valor ? c.valor : "(not set)");
+    }
+}
+
+// The transfers' limits are the ones the environment gives, each by its own
+// name, the rest the program's.
+TEST(EsperaSegundos, LimitesDasTransferenciasVemDoAmbiente)
+{
+    {
+        const Variavel conexao("VAULTRUN_ESPERA_CONEXAO", "2");
+        const Variavel parada("VAULTRUN_ESPERA_PARADA");
+        const TemposLimite tempos;
+        EXPECT_EQ(tempos.conexaoSegundos, 2);
+        EXPECT_EQ(tempos.paradaSegundos, 90);
+    }
+    const Variavel conexao("VAULTRUN_ESPERA_CONEXAO");
+    const Variavel parada("VAULTRUN_ESPERA_PARADA", "6");
+    const TemposLimite tempos;
+    EXPECT_EQ(tempos.conexaoSegundos, 30);
+    EXPECT_EQ(tempos.paradaSegundos, 6);
+}
 
 TEST(FormataTempo, EscolheHorasMinutosOuSegundos)
 {
