@@ -88,6 +88,9 @@ struct Configuracao {
     // The port alone: 0 when refused, which no transfer accepts.
     int PortaEmail() const;
     int PortaFTP() const;
+
+    // Every field compared: two values are the same settings or they are not.
+    bool operator==(const Configuracao&) const = default;
 };
 
 // The field of Configuracao that holds one setting.

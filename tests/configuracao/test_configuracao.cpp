@@ -20,6 +20,8 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <variant>
 #include <sys/resource.h>
 #include <vector>
 
@@ -35,6 +37,18 @@ const char* const ChavesJanela[] = {
     "FTPProt",   "FTPChave",  "FTPHostKey", "FTPCopias", "ZipSenha",
     "EmailAnexo", "EmailTLS", "FTPCertificado",
 };
+
+// The keys whose fields differ, to say which when whole values do not match.
+QString Diferencas(const Configuracao& a, const Configuracao& b)
+{
+    QStringList chaves;
+    for (const QString& nome : NomesDasChaves()) {
+        const std::optional<CampoDeConfiguracao> campo = CampoDaChave(QLatin1StringView(nome.toLatin1()));
+        if (campo && std::visit([&](auto membro) { return a.*membro != b.*membro; }, *campo))
+            chaves << nome;
+    }
+    return chaves.join(QLatin1Char(' '));
+}
 
 void ComparaExecucao(const Configuracao& a, const Configuracao& b, const char* caso)
 {
@@ -80,6 +94,8 @@ void ComparaJanela(const Configuracao& a, const Configuracao& b, const char* cas
     EXPECT_EQ(a.FTPAtiv, b.FTPAtiv) << caso;
     EXPECT_EQ(a.SYSDBAPass.toHex(), b.SYSDBAPass.toHex()) << caso;
     EXPECT_EQ(a.ZipSenha.toHex(), b.ZipSenha.toHex()) << caso;
+    // And every other field: the values compare whole.
+    EXPECT_TRUE(a == b) << caso << ": " << Diferencas(a, b).toStdString();
 }
 
 // Bytes 0x01..0xFF but CR and LF, the ones a line can hold.
@@ -370,6 +386,21 @@ TEST_F(ConfiguracaoTest, EverySettingSurvivesSaveAndLoad)
     v.FTPDir = QStringLiteral("/copias/base");
     v.FTPAtiv = true;
     v.ZipSenha = bytes;
+    // Every other field off its default too, so that none can be lost unseen.
+    v.SYSDBAPass = invertidos;
+    v.EmailFalha = false;
+    v.AvisoURL = QStringLiteral("https://hc-ping.com/5f1c-9a");
+    v.Metricas = QStringLiteral("/var/lib/prometheus/node-exporter/");
+    v.FTPProt = QStringLiteral("SFTP");
+    v.FTPChave = QStringLiteral("/root/.ssh/id_ed25519");
+    v.FTPHostKey = QStringLiteral("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAI");
+    v.FTPCopias = 12;
+    v.EmailAnexo = false;
+    v.EmailTLS = QStringLiteral("Exigir");
+    v.FTPCertificado = QStringLiteral("AB:CD:EF");
+    const QStringList mudadas = Diferencas(v, Configuracao{}).split(u' ');
+    for (const QString& nome : NomesDasChaves())
+        EXPECT_TRUE(mudadas.contains(nome)) << nome.toStdString() << " left at its default";
 
     const Configuracao original = v;
     GravaConfiguracao(arquivo, v);
