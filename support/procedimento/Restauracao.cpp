@@ -184,7 +184,14 @@ CopiaAnterior CopiaBaseAtual(const PedidoRestauracao& p, const QString& banco, b
         c.relatorio = Linha(texto);
         return c;
     };
-    const QString pasta = SemAspas(p.destino).trimmed();
+    // A relative Destino is the program folder's, as the runner takes it, never
+    // the working folder's: the copy lands where the runner's archives are.
+    const QString digitada = SemAspas(p.destino).trimmed();
+    QString pasta = PastaDeUso(digitada, p.pastaPrograma);
+    // The sentences below name the folder as it was typed, without the separator
+    // PastaDeUso completes.
+    if (!pasta.isEmpty() && !digitada.endsWith(QLatin1Char('/')) && !digitada.endsWith(QLatin1Char('\\')))
+        pasta.chop(1);
     if (pasta.isEmpty())
         return falha(QStringLiteral("Informe a pasta de destino dos backups (Destino): a base atual é copiada nela "
                                     "antes de ser substituída."));

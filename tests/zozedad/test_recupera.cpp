@@ -534,6 +534,43 @@ TEST_P(RecuperaServidor, CopiaDaBaseAnteriorDesfazARestauracao)
     EXPECT_EQ(ContaClientes(terceira), 40);
 }
 
+// A relative Destino is the program folder's, as the runner takes it: the copy
+// of the replaced database lands there, whatever folder the tool was started in,
+// and nothing is made in that working folder.
+TEST_F(Recupera, DestinoRelativoEDaPastaDoPrograma)
+{
+    const struct {
+        const char* destino;  // as typed in the settings
+        const char* pasta;    // where the copy lands, under the program folder
+    } casos[] = {
+        {"copias", "copias"},
+        {"./copias/antigas/", "copias/antigas"},
+        {"sub/../outras", "outras"},
+    };
+    const QString atual = PastaTeste(dir, QStringLiteral("atual"));
+    AbreParaServidor(atual);
+    const QString antes = QDir::currentPath();
+    QDir::setCurrent(atual);
+    for (const auto& c : casos) {
+        const QString esperada = programa + QString::fromUtf8(c.pasta);
+        ASSERT_TRUE(QDir().mkpath(esperada));
+        AbreParaServidor(esperada);
+        valores.Destino = QString::fromUtf8(c.destino);
+        janela = std::make_unique<TFm_Recupera>([this] { return valores; }, programa);
+        const QString banco = BancoExistente(QStringLiteral("dados-") + QString::fromUtf8(c.pasta).replace(u'/', u'-'));
+        Restaura(Backup(QStringLiteral("backup-") + QString::fromUtf8(c.pasta).replace(u'/', u'-'), false), banco, {Sim});
+        ConfereSucesso();
+        const QStringList copias = ConteudoPasta(esperada);
+        ASSERT_EQ(copias.size(), 1) << c.destino << ": " << Janela().LbNotas->text().toStdString();
+        EXPECT_TRUE(copias.first().startsWith(QStringLiteral("BASE-antes-da-restauracao-"))) << copias.first().toStdString();
+        EXPECT_EQ(Janela().LbNotas->text(), QStringLiteral("Cópia da base anterior: ") + esperada + QLatin1Char('/') + copias.first())
+            << c.destino;
+        EXPECT_EQ(ContaClientes(banco), LinhasBackup) << c.destino;
+    }
+    QDir::setCurrent(antes);
+    EXPECT_TRUE(ConteudoPasta(atual).isEmpty()) << ConteudoPasta(atual).join(u'|').toStdString();
+}
+
 // A first restore onto a new machine: no database yet, nothing to copy, and the
 // outcome says so.
 TEST_P(RecuperaServidor, BaseAusenteNaoTemCopiaEDizPorQue)
