@@ -235,13 +235,9 @@ bool Adquire(QLockFile& trava, std::chrono::milliseconds espera)
     }
 }
 
-} // namespace
-
-TIniFile::TIniFile(QString nomeArquivo) : nomeArquivo_(std::move(nomeArquivo)) {}
-
-QByteArray TIniFile::ReadString(const QByteArray& secao, const QByteArray& chave, const QByteArray& padrao) const
+// The value of a key in the file's bytes, by the reading rules above.
+QByteArray ValorDaChave(const QByteArray& bytes, const QByteArray& secao, const QByteArray& chave, const QByteArray& padrao)
 {
-    const QByteArray bytes = LeTudo(nomeArquivo_);
     const Posicao p = Localiza(bytes, secao, chave);
     if (!p.chaveAchada)
         return padrao;
@@ -249,6 +245,22 @@ QByteArray TIniFile::ReadString(const QByteArray& secao, const QByteArray& chave
     if (EntreAspas(valor))
         valor = valor.sliced(1, valor.size() - 2);
     return valor.first(std::min(valor.size(), TamanhoMaximoValor)).toByteArray();
+}
+
+} // namespace
+
+TIniFile::TIniFile(QString nomeArquivo) : nomeArquivo_(std::move(nomeArquivo)) {}
+
+QByteArray TIniFile::ReadString(const QByteArray& secao, const QByteArray& chave, const QByteArray& padrao) const
+{
+    return ValorDaChave(LeTudo(nomeArquivo_), secao, chave, padrao);
+}
+
+TIniLido::TIniLido(const QString& nomeArquivo) : bytes_(LeTudo(nomeArquivo)) {}
+
+QByteArray TIniLido::ReadString(const QByteArray& secao, const QByteArray& chave, const QByteArray& padrao) const
+{
+    return ValorDaChave(bytes_, secao, chave, padrao);
 }
 
 int TIniFile::ReadInteger(const QByteArray& secao, const QByteArray& chave, int padrao) const

@@ -59,6 +59,18 @@ private:
     std::chrono::milliseconds esperaTrava_{20000};
 };
 
+// The file read once: every key is read from the same bytes, so a settings
+// snapshot never mixes two versions of the file, and a file of many keys is
+// opened once. Same reading rules as TIniFile.
+class TIniLido {
+public:
+    explicit TIniLido(const QString& nomeArquivo);
+    QByteArray ReadString(const QByteArray& secao, const QByteArray& chave, const QByteArray& padrao) const;
+
+private:
+    QByteArray bytes_;
+};
+
 // The integer reading rule on its own (shared by the settings tool's port boxes).
 int LeInteiro(const QByteArray& texto, int padrao);
 // The general number text of a floating value ("7", "-3", "2.5").

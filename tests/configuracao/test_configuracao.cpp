@@ -23,6 +23,14 @@
 #include <optional>
 #include <variant>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -236,6 +244,45 @@ TEST_F(ConfiguracaoTest, ReadersTakeEveryKeyFromTheFile)
     j.FTPDir = QStringLiteral("/copias");
     j.FTPAtiv = true;
     ComparaJanela(LeConfiguracao(arquivo), j, "janela");
+}
+
+// The settings are one snapshot of the file: read in one reading of it. A
+// CONFIG.ini that gives its bytes once (a pipe: the first reader gets them, any
+// later opening gets nothing) still gives every key.
+TEST_F(ConfiguracaoTest, ReadInOneReadingOfTheFile)
+{
+    QFile::remove(arquivo);
+    const QByteArray nome = QFile::encodeName(arquivo);
+    ASSERT_EQ(::mkfifo(nome.constData(), 0600), 0) << std::strerror(errno);
+    const QByteArray conteudo = "[Sistema]\r\nGBAK=/opt/firebird/bin/gbak\r\nHost=srv:\r\nCopias=12\r\n"
+                                "Restaura=0\r\nFTPHost=ftp.x.com\r\nFTPCopias=3\r\nFTPCertificado=AB:CD\r\n";
+    std::atomic<bool> lido{false};
+    std::thread escritor([&] {
+        const int fd = ::open(nome.constData(), O_WRONLY);  // waits for the first reader
+        if (fd >= 0) {
+            EXPECT_EQ(::write(fd, conteudo.constData(), size_t(conteudo.size())), conteudo.size());
+            ::close(fd);
+        }
+        // Any later reader gets an empty file rather than waiting for ever.
+        while (!lido) {
+            if (const int outro = ::open(nome.constData(), O_WRONLY | O_NONBLOCK); outro >= 0)
+                ::close(outro);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const Configuracao c = LeConfiguracao(arquivo);
+    lido = true;
+    escritor.join();
+
+    Configuracao esperada;
+    esperada.GBAK = QStringLiteral("/opt/firebird/bin/gbak");
+    esperada.Host = QStringLiteral("srv:");
+    esperada.Copias = 12;
+    esperada.Restaura = false;
+    esperada.FTPHost = QStringLiteral("ftp.x.com");
+    esperada.FTPCopias = 3;
+    esperada.FTPCertificado = QStringLiteral("AB:CD");
+    EXPECT_TRUE(c == esperada) << Diferencas(c, esperada).toStdString();
 }
 
 TEST_F(ConfiguracaoTest, SingleValuesReadWithTheirRules)
