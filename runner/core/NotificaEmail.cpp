@@ -82,11 +82,13 @@ NotificaEmail::NotificaEmail(QString arquivoConfiguracao, QString pastaPrograma,
 {
 }
 
+void NotificaEmail::inicia(const Configuracao& cfg) { cfg_ = cfg; }
+
 QString NotificaEmail::antecipa(const Desfecho& desfecho)
 {
     if (!desfecho.falhou())
         return {};
-    const Configuracao cfg = ConfiguracaoDaExecucao(arquivoConfiguracao_, pastaPrograma_);
+    const Configuracao cfg = cfg_ ? *cfg_ : ConfiguracaoDaExecucao(arquivoConfiguracao_, pastaPrograma_);
     if (!cfg.EmailFalha || cfg.EmailSMTP.isEmpty() || cfg.EmailDest.isEmpty())
         return {};
     const QString falha = QStringLiteral("Aviso por email: ");

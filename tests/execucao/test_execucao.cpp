@@ -20,7 +20,6 @@
 #include "Notificador.h"
 #include "TravaExecucao.h"
 #include "progresso/SaidaProgresso.h"
-#include "plataforma/Plataforma.h"
 #include "configuracao/Configuracao.h"
 
 #include <QAbstractButton>
@@ -90,8 +89,8 @@ TEST_F(FormatosBrasileiros, TextoDoResultado)
 // a visible escape, and the rest of the text (accents, Windows paths) as it is.
 TEST_F(FormatosBrasileiros, RegistroEscreveControlesVisiveis)
 {
-    const QString registro = PastaPrograma() + QStringLiteral("registro-controles.txt");
-    QFile::remove(registro);
+    const QTemporaryDir dir;
+    const QString registro = dir.filePath(QStringLiteral("registro-controles.txt"));
     const struct {
         QString resultado;
         QString escrito;
