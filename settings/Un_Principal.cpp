@@ -44,10 +44,10 @@ using A = AbaConfiguracao;
 using T = TipoCampo;
 
 const AbaJanela Abas[] = {
-    {"TabSheet1", "Detalhes"},
-    {"TabSheet2", "Email"},
-    {"TabSheet3", "FTP"},
-    {"TabSheet4", "Avisos"},
+    {"abaDetalhes", "Detalhes"},
+    {"abaEmail", "Email"},
+    {"abaFTP", "FTP"},
+    {"abaAvisos", "Avisos"},
 };
 
 const char* const Informacoes = "Informações : ";
@@ -274,7 +274,7 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
-    PageControl1 = Nomeado(new QTabWidget(this), "PageControl1");
+    abas = Nomeado(new QTabWidget(this), "abas");
     MontaCampos();
 
     BtSalvar = Nomeado(new QPushButton(QStringLiteral("&Salvar configurações"), this), "BtSalvar");
@@ -302,7 +302,7 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
     botoes->addWidget(PainelExecucao->BtExecutarAgora);
     botoes->addWidget(BtHistorico);
     auto* janela = new QVBoxLayout(this);
-    janela->addWidget(PageControl1);
+    janela->addWidget(abas);
     janela->addWidget(PainelExecucao);
     janela->addLayout(botoes);
     // The window keeps the size its contents need: no resizing, no maximising.
@@ -310,7 +310,7 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
 
     // Tab order: the fields of each tab (a field's button after its box),
     // then the two buttons.
-    QList<QWidget*> ordem{PageControl1};
+    QList<QWidget*> ordem{abas};
     for (const CampoMontado& m : campos_) {
         ordem << m.campo;
         if (m.botao)
@@ -336,7 +336,7 @@ void TFm_Principal::MontaCampos()
     std::vector<QVBoxLayout*> colunas;
     for (const AbaJanela& a : Abas) {
         QWidget* pagina = Nomeado(new QWidget, a.nome);
-        PageControl1->addTab(pagina, QString::fromUtf8(a.titulo));
+        abas->addTab(pagina, QString::fromUtf8(a.titulo));
         colunas.push_back(new QVBoxLayout(pagina));
     }
 
@@ -345,7 +345,7 @@ void TFm_Principal::MontaCampos()
     for (const CampoJanela& c : Campos) {
         const int aba = static_cast<int>(c.aba);
         if (!anterior || anterior->aba != c.aba || std::strcmp(anterior->grupo, c.grupo) != 0)
-            grupo.emplace(PageControl1->widget(aba), colunas[aba], QString::fromUtf8(c.grupo));
+            grupo.emplace(abas->widget(aba), colunas[aba], QString::fromUtf8(c.grupo));
         anterior = &c;
 
         const QString legenda = QString::fromUtf8(c.legenda);
@@ -413,7 +413,7 @@ QWidget* TFm_Principal::Campo(QLatin1StringView chave) const
 void TFm_Principal::FormCreate()
 {
     PreparaCampos(this);
-    PageControl1->setCurrentIndex(0);
+    abas->setCurrentIndex(0);
 
     const QFileInfo programa(QCoreApplication::applicationFilePath());
     if (programa.isFile())
@@ -485,7 +485,7 @@ void TFm_Principal::BtSalvarClick()
         for (const CampoMontado& m : campos_)
             if (std::strcmp(m.linha->chave, falha->chave) == 0) {
                 // A field on a hidden tab cannot take the focus: the tab first.
-                PageControl1->setCurrentIndex(static_cast<int>(m.linha->aba));
+                abas->setCurrentIndex(static_cast<int>(m.linha->aba));
                 m.campo->setFocus();
             }
         Confirma(falha->mensagem, QString::fromUtf8(OpcaoVerificar), QString());

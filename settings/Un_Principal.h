@@ -93,7 +93,7 @@ public:
     // The folder browse; tests replace it.
     std::function<QString(QWidget* dono, const QString& titulo)> SelecionaPasta;
 
-    QTabWidget* PageControl1 = nullptr;
+    QTabWidget* abas = nullptr;
     QPushButton* BtSalvar = nullptr;
     QPushButton* BtRestaurar = nullptr;
     QPushButton* BtHistorico = nullptr;
