@@ -286,15 +286,15 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
         b->setIconSize(QSize(24, 24));
         b->setMinimumHeight(40);
     }
-    connect(BtSalvar, &QPushButton::clicked, this, &TFm_Principal::BtSalvarClick);
-    connect(BtRestaurar, &QPushButton::clicked, this, &TFm_Principal::BtRestaurarClick);
+    connect(BtSalvar, &QPushButton::clicked, this, &TFm_Principal::SalvaConfiguracao);
+    connect(BtRestaurar, &QPushButton::clicked, this, &TFm_Principal::AbreRestauracao);
     PainelExecucao = new TPainelExecucao(pasta, this);
     BtHistorico = Nomeado(new QPushButton(QStringLiteral("&Histórico"), this), "BtHistorico");
     BtHistorico->setIcon(Icone(QStringLiteral("document-open-recent"), QStyle::SP_FileDialogDetailedView));
     BtHistorico->setAutoDefault(true);
     BtHistorico->setIconSize(QSize(24, 24));
     BtHistorico->setMinimumHeight(40);
-    connect(BtHistorico, &QPushButton::clicked, this, &TFm_Principal::BtHistoricoClick);
+    connect(BtHistorico, &QPushButton::clicked, this, &TFm_Principal::AbreHistorico);
 
     auto* botoes = new QHBoxLayout;
     botoes->addWidget(BtSalvar);
@@ -326,7 +326,7 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
     Fm_Recupera = new TFm_Recupera([this] { return ValoresDosCampos(); }, pasta, this);
     Fm_Historico = new TFm_Historico([this] { return ValoresDosCampos(); }, pasta, this);
     MontaBotoesTeste(this);
-    FormCreate();
+    CarregaConfiguracao();
 }
 
 TFm_Principal::~TFm_Principal() = default;
@@ -410,7 +410,7 @@ QWidget* TFm_Principal::Campo(QLatin1StringView chave) const
     return nullptr;
 }
 
-void TFm_Principal::FormCreate()
+void TFm_Principal::CarregaConfiguracao()
 {
     PreparaCampos(this);
     abas->setCurrentIndex(0);
@@ -474,7 +474,7 @@ Configuracao TFm_Principal::ValoresDosCampos() const
     return c;
 }
 
-void TFm_Principal::BtSalvarClick()
+void TFm_Principal::SalvaConfiguracao()
 {
     Configuracao c = ValoresDosCampos();
     const Configuracao digitados = c;
@@ -522,7 +522,7 @@ void TFm_Principal::BtSalvarClick()
     close();
 }
 
-void TFm_Principal::BtRestaurarClick()
+void TFm_Principal::AbreRestauracao()
 {
     if (Confirma(QStringLiteral("ATENÇÃO! Está rotina irá DESTRUIR a base existente, sobrepondo com a base recuperada de um backup."),
                  QStringLiteral("&Ok, entendi."), QStringLiteral("&Revisar processo."))) {
@@ -532,7 +532,7 @@ void TFm_Principal::BtRestaurarClick()
     }
 }
 
-void TFm_Principal::BtHistoricoClick()
+void TFm_Principal::AbreHistorico()
 {
     // Not modal: the settings stay at hand while the history is read.
     Fm_Historico->Mostra();
@@ -545,12 +545,12 @@ void TFm_Principal::EscolhePasta(const QString& sufixo, QLineEdit* edit)
         edit->setText(caminho);
 }
 
-bool TFm_Principal::FormKeyPress(int tecla) { return EnterComoTab(this, tecla); }
+bool TFm_Principal::TrataTecla(int tecla) { return EnterComoTab(this, tecla); }
 
 void TFm_Principal::keyPressEvent(QKeyEvent* evento)
 {
     // Buttons take Enter themselves (they press); the fields pass it up to here.
-    if (!FormKeyPress(evento->key()))
+    if (!TrataTecla(evento->key()))
         QWidget::keyPressEvent(evento);
 }
 

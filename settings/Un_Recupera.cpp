@@ -67,7 +67,7 @@ TFm_Recupera::TFm_Recupera(std::function<Configuracao()> valores, const QString&
     BtVoltar = Nomeado(new QPushButton(QStringLiteral("&Voltar"), falha_), "BtVoltar");
     BtVoltar->setIcon(Icone(QStringLiteral("go-previous"), QStyle::SP_ArrowBack));
     BtVoltar->setAutoDefault(true);
-    connect(BtVoltar, &QPushButton::clicked, this, &TFm_Recupera::BtVoltarClick);
+    connect(BtVoltar, &QPushButton::clicked, this, &TFm_Recupera::Volta);
     auto* paginaFalha = new QVBoxLayout(falha_);
     paginaFalha->setContentsMargins(0, 0, 0, 0);
     paginaFalha->addWidget(LbMotivo);
@@ -86,8 +86,8 @@ TFm_Recupera::TFm_Recupera(std::function<Configuracao()> valores, const QString&
         b->setIconSize(QSize(24, 24));
         b->setMinimumSize(176, 39);
     }
-    connect(botaoRecuperar, &QPushButton::clicked, this, &TFm_Recupera::RecuperarClick);
-    connect(botaoFechar, &QPushButton::clicked, this, &TFm_Recupera::FecharClick);
+    connect(botaoRecuperar, &QPushButton::clicked, this, &TFm_Recupera::Recupera);
+    connect(botaoFechar, &QPushButton::clicked, this, &TFm_Recupera::FechaRotina);
 
     auto* campos = new QVBoxLayout(formulario_);
     for (QWidget* w : {static_cast<QWidget*>(rotuloHost), static_cast<QWidget*>(caixaHost), static_cast<QWidget*>(rotuloBackup),
@@ -121,10 +121,10 @@ void TFm_Recupera::showEvent(QShowEvent* evento)
 {
     QWidget::showEvent(evento);
     if (!evento->spontaneous())
-        FormShow();
+        PreencheFormulario();
 }
 
-void TFm_Recupera::FormShow()
+void TFm_Recupera::PreencheFormulario()
 {
     const Configuracao valores = valores_();
     FeBackup->InitialDir = valores.Destino;
@@ -147,7 +147,7 @@ void TFm_Recupera::MostraFormulario()
 
 // The fields stay as they were: a wrong path or a missing password is mended
 // and tried again without typing it all anew.
-void TFm_Recupera::BtVoltarClick() { MostraFormulario(); }
+void TFm_Recupera::Volta() { MostraFormulario(); }
 
 void TFm_Recupera::Status(const QString& texto, const QColor& cor)
 {
@@ -155,7 +155,7 @@ void TFm_Recupera::Status(const QString& texto, const QColor& cor)
     LbCopia->setStyleSheet(QStringLiteral("color: %1;").arg(cor.name()));
 }
 
-void TFm_Recupera::RecuperarClick()
+void TFm_Recupera::Recupera()
 {
     // What is about to be destroyed and by what, as the operator can check it.
     const QString semAspas = FeBackup->text().remove(QLatin1Char('"')).trimmed();
@@ -216,7 +216,7 @@ void TFm_Recupera::RecuperarClick()
     relatorio->setFocus();
 }
 
-void TFm_Recupera::FecharClick() { close(); }
+void TFm_Recupera::FechaRotina() { close(); }
 
 void TFm_Recupera::closeEvent(QCloseEvent* evento)
 {
@@ -229,10 +229,10 @@ void TFm_Recupera::closeEvent(QCloseEvent* evento)
     QWidget::closeEvent(evento);
 }
 
-bool TFm_Recupera::FormKeyPress(int tecla) { return EnterComoTab(this, tecla); }
+bool TFm_Recupera::TrataTecla(int tecla) { return EnterComoTab(this, tecla); }
 
 void TFm_Recupera::keyPressEvent(QKeyEvent* evento)
 {
-    if (!FormKeyPress(evento->key()))
+    if (!TrataTecla(evento->key()))
         QWidget::keyPressEvent(evento);
 }

@@ -26,10 +26,13 @@ public:
     // holds restore.log and the scratch folder Restaura.
     TFm_Recupera(std::function<Configuracao()> valores, const QString& pastaPrograma, QWidget* parent = nullptr);
 
-    void FormShow();
-    void RecuperarClick();
-    void FecharClick();
-    bool FormKeyPress(int tecla);
+    // The form afresh from the settings as they stand (each time the window opens).
+    void PreencheFormulario();
+    // The restore the form asks for, after the last warning ("Recuperar backup").
+    void Recupera();
+    void FechaRotina();
+    // Enter moves to the next field as Tab does. True when the key was taken.
+    bool TrataTecla(int tecla);
 
     QLabel* rotuloHost = nullptr;
     QLineEdit* caixaHost = nullptr;
@@ -49,7 +52,7 @@ public:
     QLabel* LbMotivo = nullptr;
     // Under the report on failure: back to the form as it was filled in.
     QPushButton* BtVoltar = nullptr;
-    void BtVoltarClick();
+    void Volta();
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
