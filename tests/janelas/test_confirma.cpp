@@ -70,13 +70,24 @@ Acao Tecla(int tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier)
 }
 
 // A key the way a person types it, to the widget that has the focus, so that
-// shortcuts (Alt + the underlined letter) see it too.
+// shortcuts (Alt + the underlined letter) see it too. Shortcuts belong to the
+// active window: the key waits until the dialog is one.
+void DigitaQuandoAtiva(QPointer<DialogoAviso> dialogo, int tecla, Qt::KeyboardModifiers modificadores)
+{
+    if (!dialogo)
+        return;
+    if (!dialogo->isActiveWindow()) {
+        dialogo->activateWindow();
+        QTimer::singleShot(5, [=] { DigitaQuandoAtiva(dialogo, tecla, modificadores); });
+        return;
+    }
+    QWidget* alvo = dialogo->focusWidget() ? dialogo->focusWidget() : dialogo.data();
+    QTest::keyClick(alvo, Qt::Key(tecla), modificadores);
+}
+
 Acao Digita(int tecla, Qt::KeyboardModifiers modificadores)
 {
-    return [tecla, modificadores](DialogoAviso* d) {
-        QWidget* alvo = d->focusWidget() ? d->focusWidget() : d;
-        QTest::keyClick(alvo, Qt::Key(tecla), modificadores);
-    };
+    return [tecla, modificadores](DialogoAviso* d) { DigitaQuandoAtiva(d, tecla, modificadores); };
 }
 
 Acao FechaJanela()
