@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 class RespondeDialogos {
 public:
     explicit RespondeDialogos(QStringList respostas) : respostas_(std::move(respostas))
@@ -22,6 +24,9 @@ public:
 
     QStringList mensagens;  // the text of each dialog, in order
     QStringList inesperados;
+    // Called while a dialog is up, just before it is answered: what the window
+    // behind it shows then, without a second timer racing this one.
+    std::function<void()> antesDeResponder = [] {};
 
 private:
     void Responde()
@@ -42,6 +47,7 @@ private:
             // caption is there, wait for the next tick.
             for (QAbstractButton* b : botoes)
                 if (b->text() == respostas_.first()) {
+                    antesDeResponder();
                     respostas_.removeFirst();
                     mensagens << dialogo->text();
                     b->click();

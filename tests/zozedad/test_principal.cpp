@@ -547,15 +547,11 @@ TEST_F(Principal, AsVerificacoes)
         j.BtSalvar->setFocus();
 
         QString abaNoAlerta, focoNoAlerta;
-        QTimer espia;
-        QObject::connect(&espia, &QTimer::timeout, [&] {
-            if (abaNoAlerta.isEmpty() && QApplication::activeModalWidget()) {
-                abaNoAlerta = j.abas->currentWidget()->objectName();
-                focoNoAlerta = j.focusWidget() ? NomeDoFocoDe(j.focusWidget()) : QString();
-            }
-        });
-        espia.start(1);
         RespondeDialogos dialogos({QStringLiteral("&Verificar configuração.")});
+        dialogos.antesDeResponder = [&] {
+            abaNoAlerta = j.abas->currentWidget()->objectName();
+            focoNoAlerta = j.focusWidget() ? NomeDoFocoDe(j.focusWidget()) : QString();
+        };
         j.BtSalvar->click();
         EXPECT_EQ(dialogos.mensagens, QStringList{QString::fromUtf8(caso.mensagem)});
         EXPECT_TRUE(dialogos.inesperados.isEmpty());
@@ -770,13 +766,11 @@ TEST_F(Principal, ProtocoloLidoDoArquivo)
         TFm_Principal& j = *janela;
         EXPECT_EQ(Lista(j, "FTPProt")->currentText(), QLatin1String(caso.mostrado));
         QString foco;
-        QTimer espia;
-        QObject::connect(&espia, &QTimer::timeout, [&] {
-            if (foco.isEmpty() && QApplication::activeModalWidget() && j.focusWidget())
-                foco = NomeDoFocoDe(j.focusWidget());
-        });
-        espia.start(1);
         RespondeDialogos dialogos(caso.aceito ? QStringList() : QStringList{QStringLiteral("&Verificar configuração.")});
+        dialogos.antesDeResponder = [&] {
+            if (j.focusWidget())
+                foco = NomeDoFocoDe(j.focusWidget());
+        };
         j.BtSalvar->click();
         EXPECT_TRUE(dialogos.inesperados.isEmpty()) << dialogos.inesperados.join(QLatin1Char('|')).toStdString();
         if (caso.aceito) {
