@@ -4,9 +4,10 @@
 // by its caption (a dialog without that caption stays up, and the test hangs
 // until its time-out). A dialog with no answer left gets its first option and
 // counts as unexpected.
+#include "janelas/Confirma.h"
+
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
 
@@ -32,7 +33,7 @@ private:
     {
         const auto janelas = QApplication::topLevelWidgets();
         for (QWidget* w : janelas) {
-            auto* dialogo = qobject_cast<QMessageBox*>(w);
+            auto* dialogo = qobject_cast<DialogoAviso*>(w);
             if (!dialogo || !dialogo->isVisible())
                 continue;
             const QList<QAbstractButton*> botoes = dialogo->buttons();
