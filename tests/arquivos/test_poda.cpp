@@ -284,3 +284,18 @@ TEST(Poda, MomentoDoNomeEhOFinalDoNomeBase)
     EXPECT_FALSE(MomentoDoNome(QStringLiteral("05-03-2024-1407")).isValid());
     EXPECT_FALSE(MomentoDoNome(QString()).isValid());
 }
+
+// The newest archive of a database is the one whose name says so, not the one
+// touched last: an older archive copied back into the folder must not pass for
+// the last good copy, and figures that name no moment are no archive.
+TEST(Poda, ArquivosDoBancoPeloMomentoDoNome)
+{
+    QTemporaryDir dir;
+    const QString pasta = PastaTeste(dir, QStringLiteral("backups"));
+    CriaArquivo(pasta + QStringLiteral("/BASE-02-12-2024-0300.bkp.zip"), Em(2));
+    CriaArquivo(pasta + QStringLiteral("/BASE-30-11-2024-0300.bkp.zip"), Em(20));  // copied back later
+    CriaArquivo(pasta + QStringLiteral("/BASE-31-11-2024-0300.bkp.zip"), Em(25));
+
+    EXPECT_EQ(ArquivosDoBanco(pasta, QStringLiteral("BASE")),
+              (QStringList{QStringLiteral("BASE-02-12-2024-0300.bkp.zip"), QStringLiteral("BASE-30-11-2024-0300.bkp.zip")}));
+}
