@@ -2,7 +2,7 @@
 
 #include "configuracao/Configuracao.h"
 #include "destinos/DestinoFtp.h"
-#include "transferencias/EnvioFtp.h"
+#include "transferencias/ProvaContaFtp.h"
 
 #include <QFile>
 #include <QRandomGenerator>
