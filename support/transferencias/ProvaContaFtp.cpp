@@ -6,24 +6,24 @@
 #include <QFile>
 #include <QFileInfo>
 
-QString ProvaContaFtp(const PedidoFtp& pedido, bool* certificadoGarantido)
+ResultadoTransferencia ProvaContaFtp(const PedidoFtp& pedido, bool* certificadoGarantido)
 {
     QFile arquivo(pedido.arquivo);
     if (!arquivo.open(QIODevice::ReadOnly))
-        return QStringLiteral("não foi possível abrir o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString());
+        return ResultadoTransferencia::Falha(QStringLiteral("não foi possível abrir o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString()));
     const qint64 tamanho = arquivo.size();
     const bool sftp = pedido.protocolo == ProtocoloFtp::Sftp;
     const auto base = UrlServidor(sftp ? "sftp" : "ftp", pedido.host, pedido.porta);
     if (!base)
-        return QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(pedido.host).arg(pedido.porta);
+        return ResultadoTransferencia::Falha(QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(pedido.host).arg(pedido.porta));
     if (const QString problema = ProblemaChave(pedido); !problema.isEmpty())
-        return problema;
+        return ResultadoTransferencia::Falha(problema);
     const QString nome = QFileInfo(pedido.arquivo).fileName();
 
     ServidorFtp s(pedido, *base);
     CURL* c = s.handle();
     if (!c)
-        return QStringLiteral("não foi possível iniciar a biblioteca de transferência");
+        return ResultadoTransferencia::Falha(QStringLiteral("não foi possível iniciar a biblioteca de transferência"));
     // A folder the test would make is a folder it leaves behind.
     curl_easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
 
@@ -34,12 +34,12 @@ QString ProvaContaFtp(const PedidoFtp& pedido, bool* certificadoGarantido)
         switch (s.sessao().UltimoCodigo()) {
         case CURLE_REMOTE_ACCESS_DENIED:
         case CURLE_REMOTE_FILE_NOT_FOUND:
-            return QStringLiteral("a pasta \"%1\" não pôde ser aberta no servidor: %2").arg(pedido.pasta, erro);
+            return ResultadoTransferencia::Falha(QStringLiteral("a pasta \"%1\" não pôde ser aberta no servidor: %2").arg(pedido.pasta, erro));
         case CURLE_LOGIN_DENIED:
             // SFTP's text names its cause already (password, key, passphrase).
-            return s.sftp() ? erro : QStringLiteral("o servidor recusou o usuário e a senha: ") + erro;
+            return ResultadoTransferencia::Falha(s.sftp() ? erro : QStringLiteral("o servidor recusou o usuário e a senha: ") + erro);
         default:
-            return erro;
+            return ResultadoTransferencia::Falha(erro);
         }
     }
     if (certificadoGarantido)
@@ -59,18 +59,18 @@ QString ProvaContaFtp(const PedidoFtp& pedido, bool* certificadoGarantido)
         if (!s.recusado())
             apaga(true);
         if (leitura.falhou)
-            return QStringLiteral("erro ao ler o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString());
-        return QStringLiteral("o arquivo de teste não pôde ser enviado: ") + erro;
+            return ResultadoTransferencia::Falha(QStringLiteral("erro ao ler o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString()));
+        return ResultadoTransferencia::Falha(QStringLiteral("o arquivo de teste não pôde ser enviado: ") + erro);
     }
     const qint64 guardado = TamanhoGuardado(s, nome, &erro);
     if (guardado != tamanho) {
         apaga(true);
         if (guardado < 0)
-            return QStringLiteral("o tamanho do arquivo de teste no servidor não pôde ser conferido: ") + erro;
-        return QStringLiteral("o servidor guardou %1 de %2 bytes do arquivo de teste").arg(guardado).arg(tamanho);
+            return ResultadoTransferencia::Falha(QStringLiteral("o tamanho do arquivo de teste no servidor não pôde ser conferido: ") + erro);
+        return ResultadoTransferencia::Falha(QStringLiteral("o servidor guardou %1 de %2 bytes do arquivo de teste").arg(guardado).arg(tamanho));
     }
     erro = apaga(false);
     if (!erro.isEmpty())
-        return QStringLiteral("o arquivo de teste %1 foi enviado mas não pôde ser apagado do servidor: %2").arg(nome, erro);
-    return {};
+        return ResultadoTransferencia::Falha(QStringLiteral("o arquivo de teste %1 foi enviado mas não pôde ser apagado do servidor: %2").arg(nome, erro));
+    return ResultadoTransferencia::Sucesso();
 }

@@ -506,7 +506,10 @@ TEST_P(EnvioProtocolo, PodaSoAsCopiasMaisAntigasDoBanco)
                              QStringLiteral("Dados-02-01-2020-0100.bkp.zip"), QStringLiteral("dados-01-12-2024-0300.bkp.zip.parcial"),
                              QStringLiteral("OUTRO-01-12-2024-0300.bkp.zip.parcial"),
                              QStringLiteral("DADOS-01-12-2024-0300.bkp.zip.parcial.txt"),
-                             QStringLiteral("DADOS-10-12-2024-0300.bkp.zip.parcial")};
+                             QStringLiteral("DADOS-10-12-2024-0300.bkp.zip.parcial"),
+                             // Figures that name no moment: nobody's archive, and never
+                             // the newest that pushes a real one out.
+                             QStringLiteral("DADOS-31-02-2030-0000.bkp.zip")};
     const struct {
         int copias;
         QStringList ficamDoBanco;
