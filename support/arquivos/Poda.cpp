@@ -81,3 +81,16 @@ void ApagaAntigos(const QString& pasta, const QString& padrao, int copias, const
     for (qsizetype i = copias - 1; i < lista.size(); ++i)
         QFile::remove(dir.filePath(lista.at(i)));
 }
+
+void PodaArquivosDoBanco(const QString& pasta, const QString& nomeBanco, int copias, const QString& exceto)
+{
+    if (copias <= 0)
+        return;
+    QStringList lista = ArquivosDoBanco(pasta, nomeBanco);
+    lista.removeAll(exceto);
+    // The newest copias - 1 stay: together with the archive just made (exceto)
+    // that is copias in all.
+    const QDir dir(pasta);
+    for (qsizetype i = copias - 1; i < lista.size(); ++i)
+        QFile::remove(dir.filePath(lista.at(i)));
+}

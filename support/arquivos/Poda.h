@@ -20,6 +20,13 @@ QStringList ListaArquivos(const QString& mascara);
 // nothing is reported. copias <= 0 does nothing.
 void ApagaAntigos(const QString& pasta, const QString& padrao, int copias, const QString& exceto = {});
 
+// Deletes the oldest archives of `nomeBanco` in `pasta`, by the moment in their
+// names (ArquivosDoBanco), so that no more than `copias` - 1 of them remain
+// besides `exceto` (a bare file name: the archive the run has just made, never
+// a candidate). Other files, names whose figures name no moment among them, stay.
+// Failed deletions are skipped; nothing is reported. copias <= 0 does nothing.
+void PodaArquivosDoBanco(const QString& pasta, const QString& nomeBanco, int copias, const QString& exceto = {});
+
 // The runner's archives of a database in `pasta` (names matched as the file
 // system compares them), newest first by the moment in their names
 // (MaisNovoPrimeiro); names whose figures name no real moment are left out.
