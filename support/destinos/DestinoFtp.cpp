@@ -5,9 +5,9 @@
 #include "configuracao/Porta.h"
 #include "transferencias/ContaFtp.h"
 #include "transferencias/EnvioFtp.h"
+#include "plataforma/TextoLocal.h"
 
 #include <QFileInfo>
-#include "plataforma/TextoLocal.h"
 
 #include <utility>
 
@@ -72,11 +72,15 @@ StatusCopia DestinoFtp::envia(const QString& arquivo, SaidaProgresso& progresso)
                                   pedido.tempos = tempos_;
                                   FixaNaConfiguracao(pedido, arquivoConfiguracao_);
                                   const ResultadoTransferencia envio = EnviaFtp(pedido);
-                                  // The pins just taken hold for the retention's connections.
+                                  if (!envio.ok)
+                                      return envio;
+                                  // The pins the upload has just taken hold for the
+                                  // retention's own connections.
+                                  const Configuracao fixados = LeConfiguracao(arquivoConfiguracao_);
                                   PedidoFtp retencao = pedido;
                                   retencao.progresso = {};
-                                  retencao.chaveServidor = LeConfiguracao(arquivoConfiguracao_).FTPHostKey.trimmed();
-                                  retencao.certificadoServidor = LeConfiguracao(arquivoConfiguracao_).FTPCertificado.trimmed();
+                                  retencao.chaveServidor = fixados.FTPHostKey.trimmed();
+                                  retencao.certificadoServidor = fixados.FTPCertificado.trimmed();
                                   ContaFtp pasta(retencao);
                                   return RetemAposEnvio(envio, pasta, RetencaoFtpDe(cfg, QFileInfo(arquivo).fileName()));
                               });
