@@ -42,20 +42,20 @@ TFm_Executa::TFm_Executa(QWidget* parent) : QWidget(parent)
     LbCopia->adjustSize();
     LbCopia->hide();
 
-    Gauge1 = new QProgressBar(this);
-    Gauge1->setObjectName(QStringLiteral("Gauge1"));
-    Gauge1->setGeometry(12, 40, 497, 21);
-    Gauge1->setTextVisible(true);
-    Gauge1->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: rgb(64, 128, 128); }"));
-    Gauge1->setValue(0);
-    Gauge1->hide();
+    barraProgresso = new QProgressBar(this);
+    barraProgresso->setObjectName(QStringLiteral("barraProgresso"));
+    barraProgresso->setGeometry(12, 40, 497, 21);
+    barraProgresso->setTextVisible(true);
+    barraProgresso->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: rgb(64, 128, 128); }"));
+    barraProgresso->setValue(0);
+    barraProgresso->hide();
 
     LbPrevisao = new QLabel(this);
     LbPrevisao->setObjectName(QStringLiteral("LbPrevisao"));
     LbPrevisao->move(12, 64);
     LbPrevisao->hide();
 
-    impressora_ = std::make_unique<ImpressoraJanela>(LbCopia, Gauge1, LbPrevisao);
+    impressora_ = std::make_unique<ImpressoraJanela>(LbCopia, barraProgresso, LbPrevisao);
     sinais_ = std::make_unique<ProgressoEmSinais>(impressora_.get());
     saidas_ = std::make_unique<SaidasProgresso>();
     saidas_->acrescenta(sinais_.get());
@@ -108,10 +108,10 @@ void TFm_Executa::FormActivate()
 
 void TFm_Executa::EscondeProgresso()
 {
-    Gauge1->setVisible(false);
+    barraProgresso->setVisible(false);
     LbPrevisao->setVisible(false);
     LbCopia->setVisible(false);
-    Gauge1->setValue(0);
+    barraProgresso->setValue(0);
     LbPrevisao->clear();
 }
 

@@ -45,7 +45,7 @@ public:
     void CentraNaTela();
 
     QLabel* LbCopia = nullptr;
-    QProgressBar* Gauge1 = nullptr;
+    QProgressBar* barraProgresso = nullptr;
     QLabel* LbPrevisao = nullptr;
 
     bool Iniciado = false;

@@ -1,5 +1,6 @@
 #include "Execucao.h"
 
+#include "arquivos/NomeArquivo.h"
 #include "configuracao/Configuracao.h"
 #include "plataforma/DataHora.h"
 #include "nucleo/Erro.h"
@@ -12,7 +13,7 @@
 
 QString NomeBaseExecucao(const QString& origem, const QDateTime& momento)
 {
-    return NomeBanco(origem) + momento.toString(QStringLiteral("-dd-MM-yyyy-HHmm"));
+    return NomeExecucao(NomeBanco(origem), momento);
 }
 
 Configuracao ConfiguracaoDaExecucao(const QString& arquivo, const QString& pastaPrograma)

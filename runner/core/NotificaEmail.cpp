@@ -103,8 +103,7 @@ QString NotificaEmail::antecipa(const Desfecho& desfecho)
     pedido.assunto = aviso.assunto;
     pedido.texto = aviso.texto;
     pedido.tempos = tempos_;
-    const QString resposta = EnviaEmail(pedido);
-    if (const auto motivo = MotivoFalhaEmail(resposta))
-        return falha + *motivo;
+    if (const ResultadoTransferencia resposta = EnviaEmail(pedido); !resposta.ok)
+        return falha + resposta.motivo;
     return QStringLiteral("Aviso por email enviado");
 }

@@ -123,18 +123,12 @@ QList<ArquivoBackup> ArquivosDoBanco(const QString& pasta, const QString& origem
     if (pasta.isEmpty() || limite <= 0 || !QFileInfo(pasta).isDir())
         return {};
     const QDir dir(pasta);
-    const QString sufixo = QStringLiteral(".bkp.zip");
     QList<ArquivoBackup> lista;
-    for (const QString& nome : ListaArquivos(dir.filePath(PadraoArquivos(NomeBanco(origem))))) {
-        // The pattern takes any digits: 31-02 or 25h passes it, but names no run.
-        const QDateTime momento = MomentoDoNome(nome.chopped(sufixo.size()));
-        if (!momento.isValid())
-            continue;
-        lista.append({nome, momento, QFileInfo(dir.filePath(nome)).size()});
-    }
-    std::sort(lista.begin(), lista.end(), [](const ArquivoBackup& a, const ArquivoBackup& b) {
-        return a.momento != b.momento ? a.momento < b.momento : a.nome.compare(b.nome, Qt::CaseInsensitive) < 0;
-    });
+    // Listed newest first by the names' own rule (which also leaves out figures
+    // that name no run, such as 31-02 or 25h); shown oldest first.
+    const QList<NomeArquivo> nomes = ArquivosLidosDoBanco(pasta, NomeBanco(origem));
+    for (auto n = nomes.crbegin(); n != nomes.crend(); ++n)
+        lista.append({n->nome, n->momento, QFileInfo(dir.filePath(n->nome)).size()});
     for (qsizetype i = 1; i < lista.size(); ++i)
         lista[i].queda = QuedaBrusca(lista[i - 1].bytes, lista[i].bytes);
     if (lista.size() > limite)

@@ -151,7 +151,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
             MoveArquivo(papeis.pastaArquivo + arquivoZip, papeis.pastaDestino + arquivoZip);
         }
         if (p.copias > 0)
-            ApagaAntigos(papeis.pastaDestino, PadraoArquivos(banco), p.copias, arquivoZip);
+            PodaArquivosDoBanco(papeis.pastaDestino, banco, p.copias, arquivoZip);
         // Without an archive the .bkp files are the backups themselves.
         if (p.compacta)
             ApagaSobras({papeis.pastaObservada, papeis.pastaArquivo, papeis.pastaDestino}, banco, p.inicio);

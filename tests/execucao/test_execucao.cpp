@@ -345,7 +345,7 @@ TEST_F(FormatosBrasileiros, AlertaRealVemDepoisDoRegistroEDaTrava)
     bool registroAntesDaEscolha = false;
     bool travaLivreAntesDaEscolha = false;
     std::function<void()> responde = [&] {
-        auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* caixa = qobject_cast<DialogoAviso*>(QApplication::activeModalWidget());
         if (!caixa) {
             QTimer::singleShot(20, responde);
             return;
