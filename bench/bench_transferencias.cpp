@@ -59,7 +59,7 @@ int main(int argc, char** argv)
         p.arquivo = a[6];
         p.ativo = a.size() > 7 && a[7] == QLatin1String("ativo");
         p.progresso = Estimativa(&ultima);
-        status = EnviaFtp(p);
+        status = QStringLiteral("; ") + TextoDaCopia(QStringLiteral("FTP"), EnviaFtp(p));
     }
     else if (a.size() == 5 && a[1] == QLatin1String("email")) {
         PedidoEmail p;
@@ -71,7 +71,7 @@ int main(int argc, char** argv)
         p.assunto = QStringLiteral("Backup");
         p.arquivo = a[4];
         p.progresso = Estimativa(&ultima);
-        status = EnviaEmail(p);
+        status = QStringLiteral("; ") + TextoDaCopia(QStringLiteral("Email"), EnviaEmail(p));
     }
     else if (a.size() == 4 && a[1] == QLatin1String("compor")) {
         return Compor(a[2], a[3]);

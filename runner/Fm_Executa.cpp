@@ -1,17 +1,9 @@
 #include "Fm_Executa.h"
 
 #include "ExecucaoBackup.h"
-#include "ImpressoraErroPadrao.h"
 #include "ImpressoraJanela.h"
-#include "NotificaAlerta.h"
-#include "NotificaEmail.h"
 #include "Notificador.h"
-#include "NotificaMetricas.h"
-#include "NotificaMonitor.h"
-#include "configuracao/Configuracao.h"
-#include "janelas/Confirma.h"
 #include "plataforma/DataHora.h"
-#include "plataforma/Plataforma.h"
 #include "progresso/SaidaProgresso.h"
 
 #include <QApplication>
@@ -26,7 +18,7 @@ namespace {
 const QString EnderecoFabricante = QStringLiteral("www.vaultrun.com.br");
 }
 
-TFm_Executa::TFm_Executa(bool semDisplay, QWidget* parent) : QWidget(parent), semDisplay_(semDisplay)
+TFm_Executa::TFm_Executa(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Fm_Executa"));
     setWindowTitle(QStringLiteral("Backup - ") + EnderecoFabricante);
@@ -50,47 +42,39 @@ TFm_Executa::TFm_Executa(bool semDisplay, QWidget* parent) : QWidget(parent), se
     LbCopia->adjustSize();
     LbCopia->hide();
 
-    Gauge1 = new QProgressBar(this);
-    Gauge1->setObjectName(QStringLiteral("Gauge1"));
-    Gauge1->setGeometry(12, 40, 497, 21);
-    Gauge1->setTextVisible(true);
-    Gauge1->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: rgb(64, 128, 128); }"));
-    Gauge1->setValue(0);
-    Gauge1->hide();
+    barraProgresso = new QProgressBar(this);
+    barraProgresso->setObjectName(QStringLiteral("barraProgresso"));
+    barraProgresso->setGeometry(12, 40, 497, 21);
+    barraProgresso->setTextVisible(true);
+    barraProgresso->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: rgb(64, 128, 128); }"));
+    barraProgresso->setValue(0);
+    barraProgresso->hide();
 
     LbPrevisao = new QLabel(this);
     LbPrevisao->setObjectName(QStringLiteral("LbPrevisao"));
     LbPrevisao->move(12, 64);
     LbPrevisao->hide();
 
-    impressora_ = std::make_unique<ImpressoraJanela>(LbCopia, Gauge1, LbPrevisao);
+    impressora_ = std::make_unique<ImpressoraJanela>(LbCopia, barraProgresso, LbPrevisao);
     sinais_ = std::make_unique<ProgressoEmSinais>(impressora_.get());
     saidas_ = std::make_unique<SaidasProgresso>();
     saidas_->acrescenta(sinais_.get());
-    // Without a display the stage texts go to standard error straight from the
-    // run's thread, so they come out in order with its outcome line.
-    if (semDisplay_) {
-        eco_ = std::make_unique<ImpressoraErroPadrao>();
-        saidas_->acrescenta(eco_.get());
-    }
-
-    // The order is the order they are told in, within each phase: the failure
-    // notice, then the ping whose body is the line so far, then the writers.
-    notificadores_.push_back(std::make_unique<NotificaEmail>(ArquivoConfiguracao(), PastaPrograma()));
-    notificadores_.push_back(std::make_unique<NotificaMonitor>());
-    notificadores_.push_back(std::make_unique<NotificaMetricas>());
-    notificadores_.push_back(std::make_unique<NotificaRegistro>(PastaPrograma()));
-    if (semDisplay_)
-        notificadores_.push_back(std::make_unique<NotificaErroPadrao>());
-    else
-        notificadores_.push_back(std::make_unique<NotificaAlerta>(this, [](const QString& texto) {
-            Confirma(texto, QStringLiteral("&Verificar processo."), QString());
-        }));
-
     FormCreate();
 }
 
 TFm_Executa::~TFm_Executa() = default;
+
+void TFm_Executa::defineExecucao(QString pastaPrograma, QString arquivoConfig, QList<Notificador*> notificadores,
+                                 SaidaProgresso* eco)
+{
+    pastaPrograma_ = std::move(pastaPrograma);
+    arquivoConfig_ = std::move(arquivoConfig);
+    notificadores_ = std::move(notificadores);
+    // Without a display the stage texts go to standard error straight from the
+    // run's thread, so they come out in order with its outcome line.
+    if (eco)
+        saidas_->acrescenta(eco);
+}
 
 void TFm_Executa::CentraNaTela()
 {
@@ -124,10 +108,10 @@ void TFm_Executa::FormActivate()
 
 void TFm_Executa::EscondeProgresso()
 {
-    Gauge1->setVisible(false);
+    barraProgresso->setVisible(false);
     LbPrevisao->setVisible(false);
     LbCopia->setVisible(false);
-    Gauge1->setValue(0);
+    barraProgresso->setValue(0);
     LbPrevisao->clear();
 }
 
@@ -136,12 +120,9 @@ void TFm_Executa::ExecutaBackup()
     showMinimized();
     Iniciado = true;
 
-    QList<Notificador*> notificadores;
-    for (const auto& n : notificadores_)
-        notificadores << n.get();
-    QThread* trabalho = QThread::create([this, notificadores] {
+    QThread* trabalho = QThread::create([this] {
         try {
-            desfecho_ = ::ExecutaBackup({PastaPrograma(), ArquivoConfiguracao(), *saidas_, notificadores});
+            desfecho_ = ::ExecutaBackup({pastaPrograma_, arquivoConfig_, *saidas_, notificadores_});
         } catch (...) {
             erro_ = std::current_exception();
         }

@@ -5,27 +5,36 @@
 // shows what the job tells it.
 #include "Desfecho.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 
-class ImpressoraErroPadrao;
 class ImpressoraJanela;
 class Notificador;
 class ProgressoEmSinais;
 class QLabel;
 class QProgressBar;
+class SaidaProgresso;
 class SaidasProgresso;
 
 class TFm_Executa : public QWidget {
     Q_OBJECT
 public:
-    // `semDisplay`: no one can see or answer the window; stage texts go to
-    // standard error and no alert is shown.
-    explicit TFm_Executa(bool semDisplay, QWidget* parent = nullptr);
+    explicit TFm_Executa(QWidget* parent = nullptr);
     ~TFm_Executa() override;
+
+    // What the run started on activation is, as the program's main built it: the
+    // install folder, its CONFIG.ini, the notifiers in order (owned by main), and
+    // a second progress sink beside the window's (standard error's); may be null.
+    void defineExecucao(QString pastaPrograma, QString arquivoConfig, QList<Notificador*> notificadores,
+                        SaidaProgresso* eco);
+    // The run's outcome once it has ended; empty before, or when it failed with
+    // an error no stage caught.
+    const std::optional<Desfecho>& desfecho() const { return desfecho_; }
 
     void FormCreate();
     void FormActivate();
@@ -36,7 +45,7 @@ public:
     void CentraNaTela();
 
     QLabel* LbCopia = nullptr;
-    QProgressBar* Gauge1 = nullptr;
+    QProgressBar* barraProgresso = nullptr;
     QLabel* LbPrevisao = nullptr;
 
     bool Iniciado = false;
@@ -49,12 +58,12 @@ private:
     // Hides the transfer's gauge and texts and clears them once the run is over.
     void EscondeProgresso();
 
-    bool semDisplay_;
     std::unique_ptr<ImpressoraJanela> impressora_;
     std::unique_ptr<ProgressoEmSinais> sinais_;
-    std::unique_ptr<ImpressoraErroPadrao> eco_;
     std::unique_ptr<SaidasProgresso> saidas_;
-    std::vector<std::unique_ptr<Notificador>> notificadores_;
+    QString pastaPrograma_;
+    QString arquivoConfig_;
+    QList<Notificador*> notificadores_;
     std::optional<Desfecho> desfecho_;
     std::exception_ptr erro_;
 };

@@ -8,7 +8,7 @@ pkgs=(
   # The second compiler CI builds with (.ci/run), warnings as errors on both.
   clang
   qt6-base-dev libgl-dev libzip-dev libcurl4-openssl-dev qt6-translations-l10n
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev
   # The history chart; bookworm's charts package leaves out the OpenGL CMake files it needs.
   qt6-charts-dev libqt6opengl6-dev
   firebird3.0-server firebird3.0-utils

@@ -7,6 +7,8 @@
 #include "plataforma/Terminal.h"
 #include "plataforma/TextoLocal.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
@@ -220,18 +222,51 @@ std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
 {
     if (argc < 2)
         return std::nullopt;
-    // No platform plugin is loaded: this works with no display at all.
+    // No platform plugin is loaded: this works with no display at all. Every
+    // argument is read here, Qt's own (-platform, -style) included, so none of
+    // them reaches a window.
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    const QString verbo = args.value(0);
+    const QStringList args = QCoreApplication::arguments();
     const QString arquivo = ArquivoConfiguracao();
-    if (verbo == QLatin1String("--mostrar") && args.size() == 1)
-        return Mostra(arquivo);
-    if (verbo == QLatin1String("--definir") && args.size() == 2)
-        return Define(arquivo, args[1]);
+
+    const QCommandLineOption definir(QStringLiteral("definir"), {}, QStringLiteral("CHAVE"));
+    const QCommandLineOption mostrar(QStringLiteral("mostrar"));
+    const QCommandLineOption testar(QStringLiteral("testar"), {}, QStringLiteral("teste"));
+    QCommandLineParser leitor;
+    // "-definir" is seven unknown one-letter options, not a long one.
+    leitor.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    leitor.addOptions({definir, mostrar, testar});
+
+    if (!leitor.parse(args)) {
+        // Either an option we do not have, or a verb that wants a value and is the
+        // last argument.
+        if (leitor.unknownOptionNames().isEmpty()) {
+            const QString ultimo = args.last();
+            if (ultimo == QLatin1String("--testar"))
+                return UsoErradoTestar({});
+            return UsoErrado(QStringLiteral("Argumentos errados para %1.").arg(ultimo));
+        }
+        for (const QString& a : args.mid(1)) {
+            const QString nome = a.section(QLatin1Char('='), 0, 0);
+            if (a.startsWith(QLatin1Char('-')) && nome != QLatin1String("--definir") && nome != QLatin1String("--mostrar")
+                && nome != QLatin1String("--testar"))
+                return UsoErrado(QStringLiteral("Opção desconhecida: %1").arg(a));
+        }
+        return UsoErrado(QStringLiteral("Opção desconhecida: %1").arg(leitor.unknownOptionNames().constFirst()));
+    }
+
+    // One verb, once, and nothing else: the first verb given says which usage
+    // text a wrong call gets.
+    const QStringList verbos = leitor.optionNames();
+    if (verbos.isEmpty())
+        return UsoErrado(QStringLiteral("Opção desconhecida: %1").arg(args.value(1)));
+    const QString verbo = QStringLiteral("--") + verbos.constFirst();
+    const bool sozinho = verbos.size() == 1 && leitor.positionalArguments().isEmpty();
     if (verbo == QLatin1String("--testar"))
-        return args.size() == 2 ? Testa(arquivo, args[1]) : UsoErradoTestar({});
-    if (verbo == QLatin1String("--definir") || verbo == QLatin1String("--mostrar"))
+        return sozinho ? Testa(arquivo, leitor.value(testar)) : UsoErradoTestar({});
+    if (!sozinho)
         return UsoErrado(QStringLiteral("Argumentos errados para %1.").arg(verbo));
-    return UsoErrado(QStringLiteral("Opção desconhecida: %1").arg(verbo));
+    if (verbo == QLatin1String("--mostrar"))
+        return Mostra(arquivo);
+    return Define(arquivo, leitor.value(definir));
 }

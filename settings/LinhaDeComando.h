@@ -13,6 +13,10 @@
 //   Zozedad --testar banco    runs one of the window's tests against the saved
 //                             settings and prints its answer.
 //
+// The verbs also take their value after "=" (--definir=CHAVE). Any argument
+// at all, Qt's own -platform and -style included, is read here, so a wrong one
+// is bad usage rather than a window opening.
+//
 // Exit codes: 0 done (the test passed); 1 value refused, file not written or
 // test failed; 2 bad usage (unknown option, key or test).
 #include <optional>

@@ -44,10 +44,10 @@ using A = AbaConfiguracao;
 using T = TipoCampo;
 
 const AbaJanela Abas[] = {
-    {"TabSheet1", "Detalhes"},
-    {"TabSheet2", "Email"},
-    {"TabSheet3", "FTP"},
-    {"TabSheet4", "Avisos"},
+    {"abaDetalhes", "Detalhes"},
+    {"abaEmail", "Email"},
+    {"abaFTP", "FTP"},
+    {"abaAvisos", "Avisos"},
 };
 
 const char* const Informacoes = "Informações : ";
@@ -274,7 +274,7 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
-    PageControl1 = Nomeado(new QTabWidget(this), "PageControl1");
+    abas = Nomeado(new QTabWidget(this), "abas");
     MontaCampos();
 
     BtSalvar = Nomeado(new QPushButton(QStringLiteral("&Salvar configurações"), this), "BtSalvar");
@@ -286,15 +286,15 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
         b->setIconSize(QSize(24, 24));
         b->setMinimumHeight(40);
     }
-    connect(BtSalvar, &QPushButton::clicked, this, &TFm_Principal::BtSalvarClick);
-    connect(BtRestaurar, &QPushButton::clicked, this, &TFm_Principal::BtRestaurarClick);
+    connect(BtSalvar, &QPushButton::clicked, this, &TFm_Principal::SalvaConfiguracao);
+    connect(BtRestaurar, &QPushButton::clicked, this, &TFm_Principal::AbreRestauracao);
     PainelExecucao = new TPainelExecucao(pasta, this);
     BtHistorico = Nomeado(new QPushButton(QStringLiteral("&Histórico"), this), "BtHistorico");
     BtHistorico->setIcon(Icone(QStringLiteral("document-open-recent"), QStyle::SP_FileDialogDetailedView));
     BtHistorico->setAutoDefault(true);
     BtHistorico->setIconSize(QSize(24, 24));
     BtHistorico->setMinimumHeight(40);
-    connect(BtHistorico, &QPushButton::clicked, this, &TFm_Principal::BtHistoricoClick);
+    connect(BtHistorico, &QPushButton::clicked, this, &TFm_Principal::AbreHistorico);
 
     auto* botoes = new QHBoxLayout;
     botoes->addWidget(BtSalvar);
@@ -302,7 +302,7 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
     botoes->addWidget(PainelExecucao->BtExecutarAgora);
     botoes->addWidget(BtHistorico);
     auto* janela = new QVBoxLayout(this);
-    janela->addWidget(PageControl1);
+    janela->addWidget(abas);
     janela->addWidget(PainelExecucao);
     janela->addLayout(botoes);
     // The window keeps the size its contents need: no resizing, no maximising.
@@ -310,7 +310,7 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
 
     // Tab order: the fields of each tab (a field's button after its box),
     // then the two buttons.
-    QList<QWidget*> ordem{PageControl1};
+    QList<QWidget*> ordem{abas};
     for (const CampoMontado& m : campos_) {
         ordem << m.campo;
         if (m.botao)
@@ -326,7 +326,7 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
     Fm_Recupera = new TFm_Recupera([this] { return ValoresDosCampos(); }, pasta, this);
     Fm_Historico = new TFm_Historico([this] { return ValoresDosCampos(); }, pasta, this);
     MontaBotoesTeste(this);
-    FormCreate();
+    CarregaConfiguracao();
 }
 
 TFm_Principal::~TFm_Principal() = default;
@@ -336,7 +336,7 @@ void TFm_Principal::MontaCampos()
     std::vector<QVBoxLayout*> colunas;
     for (const AbaJanela& a : Abas) {
         QWidget* pagina = Nomeado(new QWidget, a.nome);
-        PageControl1->addTab(pagina, QString::fromUtf8(a.titulo));
+        abas->addTab(pagina, QString::fromUtf8(a.titulo));
         colunas.push_back(new QVBoxLayout(pagina));
     }
 
@@ -345,7 +345,7 @@ void TFm_Principal::MontaCampos()
     for (const CampoJanela& c : Campos) {
         const int aba = static_cast<int>(c.aba);
         if (!anterior || anterior->aba != c.aba || std::strcmp(anterior->grupo, c.grupo) != 0)
-            grupo.emplace(PageControl1->widget(aba), colunas[aba], QString::fromUtf8(c.grupo));
+            grupo.emplace(abas->widget(aba), colunas[aba], QString::fromUtf8(c.grupo));
         anterior = &c;
 
         const QString legenda = QString::fromUtf8(c.legenda);
@@ -410,10 +410,10 @@ QWidget* TFm_Principal::Campo(QLatin1StringView chave) const
     return nullptr;
 }
 
-void TFm_Principal::FormCreate()
+void TFm_Principal::CarregaConfiguracao()
 {
     PreparaCampos(this);
-    PageControl1->setCurrentIndex(0);
+    abas->setCurrentIndex(0);
 
     const QFileInfo programa(QCoreApplication::applicationFilePath());
     if (programa.isFile())
@@ -474,7 +474,7 @@ Configuracao TFm_Principal::ValoresDosCampos() const
     return c;
 }
 
-void TFm_Principal::BtSalvarClick()
+void TFm_Principal::SalvaConfiguracao()
 {
     Configuracao c = ValoresDosCampos();
     const Configuracao digitados = c;
@@ -485,7 +485,7 @@ void TFm_Principal::BtSalvarClick()
         for (const CampoMontado& m : campos_)
             if (std::strcmp(m.linha->chave, falha->chave) == 0) {
                 // A field on a hidden tab cannot take the focus: the tab first.
-                PageControl1->setCurrentIndex(static_cast<int>(m.linha->aba));
+                abas->setCurrentIndex(static_cast<int>(m.linha->aba));
                 m.campo->setFocus();
             }
         Confirma(falha->mensagem, QString::fromUtf8(OpcaoVerificar), QString());
@@ -522,7 +522,7 @@ void TFm_Principal::BtSalvarClick()
     close();
 }
 
-void TFm_Principal::BtRestaurarClick()
+void TFm_Principal::AbreRestauracao()
 {
     if (Confirma(QStringLiteral("ATENÇÃO! Está rotina irá DESTRUIR a base existente, sobrepondo com a base recuperada de um backup."),
                  QStringLiteral("&Ok, entendi."), QStringLiteral("&Revisar processo."))) {
@@ -532,7 +532,7 @@ void TFm_Principal::BtRestaurarClick()
     }
 }
 
-void TFm_Principal::BtHistoricoClick()
+void TFm_Principal::AbreHistorico()
 {
     // Not modal: the settings stay at hand while the history is read.
     Fm_Historico->Mostra();
@@ -545,12 +545,12 @@ void TFm_Principal::EscolhePasta(const QString& sufixo, QLineEdit* edit)
         edit->setText(caminho);
 }
 
-bool TFm_Principal::FormKeyPress(int tecla) { return EnterComoTab(this, tecla); }
+bool TFm_Principal::TrataTecla(int tecla) { return EnterComoTab(this, tecla); }
 
 void TFm_Principal::keyPressEvent(QKeyEvent* evento)
 {
     // Buttons take Enter themselves (they press); the fields pass it up to here.
-    if (!FormKeyPress(evento->key()))
+    if (!TrataTecla(evento->key()))
         QWidget::keyPressEvent(evento);
 }
 

@@ -74,13 +74,15 @@ public:
                            QWidget* parent = nullptr);
     ~TFm_Principal() override;
 
-    void FormCreate();
-    void BtSalvarClick();
-    void BtRestaurarClick();
-    void BtHistoricoClick();
+    // The window made ready: the first tab, the version in the title, the boxes
+    // filled from CONFIG.ini (the defaults where it has no value).
+    void CarregaConfiguracao();
+    void SalvaConfiguracao();
+    void AbreRestauracao();
+    void AbreHistorico();
     void EscolhePasta(const QString& sufixo, QLineEdit* edit);
     // Enter moves to the next field as Tab does. True when the key was taken.
-    bool FormKeyPress(int tecla);
+    bool TrataTecla(int tecla);
 
     // The settings as the boxes hold them now (passwords in clear).
     Configuracao ValoresDosCampos() const;
@@ -93,7 +95,7 @@ public:
     // The folder browse; tests replace it.
     std::function<QString(QWidget* dono, const QString& titulo)> SelecionaPasta;
 
-    QTabWidget* PageControl1 = nullptr;
+    QTabWidget* abas = nullptr;
     QPushButton* BtSalvar = nullptr;
     QPushButton* BtRestaurar = nullptr;
     QPushButton* BtHistorico = nullptr;

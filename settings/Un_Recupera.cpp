@@ -43,18 +43,18 @@ TFm_Recupera::TFm_Recupera(std::function<Configuracao()> valores, const QString&
     setWindowTitle(QStringLiteral("Recuperar backup"));
 
     formulario_ = new QWidget(this);
-    Label7 = Nomeado(new QLabel(QStringLiteral("Host :"), formulario_), "Label7");
-    Edit1 = Nomeado(new QLineEdit(formulario_), "Edit1");
-    Label5 = Nomeado(new QLabel(QStringLiteral("Informe arquivo de backup para recuperar :"), formulario_), "Label5");
+    rotuloHost = Nomeado(new QLabel(QStringLiteral("Host :"), formulario_), "rotuloHost");
+    caixaHost = Nomeado(new QLineEdit(formulario_), "caixaHost");
+    rotuloBackup = Nomeado(new QLabel(QStringLiteral("Informe arquivo de backup para recuperar :"), formulario_), "rotuloBackup");
     FeBackup = Nomeado(new TFilenameEdit(QStringLiteral("Arquivo de Backup (*)"), formulario_), "FeBackup");
-    Label1 = Nomeado(new QLabel(QStringLiteral("Informe nome da base de dados :"), formulario_), "Label1");
+    rotuloBase = Nomeado(new QLabel(QStringLiteral("Informe nome da base de dados :"), formulario_), "rotuloBase");
     FeBase = Nomeado(new TFilenameEdit(QStringLiteral("Base de Dados FDB (*.FDB *.fdb)"), formulario_), "FeBase");
-    CheckBox1 = Nomeado(new QCheckBox(QStringLiteral("Aplicar correção para mudança de versão 2.1 > 2.5"), formulario_), "CheckBox1");
+    correcaoVersao = Nomeado(new QCheckBox(QStringLiteral("Aplicar correção para mudança de versão 2.1 > 2.5"), formulario_), "correcaoVersao");
     LbCopia = Nomeado(new QLabel(formulario_), "LbCopia");
-    BitBtn1 = Nomeado(new QPushButton(QStringLiteral("&Recuperar backup"), formulario_), "BitBtn1");
-    BitBtn1->setIcon(Icone(QStringLiteral("document-revert"), QStyle::SP_DialogApplyButton));
-    BitBtn2 = Nomeado(new QPushButton(QStringLiteral("&Fechar rotina"), formulario_), "BitBtn2");
-    BitBtn2->setIcon(Icone(QStringLiteral("window-close"), QStyle::SP_DialogCloseButton));
+    botaoRecuperar = Nomeado(new QPushButton(QStringLiteral("&Recuperar backup"), formulario_), "botaoRecuperar");
+    botaoRecuperar->setIcon(Icone(QStringLiteral("document-revert"), QStyle::SP_DialogApplyButton));
+    botaoFechar = Nomeado(new QPushButton(QStringLiteral("&Fechar rotina"), formulario_), "botaoFechar");
+    botaoFechar->setIcon(Icone(QStringLiteral("window-close"), QStyle::SP_DialogCloseButton));
     // A failure's page: why, then the whole report.
     falha_ = new QWidget(this);
     LbMotivo = Nomeado(new QLabel(falha_), "LbMotivo");
@@ -62,44 +62,44 @@ TFm_Recupera::TFm_Recupera(std::function<Configuracao()> valores, const QString&
     LbMotivo->setTextFormat(Qt::PlainText);
     LbMotivo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     LbMotivo->setStyleSheet(QStringLiteral("color: %1;").arg(Vermelho.name()));
-    Memo1 = Nomeado(new QPlainTextEdit(falha_), "Memo1");
-    Memo1->setReadOnly(true);
+    relatorio = Nomeado(new QPlainTextEdit(falha_), "relatorio");
+    relatorio->setReadOnly(true);
     BtVoltar = Nomeado(new QPushButton(QStringLiteral("&Voltar"), falha_), "BtVoltar");
     BtVoltar->setIcon(Icone(QStringLiteral("go-previous"), QStyle::SP_ArrowBack));
     BtVoltar->setAutoDefault(true);
-    connect(BtVoltar, &QPushButton::clicked, this, &TFm_Recupera::BtVoltarClick);
+    connect(BtVoltar, &QPushButton::clicked, this, &TFm_Recupera::Volta);
     auto* paginaFalha = new QVBoxLayout(falha_);
     paginaFalha->setContentsMargins(0, 0, 0, 0);
     paginaFalha->addWidget(LbMotivo);
-    paginaFalha->addWidget(Memo1, 1);
+    paginaFalha->addWidget(relatorio, 1);
     paginaFalha->addWidget(BtVoltar, 0, Qt::AlignLeft);
     LbNotas = Nomeado(new QLabel(formulario_), "LbNotas");
     LbNotas->setWordWrap(true);
     LbNotas->setTextFormat(Qt::PlainText);
     LbNotas->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    for (QWidget* w : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(FeBackup), static_cast<QWidget*>(FeBase),
+    for (QWidget* w : {static_cast<QWidget*>(caixaHost), static_cast<QWidget*>(FeBackup), static_cast<QWidget*>(FeBase),
                        static_cast<QWidget*>(LbCopia), static_cast<QWidget*>(LbMotivo)})
         w->setFont(Negrito(w->font()));
-    for (QPushButton* b : {BitBtn1, BitBtn2}) {
+    for (QPushButton* b : {botaoRecuperar, botaoFechar}) {
         b->setAutoDefault(true);  // Enter on the focused button presses it
         b->setIconSize(QSize(24, 24));
         b->setMinimumSize(176, 39);
     }
-    connect(BitBtn1, &QPushButton::clicked, this, &TFm_Recupera::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TFm_Recupera::BitBtn2Click);
+    connect(botaoRecuperar, &QPushButton::clicked, this, &TFm_Recupera::Recupera);
+    connect(botaoFechar, &QPushButton::clicked, this, &TFm_Recupera::FechaRotina);
 
     auto* campos = new QVBoxLayout(formulario_);
-    for (QWidget* w : {static_cast<QWidget*>(Label7), static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Label5),
-                       static_cast<QWidget*>(FeBackup), static_cast<QWidget*>(Label1), static_cast<QWidget*>(FeBase),
-                       static_cast<QWidget*>(CheckBox1)})
+    for (QWidget* w : {static_cast<QWidget*>(rotuloHost), static_cast<QWidget*>(caixaHost), static_cast<QWidget*>(rotuloBackup),
+                       static_cast<QWidget*>(FeBackup), static_cast<QWidget*>(rotuloBase), static_cast<QWidget*>(FeBase),
+                       static_cast<QWidget*>(correcaoVersao)})
         campos->addWidget(w);
     // The status and the buttons share one line: the buttons cover the status
     // while they are shown, and it is read once they are hidden.
     auto* linha = new QGridLayout;
     linha->addWidget(LbCopia, 0, 0, 1, 2);
-    linha->addWidget(BitBtn1, 0, 0);
-    linha->addWidget(BitBtn2, 0, 1);
+    linha->addWidget(botaoRecuperar, 0, 0);
+    linha->addWidget(botaoFechar, 0, 1);
     campos->addSpacing(8);
     campos->addLayout(linha);
     campos->addWidget(LbNotas);
@@ -110,7 +110,7 @@ TFm_Recupera::TFm_Recupera(std::function<Configuracao()> valores, const QString&
     paginas_->addWidget(formulario_);
     paginas_->addWidget(falha_);
 
-    const QList<QWidget*> ordem{FeBackup, FeBase, CheckBox1, BitBtn1, BitBtn2, Edit1, Memo1, BtVoltar};
+    const QList<QWidget*> ordem{FeBackup, FeBase, correcaoVersao, botaoRecuperar, botaoFechar, caixaHost, relatorio, BtVoltar};
     for (qsizetype i = 1; i < ordem.size(); ++i)
         QWidget::setTabOrder(ordem[i - 1], ordem[i]);
     PreparaCampos(this);
@@ -121,16 +121,16 @@ void TFm_Recupera::showEvent(QShowEvent* evento)
 {
     QWidget::showEvent(evento);
     if (!evento->spontaneous())
-        FormShow();
+        PreencheFormulario();
 }
 
-void TFm_Recupera::FormShow()
+void TFm_Recupera::PreencheFormulario()
 {
     const Configuracao valores = valores_();
     FeBackup->InitialDir = valores.Destino;
     FeBackup->setText(QString());
     FeBase->setText(valores.Origem);
-    Edit1->setText(valores.Host);
+    caixaHost->setText(valores.Host);
     MostraFormulario();
 }
 
@@ -140,14 +140,14 @@ void TFm_Recupera::MostraFormulario()
     LbMotivo->clear();
     LbNotas->clear();
     Status(QString(), Verde);
-    BitBtn1->show();
-    BitBtn2->show();
+    botaoRecuperar->show();
+    botaoFechar->show();
     FeBackup->setFocus();
 }
 
 // The fields stay as they were: a wrong path or a missing password is mended
 // and tried again without typing it all anew.
-void TFm_Recupera::BtVoltarClick() { MostraFormulario(); }
+void TFm_Recupera::Volta() { MostraFormulario(); }
 
 void TFm_Recupera::Status(const QString& texto, const QColor& cor)
 {
@@ -155,18 +155,18 @@ void TFm_Recupera::Status(const QString& texto, const QColor& cor)
     LbCopia->setStyleSheet(QStringLiteral("color: %1;").arg(cor.name()));
 }
 
-void TFm_Recupera::BitBtn1Click()
+void TFm_Recupera::Recupera()
 {
     // What is about to be destroyed and by what, as the operator can check it.
     const QString semAspas = FeBackup->text().remove(QLatin1Char('"')).trimmed();
     if (Confirma(QStringLiteral("ATENÇÃO! ÚLTIMO AVISO !!!\r\rEstá rotina irá DESTRUIR a base existente, sobrepondo com "
                                 "a base recuperada de um backup.\r\rBase de dados: %1\rArquivo de backup: %2\r"
                                 "Data do backup: %3\r\rVocê tem CERTEZA que deseja continuar?")
-                     .arg(Edit1->text() + FeBase->text().remove(QLatin1Char('"')), semAspas, DataDoBackup(semAspas)),
+                     .arg(caixaHost->text() + FeBase->text().remove(QLatin1Char('"')), semAspas, DataDoBackup(semAspas)),
                  QStringLiteral("&Não! Verificar informações."), QStringLiteral("&SIM, processar arquivo.")))
         return;
-    BitBtn1->hide();
-    BitBtn2->hide();
+    botaoRecuperar->hide();
+    botaoFechar->hide();
     // The file dialog's habit of quoting names with blanks: quotes are no part of
     // a name.
     FeBackup->setText(FeBackup->text().remove(QLatin1Char('"')));
@@ -178,9 +178,9 @@ void TFm_Recupera::BitBtn1Click()
     pedido.senha = valores.SYSDBAPass;
     pedido.senhaZip = valores.ZipSenha;
     pedido.backup = FeBackup->text();
-    pedido.host = Edit1->text();
+    pedido.host = caixaHost->text();
     pedido.banco = FeBase->text();
-    pedido.correcaoVersao = CheckBox1->isChecked();
+    pedido.correcaoVersao = correcaoVersao->isChecked();
     pedido.pastaPrograma = pastaPrograma_;
     pedido.destino = valores.Destino;
     // The restore runs on a worker thread while this window keeps painting; its
@@ -202,21 +202,21 @@ void TFm_Recupera::BitBtn1Click()
     if (resultado.restaurado) {
         Status(QStringLiteral("[ Backup Restaurado. ]"), Verde);
         LbNotas->setText(resultado.notas.join(QLatin1Char('\n')));
-        BitBtn2->show();
-        BitBtn2->setFocus();
+        botaoFechar->show();
+        botaoFechar->setFocus();
         return;
     }
     Status(QStringLiteral("[ FALHA ]"), Vermelho);
     LbMotivo->setText(QStringLiteral("[ FALHA ] ") + resultado.motivo);
-    Memo1->setPlainText(DeTextoLocal(resultado.relatorio));
+    relatorio->setPlainText(DeTextoLocal(resultado.relatorio));
     Confirma(QStringLiteral("ATENÇÃO ! Falha na execução da rotina !\rEntre em contato com a Ardenza Informática para "
                             "análise do registro de backup."),
              QStringLiteral("&Verificar processo."), QString());
     paginas_->setCurrentWidget(falha_);
-    Memo1->setFocus();
+    relatorio->setFocus();
 }
 
-void TFm_Recupera::BitBtn2Click() { close(); }
+void TFm_Recupera::FechaRotina() { close(); }
 
 void TFm_Recupera::closeEvent(QCloseEvent* evento)
 {
@@ -229,10 +229,10 @@ void TFm_Recupera::closeEvent(QCloseEvent* evento)
     QWidget::closeEvent(evento);
 }
 
-bool TFm_Recupera::FormKeyPress(int tecla) { return EnterComoTab(this, tecla); }
+bool TFm_Recupera::TrataTecla(int tecla) { return EnterComoTab(this, tecla); }
 
 void TFm_Recupera::keyPressEvent(QKeyEvent* evento)
 {
-    if (!FormKeyPress(evento->key()))
+    if (!TrataTecla(evento->key()))
         QWidget::keyPressEvent(evento);
 }

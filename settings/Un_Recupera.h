@@ -26,30 +26,33 @@ public:
     // holds restore.log and the scratch folder Restaura.
     TFm_Recupera(std::function<Configuracao()> valores, const QString& pastaPrograma, QWidget* parent = nullptr);
 
-    void FormShow();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    bool FormKeyPress(int tecla);
+    // The form afresh from the settings as they stand (each time the window opens).
+    void PreencheFormulario();
+    // The restore the form asks for, after the last warning ("Recuperar backup").
+    void Recupera();
+    void FechaRotina();
+    // Enter moves to the next field as Tab does. True when the key was taken.
+    bool TrataTecla(int tecla);
 
-    QLabel* Label7 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLabel* Label5 = nullptr;
+    QLabel* rotuloHost = nullptr;
+    QLineEdit* caixaHost = nullptr;
+    QLabel* rotuloBackup = nullptr;
     TFilenameEdit* FeBackup = nullptr;
-    QLabel* Label1 = nullptr;
+    QLabel* rotuloBase = nullptr;
     TFilenameEdit* FeBase = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
+    QCheckBox* correcaoVersao = nullptr;
     QLabel* LbCopia = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
+    QPushButton* botaoRecuperar = nullptr;
+    QPushButton* botaoFechar = nullptr;
     // Under the outcome of a restore that went through: where the replaced
     // database was copied, a scratch database left behind.
     QLabel* LbNotas = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
+    QPlainTextEdit* relatorio = nullptr;
     // Over the report on failure: "[ FALHA ]" and why, in one line.
     QLabel* LbMotivo = nullptr;
     // Under the report on failure: back to the form as it was filled in.
     QPushButton* BtVoltar = nullptr;
-    void BtVoltarClick();
+    void Volta();
 
 protected:
     void closeEvent(QCloseEvent* evento) override;

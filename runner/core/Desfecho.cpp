@@ -1,6 +1,7 @@
 #include "Desfecho.h"
 
 #include "plataforma/DataHora.h"
+#include "registro/LinhaRegistro.h"
 
 #include <algorithm>
 
@@ -36,9 +37,28 @@ QString TextoResultado(const Desfecho& d)
     if (!d.falhou())
         // Here the copies read newest first (e-mail before FTP), as the line has
         // always been written; a failure lists them in the order they were sent.
-        return QStringLiteral(" - OK - Executado com sucesso") + Copias(d.copias, true) + QStringLiteral("; iniciado ")
-            + FormatoC(d.inicio) + avisos;
-    return QStringLiteral(" - FALHA - ") + Falha(d) + avisos;
+        return TextoDoResultado(true, QStringLiteral("Executado com sucesso") + Copias(d.copias, true)
+                                              + QStringLiteral("; iniciado ") + FormatoC(d.inicio) + avisos);
+    return TextoDoResultado(false, Falha(d) + avisos);
 }
 
 QString TextoAlerta(const Desfecho& d) { return QStringLiteral("Erro no backup diário: ") + Falha(d); }
+
+ResultadoExecucao ResultadoDe(const Desfecho& d)
+{
+    ResultadoExecucao r;
+    r.ok = !d.falhou();
+    r.tipo = d.tipo;
+    r.codigoSaida = d.codigoSaida();
+    // What the line states, without its leading " - ".
+    r.texto = TextoSemControles(TextoResultado(d).mid(3));
+    r.mensagem = d.mensagem;
+    r.arquivo = d.arquivo;
+    for (const StatusCopia& s : d.copias)
+        r.copias.append({s.destino, s.ok, s.texto});
+    r.avisos = d.avisos;
+    r.inicio = d.inicio;
+    r.milissegundosBackup = d.milissegundosBackup;
+    r.milissegundosRestauracao = d.milissegundosRestauracao;
+    return r;
+}

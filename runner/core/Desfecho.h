@@ -3,20 +3,13 @@
 // copy answered, and the run's start. The run log line, the alert text and the
 // exit code are all read off this one value.
 #include "destinos/Destino.h"
+#include "registro/ResultadoExecucao.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-enum class TipoDesfecho {
-    Sucesso,          // the backup went well (a copy may still have failed)
-    OutraExecucao,    // another run holds the lock; nothing was touched
-    Verificacao,      // a check before the backup failed
-    Backup,           // the backup procedure failed
-    Interrompida,     // an earlier run died without its line (reported by the next)
-};
 
 struct Desfecho {
     TipoDesfecho tipo = TipoDesfecho::Sucesso;
@@ -52,3 +45,6 @@ QString TextoResultado(const Desfecho& d);
 
 // The text of the failure alert.
 QString TextoAlerta(const Desfecho& d);
+
+// The outcome as it leaves the runner (--json).
+ResultadoExecucao ResultadoDe(const Desfecho& d);

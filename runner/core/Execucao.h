@@ -1,5 +1,7 @@
 #pragma once
 // The runner's decisions, kept apart from its window so they can be tested alone.
+#include "registro/LinhaRegistro.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -16,20 +18,6 @@ Configuracao ConfiguracaoDaExecucao(const QString& arquivo, const QString& pasta
 // message, empty when all pass.
 QString VerificaConfiguracao(const Configuracao& cfg);
 
-// The text with every control character written as a visible escape ("\x0D",
-// "\x1B", "\u009B"): a setting or a server's reply copied into a one-line record
-// must not split that line or reach a terminal as a command.
-QString TextoSemControles(const QString& texto);
-
 // Writes the text, control characters escaped, as one line to standard error and
 // flushes it at once: a failure said there must be seen even if the run dies next.
 void EscreveErroPadrao(const QString& texto);
-
-// The run log line without its CR LF: "<agora in c format> - Base <outcome>",
-// control characters of the outcome escaped.
-QString LinhaDoRegistro(const QDateTime& agora, const QString& resultado);
-
-// Appends "<now in c format> - Base <outcome>" and CR LF to the run log, creating
-// it when missing; control characters of the outcome are escaped. Throws Erro when
-// the file cannot be opened or written.
-void AcrescentaRegistro(const QString& arquivo, const QDateTime& agora, const QString& resultado);

@@ -72,15 +72,18 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     Desfecho d;
     d.alerta = cfg.Alerta;
     d.inicio = QDateTime::currentDateTime();
-    for (Notificador* n : p.notificadores)
-        Isolado(d, [&] { n->inicia(cfg); });
 
+    // A run the lock refuses has not begun: the run in progress is the one the
+    // monitor and the metrics are following, so they hear nothing of this one
+    // (no start, no failure); its line and its notice still say it was refused.
     TravaExecucao trava(p.pastaPrograma);
     if (!trava.adquire(d.inicio)) {
         d.tipo = TipoDesfecho::OutraExecucao;
         d.mensagem = MensagemOutraExecucao;
         return Conclui(p, nullptr, d);
     }
+    for (Notificador* n : p.notificadores)
+        Isolado(d, [&] { n->inicia(cfg); });
     // The run before this one died without its line: it gets one now, ahead of
     // this run's own. Nobody is kept waiting for it.
     if (const auto& interrompida = trava.execucaoInterrompida()) {
@@ -117,6 +120,8 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
         .copias = cfg.Copias,
         .inicio = d.inicio,
         .senhaZip = cfg.ZipSenha,
+        .pastaPrograma = p.pastaPrograma,
+        .arquivoConfig = p.arquivoConfig,
     });
     d.mensagem = backup.mensagem;
     d.arquivo = backup.arquivo;

@@ -82,11 +82,13 @@ NotificaEmail::NotificaEmail(QString arquivoConfiguracao, QString pastaPrograma,
 {
 }
 
+void NotificaEmail::inicia(const Configuracao& cfg) { cfg_ = cfg; }
+
 QString NotificaEmail::antecipa(const Desfecho& desfecho)
 {
     if (!desfecho.falhou())
         return {};
-    const Configuracao cfg = ConfiguracaoDaExecucao(arquivoConfiguracao_, pastaPrograma_);
+    const Configuracao cfg = cfg_ ? *cfg_ : ConfiguracaoDaExecucao(arquivoConfiguracao_, pastaPrograma_);
     if (!cfg.EmailFalha || cfg.EmailSMTP.isEmpty() || cfg.EmailDest.isEmpty())
         return {};
     const QString falha = QStringLiteral("Aviso por email: ");
@@ -101,8 +103,7 @@ QString NotificaEmail::antecipa(const Desfecho& desfecho)
     pedido.assunto = aviso.assunto;
     pedido.texto = aviso.texto;
     pedido.tempos = tempos_;
-    const QString resposta = EnviaEmail(pedido);
-    if (const auto motivo = MotivoFalhaEmail(resposta))
-        return falha + *motivo;
+    if (const ResultadoTransferencia resposta = EnviaEmail(pedido); !resposta.ok)
+        return falha + resposta.motivo;
     return QStringLiteral("Aviso por email enviado");
 }

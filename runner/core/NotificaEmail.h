@@ -5,12 +5,14 @@
 // written, and its own outcome ("Aviso por email enviado", or why not) goes into
 // that line; a notice that cannot go never changes the run's verdict.
 #include "Notificador.h"
+#include "configuracao/Configuracao.h"
 #include "transferencias/SessaoCurl.h"
 
 #include <QDateTime>
 #include <QString>
 
-struct Configuracao;
+#include <optional>
+
 struct Desfecho;
 
 // The most lines of gbak's report a notice carries.
@@ -31,9 +33,11 @@ MensagemAviso ComposicaoAviso(const Desfecho& d, const Configuracao& cfg, const 
 
 class NotificaEmail : public Notificador {
 public:
-    // The settings are read from `arquivoConfiguracao` when a run has failed,
-    // folders taken from `pastaPrograma` as the run takes them.
+    // The settings are the run's own, as `inicia` gives them. A failure told
+    // without them (a run the lock refused never begins) reads them from
+    // `arquivoConfiguracao`, folders taken from `pastaPrograma` as the run takes them.
     NotificaEmail(QString arquivoConfiguracao, QString pastaPrograma, TemposLimite tempos = {});
+    void inicia(const Configuracao& cfg) override;
     // Sends the notice of a failed run when the settings ask for it; returns
     // "Aviso por email enviado", "Aviso por email: " + why not, or nothing when no
     // notice was due.
@@ -44,4 +48,5 @@ private:
     QString arquivoConfiguracao_;
     QString pastaPrograma_;
     TemposLimite tempos_;
+    std::optional<Configuracao> cfg_;  // the run's settings, once it has begun
 };

@@ -54,13 +54,12 @@ bool ExecucaoAgora::inicia()
     }
 
     resto_.clear();
-    desfecho_.clear();
+    saida_.clear();
     ultima_.clear();
     processo_ = new QProcess(this);
     processo_->setWorkingDirectory(pasta_);
-    // Its standard output carries nothing of the run; both channels are read as one.
-    processo_->setProcessChannelMode(QProcess::MergedChannels);
-    connect(processo_, &QProcess::readyRead, this, &ExecucaoAgora::leSaida);
+    connect(processo_, &QProcess::readyReadStandardError, this, &ExecucaoAgora::leErros);
+    connect(processo_, &QProcess::readyReadStandardOutput, this, [this] { saida_ += processo_->readAllStandardOutput(); });
     connect(processo_, &QProcess::finished, this, &ExecucaoAgora::conclui);
     connect(processo_, &QProcess::errorOccurred, this, &ExecucaoAgora::falhaAoIniciar);
 #ifdef Q_OS_UNIX
@@ -68,7 +67,7 @@ bool ExecucaoAgora::inicia()
     // started too, not the runner alone.
     processo_->setChildProcessModifier([] { ::setpgid(0, 0); });
 #endif
-    processo_->start(programa(), {QStringLiteral("--sem-janela")});
+    processo_->start(programa(), {QStringLiteral("--sem-janela"), QStringLiteral("--json")});
     return processo_ != nullptr;
 }
 
@@ -83,9 +82,9 @@ void ExecucaoAgora::falhaAoIniciar(QProcess::ProcessError erro)
     emit recusada(QStringLiteral("Não foi possível iniciar o programa de backup: ") + motivo);
 }
 
-void ExecucaoAgora::leSaida()
+void ExecucaoAgora::leErros()
 {
-    resto_ += processo_->readAll();
+    resto_ += processo_->readAllStandardError();
     qsizetype fim;
     while ((fim = resto_.indexOf('\n')) >= 0) {
         trataLinha(resto_.left(fim));
@@ -99,13 +98,6 @@ void ExecucaoAgora::trataLinha(const QByteArray& bytes)
     const QString linha = DeTextoLocal(bytes).trimmed();
     if (linha.isEmpty())
         return;
-    // The outcome is the run log line's text after the date and base: " - OK - ..."
-    // or " - FALHA - ...". A run that takes over a dead run's lock prints that
-    // run's FALHA line first; the last one read is this run's.
-    if (linha.startsWith(QStringLiteral("- OK - ")) || linha.startsWith(QStringLiteral("- FALHA - "))) {
-        desfecho_ = linha.mid(2);
-        return;
-    }
     ultima_ = linha;
     emit etapa(linha);
 }
@@ -114,25 +106,36 @@ void ExecucaoAgora::conclui(int codigo, QProcess::ExitStatus estado)
 {
     if (!processo_)
         return;
-    leSaida();
+    leErros();
     if (!resto_.isEmpty())
         trataLinha(std::exchange(resto_, {}));
+    saida_ += processo_->readAllStandardOutput();
     processo_->deleteLater();
     processo_ = nullptr;
 
-    if (desfecho_ == QStringLiteral("FALHA - ") + MensagemOutraExecucao) {
-        emit recusada(MensagemOutraExecucao);
+    // The outcome is the last line of standard output; nothing else is printed there.
+    std::optional<ResultadoExecucao> lido;
+    for (const QByteArray& linha : saida_.trimmed().split('\n'))
+        lido = ResultadoDeJson(linha);
+    if (lido && lido->tipo == TipoDesfecho::OutraExecucao) {
+        emit recusada(lido->mensagem);
         return;
     }
     if (estado != QProcess::NormalExit)
         codigo = -1;
-    // A runner that died before its outcome line (killed, crashed) still ends
+    // A runner that died before telling its outcome (killed, crashed) still ends
     // in a verdict, with the last thing it said.
-    QString desfecho = desfecho_;
-    if (desfecho.isEmpty())
-        desfecho = QStringLiteral("FALHA - O programa de backup terminou sem informar o resultado")
+    ResultadoExecucao resultado;
+    if (lido && estado == QProcess::NormalExit) {
+        resultado = *lido;
+    } else {
+        resultado.ok = false;
+        resultado.mensagem = QStringLiteral("O programa de backup terminou sem informar o resultado")
             + (ultima_.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + ultima_);
-    emit terminou(desfecho, codigo);
+        resultado.texto = QStringLiteral("FALHA - ") + resultado.mensagem;
+    }
+    resultado.codigoSaida = codigo;
+    emit terminou(resultado);
 }
 
 void ExecucaoAgora::interrompe()

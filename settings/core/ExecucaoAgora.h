@@ -2,11 +2,14 @@
 // A backup run started by hand from the settings tool: the runner program that
 // stands beside it (Vaultrun, the same program a scheduler starts) as a child
 // process, with "--sem-janela" so that it opens no window and puts up no alert
-// of its own. The child prints its stage lines and its outcome line on standard
-// error; this class reads them as they come, on the thread it lives on, and says
-// what they mean. The run is the child's: its run log line, lock and notices are
-// those of any run.
+// of its own, and "--json" so that it tells its outcome as data. The child
+// prints its stage lines on standard error, read as they come and shown as they
+// stand; its outcome is the JSON line of its standard output
+// (registro/ResultadoExecucao), read once it has ended, on the thread this lives
+// on. The run is the child's: its run log line, lock and notices are those of
+// any run.
 #include "plataforma/Plataforma.h"
+#include "registro/ResultadoExecucao.h"
 
 #include <QObject>
 #include <QProcess>
@@ -32,24 +35,25 @@ public:
     QString programa() const;
 
 signals:
-    // A stage line of the child, as it printed it.
+    // A line the child printed on standard error, as it printed it.
     void etapa(const QString& texto);
-    // The child's outcome line without its leading "- " ("OK - ...", "FALHA - ..."),
-    // and its exit code (-1 when it crashed).
-    void terminou(const QString& desfecho, int codigo);
+    // The child's outcome, its exit code as the child ended (-1 when it
+    // crashed). A child that ended without telling one gets a FALHA outcome
+    // saying so, with the last line it printed.
+    void terminou(const ResultadoExecucao& resultado);
     // The run did not happen: another run holds the lock (found before starting,
     // or told by the child), or the runner could not be started.
     void recusada(const QString& motivo);
 
 private:
-    void leSaida();
+    void leErros();
     void trataLinha(const QByteArray& bytes);
     void conclui(int codigo, QProcess::ExitStatus estado);
     void falhaAoIniciar(QProcess::ProcessError erro);
 
     QString pasta_;
     QProcess* processo_ = nullptr;
-    QByteArray resto_;   // a line not yet ended
-    QString desfecho_;   // the last outcome line read
+    QByteArray resto_;   // a line of standard error not yet ended
+    QByteArray saida_;   // standard output, whole
     QString ultima_;     // the last stage line read
 };

@@ -7,66 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <deque>
-
-namespace {
-
-const QString Separador = QStringLiteral(" - Base ");
-
-// The machine's formats, found once for a whole file: asking the system for
-// them costs more than reading a line.
-struct Formatos {
-    QLocale local = QLocale::system();
-    QString data = FormatoDataCurta();
-    QString dataHora = data + QLatin1Char(' ') + FormatoHoraLonga();
-};
-
-// The date as FormatoC wrote it: date and time, or the date alone at midnight.
-// The machine's formats first; then the Brazilian ones, in which years of lines
-// were written before a change of regional settings.
-QDateTime LeMomento(const QString& texto, const Formatos& f)
-{
-    if (QDateTime m = f.local.toDateTime(texto, f.dataHora); m.isValid())
-        return m;
-    if (const QDate d = f.local.toDate(texto, f.data); d.isValid())
-        return d.startOfDay();
-    if (QDateTime m = QDateTime::fromString(texto, QStringLiteral("dd/MM/yyyy HH:mm:ss")); m.isValid())
-        return m;
-    if (const QDate d = QDate::fromString(texto, QStringLiteral("dd/MM/yyyy")); d.isValid())
-        return d.startOfDay();
-    return {};
-}
-
-EntradaRegistro LeLinha(const QString& linha, const Formatos& formatos)
-{
-    // The outcome text starts " - OK - " or " - FALHA - "; after " - Base " that
-    // leaves two blanks before the dash.
-    static const QRegularExpression resultado(QStringLiteral("^\\s*-\\s*(OK|FALHA)(?:\\s*-\\s?(.*))?$"),
-                                              QRegularExpression::DotMatchesEverythingOption);
-    EntradaRegistro e;
-    e.texto = linha;
-    const qsizetype corte = linha.indexOf(Separador);
-    if (corte <= 0)
-        return e;
-    const QRegularExpressionMatch m = resultado.match(QStringView(linha).mid(corte + Separador.size()));
-    if (!m.hasMatch())
-        return e;
-    const QDateTime momento = LeMomento(linha.left(corte).trimmed(), formatos);
-    if (!momento.isValid())
-        return e;
-    e.momento = momento;
-    e.resultado = m.captured(1) == QLatin1String("OK") ? ResultadoRegistro::Ok : ResultadoRegistro::Falha;
-    e.texto = m.captured(2);
-    return e;
-}
-
-}
-
-EntradaRegistro LeLinhaRegistro(const QString& linha) { return LeLinha(linha, Formatos()); }
 
 RegistroExecucoes LeRegistroExecucoes(const QString& arquivo, qsizetype limite)
 {
@@ -82,7 +25,7 @@ RegistroExecucoes LeRegistroExecucoes(const QString& arquivo, qsizetype limite)
     // grows by a line or two a day for as long as the program is installed. A
     // block is decoded at once, since finding the machine's character set costs
     // more than decoding a line.
-    const Formatos formatos;
+    const LeitorRegistro leitor;
     std::deque<EntradaRegistro> recentes;
     const auto acrescenta = [&](QStringView linha) {
         while (!linha.isEmpty() && (linha.back() == u'\r' || linha.back() == u'\n'))
@@ -90,7 +33,7 @@ RegistroExecucoes LeRegistroExecucoes(const QString& arquivo, qsizetype limite)
         if (linha.isEmpty())
             return;
         ++r.linhas;
-        EntradaRegistro e = LeLinha(linha.toString(), formatos);
+        EntradaRegistro e = leitor.le(linha.toString());
         if (e.resultado == ResultadoRegistro::Ok)
             r.ultimoSucesso = e.momento;
         if (e.resultado != ResultadoRegistro::Ilegivel)
@@ -180,18 +123,12 @@ QList<ArquivoBackup> ArquivosDoBanco(const QString& pasta, const QString& origem
     if (pasta.isEmpty() || limite <= 0 || !QFileInfo(pasta).isDir())
         return {};
     const QDir dir(pasta);
-    const QString sufixo = QStringLiteral(".bkp.zip");
     QList<ArquivoBackup> lista;
-    for (const QString& nome : ListaArquivos(dir.filePath(PadraoArquivos(NomeBanco(origem))))) {
-        // The pattern takes any digits: 31-02 or 25h passes it, but names no run.
-        const QDateTime momento = MomentoDoNome(nome.chopped(sufixo.size()));
-        if (!momento.isValid())
-            continue;
-        lista.append({nome, momento, QFileInfo(dir.filePath(nome)).size()});
-    }
-    std::sort(lista.begin(), lista.end(), [](const ArquivoBackup& a, const ArquivoBackup& b) {
-        return a.momento != b.momento ? a.momento < b.momento : a.nome.compare(b.nome, Qt::CaseInsensitive) < 0;
-    });
+    // Listed newest first by the names' own rule (which also leaves out figures
+    // that name no run, such as 31-02 or 25h); shown oldest first.
+    const QList<NomeArquivo> nomes = ArquivosLidosDoBanco(pasta, NomeBanco(origem));
+    for (auto n = nomes.crbegin(); n != nomes.crend(); ++n)
+        lista.append({n->nome, n->momento, QFileInfo(dir.filePath(n->nome)).size()});
     for (qsizetype i = 1; i < lista.size(); ++i)
         lista[i].queda = QuedaBrusca(lista[i - 1].bytes, lista[i].bytes);
     if (lista.size() > limite)

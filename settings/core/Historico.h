@@ -3,32 +3,13 @@
 // run log (registro.txt of the program folder) and from the archives it left in
 // the backups' folder. No widgets here; the history window shows these values.
 #include "configuracao/Configuracao.h"
+#include "registro/LinhaRegistro.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 
 #include <optional>
-
-// The result a run log line states.
-enum class ResultadoRegistro {
-    Ok,
-    Falha,
-    Ilegivel,  // not a line the runner writes: shown as it stands
-};
-
-// One line of the run log. An unreadable line keeps its whole text in `texto`
-// and has no `momento`.
-struct EntradaRegistro {
-    QDateTime momento;
-    ResultadoRegistro resultado = ResultadoRegistro::Ilegivel;
-    QString texto;  // after "OK - " / "FALHA - "; control characters stay escaped as written
-};
-
-// A line as the runner writes it ("<date in c format> - Base  - OK - <text>"),
-// read back in the machine's regional formats (FormatoC). A line of another shape
-// is Ilegivel with the line as its text.
-EntradaRegistro LeLinhaRegistro(const QString& linha);
 
 // The run log, read.
 struct RegistroExecucoes {

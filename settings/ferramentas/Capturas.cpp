@@ -15,7 +15,6 @@
 #include <QIcon>
 #include <QFile>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -99,10 +98,9 @@ bool RespostaDeTeste(const QString& arquivo)
     c.EmailSMTP = QStringLiteral("127.0.0.1");
     c.EmailPort = QStringLiteral("1");
     const RespostaTeste resposta = TestaEmail(c, TemposLimite{5, 5});
-    std::unique_ptr<QMessageBox> dialogo = MontaDialogoOpcoes(resposta.texto, BotoesUmaOpcao);
-    dialogo->show();
-    AjustaBotoes(dialogo.get(), {QStringLiteral(">>"), QStringLiteral("&OK")});
-    return Salva(dialogo.get(), arquivo);
+    DialogoAviso dialogo(resposta.texto, BotoesUmaOpcao, {QStringLiteral(">>"), QStringLiteral("&OK")});
+    dialogo.show();
+    return Salva(&dialogo, arquivo);
 }
 
 }  // namespace
@@ -133,7 +131,7 @@ int main(int argc, char** argv)
     bool ok = true;
     const char* nomes[] = {"zozedad-detalhes.png", "zozedad-email.png", "zozedad-ftp.png", "zozedad-avisos.png"};
     for (int aba = 0; aba < int(std::size(nomes)); ++aba) {
-        principal.PageControl1->setCurrentIndex(aba);
+        principal.abas->setCurrentIndex(aba);
         ok &= Salva(&principal, destino.filePath(QLatin1String(nomes[aba])));
     }
     principal.Fm_Recupera->show();

@@ -33,9 +33,8 @@ TPainelExecucao::TPainelExecucao(const QString& pastaPrograma, QWidget* parent) 
     connect(BtExecutarAgora, &QPushButton::clicked, this, &TPainelExecucao::BtExecutarAgoraClick);
 
     connect(Execucao, &ExecucaoAgora::etapa, this, [this](const QString& texto) { Mostra(texto, nullptr); });
-    connect(Execucao, &ExecucaoAgora::terminou, this, [this](const QString& desfecho, int codigo) {
-        const bool ok = codigo == 0 && desfecho.startsWith(QStringLiteral("OK - "));
-        Mostra(desfecho, ok ? "green" : "red");
+    connect(Execucao, &ExecucaoAgora::terminou, this, [this](const ResultadoExecucao& r) {
+        Mostra(r.texto, r.ok && r.codigoSaida == 0 ? "green" : "red");
         BtExecutarAgora->setEnabled(true);
     });
     connect(Execucao, &ExecucaoAgora::recusada, this, [this](const QString& motivo) {

@@ -1,5 +1,7 @@
 #include "arquivos/Poda.h"
 
+#include "arquivos/NomeArquivo.h"
+
 #include "plataforma/Plataforma.h"
 
 #include <QDateTime>
@@ -51,32 +53,20 @@ QStringList ListaArquivos(const QString& mascara)
     return lista;
 }
 
-QString PadraoExecucao(const QString& nomeBanco)
+QList<NomeArquivo> ArquivosLidosDoBanco(const QString& pasta, const QString& nomeBanco)
 {
-    // Brackets are the wildcard's own; one in a database name is taken literally.
-    QString nome;
-    for (const QChar c : nomeBanco)
-        nome += (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('*') || c == QLatin1Char('?'))
-            ? QLatin1Char('[') + c + QLatin1Char(']')
-            : QString(c);
-    const QString d = QStringLiteral("[0-9]");
-    return nome + QLatin1Char('-') + d + d + QLatin1Char('-') + d + d + QLatin1Char('-') + d + d + d + d
-        + QLatin1Char('-') + d + d + d + d;
+    // ListaArquivos finds them as the file system names them; the order and what
+    // counts as an archive are the names' own.
+    return ArquivosDoBancoEm(ListaArquivos(QDir(pasta).filePath(PadraoArquivos(nomeBanco))), nomeBanco,
+                             CaixaDosNomesDeArquivo());
 }
-
-QString PadraoArquivos(const QString& nomeBanco) { return PadraoExecucao(nomeBanco) + QStringLiteral(".bkp.zip"); }
 
 QStringList ArquivosDoBanco(const QString& pasta, const QString& nomeBanco)
 {
-    return ListaArquivos(QDir(pasta).filePath(PadraoArquivos(nomeBanco)));
-}
-
-QDateTime MomentoDoNome(const QString& nome)
-{
-    const QString formato = QStringLiteral("dd-MM-yyyy-HHmm");
-    if (nome.size() <= formato.size() || nome.at(nome.size() - formato.size() - 1) != QLatin1Char('-'))
-        return {};
-    return QDateTime::fromString(nome.right(formato.size()), formato);
+    QStringList lista;
+    for (const NomeArquivo& n : ArquivosLidosDoBanco(pasta, nomeBanco))
+        lista << n.nome;
+    return lista;
 }
 
 void ApagaAntigos(const QString& pasta, const QString& padrao, int copias, const QString& exceto)
@@ -84,6 +74,19 @@ void ApagaAntigos(const QString& pasta, const QString& padrao, int copias, const
     if (copias <= 0)
         return;
     QStringList lista = ListaArquivos(pasta + QLatin1Char('/') + padrao);
+    lista.removeAll(exceto);
+    // The newest copias - 1 stay: together with the archive just made (exceto)
+    // that is copias in all.
+    const QDir dir(pasta);
+    for (qsizetype i = copias - 1; i < lista.size(); ++i)
+        QFile::remove(dir.filePath(lista.at(i)));
+}
+
+void PodaArquivosDoBanco(const QString& pasta, const QString& nomeBanco, int copias, const QString& exceto)
+{
+    if (copias <= 0)
+        return;
+    QStringList lista = ArquivosDoBanco(pasta, nomeBanco);
     lista.removeAll(exceto);
     // The newest copias - 1 stay: together with the archive just made (exceto)
     // that is copias in all.

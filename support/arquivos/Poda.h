@@ -1,4 +1,6 @@
 #pragma once
+#include "arquivos/NomeArquivo.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -18,20 +20,16 @@ QStringList ListaArquivos(const QString& mascara);
 // nothing is reported. copias <= 0 does nothing.
 void ApagaAntigos(const QString& pasta, const QString& padrao, int copias, const QString& exceto = {});
 
-// The wildcard of the name the runner gives every file of one run of a database,
-// before its extension: name + "-dd-mm-yyyy-hhnn". Wildcard characters in the
-// name stand for themselves.
-QString PadraoExecucao(const QString& nomeBanco);
+// Deletes the oldest archives of `nomeBanco` in `pasta`, by the moment in their
+// names (ArquivosDoBanco), so that no more than `copias` - 1 of them remain
+// besides `exceto` (a bare file name: the archive the run has just made, never
+// a candidate). Other files, names whose figures name no moment among them, stay.
+// Failed deletions are skipped; nothing is reported. copias <= 0 does nothing.
+void PodaArquivosDoBanco(const QString& pasta, const QString& nomeBanco, int copias, const QString& exceto = {});
 
-// The wildcard of the archives the runner makes for a database:
-// name + "-dd-mm-yyyy-hhnn.bkp.zip". Nothing else in a destination folder (a
-// user's own .zip files, another database's archives) ever matches it.
-QString PadraoArquivos(const QString& nomeBanco);
-
-// The runner's archives of a database in `pasta`, as ListaArquivos lists them.
+// The runner's archives of a database in `pasta` (names matched as the file
+// system compares them), newest first by the moment in their names
+// (MaisNovoPrimeiro); names whose figures name no real moment are left out.
 QStringList ArquivosDoBanco(const QString& pasta, const QString& nomeBanco);
-
-// The moment a runner's base name (its file name without the extension) ends
-// with, "-dd-MM-yyyy-HHmm"; invalid when it ends otherwise or the figures name
-// no real moment (31-02, 25h), which the wildcards let through.
-QDateTime MomentoDoNome(const QString& nome);
+// The same, each with what its name says.
+QList<NomeArquivo> ArquivosLidosDoBanco(const QString& pasta, const QString& nomeBanco);

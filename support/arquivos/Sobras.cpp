@@ -1,6 +1,6 @@
 #include "arquivos/Sobras.h"
 
-#include "arquivos/Poda.h"
+#include "arquivos/NomeArquivo.h"
 #include "plataforma/Plataforma.h"
 
 #include <QDir>

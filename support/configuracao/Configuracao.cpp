@@ -196,7 +196,9 @@ QString ErroDeLeitura(const QString& arquivo)
 
 Configuracao LeConfiguracao(const QString& arquivo)
 {
-    const TIniFile ini(arquivo);
+    // One reading for every key: a save or a duration written meanwhile is seen
+    // whole or not at all.
+    const TIniLido ini(arquivo);
     Configuracao c;
     for (const DefinicaoChave& d : Chaves)
         Le(c, d, ini.ReadString(Secao, d.nome, QByteArray()));

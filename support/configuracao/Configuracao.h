@@ -88,6 +88,9 @@ struct Configuracao {
     // The port alone: 0 when refused, which no transfer accepts.
     int PortaEmail() const;
     int PortaFTP() const;
+
+    // Every field compared: two values are the same settings or they are not.
+    bool operator==(const Configuracao&) const = default;
 };
 
 // The field of Configuracao that holds one setting.
@@ -106,7 +109,8 @@ QStringList NomesDasChaves();
 // LeConfiguracao gives the defaults for such a file, as for a missing one.
 QString ErroDeLeitura(const QString& arquivo);
 
-// Reads every key; an absent key keeps its default, a present empty one is empty.
+// Reads every key from one reading of the file (a snapshot); an absent key keeps
+// its default, a present empty one is empty.
 Configuracao LeConfiguracao(const QString& arquivo);
 
 // The values as they are stored and used, in place: a text setting typed wholly

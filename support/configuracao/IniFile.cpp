@@ -1,5 +1,6 @@
 #include "configuracao/IniFile.h"
 
+#include "configuracao/GramaticaPerfil.h"
 #include "nucleo/Erro.h"
 #include "plataforma/Plataforma.h"
 
@@ -15,34 +16,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <limits>
 
 namespace {
 
 // The value a reader hands back is cut to this many bytes, as the Windows profile
 // functions do with the 2048-byte buffer the programs have always passed them.
 constexpr qsizetype TamanhoMaximoValor = 2047;
-
-// What the Windows profile reader trims: the C blanks plus Ctrl-Z, which old DOS
-// editors leave at the end of a file. CR belongs here so that a lone CR (a line
-// end from an old Mac editor, or a CR LF split by a LF-only tool) never reaches
-// a value.
-bool EhBranco(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\x1a';
-}
-
-QByteArrayView Apara(QByteArrayView texto)
-{
-    qsizetype inicio = 0;
-    qsizetype fim = texto.size();
-    while (inicio < fim && EhBranco(texto[inicio]))
-        ++inicio;
-    while (fim > inicio && EhBranco(texto[fim - 1]))
-        --fim;
-    return texto.sliced(inicio, fim - inicio);
-}
 
 // ASCII letters only: the names are ASCII, and folding bytes above 0x7F would make
 // different UTF-8 database names collide in the duration keys.
@@ -76,13 +55,13 @@ struct Posicao {
 
 bool NomeDeSecao(QByteArrayView conteudo, QByteArrayView& nome)
 {
-    const QByteArrayView aparado = Apara(conteudo);
+    const QByteArrayView aparado = AparaBrancos(conteudo);
     if (!aparado.startsWith('['))
         return false;
     const qsizetype fecha = aparado.lastIndexOf(']');
     if (fecha < 1)
         return false;
-    nome = Apara(aparado.sliced(1, fecha - 1));
+    nome = AparaBrancos(aparado.sliced(1, fecha - 1));
     return true;
 }
 
@@ -91,8 +70,8 @@ bool NomeDeSecao(QByteArrayView conteudo, QByteArrayView& nome)
 Posicao Localiza(const QByteArray& bytes, QByteArrayView secao, QByteArrayView chave)
 {
     Posicao p;
-    const QByteArrayView secaoProcurada = Apara(secao);
-    const QByteArrayView chaveProcurada = Apara(chave);
+    const QByteArrayView secaoProcurada = AparaBrancos(secao);
+    const QByteArrayView chaveProcurada = AparaBrancos(chave);
     const QByteArrayView todos(bytes);
 
     // A UTF-8 mark left by an editor must not hide a section on the first line.
@@ -122,10 +101,10 @@ Posicao Localiza(const QByteArray& bytes, QByteArrayView secao, QByteArrayView c
         }
         if (!p.secaoAchada)
             continue;
-        if (!Apara(conteudo).isEmpty())
+        if (!AparaBrancos(conteudo).isEmpty())
             p.ultimaDaSecao = l;
         const qsizetype igual = conteudo.indexOf('=');
-        if (igual >= 0 && IgualSemCaixa(Apara(conteudo.first(igual)), chaveProcurada)) {
+        if (igual >= 0 && IgualSemCaixa(AparaBrancos(conteudo.first(igual)), chaveProcurada)) {
             p.chaveAchada = true;
             p.linhaChave = l;
             p.valorBruto = conteudo.sliced(igual + 1);
@@ -171,13 +150,13 @@ QByteArray LinhaDeChave(QByteArrayView chave, QByteArrayView valor)
             ++n;
         return t.first(n);
     };
-    const QByteArrayView k = Apara(corta(chave));
+    const QByteArrayView k = AparaBrancos(corta(chave));
     const QByteArrayView v = corta(valor);
 
     QByteArray linha;
     linha.reserve(k.size() + v.size() + 3);
     linha.append(k).append('=');
-    const bool protege = !v.isEmpty() && (EhBranco(v.front()) || EhBranco(v.back()) || EntreAspas(v));
+    const bool protege = !v.isEmpty() && (EhBrancoDoPerfil(v.front()) || EhBrancoDoPerfil(v.back()) || EntreAspas(v));
     if (protege)
         linha.append('"').append(v).append('"');
     else
@@ -203,7 +182,7 @@ void TrocaChave(QByteArray& bytes, QByteArrayView secao, QByteArrayView chave, Q
     } else {
         if (!bytes.isEmpty() && !bytes.endsWith('\n'))
             bytes += "\r\n";
-        bytes += '[' + Apara(secao).toByteArray() + "]\r\n" + linha + "\r\n";
+        bytes += '[' + AparaBrancos(secao).toByteArray() + "]\r\n" + linha + "\r\n";
     }
 }
 
@@ -235,30 +214,37 @@ bool Adquire(QLockFile& trava, std::chrono::milliseconds espera)
     }
 }
 
+// The value of a key in the file's bytes, by the reading rules above.
+QByteArray ValorDaChave(const QByteArray& bytes, const QByteArray& secao, const QByteArray& chave, const QByteArray& padrao)
+{
+    const Posicao p = Localiza(bytes, secao, chave);
+    if (!p.chaveAchada)
+        return padrao;
+    QByteArrayView valor = AparaBrancos(p.valorBruto);
+    if (EntreAspas(valor))
+        valor = valor.sliced(1, valor.size() - 2);
+    return valor.first(std::min(valor.size(), TamanhoMaximoValor)).toByteArray();
+}
+
 } // namespace
 
 TIniFile::TIniFile(QString nomeArquivo) : nomeArquivo_(std::move(nomeArquivo)) {}
 
 QByteArray TIniFile::ReadString(const QByteArray& secao, const QByteArray& chave, const QByteArray& padrao) const
 {
-    const QByteArray bytes = LeTudo(nomeArquivo_);
-    const Posicao p = Localiza(bytes, secao, chave);
-    if (!p.chaveAchada)
-        return padrao;
-    QByteArrayView valor = Apara(p.valorBruto);
-    if (EntreAspas(valor))
-        valor = valor.sliced(1, valor.size() - 2);
-    return valor.first(std::min(valor.size(), TamanhoMaximoValor)).toByteArray();
+    return ValorDaChave(LeTudo(nomeArquivo_), secao, chave, padrao);
+}
+
+TIniLido::TIniLido(const QString& nomeArquivo) : bytes_(LeTudo(nomeArquivo)) {}
+
+QByteArray TIniLido::ReadString(const QByteArray& secao, const QByteArray& chave, const QByteArray& padrao) const
+{
+    return ValorDaChave(bytes_, secao, chave, padrao);
 }
 
 int TIniFile::ReadInteger(const QByteArray& secao, const QByteArray& chave, int padrao) const
 {
     return LeInteiro(ReadString(secao, chave, QByteArray()), padrao);
-}
-
-bool TIniFile::ReadBool(const QByteArray& secao, const QByteArray& chave, bool padrao) const
-{
-    return ReadInteger(secao, chave, padrao ? 1 : 0) != 0;
 }
 
 void TIniFile::WriteString(const QByteArray& secao, const QByteArray& chave, const QByteArray& valor)
@@ -313,70 +299,6 @@ void TIniFile::WriteStrings(const QByteArray& secao, const QList<std::pair<QByte
 void TIniFile::WriteInteger(const QByteArray& secao, const QByteArray& chave, int valor)
 {
     WriteString(secao, chave, QByteArray::number(valor));
-}
-
-void TIniFile::WriteBool(const QByteArray& secao, const QByteArray& chave, bool valor)
-{
-    WriteString(secao, chave, valor ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
-}
-
-void TIniFile::WriteFloat(const QByteArray& secao, const QByteArray& chave, double valor)
-{
-    WriteString(secao, chave, TextoFlutuante(valor));
-}
-
-int LeInteiro(const QByteArray& texto, int padrao)
-{
-    const QByteArrayView t = Apara(texto);
-    if (t.isEmpty())
-        return padrao;
-
-    const auto digito = [](char c, int base) -> int {
-        int d = -1;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        return d;
-    };
-
-    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
-        // Hexadecimal is a 32-bit pattern: 0xFFFFFFFF is -1, as the profile readers
-        // of the Windows world take it.
-        std::uint64_t v = 0;
-        for (const char c : t.sliced(2)) {
-            const int d = digito(c, 16);
-            if (d < 0)
-                return padrao;
-            v = v * 16 + std::uint64_t(d);
-            if (v > 0xFFFFFFFFull)
-                return padrao;
-        }
-        return int(std::uint32_t(v));
-    }
-
-    qsizetype i = 0;
-    bool negativo = false;
-    if (t[0] == '-' || t[0] == '+') {
-        negativo = t[0] == '-';
-        ++i;
-    }
-    if (i == t.size())
-        return padrao;
-    const std::int64_t limite = negativo ? -std::int64_t(std::numeric_limits<int>::min())
-                                         : std::int64_t(std::numeric_limits<int>::max());
-    std::int64_t v = 0;
-    for (; i < t.size(); ++i) {
-        const int d = digito(t[i], 10);
-        if (d < 0)
-            return padrao;
-        v = v * 10 + d;
-        if (v > limite)
-            return padrao;
-    }
-    return int(negativo ? -v : v);
 }
 
 QByteArray TextoFlutuante(double valor)

@@ -5,9 +5,9 @@
 // text after the first '=', blanks at either end dropped, an enclosing pair of
 // matching double or single quotes removed, at most 2047 bytes kept. An empty
 // value reads as empty: the default applies only when the key is absent.
-// Integers: decimal with optional sign, or "0x"/"0X" hexadecimal when the text is
-// longer than two characters; anything else (or out of 32-bit range) gives the
-// default. Booleans: integer read with default 1/0, non-zero is true.
+// Integers: read by the value grammar of GramaticaPerfil (decimal with optional
+// sign, or "0x"/"0X" hexadecimal); anything else (or out of 32-bit range) gives
+// the default.
 //
 // Writing: each write re-reads the file, replaces the key's line in place or adds
 // it at the end of its section (adding the section at the end of the file when it
@@ -23,6 +23,8 @@
 // taken over. Readers take no lock: every replacement is a whole file.
 // Every call reads the file afresh, so a change made by another program between two
 // calls is seen; a write changes only the keys it names.
+#include "configuracao/GramaticaPerfil.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -38,7 +40,6 @@ public:
 
     QByteArray ReadString(const QByteArray& secao, const QByteArray& chave, const QByteArray& padrao) const;
     int ReadInteger(const QByteArray& secao, const QByteArray& chave, int padrao) const;
-    bool ReadBool(const QByteArray& secao, const QByteArray& chave, bool padrao) const;
 
     void WriteString(const QByteArray& secao, const QByteArray& chave, const QByteArray& valor);
     // Several keys of one section in one replacement of the file, in the given
@@ -46,9 +47,6 @@ public:
     // are stored or, when the write is refused, none.
     void WriteStrings(const QByteArray& secao, const QList<std::pair<QByteArray, QByteArray>>& valores);
     void WriteInteger(const QByteArray& secao, const QByteArray& chave, int valor);
-    void WriteBool(const QByteArray& secao, const QByteArray& chave, bool valor);
-    // The general number text: a whole number prints as plain decimal digits.
-    void WriteFloat(const QByteArray& secao, const QByteArray& chave, double valor);
 
     // How long a write waits while another writer holds the lock before it is
     // refused.
@@ -59,7 +57,18 @@ private:
     std::chrono::milliseconds esperaTrava_{20000};
 };
 
-// The integer reading rule on its own (shared by the settings tool's port boxes).
-int LeInteiro(const QByteArray& texto, int padrao);
-// The general number text of a floating value ("7", "-3", "2.5").
+// The file read once: every key is read from the same bytes, so a settings
+// snapshot never mixes two versions of the file, and a file of many keys is
+// opened once. Same reading rules as TIniFile.
+class TIniLido {
+public:
+    explicit TIniLido(const QString& nomeArquivo);
+    QByteArray ReadString(const QByteArray& secao, const QByteArray& chave, const QByteArray& padrao) const;
+
+private:
+    QByteArray bytes_;
+};
+
+// The general number text of a floating value ("7", "-3", "2.5"): a whole number
+// prints as plain decimal digits, so the integer reader reads it back exactly.
 QByteArray TextoFlutuante(double valor);

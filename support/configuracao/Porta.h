@@ -1,7 +1,7 @@
 #pragma once
 // A port setting (EmailPort, FTPPort) as both programs read it: the settings
 // window before it saves, the runner before it connects. The number is read by
-// the file's own integer rule (LeInteiro), so what the window accepts is what the
+// the file's own integer grammar (GramaticaPerfil), so what the window accepts is what the
 // runner uses; a text that names no port 1 to 65535 is refused with a sentence,
 // never swapped for the default or cut to 16 bits.
 #include <QString>

@@ -2,21 +2,45 @@
 
 #include "configuracao/Porta.h"
 #include "progresso/SaidaProgresso.h"
+#include "transferencias/ArmazemRemoto.h"
 #include "transferencias/Conexao.h"
 
 StatusCopia EnviaPorTransporte(const EnvioPorTransporte& e, const LeituraPorta& porta, SaidaProgresso& progresso,
-                               const std::function<QString(std::function<void(qint64, qint64)>)>& transporte)
+                               const std::function<ResultadoTransferencia(std::function<void(qint64, qint64)>)>& transporte)
 {
     if (!ConectadoInternet())
         return {e.nome, false, e.nome + QStringLiteral(" sem conexão"), true};
     if (!porta.Aceita())
         return {e.nome, false, porta.problema};
     progresso.etapa(e.etapa);
-    const QString resultado = transporte([&progresso](qint64 feito, qint64 total) { progresso.bytes(feito, total); });
-    if (resultado.isEmpty())
+    const ResultadoTransferencia resultado = transporte([&progresso](qint64 feito, qint64 total) { progresso.bytes(feito, total); });
+    if (!resultado.ok && resultado.motivo.isEmpty())
         return {e.nome, false, e.nome + QStringLiteral(" não enviado")};
-    // The transport's text starts with the "; " that joins it to the run log line;
-    // a note after the success ("; FTP OK; poda remota: ...") keeps it a success.
-    const QString ok = QStringLiteral("; ") + e.textoOk;
-    return {e.nome, resultado == ok || resultado.startsWith(ok + QStringLiteral("; ")), resultado.mid(2)};
+    return {e.nome, resultado.ok, TextoDaCopia(e.nome, resultado)};
+}
+
+ListagemDestino ArquivosDoBancoNoArmazem(const ListagemRemota& listagem, const QString& nomeBanco)
+{
+    ListagemDestino lida{listagem.resultado, {}};
+    if (!listagem.resultado.ok)
+        return lida;
+    QStringList nomes;
+    for (const ArquivoRemoto& a : listagem.arquivos)
+        nomes << a.nome;
+    for (const NomeArquivo& n : ArquivosDoBancoEm(nomes, nomeBanco, Qt::CaseSensitive)) {
+        qint64 tamanho = -1;
+        for (const ArquivoRemoto& a : listagem.arquivos)
+            if (a.nome == n.nome)
+                tamanho = a.tamanho;
+        lida.arquivos.append({n, tamanho});
+    }
+    return lida;
+}
+
+QString RecusaNomeAlheio(const QString& nome, const QString& nomeBanco)
+{
+    const auto lido = LeNomeArquivo(nome, nomeBanco, Qt::CaseSensitive);
+    if (lido && !lido->parcial)
+        return {};
+    return QStringLiteral("\"%1\" não é um arquivo de backup do banco %2").arg(nome, nomeBanco);
 }

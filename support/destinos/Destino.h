@@ -2,6 +2,10 @@
 // A place an off-site copy of the archive goes to. The run sends the archive to
 // each destination of its list in turn and keeps what each one answered; the run
 // log line is formatted from those answers in one place.
+#include "arquivos/NomeArquivo.h"
+#include "transferencias/ArmazemRemoto.h"
+
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -20,13 +24,33 @@ struct StatusCopia {
     bool interrompe = false;
 };
 
+// One archive of this database kept at a destination.
+struct ArquivoNoDestino {
+    NomeArquivo nome;
+    qint64 tamanho = -1;  // -1 when the destination does not say
+};
+
+struct ListagemDestino {
+    ResultadoTransferencia resultado;
+    QList<ArquivoNoDestino> arquivos;  // newest first (MaisNovoPrimeiro); no partial uploads
+};
+
 class Destino {
 public:
     virtual ~Destino() = default;
     virtual QString nome() const = 0;
     // Sends `arquivo` (a path) and says how it went; never throws. Stage texts and
-    // byte counts go to `progresso`.
+    // byte counts go to `progresso`. Where the destination keeps archives it
+    // can list, the retention of its settings follows a verified send.
     virtual StatusCopia envia(const QString& arquivo, SaidaProgresso& progresso) = 0;
+    // The archives of the database of the settings kept there.
+    virtual ListagemDestino lista() = 0;
+    // Copies the archive `nome` (one lista gave) into the local file `destino`,
+    // replaced only by a whole copy.
+    virtual ResultadoTransferencia busca(const QString& nome, const QString& destino) = 0;
+    // Deletes the archive `nome`. Only this database's archives are ever
+    // deleted: any other name is refused.
+    virtual ResultadoTransferencia apaga(const QString& nome) = 0;
 };
 
 struct LeituraPorta;
@@ -35,12 +59,19 @@ struct LeituraPorta;
 // network → "<nome> sem conexão" (and nothing after it is tried); a port the
 // settings cannot mean → its reason, never sent elsewhere (only a port's low 16
 // bits would count) nor replaced by the default; otherwise the stage text, the
-// byte counts to `progresso`, and the transport's "; "-prefixed text turned into
-// data (ok when it is "; " + `textoOk`).
+// byte counts to `progresso`, and the transport's result as the run log line
+// says it (TextoDaCopia).
 struct EnvioPorTransporte {
-    QString nome;     // "FTP"
-    QString etapa;    // "Enviando FTP"
-    QString textoOk;  // "FTP OK"
+    QString nome;   // "FTP"
+    QString etapa;  // "Enviando FTP"
 };
 StatusCopia EnviaPorTransporte(const EnvioPorTransporte& envio, const LeituraPorta& porta, SaidaProgresso& progresso,
-                               const std::function<QString(std::function<void(qint64, qint64)> aoProgredir)>& transporte);
+                               const std::function<ResultadoTransferencia(std::function<void(qint64, qint64)> aoProgredir)>& transporte);
+
+// The archives of `nomeBanco` among a folder's files, newest first, compared
+// with case as servers compare names.
+ListagemDestino ArquivosDoBancoNoArmazem(const ListagemRemota& listagem, const QString& nomeBanco);
+
+// The reason `nome` may not be fetched or deleted in the name of `nomeBanco`'s
+// settings (not one of its archives); empty when it may.
+QString RecusaNomeAlheio(const QString& nome, const QString& nomeBanco);

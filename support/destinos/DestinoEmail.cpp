@@ -35,11 +35,35 @@ StatusCopia DestinoEmail::envia(const QString& arquivo, SaidaProgresso& progress
     // Read as the send starts, like the FTP account: the settings may have been
     // corrected while the backup ran.
     const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
-    return EnviaPorTransporte({nome(), QStringLiteral("Enviando Email..."), QStringLiteral("Email OK")}, cfg.LeituraPortaEmail(), progresso,
+    return EnviaPorTransporte({nome(), QStringLiteral("Enviando Email...")}, cfg.LeituraPortaEmail(), progresso,
                               [&](std::function<void(qint64, qint64)> aoProgredir) {
                                   auto pedido = PedidoEmailDe(cfg, arquivo);
                                   pedido.progresso = std::move(aoProgredir);
                                   pedido.tempos = tempos_;
                                   return ::EnviaEmail(pedido);
                               });
+}
+
+namespace {
+ResultadoTransferencia NaoSeLeCaixaPostal()
+{
+    return ResultadoTransferencia::NaoSuportado(
+        QStringLiteral("as cópias enviadas por email não podem ser listadas, buscadas nem apagadas (uma caixa postal não se "
+                       "lê pelo servidor SMTP)"));
+}
+}
+
+ListagemDestino DestinoEmail::lista()
+{
+    return {NaoSeLeCaixaPostal(), {}};
+}
+
+ResultadoTransferencia DestinoEmail::busca(const QString&, const QString&)
+{
+    return NaoSeLeCaixaPostal();
+}
+
+ResultadoTransferencia DestinoEmail::apaga(const QString&)
+{
+    return NaoSeLeCaixaPostal();
 }

@@ -16,6 +16,11 @@ public:
 
     QString nome() const override;
     StatusCopia envia(const QString& arquivo, SaidaProgresso& progresso) override;
+    // A mailbox is not readable over SMTP: none of these can be done, and each
+    // says so (naoSuportado).
+    ListagemDestino lista() override;
+    ResultadoTransferencia busca(const QString& nome, const QString& destino) override;
+    ResultadoTransferencia apaga(const QString& nome) override;
 
 private:
     QString arquivoConfiguracao_;

@@ -2,7 +2,12 @@
 
 #include "configuracao/Configuracao.h"
 #include "configuracao/IniFile.h"
+#include "configuracao/Porta.h"
+#include "transferencias/ContaFtp.h"
+#include "transferencias/EnvioFtp.h"
 #include "plataforma/TextoLocal.h"
+
+#include <QFileInfo>
 
 #include <utility>
 
@@ -20,9 +25,26 @@ PedidoFtp PedidoFtpDe(const Configuracao& cfg, const QString& arquivo)
     p.chave = cfg.FTPChave;
     p.chaveServidor = cfg.FTPHostKey.trimmed();
     p.certificadoServidor = cfg.FTPCertificado.trimmed();
-    p.copias = cfg.FTPCopias;
-    p.nomeBanco = NomeBanco(cfg.Origem);
     return p;
+}
+
+RegraRetencao RetencaoFtpDe(const Configuracao& cfg, const QString& enviado)
+{
+    return {NomeBanco(cfg.Origem), cfg.FTPCopias, enviado};
+}
+
+namespace {
+// The first key an SFTP server shows is kept: a later connection refuses any
+// other. So is the first FTPS certificate no authority vouches for.
+void FixaNaConfiguracao(PedidoFtp& pedido, const QString& arquivoConfiguracao)
+{
+    pedido.aoFixarChave = [arquivoConfiguracao](const QString& impressao) {
+        TIniFile(arquivoConfiguracao).WriteString(SecaoSistema, "FTPHostKey", ParaTextoLocal(impressao));
+    };
+    pedido.aoFixarCertificado = [arquivoConfiguracao](const QString& impressao) {
+        TIniFile(arquivoConfiguracao).WriteString(SecaoSistema, "FTPCertificado", ParaTextoLocal(impressao));
+    };
+}
 }
 
 DestinoFtp::DestinoFtp(QString arquivoConfiguracao, TemposLimite tempos)
@@ -43,22 +65,65 @@ StatusCopia DestinoFtp::envia(const QString& arquivo, SaidaProgresso& progresso)
     if (!LeProtocoloFtp(cfg.FTPProt))
         return {nome(), false,
                 QStringLiteral("FTP: protocolo \"%1\" desconhecido em FTPProt (use FTP, FTPS ou SFTP)").arg(cfg.FTPProt)};
-    return EnviaPorTransporte({nome(), QStringLiteral("Enviando FTP"), QStringLiteral("FTP OK")}, cfg.LeituraPortaFTP(), progresso,
+    return EnviaPorTransporte({nome(), QStringLiteral("Enviando FTP")}, cfg.LeituraPortaFTP(), progresso,
                               [&](std::function<void(qint64, qint64)> aoProgredir) {
                                   auto pedido = PedidoFtpDe(cfg, arquivo);
                                   pedido.progresso = std::move(aoProgredir);
                                   pedido.tempos = tempos_;
-                                  // The first key an SFTP server shows is kept: a later
-                                  // run refuses any other.
-                                  pedido.aoFixarChave = [this](const QString& impressao) {
-                                      TIniFile(arquivoConfiguracao_)
-                                          .WriteString(SecaoSistema, "FTPHostKey", ParaTextoLocal(impressao));
-                                  };
-                                  // So is the first FTPS certificate no authority vouches for.
-                                  pedido.aoFixarCertificado = [this](const QString& impressao) {
-                                      TIniFile(arquivoConfiguracao_)
-                                          .WriteString(SecaoSistema, "FTPCertificado", ParaTextoLocal(impressao));
-                                  };
-                                  return ::EnviaFtp(pedido);
+                                  FixaNaConfiguracao(pedido, arquivoConfiguracao_);
+                                  const ResultadoTransferencia envio = EnviaFtp(pedido);
+                                  if (!envio.ok)
+                                      return envio;
+                                  // The pins the upload has just taken hold for the
+                                  // retention's own connections.
+                                  const Configuracao fixados = LeConfiguracao(arquivoConfiguracao_);
+                                  PedidoFtp retencao = pedido;
+                                  retencao.progresso = {};
+                                  retencao.chaveServidor = fixados.FTPHostKey.trimmed();
+                                  retencao.certificadoServidor = fixados.FTPCertificado.trimmed();
+                                  ContaFtp pasta(retencao);
+                                  return RetemAposEnvio(envio, pasta, RetencaoFtpDe(cfg, QFileInfo(arquivo).fileName()));
                               });
+}
+
+DestinoFtp::Conta DestinoFtp::conta()
+{
+    const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
+    if (!LeProtocoloFtp(cfg.FTPProt))
+        return {std::nullopt, {},
+                QStringLiteral("protocolo \"%1\" desconhecido em FTPProt (use FTP, FTPS ou SFTP)").arg(cfg.FTPProt)};
+    if (const LeituraPorta porta = cfg.LeituraPortaFTP(); !porta.Aceita())
+        return {std::nullopt, {}, porta.problema};
+    PedidoFtp pedido = PedidoFtpDe(cfg, {});
+    pedido.tempos = tempos_;
+    FixaNaConfiguracao(pedido, arquivoConfiguracao_);
+    return {std::move(pedido), NomeBanco(cfg.Origem), {}};
+}
+
+ListagemDestino DestinoFtp::lista()
+{
+    const Conta c = conta();
+    if (!c.pedido)
+        return {ResultadoTransferencia::Falha(c.problema), {}};
+    return ArquivosDoBancoNoArmazem(ContaFtp(*c.pedido).lista(), c.nomeBanco);
+}
+
+ResultadoTransferencia DestinoFtp::busca(const QString& nome, const QString& destino)
+{
+    const Conta c = conta();
+    if (!c.pedido)
+        return ResultadoTransferencia::Falha(c.problema);
+    if (const QString recusa = RecusaNomeAlheio(nome, c.nomeBanco); !recusa.isEmpty())
+        return ResultadoTransferencia::Falha(recusa);
+    return ContaFtp(*c.pedido).busca(nome, destino);
+}
+
+ResultadoTransferencia DestinoFtp::apaga(const QString& nome)
+{
+    const Conta c = conta();
+    if (!c.pedido)
+        return ResultadoTransferencia::Falha(c.problema);
+    if (const QString recusa = RecusaNomeAlheio(nome, c.nomeBanco); !recusa.isEmpty())
+        return ResultadoTransferencia::Falha(recusa);
+    return ContaFtp(*c.pedido).apaga(nome);
 }

@@ -1,12 +1,20 @@
 #pragma once
 // The archive uploaded to the FTP account of the settings.
 #include "destinos/Destino.h"
-#include "transferencias/EnvioFtp.h"
+#include "destinos/Retencao.h"
+
+#include <optional>
+#include "transferencias/PedidoFtp.h"
 
 struct Configuracao;
+struct RegraRetencao;
 
 // The upload of `arquivo` with the FTP account of the settings (password in clear).
 PedidoFtp PedidoFtpDe(const Configuracao& cfg, const QString& arquivo);
+
+// The server folder's retention for the archive `enviado` as the settings ask
+// it (FTPCopias, the database of Origem).
+RegraRetencao RetencaoFtpDe(const Configuracao& cfg, const QString& enviado);
 
 class DestinoFtp : public Destino {
 public:
@@ -16,8 +24,19 @@ public:
 
     QString nome() const override;
     StatusCopia envia(const QString& arquivo, SaidaProgresso& progresso) override;
+    ListagemDestino lista() override;
+    ResultadoTransferencia busca(const QString& nome, const QString& destino) override;
+    ResultadoTransferencia apaga(const QString& nome) override;
 
 private:
+    // The account as the settings say it now, or why they cannot say it.
+    struct Conta {
+        std::optional<PedidoFtp> pedido;
+        QString nomeBanco;
+        QString problema;
+    };
+    Conta conta();
+
     QString arquivoConfiguracao_;
     TemposLimite tempos_;
 };

@@ -2,20 +2,19 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCloseEvent>
-#include <QDialogButtonBox>
-#include <QFontMetrics>
-#include <QHash>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QLayout>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
 #include <QWindow>
 
-#include <optional>
 #include <utility>
 
 namespace {
@@ -23,25 +22,21 @@ namespace {
 const QString LegendaPromptDuasOpcoes = QStringLiteral("Selecione uma das opções ao lado => ");
 const QString LegendaPromptUmaOpcao = QStringLiteral(">>");
 
-// Space around each caption and between neighbouring buttons.
-constexpr int Folga = 10;
-
-// Where the width AjustaBotoes settled on is kept, for the dialog to hold on to it.
-constexpr const char* PropriedadeLargura = "confirma_largura";
-
 struct BotaoDoConjunto {
     unsigned bit;
     int codigo;
-    const char* legenda;  // stand-in until AjustaBotoes relabels it
 };
 
-// In place order. The stand-in captions fix the widths the dialog is first sized
-// for; AjustaBotoes grows it from there.
+// In place order, left to right.
 constexpr BotaoDoConjunto BotoesDoConjunto[] = {
-    {0x001, BotaoPrompt, "&Sim"},
-    {0x080, BotaoOpcao1, "&Todos"},
-    {0x100, BotaoOpcao2, "Não para to&dos"},
+    {0x001, BotaoPrompt},
+    {0x080, BotaoOpcao1},
+    {0x100, BotaoOpcao2},
 };
+
+// How much of the screen the text may take before it scrolls.
+constexpr double FracaoLarguraTela = 0.6;
+constexpr double FracaoAlturaTela = 0.6;
 
 bool& topoExecutor()
 {
@@ -70,114 +65,10 @@ QString QuebrasDeLinha(QString texto)
     return texto;
 }
 
-QList<QAbstractButton*> BotoesNaOrdem(QMessageBox* dialogo)
+QRect AreaDaTela(const QWidget* janela)
 {
-    QList<QAbstractButton*> botoes;
-    auto* caixa = dialogo->findChild<QDialogButtonBox*>();
-    if (!caixa || !caixa->layout())
-        return botoes;
-    QLayout* fila = caixa->layout();
-    for (int i = 0; i < fila->count(); ++i)
-        if (auto* botao = qobject_cast<QAbstractButton*>(fila->itemAt(i)->widget()))
-            botoes << botao;
-    return botoes;
-}
-
-// QMessageBox measures itself again (setFixedSize) on every show and every layout
-// request, which would undo AjustaBotoes; this puts the adjusted width back. The
-// text always wraps so that a narrower box rewraps it instead of cutting it off.
-void MantemLargura(QMessageBox* dialogo)
-{
-    const QVariant guardada = dialogo->property(PropriedadeLargura);
-    if (!guardada.isValid())
-        return;
-    const int largura = guardada.toInt();
-    if (auto* rotulo = dialogo->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-        rotulo->setWordWrap(true);
-    QLayout* grade = dialogo->layout();
-    grade->activate();
-    const int altura = grade->hasHeightForWidth() ? grade->totalHeightForWidth(largura)
-                                                  : grade->totalMinimumSize().height();
-    dialogo->setFixedSize(largura, altura);
-    // The word-wrap switch above posts a layout request that would only bring
-    // QMessageBox's own measure back; Qt's sizing drops it the same way.
-    QCoreApplication::removePostedEvents(dialogo, QEvent::LayoutRequest);
-}
-
-void Centraliza(QWidget* janela)
-{
-    QScreen* tela = janela->screen() ? janela->screen() : QGuiApplication::primaryScreen();
-    if (!tela)
-        return;
-    QRect quadro = janela->frameGeometry();
-    quadro.moveCenter(tela->geometry().center());
-    janela->move(quadro.topLeft());
-}
-
-class DialogoAviso : public QMessageBox {
-public:
-    DialogoAviso(const QString& mensagem, unsigned botoes)
-    {
-        setIcon(QMessageBox::Warning);
-        setWindowTitle(QStringLiteral("Atenção"));
-        setTextFormat(Qt::PlainText);
-        setText(QuebrasDeLinha(mensagem));
-        for (const BotaoDoConjunto& b : BotoesDoConjunto) {
-            if (!(botoes & b.bit))
-                continue;
-            // One role for all: QDialogButtonBox orders buttons by role (and by the
-            // platform's policy), but never reverses or splits ActionRole, so they
-            // stay in the order added. Without a No/Reject role there is no escape
-            // button either, which is what leaves Escape doing nothing.
-            QPushButton* botao = addButton(QString::fromUtf8(b.legenda), QMessageBox::ActionRole);
-            codigos.insert(botao, b.codigo);
-            if (!defaultButton())
-                setDefaultButton(botao);
-        }
-    }
-
-    void AjustaAoMostrar(const QStringList& legendas) { legendasPendentes = legendas; }
-
-    int Codigo() const { return codigos.value(clickedButton(), BotaoFechado); }
-
-protected:
-    bool event(QEvent* e) override
-    {
-        const bool tratado = QMessageBox::event(e);
-        switch (e->type()) {
-        case QEvent::Show:
-            // QMessageBox has just sized itself for the stand-in captions, and the
-            // window is not on screen yet: relabel and centre now, without a flicker.
-            if (legendasPendentes) {
-                AjustaBotoes(this, *std::exchange(legendasPendentes, std::nullopt));
-                Centraliza(this);
-            } else {
-                MantemLargura(this);
-            }
-            break;
-        case QEvent::LayoutRequest:
-        case QEvent::FontChange:
-        case QEvent::StyleChange:
-            MantemLargura(this);
-            break;
-        default:
-            break;
-        }
-        return tratado;
-    }
-
-    // QMessageBox ignores the close box when it has no escape button; here it ends
-    // the dialog with no button clicked, which Codigo reports as BotaoFechado.
-    void closeEvent(QCloseEvent* e) override { QDialog::closeEvent(e); }
-
-private:
-    QHash<const QAbstractButton*, int> codigos;
-    std::optional<QStringList> legendasPendentes;
-};
-
-std::unique_ptr<DialogoAviso> NovoDialogo(const QString& mensagem, unsigned botoes)
-{
-    return std::make_unique<DialogoAviso>(mensagem, botoes);
+    const QScreen* tela = janela->screen() ? janela->screen() : QGuiApplication::primaryScreen();
+    return tela ? tela->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
 // Takes the other stay-on-top windows out of the top band for its lifetime. The
@@ -231,6 +122,93 @@ private:
 
 }  // namespace
 
+DialogoAviso::DialogoAviso(const QString& mensagem, unsigned botoes, const QStringList& legendas, QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Atenção"));
+
+    auto* icone = new QLabel(this);
+    icone->setObjectName(QStringLiteral("icone"));
+    const int lado = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    icone->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(lado, lado));
+    icone->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+
+    texto_ = new QLabel(QuebrasDeLinha(mensagem));
+    texto_->setObjectName(QStringLiteral("texto"));
+    texto_->setTextFormat(Qt::PlainText);
+    texto_->setWordWrap(true);
+    texto_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    texto_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // The text scrolls inside the dialog once it is taller (or, for a word longer
+    // than a line, wider) than a good part of the screen; the limits are set when
+    // the dialog knows its screen.
+    auto* rolagem = new QScrollArea(this);
+    rolagem->setObjectName(QStringLiteral("rolagem"));
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    rolagem->setWidget(texto_);
+
+    auto* corpo = new QHBoxLayout;
+    corpo->addWidget(icone, 0, Qt::AlignTop);
+    corpo->addWidget(rolagem, 1);
+
+    auto* fila = new QHBoxLayout;
+    fila->addStretch(1);
+    qsizetype indice = 0;
+    for (const BotaoDoConjunto& b : BotoesDoConjunto) {
+        if (!(botoes & b.bit))
+            continue;
+        auto* botao = new QPushButton(legendas.value(indice++), this);
+        const int codigo = b.codigo;
+        connect(botao, &QPushButton::clicked, this, [this, codigo] {
+            codigo_ = codigo;
+            done(codigo);
+        });
+        botoes_ << botao;
+        fila->addWidget(botao);
+        if (!padrao_) {
+            padrao_ = botao;
+            botao->setDefault(true);
+        }
+    }
+
+    auto* tudo = new QVBoxLayout(this);
+    tudo->addLayout(corpo, 1);
+    tudo->addLayout(fila);
+    // Never narrower than the row of buttons with their whole captions.
+    tudo->setSizeConstraint(QLayout::SetMinimumSize);
+}
+
+QString DialogoAviso::text() const { return texto_->text(); }
+
+void DialogoAviso::keyPressEvent(QKeyEvent* evento)
+{
+    // No button stands for "cancel": Escape leaves the dialog up.
+    if (evento->key() == Qt::Key_Escape && evento->modifiers() == Qt::NoModifier) {
+        evento->accept();
+        return;
+    }
+    QDialog::keyPressEvent(evento);
+}
+
+void DialogoAviso::showEvent(QShowEvent* evento)
+{
+    const QRect tela = AreaDaTela(this);
+    auto* rolagem = findChild<QScrollArea*>(QStringLiteral("rolagem"));
+    const int larguraTexto = qMin(texto_->sizeHint().width(), int(tela.width() * FracaoLarguraTela));
+    const int alturaTexto = texto_->heightForWidth(larguraTexto);
+    rolagem->setMinimumWidth(larguraTexto + rolagem->verticalScrollBar()->sizeHint().width());
+    rolagem->setMinimumHeight(qMin(alturaTexto, int(tela.height() * FracaoAlturaTela)));
+    adjustSize();
+    QRect quadro = frameGeometry();
+    quadro.moveCenter(tela.center());
+    move(quadro.topLeft());
+    if (padrao_)
+        padrao_->setFocus();
+    QDialog::showEvent(evento);
+}
+
 bool Confirma(const QString& mensagem, const QString& opcao1, const QString& opcao2)
 {
     QCoreApplication::processEvents();
@@ -248,49 +226,11 @@ bool Confirma(const QString& mensagem, const QString& opcao1, const QString& opc
 
 int DialogoOpcoes(const QString& mensagem, unsigned botoes, const QStringList& legendas)
 {
-    const std::unique_ptr<DialogoAviso> dialogo = NovoDialogo(mensagem, botoes);
-    dialogo->AjustaAoMostrar(legendas);
-    dialogo->exec();
-    return dialogo->Codigo();
-}
-
-void AjustaBotoes(QMessageBox* dialogo, const QStringList& legendas)
-{
-    const QList<QAbstractButton*> botoes = BotoesNaOrdem(dialogo);
-    int antes = 0;
-    int depois = 0;
-    int ajustados = 0;
-    for (QAbstractButton* botao : botoes) {
-        if (ajustados == legendas.size())
-            break;
-        antes += botao->width();
-        botao->setText(legendas.at(ajustados));
-        const int largura = LarguraTexto(botao->text(), botao->font(), dialogo) + Folga;
-        botao->setFixedWidth(largura);
-        depois += largura;
-        ++ajustados;
-    }
-    auto* caixa = dialogo->findChild<QDialogButtonBox*>();
-    if (caixa && caixa->layout()) {
-        caixa->layout()->setSpacing(Folga);
-        caixa->layout()->activate();
-    }
-    dialogo->setProperty(PropriedadeLargura, dialogo->width() + depois - antes + Folga * ajustados);
-    MantemLargura(dialogo);
-}
-
-// Plain advance, not QFontMetrics::size(Qt::TextShowMnemonic, ...), which would drop
-// the '&'. The font alone decides the width; the window does not come into it.
-int LarguraTexto(const QString& texto, const QFont& fonte, QWidget* /*janela*/)
-{
-    return QFontMetrics(fonte).horizontalAdvance(texto);
+    DialogoAviso dialogo(mensagem, botoes, legendas);
+    dialogo.exec();
+    return dialogo.Codigo();
 }
 
 void DefineTopoExecutor(bool ativo) { topoExecutor() = ativo; }
 
 void DefineBeep(std::function<void()> beep) { beepAtual() = std::move(beep); }
-
-std::unique_ptr<QMessageBox> MontaDialogoOpcoes(const QString& mensagem, unsigned botoes)
-{
-    return NovoDialogo(mensagem, botoes);
-}

@@ -1,14 +1,16 @@
 #pragma once
-// The one modal dialog through which the programs ask or alert.
-#include <QFont>
+// The one modal dialog through which the programs ask or alert: a warning icon,
+// the text, and a row of buttons whose first one only prompts for a choice.
+#include <QDialog>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 
-class QMessageBox;
-class QWidget;
+class QAbstractButton;
+class QLabel;
+class QPushButton;
 
 // Result codes of the dialog's buttons.
 enum CodigoBotao : int {
@@ -18,28 +20,19 @@ enum CodigoBotao : int {
     BotaoOpcao2 = 9,
 };
 
-// Button sets: bit 0 Yes, bit 7 All, bit 8 No to All.
+// Button sets: bit 0 the prompt, bit 7 the first option, bit 8 the second.
 inline constexpr unsigned BotoesDuasOpcoes = 0x181;
 inline constexpr unsigned BotoesUmaOpcao = 0x81;
 
 // Shows the warning dialog until an option is picked: the prompt button, Enter and
-// the close box bring it back (with a new beep). An empty option2 gives the
-// one-option form. True for option1, false for option2.
+// the close box bring it back (with a new beep); Escape does nothing. An empty
+// option2 gives the one-option form. True for option1, false for option2.
 bool Confirma(const QString& mensagem, const QString& opcao1, const QString& opcao2);
 
-// Builds the dialog for the button set, relabels it, shows it modally and returns
-// the result code of the button pressed (BotaoFechado for the close box).
+// Shows the dialog of the button set once, under the given captions (one per
+// button of the set, in order), and returns the result code of the button pressed
+// (BotaoFechado for the close box).
 int DialogoOpcoes(const QString& mensagem, unsigned botoes, const QStringList& legendas);
-
-// Gives the dialog's buttons their captions, widths (text width + 10), 10-pixel
-// gaps, and widens the dialog by new widths - old widths + 10 per button. The old
-// widths are the ones on screen, so the dialog must have been laid out (shown);
-// DialogoOpcoes calls it as its dialog comes up. Buttons beyond the captions keep
-// theirs and do not count.
-void AjustaBotoes(QMessageBox* dialogo, const QStringList& legendas);
-
-// Width in pixels of `texto` on one line in `fonte` ('&' counts as a character).
-int LarguraTexto(const QString& texto, const QFont& fonte, QWidget* janela);
 
 // The runner's build takes the program's other stay-on-top windows out of the top
 // band while the dialog is up and puts them back after; the settings tool's does
@@ -52,7 +45,31 @@ void DefineTopoExecutor(bool ativo);
 // restores QApplication::beep.
 void DefineBeep(std::function<void()> beep);
 
-// The dialog DialogoOpcoes shows, as built: warning icon, title, text and the set's
-// buttons under their own captions, not yet relabelled. Shown as is it keeps those
-// captions; tests use it to measure the dialog before and after AjustaBotoes.
-std::unique_ptr<QMessageBox> MontaDialogoOpcoes(const QString& mensagem, unsigned botoes);
+// The dialog DialogoOpcoes shows. Its first button is the default one (Enter
+// presses it) and has the focus; the buttons keep their captions whole; a text
+// too long for the screen wraps and scrolls inside the dialog instead of pushing
+// it past the screen's edges.
+class DialogoAviso : public QDialog {
+    Q_OBJECT
+public:
+    DialogoAviso(const QString& mensagem, unsigned botoes, const QStringList& legendas, QWidget* parent = nullptr);
+
+    // The text as shown (line ends made LF).
+    QString text() const;
+    // The buttons left to right.
+    QList<QAbstractButton*> buttons() const { return botoes_; }
+    QPushButton* defaultButton() const { return padrao_; }
+
+    // The code of the button that ended the dialog; BotaoFechado when none did.
+    int Codigo() const { return codigo_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
+
+private:
+    QLabel* texto_ = nullptr;
+    QList<QAbstractButton*> botoes_;
+    QPushButton* padrao_ = nullptr;
+    int codigo_ = BotaoFechado;
+};

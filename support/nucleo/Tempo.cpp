@@ -25,10 +25,9 @@ QString FormataTempo(int segundos)
 {
     if (segundos < 0)
         return QLatin1Char('-') + FormataTempo(segundos == INT_MIN ? INT_MAX : -segundos);
-    // Hour and minute figures are 16-bit unsigned counts, as on the original tool.
-    const unsigned horas = static_cast<quint16>(segundos / 3600);
+    const int horas = segundos / 3600;
     const int resto = segundos % 3600;
-    const unsigned minutos = static_cast<quint16>(resto / 60);
+    const int minutos = resto / 60;
     const int seg = resto % 60;
     if (horas != 0)
         return Zeros(QString::number(horas), 2) + QLatin1Char(':') + Zeros(QString::number(minutos), 2) + QLatin1Char('H');

@@ -54,7 +54,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
     if (!Executavel(p.gbak))
         return falha(QStringLiteral("Ferramenta para backup não localizada."));
 
-    const PapeisPastas papeis = DefinePapeis(p.pastaDestino, p.pastaLog, p.pastaRede, PastaPrograma());
+    const PapeisPastas papeis = DefinePapeis(p.pastaDestino, p.pastaLog, p.pastaRede, p.pastaPrograma);
     if (!VerificaPasta(papeis.pastaObservada))
         return falha(QStringLiteral("Não foi possível acessar a pasta / compartilhamento para cópia."));
     if (!VerificaPasta(papeis.pastaDestino))
@@ -65,7 +65,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
 
     const ServidorGbak servidor{p.gbak, p.senha, p.host, p.servico};
     const QString banco = NomeBanco(p.origem);
-    Duracoes duracoes(p.sistema, banco);
+    Duracoes duracoes(p.sistema, banco, p.arquivoConfig);
 
     const QString relatorio = papeis.pastaObservada + p.arqLog;
     const QString relatorioGbak = p.arqLog.isEmpty() ? QString() : papeis.pastaGbak + p.arqLog;
@@ -151,7 +151,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
             MoveArquivo(papeis.pastaArquivo + arquivoZip, papeis.pastaDestino + arquivoZip);
         }
         if (p.copias > 0)
-            ApagaAntigos(papeis.pastaDestino, PadraoArquivos(banco), p.copias, arquivoZip);
+            PodaArquivosDoBanco(papeis.pastaDestino, banco, p.copias, arquivoZip);
         // Without an archive the .bkp files are the backups themselves.
         if (p.compacta)
             ApagaSobras({papeis.pastaObservada, papeis.pastaArquivo, papeis.pastaDestino}, banco, p.inicio);

@@ -29,6 +29,11 @@ struct PedidoBackup {
     QDateTime inicio;       // the run's start: once an archive is made, what earlier
                             // runs of this database left behind goes; invalid: nothing does
     QByteArray senhaZip{};  // the archive's password, in clear; empty: not encrypted
+    // The installation's folder (where gbak works when only the server's folder is
+    // given) and its CONFIG.ini (where the measured durations are kept; empty:
+    // none kept). Given by the caller: the procedure looks nothing up by itself.
+    QString pastaPrograma{};
+    QString arquivoConfig{};
 };
 
 struct ResultadoBackup {

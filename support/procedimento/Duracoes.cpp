@@ -7,14 +7,15 @@
 
 #include <cstdio>
 
-Duracoes::Duracoes(const QString& sistema, const QString& nomeBanco)
-    : ativo_(!sistema.isEmpty()),
+Duracoes::Duracoes(const QString& sistema, const QString& nomeBanco, const QString& arquivoConfig)
+    : ativo_(!sistema.isEmpty() && !arquivoConfig.isEmpty()),
+      arquivo_(arquivoConfig),
       chaveBackup_(ChaveDuracao("TBckp", sistema, nomeBanco)),
       chaveRestauracao_(ChaveDuracao("TRest", sistema, nomeBanco))
 {
     if (!ativo_)
         return;
-    const TIniFile config(ArquivoConfiguracao());
+    const TIniFile config(arquivo_);
     backup_ = config.ReadInteger(SecaoSistema, chaveBackup_, 0);
     restauracao_ = config.ReadInteger(SecaoSistema, chaveRestauracao_, 0);
 }
@@ -27,7 +28,7 @@ void Duracoes::grava(const QByteArray& chave, int segundos) const
     if (!ativo_)
         return;
     try {
-        TIniFile(ArquivoConfiguracao()).WriteInteger(SecaoSistema, chave, segundos);
+        TIniFile(arquivo_).WriteInteger(SecaoSistema, chave, segundos);
     } catch (const Erro& e) {
         std::fprintf(stderr, "%s (%s=%d)\n", ParaTextoLocal(e.texto()).constData(), chave.constData(), segundos);
         std::fflush(stderr);

@@ -8,8 +8,9 @@
 
 class Duracoes {
 public:
-    // An empty system tag reads and writes nothing (both durations are 0).
-    Duracoes(const QString& sistema, const QString& nomeBanco);
+    // The durations kept in `arquivoConfig` (the installation's CONFIG.ini). An
+    // empty system tag or file reads and writes nothing (both durations are 0).
+    Duracoes(const QString& sistema, const QString& nomeBanco, const QString& arquivoConfig);
 
     int backup() const { return backup_; }
     int restauracao() const { return restauracao_; }
@@ -20,6 +21,7 @@ private:
     void grava(const QByteArray& chave, int segundos) const;
 
     bool ativo_;
+    QString arquivo_;
     QByteArray chaveBackup_;
     QByteArray chaveRestauracao_;
     int backup_ = 0;

@@ -1,6 +1,7 @@
 #include "procedimento/Restauracao.h"
 
 #include "arquivos/ArquivoZip.h"
+#include "arquivos/NomeArquivo.h"
 #include "configuracao/Configuracao.h"
 #include "gbak/ExecutaGbak.h"
 #include "gbak/RelatorioGbak.h"
@@ -184,7 +185,14 @@ CopiaAnterior CopiaBaseAtual(const PedidoRestauracao& p, const QString& banco, b
         c.relatorio = Linha(texto);
         return c;
     };
-    const QString pasta = SemAspas(p.destino).trimmed();
+    // A relative Destino is the program folder's, as the runner takes it, never
+    // the working folder's: the copy lands where the runner's archives are.
+    const QString digitada = SemAspas(p.destino).trimmed();
+    QString pasta = PastaDeUso(digitada, p.pastaPrograma);
+    // The sentences below name the folder as it was typed, without the separator
+    // PastaDeUso completes.
+    if (!pasta.isEmpty() && !digitada.endsWith(QLatin1Char('/')) && !digitada.endsWith(QLatin1Char('\\')))
+        pasta.chop(1);
     if (pasta.isEmpty())
         return falha(QStringLiteral("Informe a pasta de destino dos backups (Destino): a base atual é copiada nela "
                                     "antes de ser substituída."));
@@ -290,22 +298,15 @@ QString NomeCopiaAnterior(const QString& banco, const QDateTime& quando)
         nome = QFileInfo(banco).fileName();
     if (nome.isEmpty())
         nome = QStringLiteral("base");
-    return nome + QStringLiteral("-antes-da-restauracao-") + quando.toString(QStringLiteral("dd-MM-yyyy-HHmm"))
-        + QStringLiteral(".bkp");
+    // Not NomeExecucao's shape: the word after the name keeps the pruning and the
+    // sweep of leftovers away from it.
+    return NomeExecucao(nome + QStringLiteral("-antes-da-restauracao"), quando) + QStringLiteral(".bkp");
 }
 
 QString DataDoBackup(const QString& backup)
 {
     const QString caminho = SemAspas(backup).trimmed();
-    static const QRegularExpression data(QStringLiteral("-(\\d\\d)-(\\d\\d)-(\\d{4})-(\\d\\d)(\\d\\d)(?=[.-]|$)"));
-    QDateTime quando;
-    for (auto i = data.globalMatch(QFileInfo(caminho).fileName()); i.hasNext();) {
-        const QRegularExpressionMatch m = i.next();
-        const QDateTime lida(QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt()),
-                             QTime(m.captured(4).toInt(), m.captured(5).toInt()));
-        if (lida.isValid())
-            quando = lida;
-    }
+    const QDateTime quando = MomentoNoNome(QFileInfo(caminho).fileName());
     const QString formato = QStringLiteral("dd/MM/yyyy HH:mm");
     if (quando.isValid())
         return quando.toString(formato);

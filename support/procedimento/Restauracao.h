@@ -25,7 +25,8 @@ struct PedidoRestauracao {
     QString banco;         // the database as the server sees it
     bool correcaoVersao = false;  // the correction for moving from 2.1 to 2.5
     QString pastaPrograma;        // holds restore.log and the scratch folder Restaura
-    QString destino;              // the backups' folder: receives the copy of the database replaced
+    QString destino;              // the backups' folder: receives the copy of the database replaced;
+                                  // a relative one is taken from pastaPrograma, as the runner takes it
     QByteArray senhaZip;          // opens an encrypted archive, in clear; may be empty
     // Shown before each stage ("[ Descompactando arquivo ]", ...).
     std::function<void(const QString&)> etapa;

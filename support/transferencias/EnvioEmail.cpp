@@ -8,9 +8,9 @@
 #include <QHostInfo>
 
 namespace {
-QString Falha(const QString& texto)
+ResultadoTransferencia Falha(const QString& texto)
 {
-    return QStringLiteral("; Email: ") + texto;
+    return ResultadoTransferencia::Falha(texto);
 }
 
 size_t Le(char* destino, size_t tamanho, size_t itens, void* dados)
@@ -182,9 +182,9 @@ ResultadoEnvioEmail EnviaEmailComDetalhes(const PedidoEmail& pedido)
     ResultadoEnvioEmail resultado;
     resultado.loginSemCriptografia = pedido.autentica && LoginSemCriptografia(sessao.Trocas(), tlsDireto);
     if (!mensagem.Erro().isEmpty())
-        resultado.status = Falha(mensagem.Erro());
+        resultado.resultado = Falha(mensagem.Erro());
     else if (*tls == ModoTlsEmail::Exigir && sessao.UltimoCodigo() == CURLE_USE_SSL_FAILED)
-        resultado.status = Falha(pedido.autentica
+        resultado.resultado = Falha(pedido.autentica
                 ? QStringLiteral("o servidor não oferece criptografia (STARTTLS) e a senha não foi enviada "
                                  "(EmailTLS=Exigir)")
                 : QStringLiteral("o servidor não oferece criptografia (STARTTLS) e nada foi enviado "
@@ -196,24 +196,16 @@ ResultadoEnvioEmail EnviaEmailComDetalhes(const PedidoEmail& pedido)
         QString texto = QStringLiteral("o servidor recusou ") + EnumeraEnderecos(rcpt.recusados);
         if (!rcpt.aceitos.isEmpty())
             texto += QStringLiteral(", a mensagem foi aceita para ") + EnumeraEnderecos(rcpt.aceitos);
-        resultado.status = Falha(texto);
+        resultado.resultado = Falha(texto);
     }
     else if (!erro.isEmpty())
-        resultado.status = Falha(erro);
+        resultado.resultado = Falha(erro);
     else
-        resultado.status = QStringLiteral("; Email OK");
+        resultado.resultado = ResultadoTransferencia::Sucesso();
     return resultado;
 }
 
-QString EnviaEmail(const PedidoEmail& pedido)
+ResultadoTransferencia EnviaEmail(const PedidoEmail& pedido)
 {
-    return EnviaEmailComDetalhes(pedido).status;
-}
-
-std::optional<QString> MotivoFalhaEmail(const QString& resultado)
-{
-    if (resultado == QLatin1String("; Email OK"))
-        return std::nullopt;
-    const QLatin1String marca("; Email: ");
-    return resultado.startsWith(marca) ? resultado.mid(marca.size()) : resultado.mid(2);
+    return EnviaEmailComDetalhes(pedido).resultado;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Sends the backup archive by e-mail through an SMTP server.
+#include "transferencias/ResultadoTransferencia.h"
 #include "transferencias/SessaoCurl.h"
 
 #include <QByteArray>
@@ -35,7 +36,7 @@ struct PedidoEmail {
 };
 
 struct ResultadoEnvioEmail {
-    QString status;  // as EnviaEmail returns it
+    ResultadoTransferencia resultado;  // as EnviaEmail returns it
     // The account's login went over a connection without encryption (the server
     // offered no STARTTLS and EmailTLS let that pass).
     bool loginSemCriptografia = false;
@@ -45,13 +46,9 @@ struct ResultadoEnvioEmail {
 // server offers it (its certificate is not checked) unless EmailTLS says
 // otherwise. A sender, recipient or subject holding a control character, a
 // recipient that is no address or an unknown EmailTLS is refused before anything
-// is sent. Returns "; Email OK" only when the server accepted the message for
-// every recipient; "; Email: " + the server's reply when it refused anything
-// after the connection was made (each refused recipient named, with those that
-// got the message), or + what went wrong otherwise.
+// is sent. Succeeds only when the server accepted the message for every
+// recipient; fails with the server's reply when it refused anything after the
+// connection was made (each refused recipient named, with those that got the
+// message), or with what went wrong otherwise.
 ResultadoEnvioEmail EnviaEmailComDetalhes(const PedidoEmail& pedido);
-QString EnviaEmail(const PedidoEmail& pedido);
-
-// What went wrong, read from a result of EnviaEmail: none for "; Email OK",
-// otherwise the text after "; Email: ".
-std::optional<QString> MotivoFalhaEmail(const QString& resultado);
+ResultadoTransferencia EnviaEmail(const PedidoEmail& pedido);

@@ -2,7 +2,7 @@
 
 #include "configuracao/Configuracao.h"
 #include "destinos/DestinoFtp.h"
-#include "transferencias/EnvioFtp.h"
+#include "transferencias/ProvaContaFtp.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -45,9 +45,8 @@ RespostaTeste TestaConexao(const Configuracao& cfg, const TemposLimite& tempos)
     pedido.aoFixarChave = [&chaveVista](const QString& impressao) { chaveVista = impressao; };
     pedido.aoFixarCertificado = [&certificadoVisto](const QString& impressao) { certificadoVisto = impressao; };
     bool certificadoGarantido = false;
-    const QString erro = ProvaContaFtp(pedido, &certificadoGarantido);
-    if (!erro.isEmpty())
-        return {false, falha + erro};
+    if (const ResultadoTransferencia prova = ProvaContaFtp(pedido, &certificadoGarantido); !prova.ok)
+        return {false, falha + prova.motivo};
 
     const QString pastaServidor = cfg.FTPDir.isEmpty() ? QStringLiteral("a pasta inicial") : QStringLiteral("pasta \"%1\"").arg(cfg.FTPDir);
     QString texto = QStringLiteral("Conexão %1 OK: %2@%3:%4, %5. Um arquivo de teste foi enviado, conferido e apagado.")

@@ -284,3 +284,40 @@ TEST(Poda, MomentoDoNomeEhOFinalDoNomeBase)
     EXPECT_FALSE(MomentoDoNome(QStringLiteral("05-03-2024-1407")).isValid());
     EXPECT_FALSE(MomentoDoNome(QString()).isValid());
 }
+
+// The newest archive of a database is the one whose name says so, not the one
+// touched last: an older archive copied back into the folder must not pass for
+// the last good copy, and figures that name no moment are no archive.
+TEST(Poda, ArquivosDoBancoPeloMomentoDoNome)
+{
+    QTemporaryDir dir;
+    const QString pasta = PastaTeste(dir, QStringLiteral("backups"));
+    CriaArquivo(pasta + QStringLiteral("/BASE-02-12-2024-0300.bkp.zip"), Em(2));
+    CriaArquivo(pasta + QStringLiteral("/BASE-30-11-2024-0300.bkp.zip"), Em(20));  // copied back later
+    CriaArquivo(pasta + QStringLiteral("/BASE-31-11-2024-0300.bkp.zip"), Em(25));
+
+    EXPECT_EQ(ArquivosDoBanco(pasta, QStringLiteral("BASE")),
+              (QStringList{QStringLiteral("BASE-02-12-2024-0300.bkp.zip"), QStringLiteral("BASE-30-11-2024-0300.bkp.zip")}));
+}
+
+// The run's own pruning goes by the same rule: the oldest archives by the moment
+// in their names go, whatever day each file was last written (an archive copied
+// back from elsewhere is not new for that), and names whose figures name no
+// moment are nobody's archive and stay.
+TEST(Poda, PodaDoBancoPeloMomentoDoNome)
+{
+    QTemporaryDir dir;
+    const QString pasta = PastaTeste(dir, QStringLiteral("backups"));
+    const QString feito = QStringLiteral("BASE-05-12-2024-0300.bkp.zip");
+    CriaArquivo(pasta + QLatin1Char('/') + feito, Em(5));
+    CriaArquivo(pasta + QStringLiteral("/BASE-04-12-2024-0300.bkp.zip"), Em(4));
+    CriaArquivo(pasta + QStringLiteral("/BASE-01-12-2024-0300.bkp.zip"), Em(28));  // copied back later
+    CriaArquivo(pasta + QStringLiteral("/BASE-31-11-2024-0300.bkp.zip"), Em(1));
+    CriaArquivo(pasta + QStringLiteral("/BASE2-01-12-2024-0300.bkp.zip"), Em(1));
+
+    PodaArquivosDoBanco(pasta, QStringLiteral("BASE"), 2, feito);
+
+    EXPECT_EQ(ConteudoPasta(pasta), (QStringList{QStringLiteral("BASE-04-12-2024-0300.bkp.zip"), feito,
+                                                 QStringLiteral("BASE-31-11-2024-0300.bkp.zip"),
+                                                 QStringLiteral("BASE2-01-12-2024-0300.bkp.zip")}));
+}

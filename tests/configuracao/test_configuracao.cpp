@@ -20,7 +20,17 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <variant>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -35,6 +45,18 @@ const char* const ChavesJanela[] = {
     "FTPProt",   "FTPChave",  "FTPHostKey", "FTPCopias", "ZipSenha",
     "EmailAnexo", "EmailTLS", "FTPCertificado",
 };
+
+// The keys whose fields differ, to say which when whole values do not match.
+QString Diferencas(const Configuracao& a, const Configuracao& b)
+{
+    QStringList chaves;
+    for (const QString& nome : NomesDasChaves()) {
+        const std::optional<CampoDeConfiguracao> campo = CampoDaChave(QLatin1StringView(nome.toLatin1()));
+        if (campo && std::visit([&](auto membro) { return a.*membro != b.*membro; }, *campo))
+            chaves << nome;
+    }
+    return chaves.join(QLatin1Char(' '));
+}
 
 void ComparaExecucao(const Configuracao& a, const Configuracao& b, const char* caso)
 {
@@ -80,6 +102,8 @@ void ComparaJanela(const Configuracao& a, const Configuracao& b, const char* cas
     EXPECT_EQ(a.FTPAtiv, b.FTPAtiv) << caso;
     EXPECT_EQ(a.SYSDBAPass.toHex(), b.SYSDBAPass.toHex()) << caso;
     EXPECT_EQ(a.ZipSenha.toHex(), b.ZipSenha.toHex()) << caso;
+    // And every other field: the values compare whole.
+    EXPECT_TRUE(a == b) << caso << ": " << Diferencas(a, b).toStdString();
 }
 
 // Bytes 0x01..0xFF but CR and LF, the ones a line can hold.
@@ -220,6 +244,45 @@ TEST_F(ConfiguracaoTest, ReadersTakeEveryKeyFromTheFile)
     j.FTPDir = QStringLiteral("/copias");
     j.FTPAtiv = true;
     ComparaJanela(LeConfiguracao(arquivo), j, "janela");
+}
+
+// The settings are one snapshot of the file: read in one reading of it. A
+// CONFIG.ini that gives its bytes once (a pipe: the first reader gets them, any
+// later opening gets nothing) still gives every key.
+TEST_F(ConfiguracaoTest, ReadInOneReadingOfTheFile)
+{
+    QFile::remove(arquivo);
+    const QByteArray nome = QFile::encodeName(arquivo);
+    ASSERT_EQ(::mkfifo(nome.constData(), 0600), 0) << std::strerror(errno);
+    const QByteArray conteudo = "[Sistema]\r\nGBAK=/opt/firebird/bin/gbak\r\nHost=srv:\r\nCopias=12\r\n"
+                                "Restaura=0\r\nFTPHost=ftp.x.com\r\nFTPCopias=3\r\nFTPCertificado=AB:CD\r\n";
+    std::atomic<bool> lido{false};
+    std::thread escritor([&] {
+        const int fd = ::open(nome.constData(), O_WRONLY);  // waits for the first reader
+        if (fd >= 0) {
+            EXPECT_EQ(::write(fd, conteudo.constData(), size_t(conteudo.size())), conteudo.size());
+            ::close(fd);
+        }
+        // Any later reader gets an empty file rather than waiting for ever.
+        while (!lido) {
+            if (const int outro = ::open(nome.constData(), O_WRONLY | O_NONBLOCK); outro >= 0)
+                ::close(outro);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const Configuracao c = LeConfiguracao(arquivo);
+    lido = true;
+    escritor.join();
+
+    Configuracao esperada;
+    esperada.GBAK = QStringLiteral("/opt/firebird/bin/gbak");
+    esperada.Host = QStringLiteral("srv:");
+    esperada.Copias = 12;
+    esperada.Restaura = false;
+    esperada.FTPHost = QStringLiteral("ftp.x.com");
+    esperada.FTPCopias = 3;
+    esperada.FTPCertificado = QStringLiteral("AB:CD");
+    EXPECT_TRUE(c == esperada) << Diferencas(c, esperada).toStdString();
 }
 
 TEST_F(ConfiguracaoTest, SingleValuesReadWithTheirRules)
@@ -370,6 +433,21 @@ TEST_F(ConfiguracaoTest, EverySettingSurvivesSaveAndLoad)
     v.FTPDir = QStringLiteral("/copias/base");
     v.FTPAtiv = true;
     v.ZipSenha = bytes;
+    // Every other field off its default too, so that none can be lost unseen.
+    v.SYSDBAPass = invertidos;
+    v.EmailFalha = false;
+    v.AvisoURL = QStringLiteral("https://hc-ping.com/5f1c-9a");
+    v.Metricas = QStringLiteral("/var/lib/prometheus/node-exporter/");
+    v.FTPProt = QStringLiteral("SFTP");
+    v.FTPChave = QStringLiteral("/root/.ssh/id_ed25519");
+    v.FTPHostKey = QStringLiteral("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAI");
+    v.FTPCopias = 12;
+    v.EmailAnexo = false;
+    v.EmailTLS = QStringLiteral("Exigir");
+    v.FTPCertificado = QStringLiteral("AB:CD:EF");
+    const QStringList mudadas = Diferencas(v, Configuracao{}).split(u' ');
+    for (const QString& nome : NomesDasChaves())
+        EXPECT_TRUE(mudadas.contains(nome)) << nome.toStdString() << " left at its default";
 
     const Configuracao original = v;
     GravaConfiguracao(arquivo, v);

@@ -1,6 +1,7 @@
 #include "apoio/Arquivos.h"
 #include "apoio/Texto.h"
 #include "nucleo/Erro.h"
+#include "configuracao/GramaticaPerfil.h"
 #include "configuracao/IniFile.h"
 
 #include <QCoreApplication>
@@ -117,8 +118,9 @@ TEST_F(IniFileTest, MissingFileGivesDefaultsAndIsNotCreated)
     const TIniFile ini(arquivo);
     EXPECT_EQ(ini.ReadString(S, "Host", "localhost:"), "localhost:");
     EXPECT_EQ(ini.ReadInteger(S, "Copias", 365), 365);
-    EXPECT_TRUE(ini.ReadBool(S, "Restaura", true));
-    EXPECT_FALSE(ini.ReadBool(S, "FTPAtiv", false));
+    // Booleans are integers read with the default's 1 or 0, non-zero true.
+    EXPECT_NE(ini.ReadInteger(S, "Restaura", 1), 0);
+    EXPECT_EQ(ini.ReadInteger(S, "FTPAtiv", 0), 0);
     EXPECT_FALSE(QFileInfo::exists(arquivo));
 
     // A folder where the file should be reads as no file.
@@ -155,7 +157,7 @@ TEST_F(IniFileTest, MalformedFilesReadAsDefaultsAndStillTakeWrites)
         TIniFile ini(arquivo);
         EXPECT_EQ(ini.ReadString(S, "Host", "DEF"), "DEF") << c.nome;
         EXPECT_EQ(ini.ReadInteger(S, "Copias", 365), 365) << c.nome;
-        EXPECT_TRUE(ini.ReadBool(S, "Restaura", true)) << c.nome;
+        EXPECT_NE(ini.ReadInteger(S, "Restaura", 1), 0) << c.nome;
 
         ini.WriteString(S, "Host", "novo:");
         EXPECT_EQ(ini.ReadString(S, "Host", "DEF"), "novo:") << c.nome;
@@ -212,13 +214,70 @@ TEST(LeInteiro, ReadsDecimalAndHexadecimalElseDefault)
         EXPECT_EQ(LeInteiro(c.texto, d), c.esperado) << '"' << c.texto.constData() << '"';
 }
 
-TEST_F(IniFileTest, ReadIntegerAndReadBoolGoThroughTheValueText)
+// The same grammar tells a port box why a text is refused: not a number at all,
+// or a number too large for 32 bits (which the reader turns into its default).
+TEST(AnalisaInteiro, SaysWhatShapeTheTextHas)
+{
+    using F = LeituraInteiro::Forma;
+    struct Caso {
+        QByteArray texto;
+        F forma;
+        int valor;  // when a number
+    };
+    const Caso casos[] = {
+        {"", F::Vazio, 0},
+        {" \t\r\v\f\x1a", F::Vazio, 0},
+        {"7", F::Numero, 7},
+        {"\x1a 7\r", F::Numero, 7},
+        {"+0", F::Numero, 0},
+        {"-0", F::Numero, 0},
+        {"-2147483648", F::Numero, INT_MIN},
+        {"0xffffffff", F::Numero, -1},
+        {"0x80000000", F::Numero, INT_MIN},
+        // Too large, but an integer's shape: every digit is read.
+        {"2147483648", F::ForaDaFaixa, 0},
+        {"-2147483649", F::ForaDaFaixa, 0},
+        {"99999999999999999999999999", F::ForaDaFaixa, 0},
+        {"0x100000000", F::ForaDaFaixa, 0},
+        {"0x1FFFFFFFFFFFFFFFFFFFF", F::ForaDaFaixa, 0},
+        // A digit too many is out of range; a non-digit anywhere is no number.
+        {"99999999999999999999x", F::NaoNumero, 0},
+        {"0x1FFFFFFFFFG", F::NaoNumero, 0},
+        // The settings window stores Copias as "7", never as a float: a float
+        // text is no integer, whatever its value.
+        {"7.0", F::NaoNumero, 0},
+        {"7,00", F::NaoNumero, 0},
+        {"1e3", F::NaoNumero, 0},
+        {"0x", F::NaoNumero, 0},
+        {"0x 1", F::NaoNumero, 0},
+        {"- 1", F::NaoNumero, 0},
+        {"+-1", F::NaoNumero, 0},
+        {"-0x1", F::NaoNumero, 0},
+        {"$1F", F::NaoNumero, 0},
+        {"1_000", F::NaoNumero, 0},
+        {"\xd9\xa2\xd9\xa1", F::NaoNumero, 0},  // Arabic-Indic 21
+        {QByteArray("1\0", 2), F::NaoNumero, 0},
+        {"NaN", F::NaoNumero, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto.toStdString());
+        const LeituraInteiro l = AnalisaInteiro(c.texto);
+        EXPECT_EQ(int(l.forma), int(c.forma));
+        if (c.forma == F::Numero) {
+            EXPECT_EQ(l.valor, c.valor);
+        }
+        // The reader's rule is the same grammar: the number or the default.
+        EXPECT_EQ(LeInteiro(c.texto, -777), c.forma == F::Numero ? c.valor : -777);
+    }
+}
+
+TEST_F(IniFileTest, IntegersAndBooleansGoThroughTheValueText)
 {
     struct Caso {
         QByteArray linha; // absent when empty
         int inteiro;      // ReadInteger with default 365
-        bool boolVerdade; // ReadBool with default true
-        bool boolFalso;   // ReadBool with default false
+        bool boolVerdade; // read as a boolean with default true (integer default 1, non-zero)
+        bool boolFalso;   // read as a boolean with default false (integer default 0, non-zero)
     };
     const Caso casos[] = {
         {"", 365, true, false},
@@ -239,8 +298,8 @@ TEST_F(IniFileTest, ReadIntegerAndReadBoolGoThroughTheValueText)
         ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\n" + c.linha + "\r\n"));
         const TIniFile ini(arquivo);
         EXPECT_EQ(ini.ReadInteger(S, "K", 365), c.inteiro) << c.linha.constData();
-        EXPECT_EQ(ini.ReadBool(S, "K", true), c.boolVerdade) << c.linha.constData();
-        EXPECT_EQ(ini.ReadBool(S, "K", false), c.boolFalso) << c.linha.constData();
+        EXPECT_EQ(ini.ReadInteger(S, "K", 1) != 0, c.boolVerdade) << c.linha.constData();
+        EXPECT_EQ(ini.ReadInteger(S, "K", 0) != 0, c.boolFalso) << c.linha.constData();
     }
 }
 
@@ -336,10 +395,10 @@ TEST_F(IniFileTest, TypedWritersStoreTheirText)
 {
     TIniFile ini(arquivo);
     ini.WriteInteger(S, "I", -42);
-    ini.WriteBool(S, "V", true);
-    ini.WriteBool(S, "F", false);
-    ini.WriteFloat(S, "Copias", 7);
-    ini.WriteFloat(S, "Meio", 2.5);
+    ini.WriteInteger(S, "V", 1);
+    ini.WriteInteger(S, "F", 0);
+    ini.WriteString(S, "Copias", TextoFlutuante(7));
+    ini.WriteString(S, "Meio", TextoFlutuante(2.5));
     EXPECT_EQ(LeArquivo(arquivo), "[Sistema]\r\nI=-42\r\nV=1\r\nF=0\r\nCopias=7\r\nMeio=2.5\r\n");
     EXPECT_EQ(ini.ReadInteger(S, "Copias", 365), 7);
 }

@@ -10,6 +10,7 @@
 #include "destinos/DestinoEmail.h"
 #include "destinos/DestinoFtp.h"
 #include "destinos/Destinos.h"
+#include "transferencias/ArmazemRemoto.h"
 #include "progresso/SaidaProgresso.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,10 @@ struct Par {
     std::function<std::unique_ptr<Destino>(const QString& arquivoConfiguracao, TemposLimite tempos)> cria;
     // What the peer kept under the archive's name `nome`; nothing when it kept none.
     std::function<std::optional<QByteArray>(const QString& pasta, const QString& nome)> recebido;
+    // The folder the peer keeps files in, when it keeps them where they can be
+    // listed, fetched and deleted; empty for a destination that cannot (a
+    // mailbox is not read over SMTP).
+    std::function<QString(const QString& pasta)> guardados = {};
 };
 
 void PrintTo(const Par& p, std::ostream* os)
@@ -77,6 +82,7 @@ Par ParFtp()
                 return std::nullopt;
             return LeArquivo(guardado);
         },
+        [](const QString& pasta) { return pasta + QStringLiteral("/copias"); },
     };
 }
 
@@ -220,10 +226,12 @@ protected:
     }
 
     // The CONFIG.ini the destination reads, written as the settings tool writes it.
-    void Configura(int porta, const QByteArray& senha)
+    void Configura(int porta, const QByteArray& senha, const std::function<void(Configuracao&)>& ajusta = {})
     {
         Configuracao cfg;
         GetParam().conta(cfg, porta, senha);
+        if (ajusta)
+            ajusta(cfg);
         GravaConfiguracao(config, cfg);
     }
 
@@ -386,6 +394,163 @@ TEST_P(ContratoDestino, SemRedeNadaTentaEInterrompe)
                                &saida, {}, ambiente);
     EXPECT_EQ(codigo, 0) << saida.constData();
     EXPECT_TRUE(saida.contains("[  PASSED  ] 1 test")) << saida.constData();
+}
+
+// What a destination keeps can be listed (this database's archives only, newest
+// first by the date in their names, with their sizes), fetched byte for byte
+// and deleted; names that are not this database's archives are refused and
+// lose nothing. A destination that keeps nothing readable says so for each of
+// the three, as a "not supported" answer.
+TEST_P(ContratoDestino, ListaBuscaEApagaOsArquivosDoBanco)
+{
+    IniciaServidor();
+    Configura(servidor->porta(), SenhaCerta, [](Configuracao& cfg) { cfg.Origem = QStringLiteral("/dados/DADOS.FDB"); });
+    const auto destino = Cria();
+    const QString local = PastaTeste(dir, QStringLiteral("buscados")) + QStringLiteral("/copia.bkp.zip");
+    const QByteArray guardadoAntes = "o que ja estava aqui";
+    ASSERT_TRUE(GravaArquivo(local, guardadoAntes));
+
+    if (!GetParam().guardados) {
+        const ListagemDestino lista = destino->lista();
+        for (const ResultadoTransferencia& r :
+             {lista.resultado, destino->busca(QStringLiteral("DADOS-01-12-2024-0300.bkp.zip"), local),
+              destino->apaga(QStringLiteral("DADOS-01-12-2024-0300.bkp.zip"))}) {
+            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(r.naoSuportado);
+            EXPECT_FALSE(r.motivo.isEmpty());
+        }
+        EXPECT_TRUE(lista.arquivos.isEmpty());
+        EXPECT_TRUE(LeArquivo(local) == guardadoAntes);
+        return;
+    }
+
+    // Three archives of DADOS sent as a run sends them; beside them, names a
+    // listing must leave out.
+    const QStringList doBanco{QStringLiteral("DADOS-31-12-2023-2300.bkp.zip"), QStringLiteral("DADOS-01-06-2024-0100.bkp.zip"),
+                              QStringLiteral("DADOS-15-03-2024-1200.bkp.zip")};
+    const QString pastaLocal = PastaTeste(dir, QStringLiteral("enviados"));
+    for (qsizetype i = 0; i < doBanco.size(); ++i) {
+        ASSERT_TRUE(GravaArquivo(pastaLocal + QLatin1Char('/') + doBanco[i], conteudo.left(1000 * (i + 1))));
+        SemProgresso progresso;
+        const StatusCopia s = destino->envia(pastaLocal + QLatin1Char('/') + doBanco[i], progresso);
+        ASSERT_TRUE(s.ok) << s.texto.toStdString();
+    }
+    const QString pasta = GetParam().guardados(recebidos);
+    const QStringList alheios{QStringLiteral("OUTRO-01-01-2030-0000.bkp.zip"), QStringLiteral("dados-01-01-2030-0000.bkp.zip"),
+                              QStringLiteral("DADOS2-01-01-2030-0000.bkp.zip"), QStringLiteral("DADOS-02-01-2030-0000.bkp.zip.parcial"),
+                              QStringLiteral("DADOS-31-02-2030-0000.bkp.zip"), QStringLiteral("notas.txt")};
+    for (const QString& n : alheios)
+        ASSERT_TRUE(GravaArquivo(pasta + QLatin1Char('/') + n, n.toUtf8()));
+
+    const ListagemDestino lista = destino->lista();
+    ASSERT_TRUE(lista.resultado.ok) << lista.resultado.motivo.toStdString();
+    const struct {
+        QString nome;
+        QDateTime momento;
+        qint64 tamanho;
+    } esperados[] = {
+        {doBanco[1], QDateTime(QDate(2024, 6, 1), QTime(1, 0)), 2000},
+        {doBanco[2], QDateTime(QDate(2024, 3, 15), QTime(12, 0)), 3000},
+        {doBanco[0], QDateTime(QDate(2023, 12, 31), QTime(23, 0)), 1000},
+    };
+    ASSERT_EQ(lista.arquivos.size(), std::size(esperados));
+    for (size_t i = 0; i < std::size(esperados); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lista.arquivos[qsizetype(i)].nome.nome, esperados[i].nome);
+        EXPECT_EQ(lista.arquivos[qsizetype(i)].nome.momento, esperados[i].momento);
+        EXPECT_EQ(lista.arquivos[qsizetype(i)].tamanho, esperados[i].tamanho);
+    }
+
+    // Fetched byte for byte over what the local file held.
+    const ResultadoTransferencia buscado = destino->busca(doBanco[2], local);
+    ASSERT_TRUE(buscado.ok) << buscado.motivo.toStdString();
+    EXPECT_TRUE(LeArquivo(local) == conteudo.left(3000));
+
+    // An archive that is not there, or a name that is no archive of DADOS: a
+    // reason, and the local file as it was.
+    ASSERT_TRUE(GravaArquivo(local, guardadoAntes));
+    for (const QString& n : {QStringLiteral("DADOS-01-01-2019-0000.bkp.zip"), QStringLiteral("notas.txt"),
+                             QStringLiteral("OUTRO-01-01-2030-0000.bkp.zip"), QStringLiteral("../DADOS-01-06-2024-0100.bkp.zip")}) {
+        SCOPED_TRACE(n.toStdString());
+        const ResultadoTransferencia r = destino->busca(n, local);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.naoSuportado);
+        EXPECT_FALSE(r.motivo.isEmpty());
+        EXPECT_TRUE(LeArquivo(local) == guardadoAntes);
+    }
+
+    // Deleted: the archive goes, nothing else; another database's name is
+    // refused and stays.
+    const ResultadoTransferencia apagado = destino->apaga(doBanco[0]);
+    ASSERT_TRUE(apagado.ok) << apagado.motivo.toStdString();
+    EXPECT_FALSE(QFile::exists(pasta + QLatin1Char('/') + doBanco[0]));
+    for (const QString& n : {QStringLiteral("OUTRO-01-01-2030-0000.bkp.zip"), QStringLiteral("notas.txt"),
+                             QStringLiteral("DADOS-02-01-2030-0000.bkp.zip.parcial")}) {
+        SCOPED_TRACE(n.toStdString());
+        const ResultadoTransferencia r = destino->apaga(n);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.motivo.isEmpty());
+    }
+    QStringList ficaram = QDir(pasta).entryList(QDir::Files);
+    ficaram.sort();
+    QStringList esperadosNaPasta = alheios + QStringList{doBanco[1], doBanco[2]};
+    esperadosNaPasta.sort();
+    EXPECT_EQ(ficaram, esperadosNaPasta);
+    EXPECT_EQ(destino->lista().arquivos.size(), 2);
+}
+
+// A failed listing says why: a dead server, a refused password.
+TEST_P(ContratoDestino, ListagemQueFalhaDizPorque)
+{
+    if (!GetParam().guardados)
+        GTEST_SKIP() << "nothing to list: the answer is the same whatever the server";
+    IniciaServidor();
+    Configura(servidor->porta(), SenhaErrada, [](Configuracao& cfg) { cfg.Origem = QStringLiteral("/dados/DADOS.FDB"); });
+    const ListagemDestino recusada = Cria()->lista();
+    EXPECT_FALSE(recusada.resultado.ok);
+    EXPECT_FALSE(recusada.resultado.naoSuportado);
+    EXPECT_EQ(recusada.resultado.motivo, QString::fromUtf8(GetParam().senhaRecusada));
+    Configura(PortaRecusada(), SenhaCerta, [](Configuracao& cfg) { cfg.Origem = QStringLiteral("/dados/DADOS.FDB"); });
+    const ListagemDestino morta = Cria()->lista();
+    EXPECT_FALSE(morta.resultado.ok);
+    EXPECT_FALSE(morta.resultado.motivo.isEmpty());
+}
+
+// After a verified send only the newest FTPCopias archives of this database
+// stay, the one just sent among them, and the partial uploads its earlier
+// killed runs left are gone; other databases' files (with case), later runs'
+// partial uploads and other names stay.
+TEST_P(ContratoDestino, RetencaoDepoisDoEnvio)
+{
+    if (!GetParam().guardados)
+        GTEST_SKIP() << "a mailbox keeps what it received: nothing to retain";
+    IniciaServidor();
+    const QString pasta = GetParam().guardados(recebidos);
+    const QStringList velhos{QStringLiteral("DADOS-31-12-2023-2300.bkp.zip"), QStringLiteral("DADOS-15-03-2024-1200.bkp.zip")};
+    const QString novo = QStringLiteral("DADOS-01-06-2024-0100.bkp.zip");
+    // Later by its name than the one sent: the date in the name counts, not the
+    // upload's.
+    const QString enviado = QStringLiteral("DADOS-10-05-2024-0300.bkp.zip");
+    const QStringList parciaisVelhas{QStringLiteral("DADOS-09-05-2024-0300.bkp.zip.parcial")};
+    const QStringList ficam{QStringLiteral("dados-01-01-2020-0000.bkp.zip"), QStringLiteral("DADOS2-01-01-2020-0000.bkp.zip"),
+                            QStringLiteral("DADOS-11-05-2024-0300.bkp.zip.parcial"), QStringLiteral("notas.txt")};
+    for (const QString& n : velhos + parciaisVelhas + ficam + QStringList{novo})
+        ASSERT_TRUE(GravaArquivo(pasta + QLatin1Char('/') + n, n.toUtf8()));
+    Configura(servidor->porta(), SenhaCerta, [](Configuracao& cfg) {
+        cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
+        cfg.FTPCopias = 2;
+    });
+    const QString local = PastaTeste(dir, QStringLiteral("enviados")) + QLatin1Char('/') + enviado;
+    ASSERT_TRUE(GravaArquivo(local, conteudo));
+
+    SemProgresso progresso;
+    const StatusCopia s = Cria()->envia(local, progresso);
+    EXPECT_EQ(s.texto, QString::fromUtf8(GetParam().textoOk));
+    QStringList ficaram = QDir(pasta).entryList(QDir::Files);
+    ficaram.sort();
+    QStringList esperados = ficam + QStringList{novo, enviado};
+    esperados.sort();
+    EXPECT_EQ(ficaram, esperados);
 }
 
 // FTPS and SFTP are the FTP destination over another protocol: the same nome().

@@ -5,6 +5,10 @@
 #include "apoio/Instalacao.h"
 #include "apoio/Processos.h"
 #include "apoio/Servidores.h"
+#include "Desfecho.h"
+#include "Execucao.h"
+#include "NotificaEmail.h"
+#include "configuracao/Configuracao.h"
 #include "configuracao/Cripto.h"
 #include "configuracao/SenhaGuardada.h"
 
@@ -275,6 +279,26 @@ QJsonObject Aviso(const QString& caixa, const QString& anexo)
 // Runs that fail for different reasons each send the notice: its subject, the
 // run log line, the machine, the database, the newest good archive and, when
 // gbak failed, its report's error lines; the run's line says it went.
+// The failure notice goes with the settings the run began with, its one reading
+// of CONFIG.ini: a file changed or gone since then changes nothing of it.
+TEST_F(Envio, AvisoUsaAConfiguracaoDoInicio)
+{
+    auto smtp = Smtp();
+    ASSERT_TRUE(smtp->ok());
+    inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\nEmailFalha=1\r\n" + ContaEmail(smtp->porta())));
+    const QString config = inst.pasta + QStringLiteral("CONFIG.ini");
+    NotificaEmail aviso(config, inst.pasta);
+    aviso.inicia(ConfiguracaoDaExecucao(config, inst.pasta));
+    inst.GravaConfig("[Sistema]\r\nEmailFalha=0\r\n");
+
+    Desfecho d;
+    d.tipo = TipoDesfecho::Backup;
+    d.inicio = QDateTime::currentDateTime();
+    d.mensagem = QStringLiteral("Detectado erro no registro da cópia.");
+    EXPECT_EQ(aviso.antecipa(d), QStringLiteral("Aviso por email enviado"));
+    EXPECT_EQ(Recebidas().size(), 1);
+}
+
 TEST_F(Envio, AvisoDeFalhaPorEmail)
 {
     const QString antiga = QStringLiteral("BASE-01-12-2024-2300.bkp.zip");

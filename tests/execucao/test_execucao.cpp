@@ -14,10 +14,12 @@
 #include "ImpressoraJanela.h"
 #include "NotificaAlerta.h"
 #include "NotificaEmail.h"
+#include "NotificaMetricas.h"
+#include "NotificaMonitor.h"
+#include "Notificadores.h"
 #include "Notificador.h"
 #include "TravaExecucao.h"
 #include "progresso/SaidaProgresso.h"
-#include "plataforma/Plataforma.h"
 #include "configuracao/Configuracao.h"
 
 #include <QAbstractButton>
@@ -34,6 +36,8 @@
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <typeinfo>
 
 namespace {
 
@@ -85,8 +89,8 @@ TEST_F(FormatosBrasileiros, TextoDoResultado)
 // a visible escape, and the rest of the text (accents, Windows paths) as it is.
 TEST_F(FormatosBrasileiros, RegistroEscreveControlesVisiveis)
 {
-    const QString registro = PastaPrograma() + QStringLiteral("registro-controles.txt");
-    QFile::remove(registro);
+    const QTemporaryDir dir;
+    const QString registro = dir.filePath(QStringLiteral("registro-controles.txt"));
     const struct {
         QString resultado;
         QString escrito;
@@ -139,6 +143,26 @@ TEST(NomeBaseExecucao, BancoEHorario)
 
 // The notifiers of a run: the run log line, then the alert, only for a failure
 // and only when the settings ask for it.
+// The order the runner's notifiers are told in, within each phase: the failure
+// notice first (its status is in the line and in the monitor's body), then the
+// monitor's ping, the metrics file, the run log line, and last whatever the
+// program's main adds for its road (standard error here), in its own order.
+TEST(Notificadores, OrdemDaExecucao)
+{
+    std::vector<std::unique_ptr<Notificador>> finais;
+    finais.push_back(std::make_unique<NotificaErroPadrao>());
+    QObject janela;
+    finais.push_back(std::make_unique<NotificaAlerta>(&janela, [](const QString&) {}));
+    const auto lista = NotificadoresDaExecucao(QStringLiteral("/inst/"), QStringLiteral("/inst/CONFIG.ini"), std::move(finais));
+    const std::type_info* esperada[] = {&typeid(NotificaEmail), &typeid(NotificaMonitor), &typeid(NotificaMetricas),
+                                        &typeid(NotificaRegistro), &typeid(NotificaErroPadrao), &typeid(NotificaAlerta)};
+    ASSERT_EQ(lista.size(), std::size(esperada));
+    for (size_t i = 0; i < lista.size(); ++i) {
+        ASSERT_NE(lista[i], nullptr) << i;
+        EXPECT_EQ(typeid(*lista[i]), *esperada[i]) << i << ": " << typeid(*lista[i]).name();
+    }
+}
+
 TEST_F(FormatosBrasileiros, NotificadoresDoDesfecho)
 {
     QTemporaryDir dir;
@@ -321,7 +345,7 @@ TEST_F(FormatosBrasileiros, AlertaRealVemDepoisDoRegistroEDaTrava)
     bool registroAntesDaEscolha = false;
     bool travaLivreAntesDaEscolha = false;
     std::function<void()> responde = [&] {
-        auto* caixa = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* caixa = qobject_cast<DialogoAviso*>(QApplication::activeModalWidget());
         if (!caixa) {
             QTimer::singleShot(20, responde);
             return;
@@ -371,7 +395,7 @@ TEST_F(FormatosBrasileiros, AlertaRealVemDepoisDoRegistroEDaTrava)
 // the screen.
 TEST_F(FormatosBrasileiros, JanelaCentradaComOTituloDescrito)
 {
-    const TFm_Executa janela(true);
+    const TFm_Executa janela;
     const QDate data = QFileInfo(QCoreApplication::applicationFilePath()).lastModified().date();
     EXPECT_EQ(janela.windowTitle(), QStringLiteral("Backup - www.vaultrun.com.br - v.") + data.toString(QStringLiteral("dd/MM/yyyy")));
     EXPECT_EQ(janela.size(), QSize(528, 81));

@@ -5,6 +5,7 @@
 #include "NotificaMetricas.h"
 #include "NotificaMonitor.h"
 #include "Notificador.h"
+#include "TravaExecucao.h"
 #include "apoio/Arquivos.h"
 #include "apoio/Instalacao.h"
 #include "apoio/Processos.h"
@@ -184,6 +185,50 @@ TEST(Monitoramento, PingQueFalhaNaoMudaAFalha)
     const QString registro = QString::fromLocal8Bit(LeArquivo(pasta + QStringLiteral("registro.txt")));
     EXPECT_TRUE(registro.contains(QStringLiteral(" - Base  - FALHA - Ferramenta para backup não localizada.; Monitor: ")))
         << registro.toStdString();
+}
+
+// A run the lock refuses has not begun: the monitor, following the run that
+// holds the lock, hears neither a start nor a failure from it, while its line
+// still says why it did nothing. Once the lock is free, the next run pings as
+// usual (the server was listening all along).
+TEST(Monitoramento, SemPingDeInicioQuandoATravaRecusa)
+{
+    QTemporaryDir dir;
+    const QString recebidos = dir.path() + QStringLiteral("/pedidos");
+    ServidorTeste servidor(QStringLiteral("monitor.py"), {QStringLiteral("--arquivo"), recebidos});
+    ASSERT_TRUE(servidor.ok());
+    const QString pasta = PastaTeste(dir, QStringLiteral("inst")) + QLatin1Char('/');
+    const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
+    ASSERT_TRUE(GravaArquivo(pasta + QStringLiteral("CONFIG.ini"),
+                             ConfigFalso(destino, "Restaura=0\r\nAvisoURL=http://127.0.0.1:"
+                                                      + QByteArray::number(servidor.porta()) + "/p\r\n")));
+    qputenv("GBAK_FALSO", "");
+    const auto executa = [&] {
+        ProgressoGravador progresso;
+        NotificaMonitor monitor;
+        NotificaRegistro linha(pasta);
+        return ExecutaBackup({pasta, pasta + QStringLiteral("CONFIG.ini"), progresso, {&monitor, &linha}});
+    };
+    {
+        TravaExecucao outra(pasta);
+        ASSERT_TRUE(outra.adquire(QDateTime::currentDateTime()));
+        const Desfecho recusada = executa();
+        EXPECT_EQ(recusada.tipo, TipoDesfecho::OutraExecucao);
+        EXPECT_EQ(recusada.codigoSaida(), 1);
+        EXPECT_EQ(Pedidos(recebidos), QList<QJsonObject>()) << LeArquivo(recebidos).constData();
+    }
+    const Desfecho livre = executa();
+    qunsetenv("GBAK_FALSO");
+    EXPECT_EQ(livre.codigoSaida(), 0) << livre.mensagem.toStdString();
+    const QList<QJsonObject> pedidos = Pedidos(recebidos);
+    ASSERT_EQ(pedidos.size(), 2) << LeArquivo(recebidos).constData();
+    EXPECT_EQ(pedidos[0][QStringLiteral("caminho")].toString(), QStringLiteral("/p/start"));
+    EXPECT_EQ(pedidos[1][QStringLiteral("caminho")].toString(), QStringLiteral("/p"));
+    const QStringList linhas = QString::fromLocal8Bit(LeArquivo(pasta + QStringLiteral("registro.txt")))
+                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 2);
+    ConfereLinha(linhas[0], QStringLiteral(" - FALHA - Outra execução do backup está em andamento."));
+    EXPECT_TRUE(linhas[1].contains(QStringLiteral(" - OK - Executado com sucesso"))) << linhas[1].toStdString();
 }
 
 // The Prometheus node exporter on loopback, reading one folder.

@@ -1,19 +1,21 @@
 // The confirmation dialog, driven on the offscreen platform: a timer finds each
-// message box as it comes up and plays the next user action on it.
+// dialog as it comes up and plays the next user action on it.
 #include "janelas/Confirma.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
+#include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -28,12 +30,11 @@ namespace {
 const QString Prompt = QStringLiteral("Selecione uma das opções ao lado => ");
 
 // The dialog's buttons left to right, by where they stand on screen.
-std::vector<QAbstractButton*> BotoesPorPosicao(QMessageBox* dialogo)
+std::vector<QAbstractButton*> BotoesPorPosicao(DialogoAviso* dialogo)
 {
-    const auto todos = dialogo->findChildren<QAbstractButton*>();
     std::vector<QAbstractButton*> botoes;
-    for (QAbstractButton* b : todos)
-        if (b->isVisible() && qobject_cast<QDialogButtonBox*>(b->parentWidget()))
+    for (QAbstractButton* b : dialogo->buttons())
+        if (b->isVisible())
             botoes.push_back(b);
     std::sort(botoes.begin(), botoes.end(), [](QAbstractButton* a, QAbstractButton* b) {
         return a->mapTo(a->window(), QPoint()).x() < b->mapTo(b->window(), QPoint()).x();
@@ -41,7 +42,7 @@ std::vector<QAbstractButton*> BotoesPorPosicao(QMessageBox* dialogo)
     return botoes;
 }
 
-QStringList Legendas(QMessageBox* dialogo)
+QStringList Legendas(DialogoAviso* dialogo)
 {
     QStringList legendas;
     for (QAbstractButton* b : BotoesPorPosicao(dialogo))
@@ -49,37 +50,58 @@ QStringList Legendas(QMessageBox* dialogo)
     return legendas;
 }
 
-using Acao = std::function<void(QMessageBox*)>;
+using Acao = std::function<void(DialogoAviso*)>;
 
 Acao Clica(int posicao)
 {
-    return [posicao](QMessageBox* d) {
+    return [posicao](DialogoAviso* d) {
         const auto botoes = BotoesPorPosicao(d);
         ASSERT_LT(posicao, int(botoes.size()));
         botoes[posicao]->click();
     };
 }
 
-Acao Tecla(int tecla)
+Acao Tecla(int tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier)
 {
-    return [tecla](QMessageBox* d) {
-        QKeyEvent evento(QEvent::KeyPress, tecla, Qt::NoModifier);
+    return [tecla, modificadores](DialogoAviso* d) {
+        QKeyEvent evento(QEvent::KeyPress, tecla, modificadores);
         QCoreApplication::sendEvent(d, &evento);
     };
 }
 
+// A key the way a person types it, to the widget that has the focus, so that
+// shortcuts (Alt + the underlined letter) see it too. Shortcuts belong to the
+// active window: the key waits until the dialog is one.
+void DigitaQuandoAtiva(QPointer<DialogoAviso> dialogo, int tecla, Qt::KeyboardModifiers modificadores)
+{
+    if (!dialogo)
+        return;
+    if (!dialogo->isActiveWindow()) {
+        dialogo->activateWindow();
+        QTimer::singleShot(5, [=] { DigitaQuandoAtiva(dialogo, tecla, modificadores); });
+        return;
+    }
+    QWidget* alvo = dialogo->focusWidget() ? dialogo->focusWidget() : dialogo.data();
+    QTest::keyClick(alvo, Qt::Key(tecla), modificadores);
+}
+
+Acao Digita(int tecla, Qt::KeyboardModifiers modificadores)
+{
+    return [tecla, modificadores](DialogoAviso* d) { DigitaQuandoAtiva(d, tecla, modificadores); };
+}
+
 Acao FechaJanela()
 {
-    return [](QMessageBox* d) { d->close(); };
+    return [](DialogoAviso* d) { d->close(); };
 }
 
 // Escape, then (later, from the event loop) notes whether the dialog is still up
 // and picks the button at `posicao`.
 Acao EscapeDepoisClica(int posicao, bool* continuouAberto)
 {
-    return [posicao, continuouAberto](QMessageBox* d) {
+    return [posicao, continuouAberto](DialogoAviso* d) {
         Tecla(Qt::Key_Escape)(d);
-        QPointer<QMessageBox> dialogo(d);
+        QPointer<DialogoAviso> dialogo(d);
         QTimer::singleShot(30, [dialogo, posicao, continuouAberto] {
             *continuouAberto = dialogo && dialogo->isVisible();
             if (dialogo)
@@ -88,7 +110,7 @@ Acao EscapeDepoisClica(int posicao, bool* continuouAberto)
     };
 }
 
-// Plays one action on each new modal message box. A dialog shown more times than
+// Plays one action on each new modal dialog. A dialog shown more times than
 // scripted, or still up two seconds after its action, is a failure; the operator
 // then clicks its way out, so a wrong loop cannot hang the test.
 class Operador {
@@ -103,7 +125,7 @@ public:
 private:
     void Verifica()
     {
-        auto* dialogo = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* dialogo = qobject_cast<DialogoAviso*>(QApplication::activeModalWidget());
         if (!dialogo)
             return;
         if (dialogo->property("operador_visto").toBool()) {
@@ -143,25 +165,15 @@ int MensagensAbertas()
     int abertas = 0;
     const auto janelas = QApplication::topLevelWidgets();
     for (QWidget* w : janelas)
-        if (qobject_cast<QMessageBox*>(w))
+        if (qobject_cast<DialogoAviso*>(w))
             ++abertas;
     return abertas;
-}
-
-// The offscreen plugin warns on every fixed-size window; QMessageBox is one.
-QtMessageHandler anterior = nullptr;
-
-void SemAvisoDeTamanho(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto)
-{
-    if (anterior && !texto.contains(QLatin1String("propagateSizeHints")))
-        anterior(tipo, contexto, texto);
 }
 
 class ConfirmaTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        anterior = qInstallMessageHandler(SemAvisoDeTamanho);
         DefineBeep([this] { ++beeps; });
         DefineTopoExecutor(false);
     }
@@ -169,7 +181,6 @@ protected:
     {
         DefineBeep({});
         DefineTopoExecutor(false);
-        qInstallMessageHandler(anterior);
     }
     int beeps = 0;
 };
@@ -243,7 +254,7 @@ TEST_F(ConfirmaTest, RepeteOAvisoAteUmaOpcaoSerEscolhida)
         std::vector<int> beepsAoMostrar;
         std::vector<Acao> acoes;
         for (Acao& acao : caso.acoes()) {
-            acoes.push_back([this, &beepsAoMostrar, acao](QMessageBox* d) {
+            acoes.push_back([this, &beepsAoMostrar, acao](DialogoAviso* d) {
                 beepsAoMostrar.push_back(beeps);
                 acao(d);
             });
@@ -278,41 +289,46 @@ TEST_F(ConfirmaTest, EscapeNaoFazNada)
 struct Aparencia {
     QString titulo;
     QString texto;
-    QMessageBox::Icon icone = QMessageBox::NoIcon;
+    bool iconeDeAviso = false;
     QStringList legendas;
-    QFont fontePrimeiro;
     QString padrao;
-    bool escape = false;
+    QString focado;
     bool quebraTexto = false;
-    std::vector<int> larguras;
-    std::vector<int> esperadas;  // text width + 10, from the button's own font
-    std::vector<int> folgas;
+    bool legendasInteiras = true;  // no button narrower than its caption needs
+    bool botoesDentro = true;      // no button past the dialog's right edge
     QPoint centro;
     QPoint centroTela;
 };
 
+// The standard warning picture, as the dialog's icon label shows it.
+bool MostraIconeDeAviso(DialogoAviso* d)
+{
+    auto* icone = d->findChild<QLabel*>(QStringLiteral("icone"));
+    if (!icone || icone->pixmap().isNull())
+        return false;
+    const QPixmap mostrado = icone->pixmap();
+    const QPixmap aviso = d->style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, d).pixmap(mostrado.deviceIndependentSize().toSize());
+    return mostrado.toImage() == aviso.toImage();
+}
+
 Acao Observa(Aparencia* a, int depois)
 {
-    return [a, depois](QMessageBox* d) {
+    return [a, depois](DialogoAviso* d) {
         a->titulo = d->windowTitle();
         a->texto = d->text();
-        a->icone = d->icon();
+        a->iconeDeAviso = MostraIconeDeAviso(d);
         a->legendas = Legendas(d);
         a->padrao = d->defaultButton() ? d->defaultButton()->text() : QString();
-        a->escape = d->escapeButton() != nullptr;
-        if (auto* rotulo = d->findChild<QLabel*>("qt_msgbox_label"))
+        if (auto* b = qobject_cast<QAbstractButton*>(d->focusWidget()))
+            a->focado = b->text();
+        if (auto* rotulo = d->findChild<QLabel*>(QStringLiteral("texto")))
             a->quebraTexto = rotulo->wordWrap();
-        const auto botoes = BotoesPorPosicao(d);
-        if (!botoes.empty())
-            a->fontePrimeiro = botoes.front()->font();
-        for (size_t i = 0; i < botoes.size(); ++i) {
-            a->larguras.push_back(botoes[i]->width());
-            a->esperadas.push_back(LarguraTexto(botoes[i]->text(), botoes[i]->font(), d) + 10);
-            if (i > 0)
-                a->folgas.push_back(botoes[i]->geometry().left() - botoes[i - 1]->geometry().right() - 1);
+        for (QAbstractButton* b : BotoesPorPosicao(d)) {
+            a->legendasInteiras &= b->width() >= b->sizeHint().width();
+            a->botoesDentro &= b->mapTo(d, QPoint(b->width(), 0)).x() <= d->width();
         }
         a->centro = d->frameGeometry().center();
-        a->centroTela = d->screen()->geometry().center();
+        a->centroTela = d->screen()->availableGeometry().center();
         Clica(depois)(d);
     };
 }
@@ -324,14 +340,14 @@ TEST_F(ConfirmaTest, DuasOpcoes)
     EXPECT_FALSE(Confirma("Primeira linha\r\nSegunda\rTerceira\n", "Gravar", "Descartar"));
 
     EXPECT_EQ(a.titulo, "Atenção");
-    EXPECT_EQ(a.icone, QMessageBox::Warning);
+    EXPECT_TRUE(a.iconeDeAviso);
     EXPECT_EQ(a.texto, "Primeira linha\nSegunda\nTerceira\n");
     EXPECT_TRUE(a.quebraTexto);
     EXPECT_EQ(a.legendas, (QStringList{Prompt, "Gravar", "Descartar"}));
     EXPECT_EQ(a.padrao, Prompt);
-    EXPECT_FALSE(a.escape);
-    EXPECT_EQ(a.larguras, a.esperadas);
-    EXPECT_EQ(a.folgas, (std::vector<int>{10, 10}));
+    EXPECT_EQ(a.focado, Prompt);
+    EXPECT_TRUE(a.legendasInteiras);
+    EXPECT_TRUE(a.botoesDentro);
     EXPECT_LE((a.centro - a.centroTela).manhattanLength(), 1);
 }
 
@@ -342,57 +358,35 @@ TEST_F(ConfirmaTest, UmaOpcao)
     EXPECT_TRUE(Confirma("Backup concluído.", "OK", ""));
 
     EXPECT_EQ(a.titulo, "Atenção");
-    EXPECT_EQ(a.icone, QMessageBox::Warning);
+    EXPECT_TRUE(a.iconeDeAviso);
     EXPECT_EQ(a.legendas, (QStringList{">>", "OK"}));
     EXPECT_EQ(a.padrao, ">>");
-    EXPECT_FALSE(a.escape);
-    EXPECT_EQ(a.larguras, a.esperadas);
-    EXPECT_EQ(a.folgas, (std::vector<int>{10}));
+    EXPECT_EQ(a.focado, ">>");
+    EXPECT_TRUE(a.legendasInteiras);
+    EXPECT_TRUE(a.botoesDentro);
     EXPECT_LE((a.centro - a.centroTela).manhattanLength(), 1);
 }
 
-TEST_F(ConfirmaTest, OPromptTemTrintaESeisCaracteresEOBrancoFinalContaNaLargura)
+TEST_F(ConfirmaTest, OPromptTemTrintaESeisCaracteres)
 {
     Aparencia a;
     Operador operador({Observa(&a, 1)});
     Confirma("Mensagem", "Sim", "Não");
     ASSERT_FALSE(a.legendas.isEmpty());
     EXPECT_EQ(a.legendas.front().size(), 36);
-    ASSERT_FALSE(a.larguras.empty());
-    EXPECT_GT(a.larguras.front(), LarguraTexto(Prompt.trimmed(), a.fontePrimeiro, nullptr) + 10);
+    EXPECT_EQ(a.legendas.front(), Prompt) << "the closing blank is part of the caption";
 }
 
-// --- Button geometry, measured before and after AjustaBotoes ---------------------
+// --- Captions and texts of any length --------------------------------------------
 
-struct Medida {
-    int largura = 0;
-    std::vector<int> botoes;
-    int soma() const
-    {
-        int s = 0;
-        for (int b : botoes)
-            s += b;
-        return s;
-    }
-};
-
-Medida Mede(QMessageBox* d)
-{
-    Medida m;
-    m.largura = d->width();
-    for (QAbstractButton* b : BotoesPorPosicao(d))
-        m.botoes.push_back(b->width());
-    return m;
-}
-
-struct CasoGeometria {
+struct CasoTamanho {
     const char* nome;
     QString mensagem;
     unsigned botoes;
     QStringList legendas;
 };
 
-std::vector<CasoGeometria> CasosGeometria()
+std::vector<CasoTamanho> CasosTamanho()
 {
     const QString longa = QString("Não foi possível copiar o arquivo de backup para a pasta de "
                                   "destino. ")
@@ -406,109 +400,80 @@ std::vector<CasoGeometria> CasosGeometria()
          {Prompt, "Interromper o backup agora mesmo", "Deixar o backup seguir até o fim"}},
         {"texto que quebra", longa, BotoesDuasOpcoes, {Prompt, "Tentar de novo", "Desistir"}},
         {"e comercial", "Confirma?", BotoesDuasOpcoes, {Prompt, "Salvar & sair", "&Não"}},
+        {"texto muito longo", longa.repeated(40), BotoesDuasOpcoes, {Prompt, "Sim", "Não"}},
+        {"muitas linhas", QString("linha do relatório do gbak\r").repeated(300), BotoesUmaOpcao, {">>", "&OK"}},
+        {"uma palavra sem fim", QString(3000, QLatin1Char('x')), BotoesUmaOpcao, {">>", "&OK"}},
     };
+}
+
+// Whatever the text and captions: the captions are whole, the buttons inside the
+// dialog, the dialog inside the screen, and a text that does not fit can be
+// scrolled to its end.
+TEST_F(ConfirmaTest, CabeNaTelaComLegendasInteiras)
+{
+    for (const CasoTamanho& caso : CasosTamanho()) {
+        SCOPED_TRACE(caso.nome);
+        bool legendasInteiras = true;
+        bool botoesDentro = true;
+        bool naTela = false;
+        bool textoAlcancavel = false;
+        QStringList legendas;
+        Operador operador({[&](DialogoAviso* d) {
+            legendas = Legendas(d);
+            for (QAbstractButton* b : BotoesPorPosicao(d)) {
+                legendasInteiras &= b->width() >= b->sizeHint().width();
+                botoesDentro &= b->mapTo(d, QPoint(b->width(), b->height())).x() <= d->width()
+                    && b->mapTo(d, QPoint(b->width(), b->height())).y() <= d->height();
+            }
+            naTela = d->screen()->availableGeometry().contains(d->frameGeometry());
+            auto* rolagem = d->findChild<QScrollArea*>();
+            auto* rotulo = d->findChild<QLabel*>(QStringLiteral("texto"));
+            if (rolagem && rotulo) {
+                // Either the whole text shows, or the scroll bars reach it.
+                const QSize visivel = rolagem->viewport()->size();
+                const QSize texto = rotulo->size();
+                const bool cabeAltura = texto.height() <= visivel.height()
+                    || rolagem->verticalScrollBar()->maximum() >= texto.height() - visivel.height();
+                const bool cabeLargura = texto.width() <= visivel.width()
+                    || rolagem->horizontalScrollBar()->maximum() >= texto.width() - visivel.width();
+                textoAlcancavel = cabeAltura && cabeLargura && rotulo->text() == d->text();
+            }
+            Clica(1)(d);
+        }});
+        EXPECT_EQ(DialogoOpcoes(caso.mensagem, caso.botoes, caso.legendas), BotaoOpcao1);
+        EXPECT_EQ(legendas, caso.legendas);
+        EXPECT_TRUE(legendasInteiras);
+        EXPECT_TRUE(botoesDentro);
+        EXPECT_TRUE(naTela);
+        EXPECT_TRUE(textoAlcancavel);
+    }
+}
+
+// The underlined letter of an option answers with Alt, as a click would.
+TEST_F(ConfirmaTest, AtalhoDaLegendaEscolheAOpcao)
+{
+    const struct {
+        const char* nome;
+        QString opcao1, opcao2;
+        int tecla;
+        bool resultado;
+    } casos[] = {
+        {"Alt+V, uma opção", QStringLiteral("&Verificar processo."), QString(), Qt::Key_V, true},
+        {"Alt+S, opção 1", QStringLiteral("&Sim"), QStringLiteral("&Não"), Qt::Key_S, true},
+        {"Alt+N, opção 2", QStringLiteral("&Sim"), QStringLiteral("&Não"), Qt::Key_N, false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Operador operador({Digita(caso.tecla, Qt::AltModifier)});
+        EXPECT_EQ(Confirma("Continuar?", caso.opcao1, caso.opcao2), caso.resultado);
+        EXPECT_EQ(operador.Vezes(), 1);
+    }
 }
 
 void ProcessaEventos()
 {
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-}
-
-TEST_F(ConfirmaTest, AjustaBotoesDaLarguraFolgaECrescimento)
-{
-    for (const CasoGeometria& caso : CasosGeometria()) {
-        SCOPED_TRACE(caso.nome);
-        const auto dialogo = MontaDialogoOpcoes(caso.mensagem, caso.botoes);
-        dialogo->show();
-        ProcessaEventos();
-        const Medida antes = Mede(dialogo.get());
-        ASSERT_EQ(int(antes.botoes.size()), caso.legendas.size());
-
-        AjustaBotoes(dialogo.get(), caso.legendas);
-        ProcessaEventos();
-
-        const auto botoes = BotoesPorPosicao(dialogo.get());
-        EXPECT_EQ(Legendas(dialogo.get()), caso.legendas);
-        const Medida depois = Mede(dialogo.get());
-        for (size_t i = 0; i < botoes.size(); ++i) {
-            EXPECT_EQ(botoes[i]->width(),
-                      LarguraTexto(botoes[i]->text(), botoes[i]->font(), dialogo.get()) + 10)
-                << i;
-            if (i > 0) {
-                EXPECT_EQ(botoes[i]->x() - (botoes[i - 1]->x() + botoes[i - 1]->width()), 10) << i;
-            }
-            // Nothing pushed off the edge of the box.
-            EXPECT_LE(botoes[i]->mapTo(dialogo.get(), QPoint(botoes[i]->width(), 0)).x(),
-                      dialogo->width());
-        }
-        const int n = caso.legendas.size();
-        EXPECT_EQ(depois.largura - antes.largura, depois.soma() - antes.soma() + 10 * n);
-
-        // QMessageBox measures itself again on layout requests and on every show;
-        // the adjusted width has to survive both.
-        QCoreApplication::postEvent(dialogo.get(), new QEvent(QEvent::LayoutRequest));
-        ProcessaEventos();
-        EXPECT_EQ(dialogo->width(), depois.largura);
-        dialogo->hide();
-        dialogo->show();
-        ProcessaEventos();
-        EXPECT_EQ(dialogo->width(), depois.largura);
-        EXPECT_EQ(Mede(dialogo.get()).botoes, depois.botoes);
-    }
-}
-
-TEST_F(ConfirmaTest, DialogoOpcoesCresceSobreAMedidaDoProprioQMessageBox)
-{
-    for (const CasoGeometria& caso : CasosGeometria()) {
-        SCOPED_TRACE(caso.nome);
-        Medida antes;
-        {
-            const auto referencia = MontaDialogoOpcoes(caso.mensagem, caso.botoes);
-            referencia->show();
-            ProcessaEventos();
-            antes = Mede(referencia.get());
-        }
-        Medida depois;
-        Operador operador({[&depois](QMessageBox* d) {
-            depois = Mede(d);
-            Clica(1)(d);
-        }});
-        EXPECT_EQ(DialogoOpcoes(caso.mensagem, caso.botoes, caso.legendas), BotaoOpcao1);
-        ASSERT_EQ(depois.botoes.size(), antes.botoes.size());
-        const int n = caso.legendas.size();
-        EXPECT_EQ(depois.largura - antes.largura, depois.soma() - antes.soma() + 10 * n);
-    }
-}
-
-TEST_F(ConfirmaTest, LarguraTextoContaOEComercialComoCaractere)
-{
-    QFont fonte = QApplication::font();
-    const QFontMetrics fm(fonte);
-    EXPECT_EQ(LarguraTexto("A&B", fonte, nullptr), fm.horizontalAdvance("A&B"));
-    EXPECT_GT(LarguraTexto("A&B", fonte, nullptr), LarguraTexto("AB", fonte, nullptr));
-    EXPECT_GT(LarguraTexto("&", fonte, nullptr), 0);
-    EXPECT_GT(LarguraTexto("Sim ", fonte, nullptr), LarguraTexto("Sim", fonte, nullptr));
-
-    // The font passed in is the one measured, not the window's.
-    QWidget janela;
-    QFont grande = fonte;
-    grande.setPointSize(fonte.pointSize() * 3);
-    EXPECT_GT(LarguraTexto("Sim", grande, &janela), LarguraTexto("Sim", fonte, &janela));
-}
-
-TEST_F(ConfirmaTest, BotaoComEComercialMedeOEComercial)
-{
-    const auto dialogo = MontaDialogoOpcoes("Confirma?", BotoesUmaOpcao);
-    dialogo->show();
-    ProcessaEventos();
-    AjustaBotoes(dialogo.get(), {">>", "A&B"});
-    ProcessaEventos();
-    const auto botoes = BotoesPorPosicao(dialogo.get());
-    ASSERT_EQ(botoes.size(), 2u);
-    const QFontMetrics fm(botoes[1]->font());
-    EXPECT_EQ(botoes[1]->width(), fm.horizontalAdvance("A&B") + 10);
-    EXPECT_GT(botoes[1]->width(), fm.horizontalAdvance("AB") + 10);
 }
 
 // --- Stay-on-top windows --------------------------------------------------------
@@ -544,7 +509,7 @@ TEST_F(ConfirmaTest, JanelasSempreNoTopoSaemDoTopoSoNoExecutor)
         DefineTopoExecutor(executor);
         std::vector<EstadoTopo> estados;
         auto observa = [&](Acao acao) {
-            return [&, acao](QMessageBox* d) {
+            return [&, acao](DialogoAviso* d) {
                 estados.push_back(
                     {NoTopo(&outra), NativaNoTopo(&outra), NoTopo(&principal), outra.isVisible()});
                 acao(d);
@@ -576,7 +541,7 @@ TEST_F(ConfirmaTest, JanelaChamadaFmExecutaFicaNoTopo)
     ProcessaEventos();
     DefineTopoExecutor(true);
     bool noTopo = false;
-    Operador operador({[&](QMessageBox* d) {
+    Operador operador({[&](DialogoAviso* d) {
         noTopo = NoTopo(&fmExecuta);
         Clica(1)(d);
     }});

@@ -64,6 +64,8 @@ TEST(FormataTempo, EscolheHorasMinutosOuSegundos)
         {125, "02:05M"},     {3599, "59:59M"},     {3600, "01:00H"},    {3725, "01:02H"},
         {36000, "10:00H"},   // 100 hours and more keep only the first two digits of the hour count
         {123 * 3600 + 5 * 60, "12:05H"},
+        // The hour count is not cut to 16 bits: 65536 hours are hours, not "00S".
+        {65536 * 3600, "65:00H"},
     };
     for (const auto& c : casos)
         EXPECT_EQ(FormataTempo(c.segundos), QString::fromUtf8(c.texto)) << c.segundos;

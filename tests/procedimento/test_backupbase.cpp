@@ -9,8 +9,10 @@
 #include "procedimento/BackupBase.h"
 #include "configuracao/Configuracao.h"
 #include "apoio/ProgressoGravador.h"
+#include "configuracao/IniFile.h"
 #include "plataforma/Pausa.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -33,6 +35,7 @@ protected:
     ProgressoGravador progresso;
     ResultadoBackup ultimo;  // what the last call returned
     QDateTime inicio;  // the run's start handed to the procedure; none unless set
+    QString config;    // the installation's CONFIG.ini handed to the procedure; none unless set
 
     void SetUp() override
     {
@@ -77,7 +80,9 @@ protected:
                            .servico = servico,
                            .compacta = true,
                            .copias = copias,
-                           .inicio = inicio});
+                           .inicio = inicio,
+                           .pastaPrograma = dir.path() + QStringLiteral("/programa/"),
+                           .arquivoConfig = config});
         return ultimo.mensagem;
     }
 
@@ -423,8 +428,7 @@ TEST_F(BackupFalso, RodaOGbakIndicadoENaoOutro)
 // write costs the run nothing.
 TEST_F(BackupFalso, DuracaoRecusadaNaoDerrubaOBackup)
 {
-    const QString config = ArquivoConfiguracao();
-    ASSERT_FALSE(QFileInfo::exists(config)) << "a CONFIG.ini beside the test program";
+    config = dir.path() + QStringLiteral("/programa/CONFIG.ini");
     ASSERT_TRUE(QDir().mkpath(config));  // a folder by that name: every write fails
     const QString d = Pasta(QStringLiteral("d"));
     const QString mensagem = Executa(QString(), d, {}, {}, true, false, 0, QStringLiteral("/dados/BASE.FDB"),
@@ -432,6 +436,29 @@ TEST_F(BackupFalso, DuracaoRecusadaNaoDerrubaOBackup)
     QDir().rmdir(config);
     EXPECT_EQ(mensagem, QString());
     EXPECT_EQ(ConteudoPasta(d), QStringList{Zip});
+}
+
+// The durations are read from and written to the CONFIG.ini the caller names,
+// nowhere else: the countdown expects the last run's figures, and this run's
+// replace them there. Nothing is written beside the program that runs.
+TEST_F(BackupFalso, DuracoesFicamNoConfigIndicado)
+{
+    config = Pasta(QStringLiteral("programa")) + QStringLiteral("CONFIG.ini");
+    ASSERT_TRUE(GravaArquivo(config, "[Sistema]\r\nTBckpagendadoBASE=77\r\nTRestagendadoBASE=55\r\n"));
+    const QString d = Pasta(QStringLiteral("d"));
+    ASSERT_EQ(Executa(QString(), d, {}, {}, true, false, 0, QStringLiteral("/dados/BASE.FDB"), QStringLiteral("agendado")),
+              QString());
+    QList<int> esperados;
+    for (const auto& t : progresso.tempos)
+        if (!esperados.contains(t.second))
+            esperados << t.second;
+    EXPECT_EQ(esperados, (QList<int>{77, 55}));
+    const TIniFile ini(config);
+    EXPECT_NE(ini.ReadInteger(SecaoSistema, "TBckpagendadoBASE", -1), 77);
+    EXPECT_GE(ini.ReadInteger(SecaoSistema, "TBckpagendadoBASE", -1), 0);
+    EXPECT_NE(ini.ReadInteger(SecaoSistema, "TRestagendadoBASE", -1), 55);
+    EXPECT_GE(ini.ReadInteger(SecaoSistema, "TRestagendadoBASE", -1), 0);
+    EXPECT_FALSE(QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/CONFIG.ini")));
 }
 
 

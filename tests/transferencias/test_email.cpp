@@ -18,6 +18,12 @@
 #include <gtest/gtest.h>
 
 namespace {
+// The send's result as the run log line shows it, leading "; " included.
+QString Status(const ResultadoTransferencia& r)
+{
+    return QStringLiteral("; ") + TextoDaCopia(QStringLiteral("Email"), r);
+}
+
 const QString Nome = QStringLiteral("DADOS-09-12-2024-0300.bkp.zip");
 const QString Usuario = QStringLiteral("backup@empresa.com.br");
 const QByteArray Senha = "se nha:1";
@@ -144,7 +150,7 @@ TEST_P(EmailEntrega, MensagemLidaPorOutroLeitor)
     QList<QPair<qint64, qint64>> passos;
     p.progresso = [&passos](qint64 enviado, qint64 total) { passos.append({enviado, total}); };
 
-    ASSERT_EQ(EnviaEmail(p), QStringLiteral("; Email OK")) << servidor.Erros().toStdString();
+    ASSERT_EQ(Status(EnviaEmail(p)), QStringLiteral("; Email OK")) << servidor.Erros().toStdString();
     ASSERT_EQ(Recebidas(), QStringList{QStringLiteral("0.eml")});
 
     // The envelope: bare addresses, over TLS when offered, logged in as configured.
@@ -264,7 +270,7 @@ TEST_P(EmailFalha, TextoDoServidorOuDaFalha)
 
     QElapsedTimer relogio;
     relogio.start();
-    const QString status = EnviaEmail(p);
+    const QString status = Status(EnviaEmail(p));
     const QString esperado = QString::fromUtf8(c.esperado);
     if (esperado.endsWith(QLatin1Char('*')))
         EXPECT_TRUE(status.startsWith(esperado.chopped(1))) << status.toStdString();
@@ -348,7 +354,7 @@ TEST_F(EmailTeste, EntraComOMecanismoQueOServidorOferece)
                                                               << QStringLiteral("--mecanismos")
                                                               << QLatin1String(c.oferecidos));
         ASSERT_TRUE(servidor.ok()) << servidor.Erros().toStdString();
-        ASSERT_EQ(EnviaEmail(Pedido(servidor.porta())), QStringLiteral("; Email OK")) << c.oferecidos;
+        ASSERT_EQ(Status(EnviaEmail(Pedido(servidor.porta()))), QStringLiteral("; Email OK")) << c.oferecidos;
         const QJsonObject envelope = QJsonDocument::fromJson(LeArquivo(caixa + QStringLiteral("/0.json"))).object();
         EXPECT_EQ(envelope[QStringLiteral("usuario")].toString(), Usuario) << c.oferecidos;
         EXPECT_EQ(envelope[QStringLiteral("mecanismo")].toString(), QLatin1String(c.usado)) << c.oferecidos;
@@ -367,7 +373,7 @@ TEST_F(EmailTeste, RecusaNoMeioDosDadosTrazARespostaDoServidor)
                                                           << QStringLiteral("--limite-dados")
                                                           << QStringLiteral("10000"));
     ASSERT_TRUE(servidor.ok()) << servidor.Erros().toStdString();
-    EXPECT_EQ(EnviaEmail(Pedido(servidor.porta())),
+    EXPECT_EQ(Status(EnviaEmail(Pedido(servidor.porta()))),
               QStringLiteral("; Email: 5.3.4 Mensagem maior que o limite de 10000 bytes"));
     EXPECT_EQ(Recebidas(), QStringList{});
     EXPECT_TRUE(LeArquivo(local) == conteudo);
@@ -387,7 +393,7 @@ TEST_F(EmailTeste, Porta465ComTlsDesdeOInicio)
         GTEST_SKIP() << "port 465 is not free here: " << servidor.Erros().toStdString();
     PedidoEmail p = Pedido(465);
     p.porta = 65536 + 465;
-    ASSERT_EQ(EnviaEmail(p), QStringLiteral("; Email OK")) << servidor.Erros().toStdString();
+    ASSERT_EQ(Status(EnviaEmail(p)), QStringLiteral("; Email OK")) << servidor.Erros().toStdString();
     const QJsonObject envelope = QJsonDocument::fromJson(LeArquivo(caixa + QStringLiteral("/0.json"))).object();
     EXPECT_TRUE(envelope[QStringLiteral("tls")].toBool());
 }
@@ -482,7 +488,7 @@ TEST_F(EmailTeste, CadaDestinatarioDaListaRecebe)
         PedidoEmail p = Pedido(servidor.porta());
         p.destinatario = QString::fromUtf8(c.configurado);
         p.arquivo.clear();
-        ASSERT_EQ(EnviaEmail(p), QStringLiteral("; Email OK"));
+        ASSERT_EQ(Status(EnviaEmail(p)), QStringLiteral("; Email OK"));
         ASSERT_EQ(Recebidas(), QStringList{QStringLiteral("0.eml")});
 
         QJsonArray envelope, para;
@@ -509,7 +515,7 @@ TEST_F(EmailTeste, DestinatarioRecusadoNaoImpedeOsOutros)
     ASSERT_TRUE(servidor.ok()) << servidor.Erros().toStdString();
     PedidoEmail p = Pedido(servidor.porta());
     p.destinatario = QStringLiteral("Suporte <suporte@cliente.com.br>; \"Saiu, Fulano\" <saiu@cliente.com.br>, dono@cliente.com.br");
-    EXPECT_EQ(EnviaEmail(p), QStringLiteral("; Email: o servidor recusou saiu@cliente.com.br (5.1.1 Caixa postal "
+    EXPECT_EQ(Status(EnviaEmail(p)), QStringLiteral("; Email: o servidor recusou saiu@cliente.com.br (5.1.1 Caixa postal "
                                             "inexistente), a mensagem foi aceita para suporte@cliente.com.br e "
                                             "dono@cliente.com.br"));
     ASSERT_EQ(Recebidas(), QStringList{QStringLiteral("0.eml")});
@@ -567,12 +573,12 @@ TEST_F(EmailTeste, CriptografiaConformeEmailTLS)
         const ResultadoEnvioEmail r = EnviaEmailComDetalhes(p);
         const QString esperado = QString::fromUtf8(c.status);
         if (esperado.endsWith(QLatin1Char('*')))
-            EXPECT_TRUE(r.status.startsWith(esperado.chopped(1)) && r.status != QStringLiteral("; Email OK"))
-                << r.status.toStdString();
+            EXPECT_TRUE(Status(r.resultado).startsWith(esperado.chopped(1)) && Status(r.resultado) != QStringLiteral("; Email OK"))
+                << Status(r.resultado).toStdString();
         else
-            EXPECT_EQ(r.status, esperado);
+            EXPECT_EQ(Status(r.resultado), esperado);
         EXPECT_EQ(r.loginSemCriptografia, c.loginSemCriptografia);
-        EXPECT_EQ(Recebidas().size(), r.status == QStringLiteral("; Email OK") ? 1 : 0);
+        EXPECT_EQ(Recebidas().size(), Status(r.resultado) == QStringLiteral("; Email OK") ? 1 : 0);
 
         QStringList verbos;
         for (const QByteArray& linha : LeArquivo(comandos).split('\n'))
@@ -582,7 +588,7 @@ TEST_F(EmailTeste, CriptografiaConformeEmailTLS)
             EXPECT_TRUE(verbos.contains(v)) << v.toStdString() << " in " << verbos.join(' ').toStdString();
         for (const QString& v : c.naoEnviados)
             EXPECT_FALSE(verbos.contains(v)) << v.toStdString() << " in " << verbos.join(' ').toStdString();
-        if (r.status == QStringLiteral("; Email OK")) {
+        if (Status(r.resultado) == QStringLiteral("; Email OK")) {
             const QJsonObject env = QJsonDocument::fromJson(LeArquivo(caixa + QStringLiteral("/0.json"))).object();
             EXPECT_EQ(env[QStringLiteral("tls")].toBool(), c.starttls);
         }
@@ -598,7 +604,7 @@ TEST_F(EmailTeste, NenhumNaPorta465ESemTls)
         GTEST_SKIP() << "port 465 is not free here: " << servidor.Erros().toStdString();
     PedidoEmail p = Pedido(465);
     p.tls = QStringLiteral("Nenhum");
-    ASSERT_EQ(EnviaEmail(p), QStringLiteral("; Email OK")) << servidor.Erros().toStdString();
+    ASSERT_EQ(Status(EnviaEmail(p)), QStringLiteral("; Email OK")) << servidor.Erros().toStdString();
     const QJsonObject env = QJsonDocument::fromJson(LeArquivo(caixa + QStringLiteral("/0.json"))).object();
     EXPECT_FALSE(env[QStringLiteral("tls")].toBool());
 }

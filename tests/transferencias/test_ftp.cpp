@@ -4,6 +4,9 @@
 #include "apoio/Texto.h"
 #include "apoio/Servidores.h"
 #include "transferencias/CertificadoFtps.h"
+#include "arquivos/NomeArquivo.h"
+#include "destinos/Retencao.h"
+#include "transferencias/ContaFtp.h"
 #include "transferencias/EnvioFtp.h"
 
 #include <QDir>
@@ -22,6 +25,20 @@ namespace {
 const QString Nome = QStringLiteral("DADOS-09-12-2024-0300.bkp.zip");
 const QString Usuario = QStringLiteral("copias");
 const QByteArray Senha = SenhaSftp;  // the FTP peers take it too
+
+// The upload's result as the run log line shows it, leading "; " included.
+QString Status(const ResultadoTransferencia& r)
+{
+    return QStringLiteral("; ") + TextoDaCopia(QStringLiteral("FTP"), r);
+}
+
+// An upload followed by the server folder's retention, as the FTP destination
+// does it.
+ResultadoTransferencia EnviaERetem(const PedidoFtp& p, const RegraRetencao& regra)
+{
+    ContaFtp pasta(p);
+    return RetemAposEnvio(EnviaFtp(p), pasta, regra);
+}
 
 // Bytes that a text-mode transfer would damage: CR, LF, CR LF, NUL, high bytes.
 QByteArray Arquivo(qint64 tamanho)
@@ -99,14 +116,14 @@ TEST_P(EnvioFtpEntrega, ArquivoIgualNoServidor)
     QList<QPair<qint64, qint64>> passos;
     p.progresso = [&passos](qint64 enviado, qint64 total) { passos.append({enviado, total}); };
 
-    EXPECT_EQ(EnviaFtp(p), QStringLiteral("; FTP OK"));
+    EXPECT_EQ(Status(EnviaFtp(p)), QStringLiteral("; FTP OK"));
     const QString comandos = servidor.Erros();
     EXPECT_TRUE(comandos.contains(QStringLiteral("COMANDO TYPE I"))) << comandos.toStdString();
     const QRegularExpression ativo(QStringLiteral("COMANDO E?PRT ")), passivo(QStringLiteral("COMANDO E?PSV"));
     EXPECT_EQ(comandos.contains(ativo), c.ativo) << comandos.toStdString();
     EXPECT_EQ(comandos.contains(passivo), !c.ativo) << comandos.toStdString();
     // Stored under a temporary name, given its own only once its size was checked.
-    const QString temporario = NomeTemporarioFtp(Nome);
+    const QString temporario = NomeParcial(Nome);
     const qsizetype stor = comandos.indexOf(QStringLiteral("COMANDO STOR ") + temporario + QLatin1Char('\n'));
     const qsizetype rnfr = comandos.indexOf(QStringLiteral("COMANDO RNFR ") + temporario);
     const qsizetype rnto = comandos.indexOf(QStringLiteral("COMANDO RNTO ") + Nome);
@@ -181,7 +198,7 @@ TEST_P(EnvioFtpFalha, TextoClaroNadaPerdido)
 
     QElapsedTimer relogio;
     relogio.start();
-    const QString status = EnviaFtp(p);
+    const QString status = Status(EnviaFtp(p));
     const QString esperado = c.esperado(raiz, conteudo.size());
     if (esperado.endsWith(QLatin1Char('*')))
         EXPECT_TRUE(status.startsWith(esperado.chopped(1))) << c.caso << ": " << status.toStdString();
@@ -194,9 +211,9 @@ TEST_P(EnvioFtpFalha, TextoClaroNadaPerdido)
     // A server that took STOR but never opened the data connection leaves the
     // session unable to delete its (empty) temporary file: never the final name.
     if (!c.semConexaoDeDados) {
-        EXPECT_FALSE(QFile::exists(raiz + QStringLiteral("/copias/") + NomeTemporarioFtp(Nome))) << c.caso;
+        EXPECT_FALSE(QFile::exists(raiz + QStringLiteral("/copias/") + NomeParcial(Nome))) << c.caso;
     } else {
-        EXPECT_EQ(QFileInfo(raiz + QStringLiteral("/copias/") + NomeTemporarioFtp(Nome)).size(), 0) << c.caso;
+        EXPECT_EQ(QFileInfo(raiz + QStringLiteral("/copias/") + NomeParcial(Nome)).size(), 0) << c.caso;
     }
     // Neither the user name nor the password goes out before TLS when it is asked for.
     if (servidor && p.protocolo == ProtocoloFtp::Ftps) {
@@ -265,7 +282,7 @@ TEST_F(EnvioFtpTeste, ServidorSemSizeConfereNaListagem)
 {
     ServidorTeste servidor(QStringLiteral("ftp.py"), ArgumentosServidor({QStringLiteral("--sem-size")}));
     ASSERT_TRUE(servidor.ok());
-    EXPECT_EQ(EnviaFtp(Pedido(servidor.porta())), QStringLiteral("; FTP OK")) << servidor.Erros().toStdString();
+    EXPECT_EQ(Status(EnviaFtp(Pedido(servidor.porta()))), QStringLiteral("; FTP OK")) << servidor.Erros().toStdString();
     EXPECT_TRUE(LeArquivo(raiz + QLatin1Char('/') + Nome) == conteudo);
     EXPECT_TRUE(servidor.Erros().contains(QStringLiteral("COMANDO MLSD")));
 }
@@ -287,9 +304,7 @@ TEST_F(EnvioFtpTeste, PastaSemListagem)
                                ArgumentosServidor({QStringLiteral("--sem-lista"), QStringLiteral("--sem-nomes")}));
         ASSERT_TRUE(servidor.ok());
         PedidoFtp p = Pedido(servidor.porta());
-        p.copias = c.copias;
-        p.nomeBanco = QStringLiteral("DADOS");
-        const QString status = EnviaFtp(p);
+        const QString status = Status(EnviaERetem(p, {QStringLiteral("DADOS"), c.copias, Nome}));
         if (c.copias == 0) {
             EXPECT_EQ(status, QString::fromUtf8(c.esperado));
         }
@@ -306,20 +321,20 @@ TEST_F(EnvioFtpTeste, PastaQueFaltaEhCriada)
     ASSERT_TRUE(servidor.ok());
     PedidoFtp p = Pedido(servidor.porta());
     p.pasta = QStringLiteral("copias/nova");
-    EXPECT_EQ(EnviaFtp(p), QStringLiteral("; FTP OK"));
+    EXPECT_EQ(Status(EnviaFtp(p)), QStringLiteral("; FTP OK"));
     EXPECT_TRUE(LeArquivo(raiz + QStringLiteral("/copias/nova/") + Nome) == conteudo);
 }
 
 TEST_F(EnvioFtpTeste, RecusaDoComandoStorTrazARespostaDoServidor)
 {
     // A folder of that name where the file should go: the server refuses STOR.
-    QDir().mkpath(raiz + QStringLiteral("/copias/") + NomeTemporarioFtp(Nome));
+    QDir().mkpath(raiz + QStringLiteral("/copias/") + NomeParcial(Nome));
     ServidorTeste servidor(QStringLiteral("ftp.py"), ArgumentosServidor());
     ASSERT_TRUE(servidor.ok());
     PedidoFtp p = Pedido(servidor.porta());
     p.pasta = QStringLiteral("copias");
     // The refusal's own words, not the farewell that follows it.
-    EXPECT_EQ(EnviaFtp(p), QStringLiteral("; FTP: Is a directory."));
+    EXPECT_EQ(Status(EnviaFtp(p)), QStringLiteral("; FTP: Is a directory."));
     EXPECT_EQ(LeArquivo(local), conteudo);
 }
 
@@ -337,7 +352,7 @@ TEST_F(EnvioFtpTeste, RecusaNoMeioDoEnvioTrazARespostaDoServidor)
         ASSERT_TRUE(servidor.ok());
         PedidoFtp p = Pedido(servidor.porta());
         p.ativo = ativo;
-        EXPECT_EQ(EnviaFtp(p), QStringLiteral("; FTP: Limite de espaço excedido.")) << ativo;
+        EXPECT_EQ(Status(EnviaFtp(p)), QStringLiteral("; FTP: Limite de espaço excedido.")) << ativo;
         EXPECT_TRUE(LeArquivo(local) == conteudo);
     }
 }
@@ -451,7 +466,7 @@ TEST_P(EnvioProtocolo, ArquivoIgualNoServidorSoComSeuNome)
     QList<QPair<qint64, qint64>> passos;
     p.progresso = [&passos](qint64 enviado, qint64 total) { passos.append({enviado, total}); };
 
-    EXPECT_EQ(EnviaFtp(p), QStringLiteral("; FTP OK"));
+    EXPECT_EQ(Status(EnviaFtp(p)), QStringLiteral("; FTP OK"));
     EXPECT_TRUE(LeArquivo(pastaServidor + QLatin1Char('/') + Nome) == conteudo);
     EXPECT_EQ(QDir(pastaServidor).entryList(QDir::Files), QStringList{Nome});
     ASSERT_FALSE(passos.isEmpty());
@@ -491,7 +506,10 @@ TEST_P(EnvioProtocolo, PodaSoAsCopiasMaisAntigasDoBanco)
                              QStringLiteral("Dados-02-01-2020-0100.bkp.zip"), QStringLiteral("dados-01-12-2024-0300.bkp.zip.parcial"),
                              QStringLiteral("OUTRO-01-12-2024-0300.bkp.zip.parcial"),
                              QStringLiteral("DADOS-01-12-2024-0300.bkp.zip.parcial.txt"),
-                             QStringLiteral("DADOS-10-12-2024-0300.bkp.zip.parcial")};
+                             QStringLiteral("DADOS-10-12-2024-0300.bkp.zip.parcial"),
+                             // Figures that name no moment: nobody's archive, and never
+                             // the newest that pushes a real one out.
+                             QStringLiteral("DADOS-31-02-2030-0000.bkp.zip")};
     const struct {
         int copias;
         QStringList ficamDoBanco;
@@ -508,10 +526,8 @@ TEST_P(EnvioProtocolo, PodaSoAsCopiasMaisAntigasDoBanco)
         for (const QString& n : doBanco + parciaisVelhas + outros)
             ASSERT_TRUE(GravaArquivo(pastaServidor + QLatin1Char('/') + n, n.toUtf8()));
         EntregaAConta();
-        p.copias = c.copias;
-        p.nomeBanco = QStringLiteral("DADOS");
 
-        EXPECT_EQ(EnviaFtp(p), QStringLiteral("; FTP OK")) << c.copias;
+        EXPECT_EQ(Status(EnviaERetem(p, {QStringLiteral("DADOS"), c.copias, Nome})), QStringLiteral("; FTP OK")) << c.copias;
         QStringList esperados = outros + c.ficamDoBanco + QStringList{Nome};
         esperados.sort();
         QStringList ficaram = QDir(pastaServidor).entryList(QDir::Files);
@@ -530,10 +546,8 @@ TEST_P(EnvioProtocolo, PodaQueFalhaNaoDesfazOEnvio)
     const QString teimoso = QStringLiteral("DADOS-01-01-2020-0000.bkp.zip");
     ASSERT_TRUE(QDir().mkpath(pastaServidor + QLatin1Char('/') + teimoso + QStringLiteral("/dentro")));
     EntregaAConta();
-    p.copias = 1;
-    p.nomeBanco = QStringLiteral("DADOS");
 
-    const QString status = EnviaFtp(p);
+    const QString status = Status(EnviaERetem(p, {QStringLiteral("DADOS"), 1, Nome}));
     EXPECT_TRUE(status.startsWith(QStringLiteral("; FTP OK; poda remota: não foi possível apagar ") + teimoso + QStringLiteral(": ")))
         << status.toStdString();
     EXPECT_TRUE(LeArquivo(pastaServidor + QLatin1Char('/') + Nome) == conteudo);
@@ -558,7 +572,7 @@ TEST_P(EnvioSftpConta, EntraComChavePrivada)
     EntregaAConta();
     p.chave = chave;
     p.senha.clear();  // the key has no passphrase; no password goes out
-    EXPECT_EQ(EnviaFtp(p), QStringLiteral("; FTP OK"));
+    EXPECT_EQ(Status(EnviaFtp(p)), QStringLiteral("; FTP OK"));
     EXPECT_TRUE(LeArquivo(pastaServidor + QLatin1Char('/') + Nome) == conteudo);
 }
 
@@ -568,7 +582,7 @@ TEST_P(EnvioSftpConta, SenhaErradaRecusada)
     if (!Inicia(&p))
         return;
     p.senha = "errada";
-    const QString status = EnviaFtp(p);
+    const QString status = Status(EnviaFtp(p));
     EXPECT_TRUE(status.startsWith(QStringLiteral("; FTP: "))) << status.toStdString();
     EXPECT_TRUE(QDir(pastaServidor).isEmpty());
 }
@@ -591,7 +605,7 @@ TEST_P(EnvioSftpConta, OutraChaveDoServidorNadaEnvia)
     bool refixou = false;
     p.aoFixarChave = [&refixou](const QString&) { refixou = true; };
 
-    const QString status = EnviaFtp(p);
+    const QString status = Status(EnviaFtp(p));
     EXPECT_EQ(status, QStringLiteral("; FTP: a chave do servidor SFTP mudou (o servidor mostrou %1, a guardada em FTPHostKey é %2); "
                                      "nada foi enviado. Se a troca é legítima, apague FTPHostKey para aceitar a nova chave")
                           .arg(impressaoServidor, fixada));
@@ -601,7 +615,7 @@ TEST_P(EnvioSftpConta, OutraChaveDoServidorNadaEnvia)
 
     // The pinned key itself still gets in.
     p.chaveServidor = impressaoServidor;
-    EXPECT_EQ(EnviaFtp(p), QStringLiteral("; FTP OK"));
+    EXPECT_EQ(Status(EnviaFtp(p)), QStringLiteral("; FTP OK"));
 }
 
 // What went wrong with an SFTP upload, in its own words: a server that is not
@@ -668,7 +682,7 @@ TEST_P(EnvioSftpConta, FalhasDizemACausa)
         // The file being written lands on a device that is always full.
         {"remote disk full",
          [](PedidoFtp&, const QString& pasta, const QString&, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>&) {
-             QFile::link(QStringLiteral("/dev/full"), pasta + QLatin1Char('/') + NomeTemporarioFtp(Nome));
+             QFile::link(QStringLiteral("/dev/full"), pasta + QLatin1Char('/') + NomeParcial(Nome));
          },
          "; FTP: o servidor SFTP recusou gravar os dados do arquivo no meio do envio: o disco ou a cota da conta no "
          "servidor está cheio (Error in the SSH layer)"},
@@ -692,7 +706,7 @@ TEST_P(EnvioSftpConta, FalhasDizemACausa)
         EntregaAConta();
         bool refixou = false;
         p.aoFixarChave = [&refixou](const QString&) { refixou = true; };
-        const QString status = EnviaFtp(p);
+        const QString status = Status(EnviaFtp(p));
         const QRegularExpression esperado(QRegularExpression::anchoredPattern(
             QRegularExpression::escape(QString::fromUtf8(c.esperado)).replace(QStringLiteral("\\*"), QStringLiteral(".*"))));
         EXPECT_TRUE(esperado.match(status).hasMatch()) << c.caso << ": " << status.toStdString();
@@ -777,7 +791,7 @@ TEST_P(EnvioFtpsCertificado, SoOFixadoOuOGarantidoRecebeASenha)
     QStringList fixados;
     p.aoFixarCertificado = [&fixados](const QString& impressao) { fixados << impressao; };
 
-    const QString status = EnviaFtp(p);
+    const QString status = Status(EnviaFtp(p));
     const QString comandos = servidor.Erros();
     switch (c.esperado) {
     case CasoCertificado::Entra:

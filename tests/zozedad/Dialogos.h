@@ -4,11 +4,14 @@
 // by its caption (a dialog without that caption stays up, and the test hangs
 // until its time-out). A dialog with no answer left gets its first option and
 // counts as unexpected.
+#include "janelas/Confirma.h"
+
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
+
+#include <functional>
 
 class RespondeDialogos {
 public:
@@ -21,13 +24,16 @@ public:
 
     QStringList mensagens;  // the text of each dialog, in order
     QStringList inesperados;
+    // Called while a dialog is up, just before it is answered: what the window
+    // behind it shows then, without a second timer racing this one.
+    std::function<void()> antesDeResponder = [] {};
 
 private:
     void Responde()
     {
         const auto janelas = QApplication::topLevelWidgets();
         for (QWidget* w : janelas) {
-            auto* dialogo = qobject_cast<QMessageBox*>(w);
+            auto* dialogo = qobject_cast<DialogoAviso*>(w);
             if (!dialogo || !dialogo->isVisible())
                 continue;
             const QList<QAbstractButton*> botoes = dialogo->buttons();
@@ -41,6 +47,7 @@ private:
             // caption is there, wait for the next tick.
             for (QAbstractButton* b : botoes)
                 if (b->text() == respostas_.first()) {
+                    antesDeResponder();
                     respostas_.removeFirst();
                     mensagens << dialogo->text();
                     b->click();

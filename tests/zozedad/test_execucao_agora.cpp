@@ -46,7 +46,7 @@ protected:
         janela->show();
         ExecucaoAgora* e = janela->PainelExecucao->Execucao;
         QObject::connect(e, &ExecucaoAgora::etapa, [this](const QString& t) { etapas << t; });
-        QObject::connect(e, &ExecucaoAgora::terminou, [this](const QString& d, int c) { fim.emplace(d, c); });
+        QObject::connect(e, &ExecucaoAgora::terminou, [this](const ResultadoExecucao& r) { fim.emplace(r.texto, r.codigoSaida); });
         QObject::connect(e, &ExecucaoAgora::recusada, [this](const QString& m) { recusas << m; });
     }
     QPushButton* Botao() const { return janela->PainelExecucao->BtExecutarAgora; }

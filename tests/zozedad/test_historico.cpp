@@ -116,6 +116,39 @@ TEST_F(HistoricoLinha, LeAsLinhasDoRunner)
     }
 }
 
+// The reader takes the date only as the writer writes it on this machine, with
+// its formats of the moment: a line in any other date format is shown whole,
+// not guessed at. Table of (machine formats, line date, read).
+TEST(HistoricoFormatos, SoODaMaquina)
+{
+    const struct {
+        const char* data;  // the machine's short date and long time formats
+        const char* hora;
+        const char* linha;
+        bool lida;
+    } casos[] = {
+        {"yyyy-MM-dd", "HH:mm:ss", "2026-12-12 02:00:00 - Base  - OK - x", true},
+        {"yyyy-MM-dd", "HH:mm:ss", "2026-12-12 - Base  - OK - x", true},  // midnight: the date alone
+        {"yyyy-MM-dd", "HH:mm:ss", "12/12/2026 02:00:00 - Base  - OK - x", false},
+        {"yyyy-MM-dd", "HH:mm:ss", "12/12/2026 - Base  - OK - x", false},
+        {"dd/MM/yyyy", "HH:mm:ss", "2026-12-12 02:00:00 - Base  - OK - x", false},
+        {"dd/MM/yyyy", "HH:mm:ss", "12/12/2026 02:00 - Base  - OK - x", false},
+        {"dd/MM/yyyy", "HH:mm", "12/12/2026 02:00 - Base  - OK - x", true},
+    };
+    for (const auto& c : casos) {
+        DefineFormatosData(QString::fromUtf8(c.data), QString::fromUtf8(c.hora));
+        const QString linha = QString::fromUtf8(c.linha);
+        const EntradaRegistro e = LeLinhaRegistro(linha);
+        EXPECT_EQ(e.resultado, c.lida ? ResultadoRegistro::Ok : ResultadoRegistro::Ilegivel) << c.data << ": " << c.linha;
+        EXPECT_EQ(e.momento.isValid(), c.lida) << c.data << ": " << c.linha;
+        EXPECT_EQ(e.texto, c.lida ? QStringLiteral("x") : linha) << c.data << ": " << c.linha;
+        // What the writer writes with these formats reads back.
+        const QDateTime momento(QDate(2026, 12, 12), QTime(2, 0));
+        EXPECT_EQ(LeLinhaRegistro(LinhaDoRegistro(momento, QStringLiteral(" - FALHA - y"))).momento, momento) << c.data;
+    }
+    DefineFormatosData({}, {});
+}
+
 class HistoricoRegistro : public ComFormatos {
 protected:
     QTemporaryDir dir;

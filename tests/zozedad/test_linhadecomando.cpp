@@ -290,6 +290,16 @@ TEST_F(LinhaDeComando, UsoErrado)
         {QStringLiteral("--definir")},
         {QStringLiteral("--definir"), QStringLiteral("GBAK"), QStringLiteral("/usr/bin/gbak")},
         {QStringLiteral("--mostrar"), QStringLiteral("GBAK")},
+        {QStringLiteral("--mostrar"), QStringLiteral("--mostrar")},
+        {QStringLiteral("--mostrar"), QStringLiteral("--definir"), QStringLiteral("GBAK")},
+        {QStringLiteral("--definir"), QStringLiteral("GBAK"), QStringLiteral("--testar"), QStringLiteral("banco")},
+        {QStringLiteral("GBAK")},
+        {QStringLiteral("--")},
+        {QStringLiteral("--mostrar=1")},
+        // Qt's own options are no business of the command line, and no window
+        // opens for them.
+        {QStringLiteral("-platform"), QStringLiteral("offscreen")},
+        {QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--mostrar")},
     };
     for (const QStringList& args : chamadas) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());

@@ -85,7 +85,7 @@ QComboBox* Lista(const TFm_Principal& j, const char* chave)
     return lista;
 }
 QPushButton* Botao(const TFm_Principal& j, const char* nome) { return j.findChild<QPushButton*>(QLatin1String(nome)); }
-QWidget* Aba(const TFm_Principal& j, AbaConfiguracao aba) { return j.PageControl1->widget(static_cast<int>(aba)); }
+QWidget* Aba(const TFm_Principal& j, AbaConfiguracao aba) { return j.abas->widget(static_cast<int>(aba)); }
 
 // A setting of `c` as the window shows it: text, number or tick.
 QVariant ValorMostrado(const Configuracao& c, const char* chave)
@@ -174,7 +174,7 @@ TEST_F(Principal, PastaVaziaMostraOsPadroes)
 {
     Abre();
     const TFm_Principal& j = *janela;
-    EXPECT_EQ(j.PageControl1->currentIndex(), 0);
+    EXPECT_EQ(j.abas->currentIndex(), 0);
     EXPECT_TRUE(j.windowTitle().startsWith(QStringLiteral("Zozedad Backup - www.vaultrun.com.br - v."))) << j.windowTitle().toStdString();
     const Configuracao padrao;
     for (const CampoJanela& l : CamposDaJanela())
@@ -206,16 +206,16 @@ TEST_F(Principal, CadaConfiguracaoTemSeuCampo)
     chaves.sort();
     EXPECT_EQ(chaves, todas) << "each setting once, none the file does not have";
 
-    EXPECT_EQ(j.PageControl1->count(), qsizetype(AbasDaJanela().size()));
-    for (int i = 0; i < j.PageControl1->count(); ++i) {
-        EXPECT_EQ(j.PageControl1->widget(i)->objectName(), QLatin1String(AbasDaJanela()[i].nome));
-        EXPECT_EQ(j.PageControl1->tabText(i), QString::fromUtf8(AbasDaJanela()[i].titulo));
+    EXPECT_EQ(j.abas->count(), qsizetype(AbasDaJanela().size()));
+    for (int i = 0; i < j.abas->count(); ++i) {
+        EXPECT_EQ(j.abas->widget(i)->objectName(), QLatin1String(AbasDaJanela()[i].nome));
+        EXPECT_EQ(j.abas->tabText(i), QString::fromUtf8(AbasDaJanela()[i].titulo));
     }
-    EXPECT_EQ(j.PageControl1->tabText(0), QStringLiteral("Detalhes"));
-    EXPECT_EQ(j.PageControl1->tabText(1), QStringLiteral("Email"));
-    EXPECT_EQ(j.PageControl1->tabText(2), QStringLiteral("FTP"));
-    EXPECT_EQ(j.PageControl1->tabText(3), QStringLiteral("Avisos"));
-    EXPECT_EQ(j.PageControl1->widget(3)->objectName(), QStringLiteral("TabSheet4"));
+    EXPECT_EQ(j.abas->tabText(0), QStringLiteral("Detalhes"));
+    EXPECT_EQ(j.abas->tabText(1), QStringLiteral("Email"));
+    EXPECT_EQ(j.abas->tabText(2), QStringLiteral("FTP"));
+    EXPECT_EQ(j.abas->tabText(3), QStringLiteral("Avisos"));
+    EXPECT_EQ(j.abas->widget(3)->objectName(), QStringLiteral("abaAvisos"));
     EXPECT_EQ(j.BtSalvar->text(), QStringLiteral("&Salvar configurações"));
     EXPECT_EQ(j.BtRestaurar->text(), QStringLiteral("&Restaurar backup"));
 
@@ -309,7 +309,7 @@ TEST_F(Principal, IdaEVoltaDeTodosOsCampos)
     const Configuracao padrao;
     for (const CampoJanela& l : CamposDaJanela()) {
         SCOPED_TRACE(l.chave);
-        j.PageControl1->setCurrentWidget(Aba(j, l.aba));
+        j.abas->setCurrentWidget(Aba(j, l.aba));
         if (l.tipo == TipoCampo::Marca) {
             QTest::keyClick(Marca(j, l.chave), Qt::Key_Space);
         } else if (l.tipo == TipoCampo::Lista) {
@@ -472,7 +472,7 @@ TEST_F(Principal, VerificacoesVeemOValorSemAspas)
         const QByteArray antes = Arquivo();
         Abre();
         TFm_Principal& j = *janela;
-        j.PageControl1->setCurrentWidget(Aba(j, AbaConfiguracao::FTP));
+        j.abas->setCurrentWidget(Aba(j, AbaConfiguracao::FTP));
         Digita(Edit(j, caso.campo), caso.digitado);
         RespondeDialogos dialogos({});
         j.BtSalvar->click();
@@ -497,34 +497,34 @@ TEST_F(Principal, AsVerificacoes)
         const char* mensagem;
         std::function<void(TFm_Principal&)> ajusta = [](TFm_Principal&) {};
     } casos[] = {
-        {"b@x", "$24B", "smtp", "", "21", "", "TabSheet2", "EdEmailPort", "Email: número de porta inválido."},
-        {"", "587", "", "ftp.x", "vinte", "/d", "TabSheet3", "EdFTPPort", "FTP: número de porta inválido."},
-        {"", "587", "", "ftp.x", "105761", "/d", "TabSheet3", "EdFTPPort", "FTP: a porta deve estar entre 1 e 65535."},
-        {"b@x", "587", "", "ftp.x", "21", "", "TabSheet2", "EdEmailSMTP", "Email: configurações incompletas."},
-        {"", "x", "", "ftp.x", "21", "", "TabSheet3", "EdFTPDir", "FTP: configurações incompletas."},
-        {"b@x", "587", "smtp", "", "21", "", "TabSheet2", "EdEmailUser", "Email: configurações incompletas.",
+        {"b@x", "$24B", "smtp", "", "21", "", "abaEmail", "EdEmailPort", "Email: número de porta inválido."},
+        {"", "587", "", "ftp.x", "vinte", "/d", "abaFTP", "EdFTPPort", "FTP: número de porta inválido."},
+        {"", "587", "", "ftp.x", "105761", "/d", "abaFTP", "EdFTPPort", "FTP: a porta deve estar entre 1 e 65535."},
+        {"b@x", "587", "", "ftp.x", "21", "", "abaEmail", "EdEmailSMTP", "Email: configurações incompletas."},
+        {"", "x", "", "ftp.x", "21", "", "abaFTP", "EdFTPDir", "FTP: configurações incompletas."},
+        {"b@x", "587", "smtp", "", "21", "", "abaEmail", "EdEmailUser", "Email: configurações incompletas.",
          [](TFm_Principal& j) { Edit(j, "EmailUser")->clear(); }},
-        {"", "587", "", "ftp.x", "21", "/d", "TabSheet3", "EdFTPPass", "FTP: configurações incompletas.",
+        {"", "587", "", "ftp.x", "21", "/d", "abaFTP", "EdFTPPass", "FTP: configurações incompletas.",
          [](TFm_Principal& j) { Edit(j, "FTPPass")->clear(); }},
-        {"", "587", "", "", "21", "", "TabSheet4", "EdAvisoURL",
+        {"", "587", "", "", "21", "", "abaAvisos", "EdAvisoURL",
          "Avisos: a URL de monitoramento deve começar com http:// ou https:// e nomear um servidor.",
          [](TFm_Principal& j) { Edit(j, "AvisoURL")->setText(QStringLiteral("hc-ping.com/abc")); }},
-        {"", "587", "", "", "21", "", "TabSheet3", "EdFTPChave",
+        {"", "587", "", "", "21", "", "abaFTP", "EdFTPChave",
          "FTP: arquivo da chave privada não encontrado ou sem permissão de leitura: /nao/existe/id_ed25519",
          [](TFm_Principal& j) { Edit(j, "FTPChave")->setText(QStringLiteral("/nao/existe/id_ed25519")); }},
         // What no run can work with, on the first tab, whichever tab is open.
-        {"", "587", "", "", "21", "", "TabSheet1", "EdGBak",
+        {"", "587", "", "", "21", "", "abaDetalhes", "EdGBak",
          "Detalhes: o utilitário gbak não foi encontrado ou não é executável: /nao/existe/gbak",
          [](TFm_Principal& j) {
              Edit(j, "GBAK")->setText(QStringLiteral("/nao/existe/gbak"));
-             j.PageControl1->setCurrentIndex(3);
+             j.abas->setCurrentIndex(3);
          }},
-        {"", "587", "", "", "21", "", "TabSheet1", "EdBase", "Detalhes: o banco de dados não está informado.",
+        {"", "587", "", "", "21", "", "abaDetalhes", "EdBase", "Detalhes: o banco de dados não está informado.",
          [](TFm_Principal& j) {
              Edit(j, "Origem")->clear();
-             j.PageControl1->setCurrentIndex(1);
+             j.abas->setCurrentIndex(1);
          }},
-        {"", "587", "", "", "21", "", "TabSheet1", "RxCopias", "Detalhes: cópias a manter não pode ser negativo.",
+        {"", "587", "", "", "21", "", "abaDetalhes", "RxCopias", "Detalhes: cópias a manter não pode ser negativo.",
          [](TFm_Principal& j) { Numero(j, "Copias")->setValue(-1); }},
     };
     for (const auto& caso : casos) {
@@ -547,15 +547,11 @@ TEST_F(Principal, AsVerificacoes)
         j.BtSalvar->setFocus();
 
         QString abaNoAlerta, focoNoAlerta;
-        QTimer espia;
-        QObject::connect(&espia, &QTimer::timeout, [&] {
-            if (abaNoAlerta.isEmpty() && QApplication::activeModalWidget()) {
-                abaNoAlerta = j.PageControl1->currentWidget()->objectName();
-                focoNoAlerta = j.focusWidget() ? NomeDoFocoDe(j.focusWidget()) : QString();
-            }
-        });
-        espia.start(1);
         RespondeDialogos dialogos({QStringLiteral("&Verificar configuração.")});
+        dialogos.antesDeResponder = [&] {
+            abaNoAlerta = j.abas->currentWidget()->objectName();
+            focoNoAlerta = j.focusWidget() ? NomeDoFocoDe(j.focusWidget()) : QString();
+        };
         j.BtSalvar->click();
         EXPECT_EQ(dialogos.mensagens, QStringList{QString::fromUtf8(caso.mensagem)});
         EXPECT_TRUE(dialogos.inesperados.isEmpty());
@@ -646,7 +642,7 @@ TEST_F(Principal, OrdemDeTabulacaoDasOutrasAbas)
     Abre();
     TFm_Principal& j = *janela;
     for (const auto& a : abas) {
-        j.PageControl1->setCurrentWidget(Aba(j, a.aba));
+        j.abas->setCurrentWidget(Aba(j, a.aba));
         j.findChild<QWidget*>(a.ordem.first())->setFocus();
         QStringList visitados{NomeDoFoco()};
         for (qsizetype i = 1; i < a.ordem.size(); ++i) {
@@ -656,7 +652,7 @@ TEST_F(Principal, OrdemDeTabulacaoDasOutrasAbas)
         EXPECT_EQ(visitados, a.ordem);
     }
     // Enter in the drop-down list moves on as Tab does and keeps the option.
-    j.PageControl1->setCurrentWidget(Aba(j, AbaConfiguracao::FTP));
+    j.abas->setCurrentWidget(Aba(j, AbaConfiguracao::FTP));
     Lista(j, "FTPProt")->setFocus();
     QTest::keyClick(Lista(j, "FTPProt"), Qt::Key_Return);
     EXPECT_EQ(NomeDoFoco(), QStringLiteral("EdFTPUser"));
@@ -697,7 +693,7 @@ TEST_F(Principal, EsquecerChaveDoServidor)
     TFm_Principal& j = *janela;
     QLineEdit* chave = Edit(j, "FTPHostKey");
     EXPECT_EQ(chave->text(), QStringLiteral("AAAAC3NzaC1lZDI1NTE5AAAAIOMq"));
-    j.PageControl1->setCurrentWidget(Aba(j, AbaConfiguracao::FTP));
+    j.abas->setCurrentWidget(Aba(j, AbaConfiguracao::FTP));
     chave->setFocus();
     QTest::keyClicks(chave, QStringLiteral("zz"));
     QTest::keyClick(chave, Qt::Key_Backspace);
@@ -770,13 +766,11 @@ TEST_F(Principal, ProtocoloLidoDoArquivo)
         TFm_Principal& j = *janela;
         EXPECT_EQ(Lista(j, "FTPProt")->currentText(), QLatin1String(caso.mostrado));
         QString foco;
-        QTimer espia;
-        QObject::connect(&espia, &QTimer::timeout, [&] {
-            if (foco.isEmpty() && QApplication::activeModalWidget() && j.focusWidget())
-                foco = NomeDoFocoDe(j.focusWidget());
-        });
-        espia.start(1);
         RespondeDialogos dialogos(caso.aceito ? QStringList() : QStringList{QStringLiteral("&Verificar configuração.")});
+        dialogos.antesDeResponder = [&] {
+            if (j.focusWidget())
+                foco = NomeDoFocoDe(j.focusWidget());
+        };
         j.BtSalvar->click();
         EXPECT_TRUE(dialogos.inesperados.isEmpty()) << dialogos.inesperados.join(QLatin1Char('|')).toStdString();
         if (caso.aceito) {
@@ -795,7 +789,7 @@ TEST_F(Principal, PrimeiroCampoComFocoAoAbrir)
 {
     Abre();
     EXPECT_EQ(NomeDoFoco(), QStringLiteral("EdGBak"));
-    EXPECT_EQ(janela->PageControl1->currentIndex(), 0);
+    EXPECT_EQ(janela->abas->currentIndex(), 0);
 }
 
 // Qt's own texts follow the locale: with Brazilian Portuguese, a dialog's Cancel
@@ -843,7 +837,7 @@ TEST_F(Principal, CoresDoFoco)
     const QColor corAviso = QApplication::palette(pasta).color(QPalette::ToolTipBase);
     aviso.setColor(QPalette::Base, corAviso);
     pasta->setPalette(aviso);
-    j.PageControl1->setCurrentWidget(Aba(j, AbaConfiguracao::FTP));
+    j.abas->setCurrentWidget(Aba(j, AbaConfiguracao::FTP));
     pasta->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), pasta);
     EXPECT_EQ(pasta->palette().color(QPalette::Base), corAviso);
@@ -959,7 +953,7 @@ TEST_F(Principal, RestaurarPedeConfirmacaoELevaOsCamposAtuais)
     EXPECT_TRUE(r.isVisible());
     EXPECT_TRUE(j.isVisible()) << "the settings window stays open beside it";
     EXPECT_EQ(r.FeBase->text(), QStringLiteral("/dados/BASE.FDB"));
-    EXPECT_EQ(r.Edit1->text(), QStringLiteral("srv"));
+    EXPECT_EQ(r.caixaHost->text(), QStringLiteral("srv"));
     EXPECT_EQ(r.FeBackup->text(), QString());
     EXPECT_EQ(r.FeBackup->InitialDir, QStringLiteral("/copias/"));
     EXPECT_TRUE(r.windowFlags().testFlag(Qt::WindowStaysOnTopHint));

@@ -110,7 +110,7 @@ protected:
         r.show();
         r.FeBackup->setText(backup);
         RespondeDialogos dialogos(respostas);
-        r.BitBtn1->click();
+        r.botaoRecuperar->click();
         EXPECT_TRUE(dialogos.inesperados.isEmpty()) << dialogos.inesperados.join(QLatin1Char('|')).toStdString();
         return dialogos.mensagens;
     }
@@ -118,10 +118,10 @@ protected:
     void ConfereSucesso()
     {
         TFm_Recupera& r = Janela();
-        EXPECT_EQ(r.LbCopia->text(), QStringLiteral("[ Backup Restaurado. ]")) << r.Memo1->toPlainText().toStdString();
-        EXPECT_FALSE(r.BitBtn1->isVisible());
-        EXPECT_TRUE(r.BitBtn2->isVisible());
-        EXPECT_FALSE(r.Memo1->isVisible());
+        EXPECT_EQ(r.LbCopia->text(), QStringLiteral("[ Backup Restaurado. ]")) << r.relatorio->toPlainText().toStdString();
+        EXPECT_FALSE(r.botaoRecuperar->isVisible());
+        EXPECT_TRUE(r.botaoFechar->isVisible());
+        EXPECT_FALSE(r.relatorio->isVisible());
     }
 
     // "[ FALHA ]" in red, the alert, and the log filling the window under
@@ -132,10 +132,10 @@ protected:
         EXPECT_EQ(r.LbCopia->text(), QStringLiteral("[ FALHA ]"));
         EXPECT_TRUE(r.LbCopia->styleSheet().contains(QStringLiteral("#ff0000")));
         EXPECT_EQ(mensagens.value(1), AlertaFalha);
-        EXPECT_TRUE(r.Memo1->isVisible());
-        EXPECT_FALSE(r.BitBtn1->isVisible());
-        EXPECT_FALSE(r.BitBtn2->isVisible());
-        EXPECT_TRUE(r.Memo1->toPlainText().contains(noRegistro)) << r.Memo1->toPlainText().toStdString();
+        EXPECT_TRUE(r.relatorio->isVisible());
+        EXPECT_FALSE(r.botaoRecuperar->isVisible());
+        EXPECT_FALSE(r.botaoFechar->isVisible());
+        EXPECT_TRUE(r.relatorio->toPlainText().contains(noRegistro)) << r.relatorio->toPlainText().toStdString();
         EXPECT_TRUE(r.LbMotivo->isVisible());
         EXPECT_TRUE(r.LbMotivo->styleSheet().contains(QStringLiteral("#ff0000")));
         const QString texto = r.LbMotivo->text();
@@ -235,7 +235,7 @@ TEST_F(Recupera, BackupDanificadoMantemABase)
     // gbak stops where the backup ends and says no more than its exit code.
     ConfereFalha(mensagens, QStringLiteral("a base de dados existente não foi alterada"),
                  QStringLiteral("[ FALHA ] O gbak terminou com o código de erro 1."));
-    EXPECT_TRUE(Janela().Memo1->toPlainText().contains(QStringLiteral("gbak:"))) << "gbak's report is shown";
+    EXPECT_TRUE(Janela().relatorio->toPlainText().contains(QStringLiteral("gbak:"))) << "gbak's report is shown";
     EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
     EXPECT_FALSE(QFile::exists(BancoProvisorio(banco)));
 }
@@ -326,8 +326,8 @@ TEST_F(Recupera, UltimoAvisoNomeiaBaseBackupEDataERecusadoNadaMuda)
                                              "Arquivo de backup: %2\nData do backup: %3\n\n"
                                              "Você tem CERTEZA que deseja continuar?")
                                   .arg(c.host + banco, c.backup, c.data)});
-        EXPECT_TRUE(Janela().BitBtn1->isVisible());
-        EXPECT_TRUE(Janela().BitBtn2->isVisible());
+        EXPECT_TRUE(Janela().botaoRecuperar->isVisible());
+        EXPECT_TRUE(Janela().botaoFechar->isVisible());
         EXPECT_EQ(Janela().LbCopia->text(), QString());
         EXPECT_FALSE(QFile::exists(programa + QStringLiteral("restore.log")));
         EXPECT_EQ(ConteudoPasta(destino), QStringList{QFileInfo(desfazer).fileName()});
@@ -392,7 +392,7 @@ TEST_F(Recupera, ContaPeloAmbienteECaminhosInteiros)
     const QString backup = Backup(QStringLiteral("cópias y"), false);
     valores.Origem = banco;
     Janela().show();
-    Janela().CheckBox1->setChecked(true);
+    Janela().correcaoVersao->setChecked(true);
     Restaura(QLatin1Char('"') + backup + QLatin1Char('"'), banco, {Sim});
     ConfereSucesso();
     EXPECT_EQ(Janela().FeBackup->text(), backup) << "the quotes are dropped from the box";
@@ -431,7 +431,7 @@ TEST_F(Recupera, RestauracaoFinalQueFalhaMantemACopiaValidada)
     // The way back is named too: the database as it was before gbak began.
     const QStringList copias = ConteudoPasta(destino);
     ASSERT_EQ(copias.size(), 1);
-    EXPECT_TRUE(Janela().Memo1->toPlainText().contains(QStringLiteral("Cópia da base anterior: ") + destino
+    EXPECT_TRUE(Janela().relatorio->toPlainText().contains(QStringLiteral("Cópia da base anterior: ") + destino
                                                        + QLatin1Char('/') + copias.first()));
     EXPECT_EQ(LeArquivo(destino + QLatin1Char('/') + copias.first()), QByteArray("stand-in backup of ") + banco.toUtf8() + '\n');
 }
@@ -472,12 +472,12 @@ TEST_F(Recupera, DepoisDaFalhaAJanelaVoltaAoNormal)
     const Variavel modos("GBAK_FALSO", "erro_restauracao");
     valores.GBAK = GbakFalso();
     Restaura(Backup(QStringLiteral("copias"), false), banco, {Sim, VerificarProcesso});
-    ASSERT_TRUE(Janela().Memo1->isVisible());
+    ASSERT_TRUE(Janela().relatorio->isVisible());
     Janela().close();
     Janela().show();
-    EXPECT_FALSE(Janela().Memo1->isVisible());
-    EXPECT_TRUE(Janela().BitBtn1->isVisible());
-    EXPECT_TRUE(Janela().BitBtn2->isVisible());
+    EXPECT_FALSE(Janela().relatorio->isVisible());
+    EXPECT_TRUE(Janela().botaoRecuperar->isVisible());
+    EXPECT_TRUE(Janela().botaoFechar->isVisible());
     EXPECT_EQ(Janela().LbCopia->text(), QString());
     EXPECT_EQ(Janela().FeBackup->text(), QString());
     EXPECT_TRUE(Janela().LbCopia->styleSheet().contains(QStringLiteral("#008000"))) << "a new restore starts green";
@@ -532,6 +532,43 @@ TEST_P(RecuperaServidor, CopiaDaBaseAnteriorDesfazARestauracao)
     const QString terceira = PastaTeste(dir, QStringLiteral("terceira")) + QStringLiteral("/DESFEITA.FDB");
     ASSERT_TRUE(RestauraBackup(copia, terceira));
     EXPECT_EQ(ContaClientes(terceira), 40);
+}
+
+// A relative Destino is the program folder's, as the runner takes it: the copy
+// of the replaced database lands there, whatever folder the tool was started in,
+// and nothing is made in that working folder.
+TEST_F(Recupera, DestinoRelativoEDaPastaDoPrograma)
+{
+    const struct {
+        const char* destino;  // as typed in the settings
+        const char* pasta;    // where the copy lands, under the program folder
+    } casos[] = {
+        {"copias", "copias"},
+        {"./copias/antigas/", "copias/antigas"},
+        {"sub/../outras", "outras"},
+    };
+    const QString atual = PastaTeste(dir, QStringLiteral("atual"));
+    AbreParaServidor(atual);
+    const QString antes = QDir::currentPath();
+    QDir::setCurrent(atual);
+    for (const auto& c : casos) {
+        const QString esperada = programa + QString::fromUtf8(c.pasta);
+        ASSERT_TRUE(QDir().mkpath(esperada));
+        AbreParaServidor(esperada);
+        valores.Destino = QString::fromUtf8(c.destino);
+        janela = std::make_unique<TFm_Recupera>([this] { return valores; }, programa);
+        const QString banco = BancoExistente(QStringLiteral("dados-") + QString::fromUtf8(c.pasta).replace(u'/', u'-'));
+        Restaura(Backup(QStringLiteral("backup-") + QString::fromUtf8(c.pasta).replace(u'/', u'-'), false), banco, {Sim});
+        ConfereSucesso();
+        const QStringList copias = ConteudoPasta(esperada);
+        ASSERT_EQ(copias.size(), 1) << c.destino << ": " << Janela().LbNotas->text().toStdString();
+        EXPECT_TRUE(copias.first().startsWith(QStringLiteral("BASE-antes-da-restauracao-"))) << copias.first().toStdString();
+        EXPECT_EQ(Janela().LbNotas->text(), QStringLiteral("Cópia da base anterior: ") + esperada + QLatin1Char('/') + copias.first())
+            << c.destino;
+        EXPECT_EQ(ContaClientes(banco), LinhasBackup) << c.destino;
+    }
+    QDir::setCurrent(antes);
+    EXPECT_TRUE(ConteudoPasta(atual).isEmpty()) << ConteudoPasta(atual).join(u'|').toStdString();
 }
 
 // A first restore onto a new machine: no database yet, nothing to copy, and the
@@ -670,22 +707,22 @@ TEST_F(Recupera, VoltarDepoisDaFalhaMantemOsCamposETentaDeNovo)
     valores.SYSDBAPass = "errada";
     Restaura(backup, banco, {Sim, VerificarProcesso});
     TFm_Recupera& r = Janela();
-    r.CheckBox1->setChecked(false);
-    ASSERT_TRUE(r.Memo1->isVisible());
+    r.correcaoVersao->setChecked(false);
+    ASSERT_TRUE(r.relatorio->isVisible());
     ASSERT_TRUE(r.BtVoltar->isVisible());
     r.BtVoltar->click();
-    EXPECT_FALSE(r.Memo1->isVisible());
+    EXPECT_FALSE(r.relatorio->isVisible());
     EXPECT_FALSE(r.LbMotivo->isVisible());
-    EXPECT_TRUE(r.BitBtn1->isVisible());
-    EXPECT_TRUE(r.BitBtn2->isVisible());
+    EXPECT_TRUE(r.botaoRecuperar->isVisible());
+    EXPECT_TRUE(r.botaoFechar->isVisible());
     EXPECT_EQ(r.LbCopia->text(), QString());
     EXPECT_EQ(r.FeBackup->text(), backup);
     EXPECT_EQ(r.FeBase->text(), banco);
-    EXPECT_EQ(r.Edit1->text(), QStringLiteral("localhost:"));
+    EXPECT_EQ(r.caixaHost->text(), QStringLiteral("localhost:"));
 
     valores.SYSDBAPass = "bluefjord";
     RespondeDialogos dialogos({Sim});
-    r.BitBtn1->click();
+    r.botaoRecuperar->click();
     ConfereSucesso();
     EXPECT_EQ(ContaClientes(banco), LinhasBackup);
 }

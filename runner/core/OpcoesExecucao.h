@@ -1,0 +1,27 @@
+#pragma once
+// Vaultrun's command line: what a scheduler or another program may ask of it.
+//   --sem-janela  the run shows no window and waits for no one (stage lines and
+//                 the outcome go to standard error), even where a display is
+//   --json        the outcome also as one line of JSON on standard output
+//   -h, --help    the usage;  -v, --version  the program's version
+// Anything else is refused with a clear error and exit code 2, before any run.
+#include <QString>
+#include <QStringList>
+
+struct OpcoesExecucao {
+    enum class Acao {
+        Executa,  // run the backup with the options below
+        Ajuda,    // print `texto` on standard output, exit 0
+        Versao,   // likewise
+        Erro,     // print `texto` on standard error, exit CodigoErroDeUso
+    };
+    Acao acao = Acao::Executa;
+    bool semJanela = false;
+    bool json = false;
+    QString texto;
+};
+
+inline constexpr int CodigoErroDeUso = 2;
+
+// `argumentos` as main receives them, the program's name first.
+OpcoesExecucao LeOpcoesExecucao(const QStringList& argumentos);

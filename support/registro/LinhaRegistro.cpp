@@ -1,0 +1,86 @@
+#include "registro/LinhaRegistro.h"
+
+#include "nucleo/Erro.h"
+#include "plataforma/DataHora.h"
+#include "plataforma/TextoLocal.h"
+
+#include <QFile>
+#include <QLocale>
+
+namespace {
+
+const QString Base = QStringLiteral(" - Base ");
+const QString Ok = QStringLiteral(" - OK - ");
+const QString Falha = QStringLiteral(" - FALHA - ");
+
+}
+
+QString TextoSemControles(const QString& texto)
+{
+    const auto hexa = [](char16_t u, int digitos) {
+        return QString::number(u, 16).toUpper().rightJustified(digitos, QLatin1Char('0'));
+    };
+    QString limpo;
+    limpo.reserve(texto.size());
+    for (const QChar c : texto) {
+        const char16_t u = c.unicode();
+        // C0 and DEL; C1 (an 8-bit CSI repaints a terminal as ESC [ does) and the
+        // Unicode line and paragraph separators, at which some viewers break lines.
+        if (u < 0x20 || u == 0x7F)
+            limpo += QStringLiteral("\\x") + hexa(u, 2);
+        else if ((u >= 0x80 && u <= 0x9F) || u == 0x2028 || u == 0x2029)
+            limpo += QStringLiteral("\\u") + hexa(u, 4);
+        else
+            limpo += c;
+    }
+    return limpo;
+}
+
+QString TextoDoResultado(bool ok, const QString& texto) { return (ok ? Ok : Falha) + texto; }
+
+QString LinhaDoRegistro(const QDateTime& agora, const QString& resultado)
+{
+    return FormatoC(agora) + Base + TextoSemControles(resultado);
+}
+
+void AcrescentaRegistro(const QString& arquivo, const QDateTime& agora, const QString& resultado)
+{
+    QFile registro(arquivo);
+    if (!registro.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw Erro(QStringLiteral("Impossível abrir arquivo %1: %2").arg(arquivo, registro.errorString()));
+    const QByteArray linha = ParaTextoLocal(LinhaDoRegistro(agora, resultado)) + "\r\n";
+    if (registro.write(linha) != linha.size() || !registro.flush())
+        throw Erro(QStringLiteral("Erro de gravação em %1: %2").arg(arquivo, registro.errorString()));
+    registro.close();
+    if (registro.error() != QFileDevice::NoError)
+        throw Erro(QStringLiteral("Erro de gravação em %1: %2").arg(arquivo, registro.errorString()));
+}
+
+LeitorRegistro::LeitorRegistro() : local_(QLocale::system()), data_(FormatoDataCurta()), dataHora_(data_ + QLatin1Char(' ') + FormatoHoraLonga()) {}
+
+EntradaRegistro LeitorRegistro::le(const QString& linha) const
+{
+    EntradaRegistro e;
+    e.texto = linha;
+    const qsizetype corte = linha.indexOf(Base);
+    if (corte <= 0)
+        return e;
+    const QStringView resultado = QStringView(linha).mid(corte + Base.size());
+    const bool ok = resultado.startsWith(Ok);
+    if (!ok && !resultado.startsWith(Falha))
+        return e;
+    // FormatoC: date and time, or the date alone at midnight.
+    const QString data = linha.left(corte);
+    QDateTime momento = local_.toDateTime(data, dataHora_);
+    if (!momento.isValid())
+        if (const QDate dia = local_.toDate(data, data_); dia.isValid())
+            momento = dia.startOfDay();
+    if (!momento.isValid())
+        return e;
+    e.momento = momento;
+    e.resultado = ok ? ResultadoRegistro::Ok : ResultadoRegistro::Falha;
+    e.texto = resultado.mid((ok ? Ok : Falha).size()).toString();
+    return e;
+}
+
+EntradaRegistro LeLinhaRegistro(const QString& linha) { return LeitorRegistro().le(linha); }

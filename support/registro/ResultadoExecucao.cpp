@@ -1,0 +1,85 @@
+#include "registro/ResultadoExecucao.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <array>
+#include <utility>
+
+namespace {
+
+const std::array<std::pair<TipoDesfecho, QLatin1StringView>, 5> NomesTipos{{
+    {TipoDesfecho::Sucesso, QLatin1StringView("sucesso")},
+    {TipoDesfecho::OutraExecucao, QLatin1StringView("outra-execucao")},
+    {TipoDesfecho::Verificacao, QLatin1StringView("verificacao")},
+    {TipoDesfecho::Backup, QLatin1StringView("backup")},
+    {TipoDesfecho::Interrompida, QLatin1StringView("interrompida")},
+}};
+
+QJsonValue Milissegundos(qint64 ms) { return ms < 0 ? QJsonValue() : QJsonValue(ms); }
+
+qint64 LeMilissegundos(const QJsonValue& v) { return v.isDouble() ? qint64(v.toDouble()) : -1; }
+
+}
+
+QByteArray ResultadoEmJson(const ResultadoExecucao& r)
+{
+    QJsonObject o;
+    o[QStringLiteral("veredito")] = r.ok ? QStringLiteral("OK") : QStringLiteral("FALHA");
+    for (const auto& [tipo, nome] : NomesTipos)
+        if (tipo == r.tipo)
+            o[QStringLiteral("tipo")] = QString(nome);
+    o[QStringLiteral("codigoSaida")] = r.codigoSaida;
+    o[QStringLiteral("texto")] = r.texto;
+    o[QStringLiteral("mensagem")] = r.mensagem;
+    o[QStringLiteral("arquivo")] = r.arquivo;
+    QJsonArray copias;
+    for (const CopiaExecucao& c : r.copias)
+        copias.append(QJsonObject{{QStringLiteral("destino"), c.destino}, {QStringLiteral("ok"), c.ok}, {QStringLiteral("texto"), c.texto}});
+    o[QStringLiteral("copias")] = copias;
+    o[QStringLiteral("avisos")] = QJsonArray::fromStringList(r.avisos);
+    o[QStringLiteral("inicio")] = r.inicio.isValid() ? QJsonValue(r.inicio.toOffsetFromUtc(r.inicio.offsetFromUtc()).toString(Qt::ISODateWithMs)) : QJsonValue();
+    o[QStringLiteral("milissegundosBackup")] = Milissegundos(r.milissegundosBackup);
+    o[QStringLiteral("milissegundosRestauracao")] = Milissegundos(r.milissegundosRestauracao);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+std::optional<ResultadoExecucao> ResultadoDeJson(const QByteArray& linha)
+{
+    QJsonParseError erro;
+    const QJsonDocument doc = QJsonDocument::fromJson(linha, &erro);
+    if (erro.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    ResultadoExecucao r;
+    const QString veredito = o.value(QStringLiteral("veredito")).toString();
+    if (veredito != QLatin1String("OK") && veredito != QLatin1String("FALHA"))
+        return std::nullopt;
+    r.ok = veredito == QLatin1String("OK");
+    const QString tipo = o.value(QStringLiteral("tipo")).toString();
+    bool conhecido = false;
+    for (const auto& [t, nome] : NomesTipos)
+        if (tipo == nome) {
+            r.tipo = t;
+            conhecido = true;
+        }
+    const QJsonValue codigo = o.value(QStringLiteral("codigoSaida"));
+    if (!conhecido || !codigo.isDouble())
+        return std::nullopt;
+    r.codigoSaida = codigo.toInt();
+    r.texto = o.value(QStringLiteral("texto")).toString();
+    r.mensagem = o.value(QStringLiteral("mensagem")).toString();
+    r.arquivo = o.value(QStringLiteral("arquivo")).toString();
+    for (const QJsonValue& v : o.value(QStringLiteral("copias")).toArray()) {
+        const QJsonObject c = v.toObject();
+        r.copias.append({c.value(QStringLiteral("destino")).toString(), c.value(QStringLiteral("ok")).toBool(),
+                         c.value(QStringLiteral("texto")).toString()});
+    }
+    for (const QJsonValue& v : o.value(QStringLiteral("avisos")).toArray())
+        r.avisos << v.toString();
+    r.inicio = QDateTime::fromString(o.value(QStringLiteral("inicio")).toString(), Qt::ISODateWithMs);
+    r.milissegundosBackup = LeMilissegundos(o.value(QStringLiteral("milissegundosBackup")));
+    r.milissegundosRestauracao = LeMilissegundos(o.value(QStringLiteral("milissegundosRestauracao")));
+    return r;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// A run's outcome as data that leaves the runner: `Vaultrun --json` prints it as
+// one line of JSON on standard output, and a program that started the run (the
+// settings tool's "Executar backup agora") reads it back. The names of its
+// fields live here, for the writer and the reader both.
+//
+// The line: {"veredito": "OK" | "FALHA", "tipo": "sucesso" | "outra-execucao" |
+// "verificacao" | "backup" | "interrompida", "codigoSaida": n, "texto": the run
+// log line's outcome after " - ", "mensagem": the failed step's sentence,
+// "arquivo": the archive made, "copias": [{"destino", "ok", "texto"}], "avisos":
+// [the notifiers' own statuses], "inicio": ISO 8601 with the offset,
+// "milissegundosBackup", "milissegundosRestauracao": what gbak took, or null}.
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+enum class TipoDesfecho {
+    Sucesso,          // the backup went well (a copy may still have failed)
+    OutraExecucao,    // another run holds the lock; nothing was touched
+    Verificacao,      // a check before the backup failed
+    Backup,           // the backup procedure failed
+    Interrompida,     // an earlier run died without its line (reported by the next)
+};
+
+struct CopiaExecucao {
+    QString destino;  // its short name, as the run log line shows it ("FTP", "Email")
+    bool ok = false;
+    QString texto;    // its part of the run log line
+    bool operator==(const CopiaExecucao&) const = default;
+};
+
+struct ResultadoExecucao {
+    bool ok = false;  // the verdict: the backup and every copy went well
+    TipoDesfecho tipo = TipoDesfecho::Sucesso;
+    int codigoSaida = 1;
+    // The outcome as the run log line states it, without its leading " - ":
+    // "OK - Executado com sucesso; ..." or "FALHA - ...".
+    QString texto;
+    QString mensagem;  // the sentence of a failed check or procedure; empty when the backup went well
+    QString arquivo;   // the archive the run made; empty when none
+    QList<CopiaExecucao> copias;  // in the order they were sent
+    QStringList avisos;
+    QDateTime inicio;
+    qint64 milissegundosBackup = -1;  // -1: not measured
+    qint64 milissegundosRestauracao = -1;
+    bool operator==(const ResultadoExecucao&) const = default;
+};
+
+// The line, compact, UTF-8, without its line end.
+QByteArray ResultadoEmJson(const ResultadoExecucao& r);
+
+// The value of a line ResultadoEmJson wrote; empty when the line is not one
+// (not JSON, or a verdict, kind or exit code missing or unknown).
+std::optional<ResultadoExecucao> ResultadoDeJson(const QByteArray& linha);

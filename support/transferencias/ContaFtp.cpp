@@ -1,0 +1,126 @@
+#include "transferencias/ContaFtp.h"
+
+#include "transferencias/ServidorFtp.h"
+#include "transferencias/Url.h"
+#include "plataforma/TextoLocal.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <optional>
+#include <span>
+#include <utility>
+
+namespace {
+// A connection ready for requests, or why there can be none.
+struct Abertura {
+    std::optional<QByteArray> base;
+    QString erro;
+};
+Abertura Abre(const PedidoFtp& p)
+{
+    const auto base = UrlServidor(p.protocolo == ProtocoloFtp::Sftp ? "sftp" : "ftp", p.host, p.porta);
+    if (!base)
+        return {std::nullopt, QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(p.host).arg(p.porta)};
+    if (const QString problema = ProblemaChave(p); !problema.isEmpty())
+        return {std::nullopt, problema};
+    return {base, {}};
+}
+
+size_t GravaNoArquivo(char* dados, size_t tamanho, size_t itens, void* destino)
+{
+    const auto total = static_cast<qint64>(tamanho * itens);
+    return static_cast<QSaveFile*>(destino)->write(dados, total) == total ? tamanho * itens : 0;
+}
+}
+
+ContaFtp::ContaFtp(PedidoFtp pedido) : pedido_(std::move(pedido))
+{
+}
+
+ListagemRemota ContaFtp::lista()
+{
+    ListagemRemota listagem;
+    const Abertura a = Abre(pedido_);
+    if (!a.base) {
+        listagem.resultado = ResultadoTransferencia::Falha(a.erro);
+        return listagem;
+    }
+    ServidorFtp s(pedido_, *a.base);
+    if (!s.handle()) {
+        listagem.resultado = ResultadoTransferencia::Falha(QStringLiteral("não foi possível iniciar a biblioteca de transferência"));
+        return listagem;
+    }
+    curl_easy_setopt(s.handle(), CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
+    QByteArray nomes;
+    if (const QString erro = s.Lista(nullptr, true, &nomes); !erro.isEmpty()) {
+        listagem.resultado = ResultadoTransferencia::Falha(erro);
+        return listagem;
+    }
+    // The sizes, where a long listing gives them; a server without one still
+    // lists its names.
+    QByteArray longa;
+    static const char* const ComandosFtp[] = {"MLSD", "LIST"};
+    static const char* const ComandosSftp[] = {nullptr};
+    for (const char* comando : s.sftp() ? std::span<const char* const>(ComandosSftp) : std::span<const char* const>(ComandosFtp))
+        if (s.Lista(comando, false, &longa).isEmpty())
+            break;
+    for (QByteArray linha : nomes.split('\n')) {
+        while (linha.endsWith('\r'))
+            linha.chop(1);
+        const QString nome = QFileInfo(DeTextoLocal(linha)).fileName();
+        if (nome.isEmpty() || nome == QLatin1String(".") || nome == QLatin1String(".."))
+            continue;
+        bool repetido = false;
+        for (const ArquivoRemoto& a : std::as_const(listagem.arquivos))
+            repetido = repetido || a.nome == nome;
+        if (!repetido)
+            listagem.arquivos.append({nome, TamanhoNaListagem(longa, nome)});
+    }
+    listagem.resultado = ResultadoTransferencia::Sucesso();
+    return listagem;
+}
+
+ResultadoTransferencia ContaFtp::busca(const QString& nome, const QString& destino)
+{
+    const Abertura a = Abre(pedido_);
+    if (!a.base)
+        return ResultadoTransferencia::Falha(a.erro);
+    // The local file is replaced only by a whole copy.
+    QSaveFile arquivo(destino);
+    if (!arquivo.open(QIODevice::WriteOnly))
+        return ResultadoTransferencia::Falha(
+            QStringLiteral("não foi possível criar o arquivo %1: %2").arg(destino, arquivo.errorString()));
+    ServidorFtp s(pedido_, *a.base);
+    CURL* c = s.handle();
+    if (!c)
+        return ResultadoTransferencia::Falha(QStringLiteral("não foi possível iniciar a biblioteca de transferência"));
+    curl_easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &GravaNoArquivo);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &arquivo);
+    const QString erro = s.Executa(s.Url(nome));
+    if (!erro.isEmpty()) {
+        arquivo.cancelWriting();
+        return ResultadoTransferencia::Falha(arquivo.error() != QFileDevice::NoError
+                                                 ? QStringLiteral("erro ao gravar o arquivo %1: %2").arg(destino, arquivo.errorString())
+                                                 : erro);
+    }
+    if (!arquivo.commit())
+        return ResultadoTransferencia::Falha(
+            QStringLiteral("erro ao gravar o arquivo %1: %2").arg(destino, arquivo.errorString()));
+    return ResultadoTransferencia::Sucesso();
+}
+
+ResultadoTransferencia ContaFtp::apaga(const QString& nome)
+{
+    const Abertura a = Abre(pedido_);
+    if (!a.base)
+        return ResultadoTransferencia::Falha(a.erro);
+    ServidorFtp s(pedido_, *a.base);
+    if (!s.handle())
+        return ResultadoTransferencia::Falha(QStringLiteral("não foi possível iniciar a biblioteca de transferência"));
+    curl_easy_setopt(s.handle(), CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
+    if (const QString erro = s.Comandos({s.ComandoApaga(nome)}); !erro.isEmpty())
+        return ResultadoTransferencia::Falha(erro);
+    return ResultadoTransferencia::Sucesso();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// What a transfer did, as data: the run log line, the notices and the windows
+// build their texts from these fields, never by reading a text back.
+#include <QString>
+#include <QStringList>
+
+struct ResultadoTransferencia {
+    bool ok = false;
+    // Why it failed, in the user's words (the server's reply when it refused a
+    // command); empty on success.
+    QString motivo;
+    // What went wrong around a success without undoing it ("poda remota: ...").
+    QStringList notas;
+    // The destination cannot do this at all (a mailbox cannot be listed over
+    // SMTP); `motivo` says so.
+    bool naoSuportado = false;
+
+    static ResultadoTransferencia Sucesso() { return {true, {}, {}, false}; }
+    static ResultadoTransferencia Falha(QString motivo) { return {false, std::move(motivo), {}, false}; }
+    static ResultadoTransferencia NaoSuportado(QString motivo) { return {false, std::move(motivo), {}, true}; }
+};
+
+// A destination's part of the run log line, without the leading "; ":
+// "<nome> OK" with each note after "; ", or "<nome>: <motivo>".
+QString TextoDaCopia(const QString& nome, const ResultadoTransferencia& resultado);
