@@ -159,7 +159,8 @@ TEST(Notificadores, OrdemDaExecucao)
     ASSERT_EQ(lista.size(), std::size(esperada));
     for (size_t i = 0; i < lista.size(); ++i) {
         ASSERT_NE(lista[i], nullptr) << i;
-        EXPECT_EQ(typeid(*lista[i]), *esperada[i]) << i << ": " << typeid(*lista[i]).name();
+        const Notificador& notificador = *lista[i];
+        EXPECT_EQ(typeid(notificador), *esperada[i]) << i << ": " << typeid(notificador).name();
     }
 }
 
