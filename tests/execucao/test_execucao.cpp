@@ -303,8 +303,28 @@ TEST_F(FormatosBrasileiros, TextoDoAvisoDeFalha)
     Desfecho d;
     d.inicio = Inicio;
     d.copias = {Copia("FTP", "FTP: recusado")};
-    d.avisos = {QStringLiteral("Aviso por email enviado")};
+    d.avisos = {{TipoAviso::Email, true, {}}};
     EXPECT_EQ(TextoResultado(d), QStringLiteral(" - FALHA - Local OK; FTP: recusado; Aviso por email enviado"));
+    // Each notifier's status as the line words it; a ping or a metrics file
+    // that went says nothing there.
+    const struct {
+        StatusAviso status;
+        QString texto;
+    } avisos[] = {
+        {{TipoAviso::Email, true, {}}, QStringLiteral("Aviso por email enviado")},
+        {{TipoAviso::Email, false, QStringLiteral("sem conexão")}, QStringLiteral("Aviso por email: sem conexão")},
+        {{TipoAviso::Monitor, false, QStringLiteral("HTTP 503")}, QStringLiteral("Monitor: HTTP 503")},
+        {{TipoAviso::Monitor, true, {}}, QString()},
+        {{TipoAviso::Metricas, false, QStringLiteral("sem espaço")}, QStringLiteral("Métricas: sem espaço")},
+        {{TipoAviso::Metricas, true, {}}, QString()},
+    };
+    for (const auto& c : avisos) {
+        EXPECT_EQ(TextoAviso(c.status), c.texto) << c.texto.toStdString();
+        d.avisos = {c.status};
+        EXPECT_EQ(TextoResultado(d), QStringLiteral(" - FALHA - Local OK; FTP: recusado")
+                                         + (c.texto.isEmpty() ? QString() : QStringLiteral("; ") + c.texto))
+            << c.texto.toStdString();
+    }
 }
 
 // A notifier that fails keeps none of the others from being told: the run log
