@@ -277,7 +277,9 @@ TEST(ExecucaoAgoraResultado, CamposDoDesfechoDoFilho)
     ServidorTeste ftp(QStringLiteral("ftp.py"), {QStringLiteral("--raiz"), raiz, QStringLiteral("--usuario"),
                                                  QStringLiteral("copias"), QStringLiteral("--senha"), QStringLiteral("senha1")});
     ServidorTeste monitor(QStringLiteral("monitor.py"), {QStringLiteral("--arquivo"), dir.path() + QStringLiteral("/pedidos")});
-    ASSERT_TRUE(ftp.ok() && monitor.ok());
+    ServidorTeste monitorRecusa(QStringLiteral("monitor.py"), {QStringLiteral("--arquivo"), dir.path() + QStringLiteral("/recusados"),
+                                                             QStringLiteral("--codigo"), QStringLiteral("503")});
+    ASSERT_TRUE(ftp.ok() && monitor.ok() && monitorRecusa.ok());
     const auto conta = [](int porta) {
         // The password as the settings tool stores it.
         const QByteArray embaralhada = Cripto("C", "senha1");
@@ -285,7 +287,7 @@ TEST(ExecucaoAgoraResultado, CamposDoDesfechoDoFilho)
         return "FTPHost=127.0.0.1\r\nFTPPort=" + QByteArray::number(porta) + "\r\nFTPUser=copias\r\nFTPPass="
             + (guardada == embaralhada ? guardada : '"' + guardada + '"') + "\r\nFTPDir=copias\r\n";
     };
-    const QByteArray aviso = "AvisoURL=http://127.0.0.1:" + QByteArray::number(monitor.porta()) + "/ping\r\n";
+    const auto aviso = [](int porta) { return "AvisoURL=http://127.0.0.1:" + QByteArray::number(porta) + "/ping\r\n"; };
 
     const struct {
         const char* nome;
@@ -297,12 +299,12 @@ TEST(ExecucaoAgoraResultado, CamposDoDesfechoDoFilho)
         int codigo;
         bool arquivo;           // an archive was made
         QList<std::pair<QString, bool>> copias;
-        QList<StatusAviso> avisos;
+        QList<std::pair<TipoAviso, bool>> avisos;
     } casos[] = {
-        {"copia no servidor", "", conta(ftp.porta()) + aviso, false, true, TipoDesfecho::Sucesso, 0, true,
-         {{QStringLiteral("FTP"), true}}, {{TipoAviso::Monitor, true, {}}}},
-        {"servidor recusa", "", conta(PortaRecusada()), false, false, TipoDesfecho::Sucesso, 1, true,
-         {{QStringLiteral("FTP"), false}}, {}},
+        {"copia no servidor", "", conta(ftp.porta()) + aviso(monitor.porta()), false, true, TipoDesfecho::Sucesso, 0, true,
+         {{QStringLiteral("FTP"), true}}, {{TipoAviso::Monitor, true}}},
+        {"servidor recusa", "", conta(PortaRecusada()) + aviso(monitorRecusa.porta()), false, false, TipoDesfecho::Sucesso, 1,
+         true, {{QStringLiteral("FTP"), false}}, {{TipoAviso::Monitor, false}}},
         {"gbak acusa erro", "erro_log", conta(ftp.porta()), false, false, TipoDesfecho::Backup, 1, false, {}, {}},
         {"destino ausente", "", conta(ftp.porta()), true, false, TipoDesfecho::Verificacao, 1, false, {}, {}},
     };
@@ -343,7 +345,16 @@ TEST(ExecucaoAgoraResultado, CamposDoDesfechoDoFilho)
         for (const CopiaExecucao& copia : resultado->copias)
             copias.append({copia.destino, copia.ok});
         EXPECT_EQ(copias, c.copias) << c.nome << resultado->texto.toStdString();
-        EXPECT_EQ(resultado->avisos, c.avisos) << c.nome << resultado->texto.toStdString();
+        QList<std::pair<TipoAviso, bool>> avisos;
+        QString textosAvisos;  // how the line ends: each status that has words
+        for (const StatusAviso& s : resultado->avisos) {
+            avisos.append({s.aviso, s.ok});
+            EXPECT_EQ(s.motivo.isEmpty(), s.ok) << c.nome << s.motivo.toStdString();
+            if (!TextoAviso(s).isEmpty())
+                textosAvisos += QStringLiteral("; ") + TextoAviso(s);
+        }
+        EXPECT_EQ(avisos, c.avisos) << c.nome << resultado->texto.toStdString();
+        EXPECT_TRUE(resultado->texto.endsWith(textosAvisos)) << c.nome << resultado->texto.toStdString();
         // And it is the run whose line registro.txt holds.
         const QStringList linhas = inst.LinhasRegistro();
         ASSERT_EQ(linhas.size(), 1) << c.nome;
