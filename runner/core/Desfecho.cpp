@@ -32,8 +32,9 @@ QString Falha(const Desfecho& d)
 QString TextoResultado(const Desfecho& d)
 {
     QString avisos;
-    for (const QString& aviso : d.avisos)
-        avisos += QStringLiteral("; ") + aviso;
+    for (const StatusAviso& s : d.avisos)
+        if (const QString aviso = TextoAviso(s); !aviso.isEmpty())
+            avisos += QStringLiteral("; ") + aviso;
     if (!d.falhou())
         // Here the copies read newest first (e-mail before FTP), as the line has
         // always been written; a failure lists them in the order they were sent.

@@ -26,9 +26,9 @@ struct Desfecho {
     // Durations gbak took in this run, in milliseconds; -1 when not measured.
     qint64 milissegundosBackup = -1;
     qint64 milissegundosRestauracao = -1;
-    // What the notifiers told first said of their own work ("Aviso por email
-    // enviado", "Monitor: ..."), in their order; the run log line ends with them.
-    QStringList avisos;
+    // What the notifiers told first said of their own work (the notice went,
+    // the ping failed), in their order; the run log line ends with their texts.
+    QList<StatusAviso> avisos;
     // A notifier could not do its part (the run log could not be written): the
     // verdict stands, but the exit code says failure.
     bool notificacaoFalhou = false;
@@ -40,7 +40,8 @@ struct Desfecho {
 // The outcome text of the run log line (begins with a blank):
 //   " - OK - Executado com sucesso" + "; <copy>" newest first + "; iniciado <start>"
 //   " - FALHA - " + (the sentence, or "Local OK") + "; <copy>" in sending order
-// either followed by "; <aviso>" for each of the notifiers' own statuses.
+// either followed by "; " + TextoAviso for each of the notifiers' own statuses
+// that has a text.
 QString TextoResultado(const Desfecho& d);
 
 // The text of the failure alert.

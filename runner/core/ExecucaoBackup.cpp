@@ -47,8 +47,8 @@ void NotificaEscritores(const QList<Notificador*>& notificadores, Desfecho& d)
 {
     for (Notificador* n : notificadores)
         Isolado(d, [&] {
-            if (const QString aviso = n->antecipa(d); !aviso.isEmpty())
-                d.avisos << aviso;
+            if (const std::optional<StatusAviso> aviso = n->antecipa(d))
+                d.avisos << *aviso;
         });
     NotificaOsQue(notificadores, false, d);
 }

@@ -84,18 +84,18 @@ NotificaEmail::NotificaEmail(QString arquivoConfiguracao, QString pastaPrograma,
 
 void NotificaEmail::inicia(const Configuracao& cfg) { cfg_ = cfg; }
 
-QString NotificaEmail::antecipa(const Desfecho& desfecho)
+std::optional<StatusAviso> NotificaEmail::antecipa(const Desfecho& desfecho)
 {
     if (!desfecho.falhou())
         return {};
     const Configuracao cfg = cfg_ ? *cfg_ : ConfiguracaoDaExecucao(arquivoConfiguracao_, pastaPrograma_);
     if (!cfg.EmailFalha || cfg.EmailSMTP.isEmpty() || cfg.EmailDest.isEmpty())
         return {};
-    const QString falha = QStringLiteral("Aviso por email: ");
+    const auto falha = [](const QString& motivo) { return StatusAviso{TipoAviso::Email, false, motivo}; };
     if (!ConectadoInternet())
-        return falha + QStringLiteral("sem conexão");
+        return falha(QStringLiteral("sem conexão"));
     if (const LeituraPorta porta = cfg.LeituraPortaEmail(); !porta.Aceita())
-        return falha + porta.problema;
+        return falha(porta.problema);
 
     const MensagemAviso aviso = ComposicaoAviso(desfecho, cfg, QDateTime::currentDateTime(), QHostInfo::localHostName());
     // The archive mail's account, encryption and time-outs, without its archive.
@@ -104,6 +104,6 @@ QString NotificaEmail::antecipa(const Desfecho& desfecho)
     pedido.texto = aviso.texto;
     pedido.tempos = tempos_;
     if (const ResultadoTransferencia resposta = EnviaEmail(pedido); !resposta.ok)
-        return falha + resposta.motivo;
-    return QStringLiteral("Aviso por email enviado");
+        return falha(resposta.motivo);
+    return StatusAviso{TipoAviso::Email, true, {}};
 }

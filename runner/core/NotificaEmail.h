@@ -39,9 +39,8 @@ public:
     NotificaEmail(QString arquivoConfiguracao, QString pastaPrograma, TemposLimite tempos = {});
     void inicia(const Configuracao& cfg) override;
     // Sends the notice of a failed run when the settings ask for it; returns
-    // "Aviso por email enviado", "Aviso por email: " + why not, or nothing when no
-    // notice was due.
-    QString antecipa(const Desfecho& desfecho) override;
+    // whether it went (and why not), or nothing when no notice was due.
+    std::optional<StatusAviso> antecipa(const Desfecho& desfecho) override;
     void notifica(const Desfecho&) override {}
 
 private:

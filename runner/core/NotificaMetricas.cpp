@@ -37,14 +37,14 @@ QString Medida(const QString& nome, const QString& ajuda)
 }
 
 // Told on standard error and returned as the status for the line.
-QString Avisa(const QString& texto)
+StatusAviso Avisa(const QString& motivo)
 {
-    const QString aviso = QStringLiteral("Métricas: ") + texto;
-    EscreveErroPadrao(aviso);
+    const StatusAviso aviso{TipoAviso::Metricas, false, motivo};
+    EscreveErroPadrao(TextoAviso(aviso));
     return aviso;
 }
 
-QString NaoGravou(const QString& arquivo, const QString& erro)
+StatusAviso NaoGravou(const QString& arquivo, const QString& erro)
 {
     return Avisa(QStringLiteral("não foi possível gravar %1: %2").arg(arquivo, erro));
 }
@@ -116,7 +116,7 @@ void NotificaMetricas::inicia(const Configuracao& cfg)
         destinos_ << d->nome();
 }
 
-QString NotificaMetricas::antecipa(const Desfecho& d)
+std::optional<StatusAviso> NotificaMetricas::antecipa(const Desfecho& d)
 {
     // An earlier run that died gets its line, but nothing it measured is known.
     if (pasta_.isEmpty() || d.tipo == TipoDesfecho::Interrompida)
@@ -160,5 +160,5 @@ QString NotificaMetricas::antecipa(const Desfecho& d)
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (!f.commit())
         return NaoGravou(arquivo, f.errorString());
-    return {};
+    return StatusAviso{TipoAviso::Metricas, true, {}};
 }

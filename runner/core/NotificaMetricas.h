@@ -38,8 +38,8 @@ QMap<QString, double> LeMetricas(const QByteArray& texto);
 class NotificaMetricas : public Notificador {
 public:
     void inicia(const Configuracao& cfg) override;
-    // Writes the file; why it could not is the status for the line.
-    QString antecipa(const Desfecho& desfecho) override;
+    // Writes the file; why it could not is the status's reason.
+    std::optional<StatusAviso> antecipa(const Desfecho& desfecho) override;
     void notifica(const Desfecho&) override {}
 
 private:

@@ -16,7 +16,7 @@ void NotificaMonitor::inicia(const Configuracao& cfg)
     }
 }
 
-QString NotificaMonitor::antecipa(const Desfecho& d)
+std::optional<StatusAviso> NotificaMonitor::antecipa(const Desfecho& d)
 {
     // An earlier run that died is told by its missing end ping, which the
     // monitor has already reported; this run's own outcome follows.
@@ -29,10 +29,10 @@ QString NotificaMonitor::antecipa(const Desfecho& d)
         Falhou(erro);
     else
         erro = falhaInicio_;
-    return erro.isEmpty() ? QString() : QStringLiteral("Monitor: ") + erro;
+    return StatusAviso{TipoAviso::Monitor, erro.isEmpty(), erro};
 }
 
 void NotificaMonitor::Falhou(const QString& motivo)
 {
-    EscreveErroPadrao(QStringLiteral("Monitor: ") + motivo);
+    EscreveErroPadrao(TextoAviso({TipoAviso::Monitor, false, motivo}));
 }

@@ -13,8 +13,8 @@ class NotificaMonitor : public Notificador {
 public:
     explicit NotificaMonitor(TemposMonitor tempos = {}) : tempos_(tempos) {}
     void inicia(const Configuracao& cfg) override;
-    // The end ping; its failure (or the start's) is the status for the line.
-    QString antecipa(const Desfecho& desfecho) override;
+    // The end ping; its failure (or the start's) is the status's reason.
+    std::optional<StatusAviso> antecipa(const Desfecho& desfecho) override;
     void notifica(const Desfecho&) override {}
 
 private:

@@ -9,7 +9,11 @@
 // standard error and fails the exit code; the others are told all the same.
 // Before all of it, as soon as the settings are read, `inicia` tells every
 // notifier that the run begins (the monitoring ping's start).
+#include "registro/ResultadoExecucao.h"
+
 #include <QString>
+
+#include <optional>
 
 struct Configuracao;
 struct Desfecho;
@@ -23,10 +27,10 @@ public:
     // True when it may wait for someone to answer.
     virtual bool esperaPessoa() const { return false; }
     // The first phase, before anyone's notifica(): a notifier whose own outcome
-    // belongs in the run's report does its work here and returns its status (a
-    // part of the run log line, without "; "); empty adds nothing. It sees the
-    // statuses of the notifiers before it in the list.
-    virtual QString antecipa(const Desfecho& desfecho)
+    // belongs in the run's report does its work here and returns its status;
+    // nothing when it had nothing to do. It sees the statuses of the notifiers
+    // before it in the list.
+    virtual std::optional<StatusAviso> antecipa(const Desfecho& desfecho)
     {
         (void)desfecho;
         return {};

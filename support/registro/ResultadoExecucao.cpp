@@ -17,10 +17,29 @@ const std::array<std::pair<TipoDesfecho, QLatin1StringView>, 5> NomesTipos{{
     {TipoDesfecho::Interrompida, QLatin1StringView("interrompida")},
 }};
 
+const std::array<std::pair<TipoAviso, QLatin1StringView>, 3> NomesAvisos{{
+    {TipoAviso::Email, QLatin1StringView("email")},
+    {TipoAviso::Monitor, QLatin1StringView("monitor")},
+    {TipoAviso::Metricas, QLatin1StringView("metricas")},
+}};
+
 QJsonValue Milissegundos(qint64 ms) { return ms < 0 ? QJsonValue() : QJsonValue(ms); }
 
 qint64 LeMilissegundos(const QJsonValue& v) { return v.isDouble() ? qint64(v.toDouble()) : -1; }
 
+}
+
+QString TextoAviso(const StatusAviso& s)
+{
+    switch (s.aviso) {
+    case TipoAviso::Email:
+        return s.ok ? QStringLiteral("Aviso por email enviado") : QStringLiteral("Aviso por email: ") + s.motivo;
+    case TipoAviso::Monitor:
+        return s.ok ? QString() : QStringLiteral("Monitor: ") + s.motivo;
+    case TipoAviso::Metricas:
+        return s.ok ? QString() : QStringLiteral("Métricas: ") + s.motivo;
+    }
+    return {};
 }
 
 QByteArray ResultadoEmJson(const ResultadoExecucao& r)
@@ -38,7 +57,13 @@ QByteArray ResultadoEmJson(const ResultadoExecucao& r)
     for (const CopiaExecucao& c : r.copias)
         copias.append(QJsonObject{{QStringLiteral("destino"), c.destino}, {QStringLiteral("ok"), c.ok}, {QStringLiteral("texto"), c.texto}});
     o[QStringLiteral("copias")] = copias;
-    o[QStringLiteral("avisos")] = QJsonArray::fromStringList(r.avisos);
+    QJsonArray avisos;
+    for (const StatusAviso& a : r.avisos)
+        for (const auto& [tipo, nome] : NomesAvisos)
+            if (tipo == a.aviso)
+                avisos.append(QJsonObject{{QStringLiteral("aviso"), QString(nome)}, {QStringLiteral("ok"), a.ok},
+                                          {QStringLiteral("motivo"), a.motivo}, {QStringLiteral("texto"), TextoAviso(a)}});
+    o[QStringLiteral("avisos")] = avisos;
     o[QStringLiteral("inicio")] = r.inicio.isValid() ? QJsonValue(r.inicio.toOffsetFromUtc(r.inicio.offsetFromUtc()).toString(Qt::ISODateWithMs)) : QJsonValue();
     o[QStringLiteral("milissegundosBackup")] = Milissegundos(r.milissegundosBackup);
     o[QStringLiteral("milissegundosRestauracao")] = Milissegundos(r.milissegundosRestauracao);
@@ -76,8 +101,18 @@ std::optional<ResultadoExecucao> ResultadoDeJson(const QByteArray& linha)
         r.copias.append({c.value(QStringLiteral("destino")).toString(), c.value(QStringLiteral("ok")).toBool(),
                          c.value(QStringLiteral("texto")).toString()});
     }
-    for (const QJsonValue& v : o.value(QStringLiteral("avisos")).toArray())
-        r.avisos << v.toString();
+    // "texto" is made from the other fields; it is there for people to read.
+    for (const QJsonValue& v : o.value(QStringLiteral("avisos")).toArray()) {
+        const QJsonObject a = v.toObject();
+        const QString nomeAviso = a.value(QStringLiteral("aviso")).toString();
+        std::optional<TipoAviso> aviso;
+        for (const auto& [t, nome] : NomesAvisos)
+            if (nomeAviso == nome)
+                aviso = t;
+        if (!aviso)
+            return std::nullopt;
+        r.avisos.append({*aviso, a.value(QStringLiteral("ok")).toBool(), a.value(QStringLiteral("motivo")).toString()});
+    }
     r.inicio = QDateTime::fromString(o.value(QStringLiteral("inicio")).toString(), Qt::ISODateWithMs);
     r.milissegundosBackup = LeMilissegundos(o.value(QStringLiteral("milissegundosBackup")));
     r.milissegundosRestauracao = LeMilissegundos(o.value(QStringLiteral("milissegundosRestauracao")));

@@ -8,7 +8,8 @@
 // "verificacao" | "backup" | "interrompida", "codigoSaida": n, "texto": the run
 // log line's outcome after " - ", "mensagem": the failed step's sentence,
 // "arquivo": the archive made, "copias": [{"destino", "ok", "texto"}], "avisos":
-// [the notifiers' own statuses], "inicio": ISO 8601 with the offset,
+// [{"aviso": "email" | "monitor" | "metricas", "ok", "motivo", "texto": its part
+// of the run log line}], "inicio": ISO 8601 with the offset,
 // "milissegundosBackup", "milissegundosRestauracao": what gbak took, or null}.
 #include <QByteArray>
 #include <QDateTime>
@@ -33,6 +34,27 @@ struct CopiaExecucao {
     bool operator==(const CopiaExecucao&) const = default;
 };
 
+// Which notifier a status of its own comes from.
+enum class TipoAviso {
+    Email,     // the failure notice by e-mail
+    Monitor,   // the monitoring ping
+    Metricas,  // the metrics file
+};
+
+// What a notifier says of its own work in a run.
+struct StatusAviso {
+    TipoAviso aviso = TipoAviso::Email;
+    bool ok = false;
+    QString motivo;  // why it did not go; empty when it went
+    bool operator==(const StatusAviso&) const = default;
+};
+
+// Its part of the run log line, without the leading "; ": "Aviso por email
+// enviado", "Aviso por email: <why>", "Monitor: <why>", "Métricas: <why>". A
+// ping or a metrics file that went has no part (empty): the line tells only
+// which of them failed.
+QString TextoAviso(const StatusAviso& s);
+
 struct ResultadoExecucao {
     bool ok = false;  // the verdict: the backup and every copy went well
     TipoDesfecho tipo = TipoDesfecho::Sucesso;
@@ -43,7 +65,7 @@ struct ResultadoExecucao {
     QString mensagem;  // the sentence of a failed check or procedure; empty when the backup went well
     QString arquivo;   // the archive the run made; empty when none
     QList<CopiaExecucao> copias;  // in the order they were sent
-    QStringList avisos;
+    QList<StatusAviso> avisos;  // the notifiers' own statuses, in their order
     QDateTime inicio;
     qint64 milissegundosBackup = -1;  // -1: not measured
     qint64 milissegundosRestauracao = -1;
@@ -54,5 +76,6 @@ struct ResultadoExecucao {
 QByteArray ResultadoEmJson(const ResultadoExecucao& r);
 
 // The value of a line ResultadoEmJson wrote; empty when the line is not one
-// (not JSON, or a verdict, kind or exit code missing or unknown).
+// (not JSON, or a verdict, kind or exit code missing or unknown, or a notifier's
+// status of no known notifier).
 std::optional<ResultadoExecucao> ResultadoDeJson(const QByteArray& linha);

@@ -295,7 +295,10 @@ TEST_F(Envio, AvisoUsaAConfiguracaoDoInicio)
     d.tipo = TipoDesfecho::Backup;
     d.inicio = QDateTime::currentDateTime();
     d.mensagem = QStringLiteral("Detectado erro no registro da cópia.");
-    EXPECT_EQ(aviso.antecipa(d), QStringLiteral("Aviso por email enviado"));
+    const std::optional<StatusAviso> status = aviso.antecipa(d);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(status->ok) << status->motivo.toStdString();
+    EXPECT_EQ(TextoAviso(*status), QStringLiteral("Aviso por email enviado"));
     EXPECT_EQ(Recebidas().size(), 1);
 }
 

@@ -183,7 +183,9 @@ TEST(SaidaJson, LeOQueEscreveERecusaOResto)
     cheio.arquivo = QStringLiteral("/cópias/BASE-12-12-2026-0200.bkp.zip");
     cheio.copias = {{QStringLiteral("FTP"), false, QStringLiteral("FTP: 550 sem espaço \"x\"\\n")},
                     {QStringLiteral("Email"), true, QStringLiteral("Email OK")}};
-    cheio.avisos = {QStringLiteral("Aviso por email enviado"), QStringLiteral("Monitor: recusado")};
+    cheio.avisos = {{TipoAviso::Email, true, {}},
+                    {TipoAviso::Monitor, false, QStringLiteral("recusado \"x\"")},
+                    {TipoAviso::Metricas, true, {}}};
     cheio.inicio = QDateTime(QDate(2026, 12, 12), QTime(2, 0, 0, 125));
     cheio.milissegundosBackup = 61250;
     cheio.milissegundosRestauracao = 0;
@@ -197,6 +199,18 @@ TEST(SaidaJson, LeOQueEscreveERecusaOResto)
         ASSERT_TRUE(lido.has_value()) << linha.constData();
         EXPECT_TRUE(*lido == r) << linha.constData();
     }
+    // Each notifier's status reads as its fields and as its words in the line.
+    const QJsonArray avisos = QJsonDocument::fromJson(ResultadoEmJson(cheio)).object()[QStringLiteral("avisos")].toArray();
+    const QJsonArray esperados{
+        QJsonObject{{QStringLiteral("aviso"), QStringLiteral("email")}, {QStringLiteral("ok"), true},
+                    {QStringLiteral("motivo"), QString()}, {QStringLiteral("texto"), QStringLiteral("Aviso por email enviado")}},
+        QJsonObject{{QStringLiteral("aviso"), QStringLiteral("monitor")}, {QStringLiteral("ok"), false},
+                    {QStringLiteral("motivo"), QStringLiteral("recusado \"x\"")},
+                    {QStringLiteral("texto"), QStringLiteral("Monitor: recusado \"x\"")}},
+        QJsonObject{{QStringLiteral("aviso"), QStringLiteral("metricas")}, {QStringLiteral("ok"), true},
+                    {QStringLiteral("motivo"), QString()}, {QStringLiteral("texto"), QString()}},
+    };
+    EXPECT_EQ(avisos, esperados) << ResultadoEmJson(cheio).constData();
 
     const QByteArray alheias[] = {
         "",
@@ -208,6 +222,8 @@ TEST(SaidaJson, LeOQueEscreveERecusaOResto)
         R"({"veredito": "OK", "tipo": "outro", "codigoSaida": 0})",
         R"({"veredito": "OK", "tipo": "sucesso"})",
         R"({"veredito": "OK", "tipo": "sucesso", "codigoSaida": "0"})",
+        R"({"veredito": "OK", "tipo": "sucesso", "codigoSaida": 0, "avisos": [{"aviso": "pombo", "ok": true}]})",
+        R"({"veredito": "OK", "tipo": "sucesso", "codigoSaida": 0, "avisos": ["Aviso por email enviado"]})",
     };
     for (const QByteArray& linha : alheias)
         EXPECT_FALSE(ResultadoDeJson(linha).has_value()) << linha.constData();

@@ -8,7 +8,10 @@
 #include "apoio/Firebird.h"
 #include "apoio/Instalacao.h"
 #include "apoio/Processos.h"
+#include "apoio/Servidores.h"
 #include "apoio/Soquetes.h"
+#include "configuracao/Cripto.h"
+#include "configuracao/SenhaGuardada.h"
 #include "core/ExecucaoAgora.h"
 #include "janelas/PainelExecucao.h"
 #include "TravaExecucao.h"
@@ -16,6 +19,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -258,6 +262,106 @@ TEST_F(ExecucaoAgoraJanela, InterromperAoFecharFicaNoRegistro)
     ASSERT_EQ(linhas.size(), 2) << Registro().toStdString();
     EXPECT_TRUE(linhas[0].contains(QStringLiteral(" - FALHA - Execução interrompida; iniciada "))) << linhas[0].toStdString();
     EXPECT_TRUE(linhas[1].endsWith(QStringLiteral(" - ") + fim->first)) << linhas[1].toStdString();
+}
+
+// What the panel is told of a run is the runner's own outcome as data, read
+// from its JSON line, not guessed from the human lines on its standard error:
+// which step failed, the exit code, the archive made, each copy's answer and
+// each notifier's status, for runs of the real runner program against a real
+// FTP server and monitoring endpoint.
+TEST(ExecucaoAgoraResultado, CamposDoDesfechoDoFilho)
+{
+    QTemporaryDir dir;
+    const QString raiz = PastaTeste(dir, QStringLiteral("servidor"));
+    ASSERT_TRUE(QDir().mkpath(raiz + QStringLiteral("/copias")));
+    ServidorTeste ftp(QStringLiteral("ftp.py"), {QStringLiteral("--raiz"), raiz, QStringLiteral("--usuario"),
+                                                 QStringLiteral("copias"), QStringLiteral("--senha"), QStringLiteral("senha1")});
+    ServidorTeste monitor(QStringLiteral("monitor.py"), {QStringLiteral("--arquivo"), dir.path() + QStringLiteral("/pedidos")});
+    ServidorTeste monitorRecusa(QStringLiteral("monitor.py"), {QStringLiteral("--arquivo"), dir.path() + QStringLiteral("/recusados"),
+                                                             QStringLiteral("--codigo"), QStringLiteral("503")});
+    ASSERT_TRUE(ftp.ok() && monitor.ok() && monitorRecusa.ok());
+    const auto conta = [](int porta) {
+        // The password as the settings tool stores it.
+        const QByteArray embaralhada = Cripto("C", "senha1");
+        const QByteArray guardada = FormaGuardada(embaralhada);
+        return "FTPHost=127.0.0.1\r\nFTPPort=" + QByteArray::number(porta) + "\r\nFTPUser=copias\r\nFTPPass="
+            + (guardada == embaralhada ? guardada : '"' + guardada + '"') + "\r\nFTPDir=copias\r\n";
+    };
+    const auto aviso = [](int porta) { return "AvisoURL=http://127.0.0.1:" + QByteArray::number(porta) + "/ping\r\n"; };
+
+    const struct {
+        const char* nome;
+        const char* modos;      // the stand-in gbak's
+        QByteArray demais;      // CONFIG.ini beyond the database and the destination
+        bool semDestino;        // Destino names a folder that is not there
+        bool ok;
+        TipoDesfecho tipo;
+        int codigo;
+        bool arquivo;           // an archive was made
+        QList<std::pair<QString, bool>> copias;
+        QList<std::pair<TipoAviso, bool>> avisos;
+    } casos[] = {
+        {"copia no servidor", "", conta(ftp.porta()) + aviso(monitor.porta()), false, true, TipoDesfecho::Sucesso, 0, true,
+         {{QStringLiteral("FTP"), true}}, {{TipoAviso::Monitor, true}}},
+        {"servidor recusa", "", conta(PortaRecusada()) + aviso(monitorRecusa.porta()), false, false, TipoDesfecho::Sucesso, 1,
+         true, {{QStringLiteral("FTP"), false}}, {{TipoAviso::Monitor, false}}},
+        {"gbak acusa erro", "erro_log", conta(ftp.porta()), false, false, TipoDesfecho::Backup, 1, false, {}, {}},
+        {"destino ausente", "", conta(ftp.porta()), true, false, TipoDesfecho::Verificacao, 1, false, {}, {}},
+    };
+    for (const auto& c : casos) {
+        const Instalacao inst(PastaTeste(dir, QString::fromUtf8(c.nome)));
+        const QString destino = c.semDestino ? dir.path() + QStringLiteral("/sumiu/")
+                                             : PastaTeste(dir, QString::fromUtf8(c.nome) + QStringLiteral("-destino")) + QLatin1Char('/');
+        inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\n" + c.demais));
+        std::optional<ResultadoExecucao> resultado;
+        QStringList recusas;
+        ExecucaoAgora execucao(inst.pasta);
+        QObject::connect(&execucao, &ExecucaoAgora::terminou, [&](const ResultadoExecucao& r) { resultado = r; });
+        QObject::connect(&execucao, &ExecucaoAgora::recusada, [&](const QString& m) { recusas << m; });
+        {
+            const Variavel modos("GBAK_FALSO", c.modos);
+            ASSERT_TRUE(execucao.inicia()) << c.nome << recusas.join(u'|').toStdString();
+        }
+        QElapsedTimer t;
+        t.start();
+        while (!resultado && recusas.isEmpty() && t.elapsed() < 120000)
+            QTest::qWait(20);
+        ASSERT_TRUE(resultado) << c.nome << recusas.join(u'|').toStdString();
+
+        EXPECT_EQ(resultado->ok, c.ok) << c.nome;
+        EXPECT_EQ(resultado->tipo, c.tipo) << c.nome;
+        EXPECT_EQ(resultado->codigoSaida, c.codigo) << c.nome;
+        EXPECT_EQ(resultado->mensagem.isEmpty(), c.tipo == TipoDesfecho::Sucesso) << c.nome << resultado->mensagem.toStdString();
+        const QStringList zips = c.semDestino ? QStringList() : ConteudoPasta(destino).filter(QStringLiteral(".bkp.zip"));
+        if (c.arquivo) {
+            ASSERT_EQ(zips.size(), 1) << c.nome;
+            EXPECT_EQ(QFileInfo(resultado->arquivo).canonicalFilePath(), QFileInfo(destino + zips.first()).canonicalFilePath())
+                << c.nome << resultado->arquivo.toStdString();
+        } else {
+            EXPECT_EQ(resultado->arquivo, QString()) << c.nome;
+            EXPECT_EQ(zips, QStringList()) << c.nome;
+        }
+        QList<std::pair<QString, bool>> copias;
+        for (const CopiaExecucao& copia : resultado->copias)
+            copias.append({copia.destino, copia.ok});
+        EXPECT_EQ(copias, c.copias) << c.nome << resultado->texto.toStdString();
+        QList<std::pair<TipoAviso, bool>> avisos;
+        QString textosAvisos;  // how the line ends: each status that has words
+        for (const StatusAviso& s : resultado->avisos) {
+            avisos.append({s.aviso, s.ok});
+            EXPECT_EQ(s.motivo.isEmpty(), s.ok) << c.nome << s.motivo.toStdString();
+            if (!TextoAviso(s).isEmpty())
+                textosAvisos += QStringLiteral("; ") + TextoAviso(s);
+        }
+        EXPECT_EQ(avisos, c.avisos) << c.nome << resultado->texto.toStdString();
+        EXPECT_TRUE(resultado->texto.endsWith(textosAvisos)) << c.nome << resultado->texto.toStdString();
+        // And it is the run whose line registro.txt holds.
+        const QStringList linhas = inst.LinhasRegistro();
+        ASSERT_EQ(linhas.size(), 1) << c.nome;
+        EXPECT_TRUE(linhas.first().endsWith(QStringLiteral(" - ") + resultado->texto)) << linhas.first().toStdString();
+    }
+    // The good run's copy is on the server.
+    EXPECT_EQ(QDir(raiz + QStringLiteral("/copias")).entryList(QDir::Files).size(), 1);
 }
 
 // The tool that started the run dies (a crash, a logout) while the run prints its

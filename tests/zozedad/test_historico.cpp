@@ -73,7 +73,7 @@ TEST_F(HistoricoLinha, LeAsLinhasDoRunner)
     copiaFalhou.copias = {{QStringLiteral("FTP"), false, QStringLiteral("FTP: 550 sem\r\nespaço")}};
     Desfecho comCopias = Sucesso(Dia(12, 1, 30));
     comCopias.copias = {{QStringLiteral("FTP"), true, QStringLiteral("FTP OK")}};
-    comCopias.avisos = {QStringLiteral("Monitor: OK")};
+    comCopias.avisos = {{TipoAviso::Monitor, false, QStringLiteral("OK")}};
 
     const struct {
         QDateTime momento;

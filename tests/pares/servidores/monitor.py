@@ -2,14 +2,18 @@
 """A monitoring endpoint for the tests (healthchecks.io style): http.server on
 127.0.0.1, a free port. Prints "PORTA <n>" once it listens. Every request it
 gets is appended to --arquivo as one JSON line (method, path, body as UTF-8) and
-answered with --codigo (200 unless told)."""
+answered with --codigo (200 unless told). Each --observa path that exists as the
+request arrives is listed in its line ("existentes"), so a test can tell what
+the client had already written by then."""
 import argparse
 import json
+import os
 from http.server import BaseHTTPRequestHandler, HTTPServer
 
 p = argparse.ArgumentParser()
 p.add_argument("--arquivo", required=True)
 p.add_argument("--codigo", type=int, default=200)
+p.add_argument("--observa", action="append", default=[])
 a = p.parse_args()
 
 
@@ -20,7 +24,8 @@ class Ping(BaseHTTPRequestHandler):
         with open(a.arquivo, "a", encoding="utf-8") as f:
             f.write(json.dumps({"metodo": self.command, "caminho": self.path,
                                 "tipo": self.headers.get("Content-Type", ""),
-                                "corpo": corpo.decode("utf-8")}) + "\n")
+                                "corpo": corpo.decode("utf-8"),
+                                "existentes": [c for c in a.observa if os.path.exists(c)]}) + "\n")
         self.send_response(a.codigo)
         self.send_header("Content-Length", "2")
         self.end_headers()
