@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -183,9 +184,12 @@ void TFm_Recupera::Recupera()
     pedido.pastaPrograma = pastaPrograma_;
     pedido.destino = valores.Destino;
     // The restore runs on a worker thread while this window keeps painting; its
-    // stage texts reach the window queued, ahead of its outcome.
-    pedido.etapa = [this](const QString& texto) {
-        QMetaObject::invokeMethod(this, [this, texto] { Status(texto, Verde); }, Qt::QueuedConnection);
+    // stage texts reach the window queued, ahead of its outcome. They go by the
+    // application, so a window destroyed meanwhile is only looked at on its own
+    // thread.
+    pedido.etapa = [vivo = QPointer<TFm_Recupera>(this)](const QString& texto) {
+        QMetaObject::invokeMethod(
+            qApp, [vivo, texto] { if (vivo) vivo->Status(texto, Verde); }, Qt::QueuedConnection);
     };
     restaurando_ = true;
     IniciaTrabalho(this, [pedido] { return Restaura(pedido); }, [this](FimTrabalho<ResultadoRestauracao> fim) {
