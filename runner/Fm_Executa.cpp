@@ -3,6 +3,7 @@
 #include "ExecucaoBackup.h"
 #include "ImpressoraJanela.h"
 #include "Notificador.h"
+#include "nucleo/Trabalho.h"
 #include "plataforma/DataHora.h"
 #include "progresso/SaidaProgresso.h"
 
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
-#include <QThread>
 
 namespace {
 const QString EnderecoFabricante = QStringLiteral("www.vaultrun.com.br");
@@ -120,17 +120,14 @@ void TFm_Executa::ExecutaBackup()
     showMinimized();
     Iniciado = true;
 
-    QThread* trabalho = QThread::create([this] {
-        try {
-            desfecho_ = ::ExecutaBackup({pastaPrograma_, arquivoConfig_, *saidas_, notificadores_});
-        } catch (...) {
-            erro_ = std::current_exception();
-        }
-    });
     // Delivered on the window thread, after the last progress signal.
-    connect(trabalho, &QThread::finished, this, &TFm_Executa::Conclui, Qt::QueuedConnection);
-    connect(trabalho, &QThread::finished, trabalho, &QObject::deleteLater);
-    trabalho->start();
+    IniciaTrabalho(
+        this, [this] { return ::ExecutaBackup({pastaPrograma_, arquivoConfig_, *saidas_, notificadores_}); },
+        [this](FimTrabalho<Desfecho> fim) {
+            desfecho_ = std::move(fim.valor);
+            erro_ = fim.erro;
+            Conclui();
+        });
 }
 
 void TFm_Executa::Conclui()

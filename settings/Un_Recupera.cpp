@@ -7,20 +7,20 @@
 #include "janelas/Nomeado.h"
 #include "janelas/TFilenameEdit.h"
 #include "janelas/TeclaEnter.h"
+#include "nucleo/Trabalho.h"
 #include "plataforma/TextoLocal.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedLayout>
-#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -184,21 +184,25 @@ void TFm_Recupera::Recupera()
     pedido.pastaPrograma = pastaPrograma_;
     pedido.destino = valores.Destino;
     // The restore runs on a worker thread while this window keeps painting; its
-    // stage texts reach the window queued, ahead of its end.
-    pedido.etapa = [this](const QString& texto) {
-        QMetaObject::invokeMethod(this, [this, texto] { Status(texto, Verde); }, Qt::QueuedConnection);
+    // stage texts reach the window queued, ahead of its outcome. They go by the
+    // application, so a window destroyed meanwhile is only looked at on its own
+    // thread.
+    pedido.etapa = [vivo = QPointer<TFm_Recupera>(this)](const QString& texto) {
+        QMetaObject::invokeMethod(
+            qApp, [vivo, texto] { if (vivo) vivo->Status(texto, Verde); }, Qt::QueuedConnection);
     };
-    ResultadoRestauracao resultado;
-    QEventLoop espera;
-    QThread* trabalho = QThread::create([&resultado, &pedido] { resultado = Restaura(pedido); });
-    connect(trabalho, &QThread::finished, &espera, &QEventLoop::quit, Qt::QueuedConnection);
     restaurando_ = true;
-    trabalho->start();
-    espera.exec();
-    trabalho->wait();
-    delete trabalho;
-    restaurando_ = false;
+    IniciaTrabalho(this, [pedido] { return Restaura(pedido); }, [this](FimTrabalho<ResultadoRestauracao> fim) {
+        restaurando_ = false;
+        if (fim.erro)
+            std::rethrow_exception(fim.erro);
+        MostraDesfecho(*fim.valor);
+        emit restauracaoTerminada();
+    });
+}
 
+void TFm_Recupera::MostraDesfecho(const ResultadoRestauracao& resultado)
+{
     if (resultado.restaurado) {
         Status(QStringLiteral("[ Backup Restaurado. ]"), Verde);
         LbNotas->setText(resultado.notas.join(QLatin1Char('\n')));

@@ -15,6 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedLayout;
 class TFilenameEdit;
+struct ResultadoRestauracao;
 
 class TFm_Recupera : public QWidget {
     Q_OBJECT
@@ -29,7 +30,10 @@ public:
     // The form afresh from the settings as they stand (each time the window opens).
     void PreencheFormulario();
     // The restore the form asks for, after the last warning ("Recuperar backup").
+    // It runs on a worker thread; its outcome is shown when it ends, and then
+    // restauracaoTerminada is emitted.
     void Recupera();
+    bool restaurando() const { return restaurando_; }
     void FechaRotina();
     // Enter moves to the next field as Tab does. True when the key was taken.
     bool TrataTecla(int tecla);
@@ -54,6 +58,9 @@ public:
     QPushButton* BtVoltar = nullptr;
     void Volta();
 
+signals:
+    void restauracaoTerminada();
+
 protected:
     void closeEvent(QCloseEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
@@ -63,6 +70,7 @@ private:
     bool restaurando_ = false;
     void Status(const QString& texto, const QColor& cor);
     void MostraFormulario();
+    void MostraDesfecho(const ResultadoRestauracao& resultado);
 
     std::function<Configuracao()> valores_;
     QString pastaPrograma_;

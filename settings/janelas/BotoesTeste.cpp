@@ -3,15 +3,13 @@
 #include "Un_Principal.h"
 #include "janelas/Confirma.h"
 #include "core/Verificacoes.h"
+#include "nucleo/Trabalho.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QThread>
-
-#include <memory>
 
 namespace {
 
@@ -34,25 +32,23 @@ void Botao(TFm_Principal* janela, const Verificacao& v)
         // without the quotes it was pasted in).
         Configuracao valores = janela->ValoresDosCampos();
         NormalizaConfiguracao(valores);
-        auto resposta = std::make_shared<RespostaTeste>();
         botao->setEnabled(false);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        QThread* trabalho = QThread::create([resposta, valores, teste] { *resposta = teste(valores); });
         QPointer<QPushButton> vivo(botao);
-        // Delivered on the window's thread once the test has ended; a window
-        // closed meanwhile gets its cursor back and no alert.
-        QObject::connect(trabalho, &QThread::finished, qApp, [vivo, resposta] {
-            QApplication::restoreOverrideCursor();
-            if (!vivo)
-                return;
-            vivo->setEnabled(true);
-            Confirma(resposta->texto, QStringLiteral("&OK"), QString());
-        });
-        QObject::connect(trabalho, &QThread::finished, trabalho, &QObject::deleteLater);
-        // A program that ends while a test runs waits for it (its time limits
-        // bound the wait) rather than tear the transfer library down under it.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, trabalho, [trabalho] { trabalho->wait(); });
-        trabalho->start();
+        // Delivered on the window's thread once the test has ended, to the
+        // application rather than the button: a window closed meanwhile still
+        // gets its cursor back, and no alert.
+        IniciaTrabalho(
+            qApp, [valores, teste] { return teste(valores); },
+            [vivo](FimTrabalho<RespostaTeste> fim) {
+                QApplication::restoreOverrideCursor();
+                if (!vivo)
+                    return;
+                vivo->setEnabled(true);
+                if (fim.erro)
+                    std::rethrow_exception(fim.erro);
+                Confirma(fim.valor->texto, QStringLiteral("&OK"), QString());
+            });
     });
 }
 

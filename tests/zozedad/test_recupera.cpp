@@ -17,6 +17,7 @@
 #include "plataforma/Plataforma.h"
 #include "plataforma/TextoLocal.h"
 
+#include <QEventLoop>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
@@ -101,6 +102,17 @@ protected:
 
     TFm_Recupera& Janela() { return *janela; }
 
+    // The restore runs on a worker thread: this thread's loop turns (stage
+    // texts, the outcome's dialogs) until its outcome is on the window.
+    void EsperaRestauracao()
+    {
+        if (!Janela().restaurando())
+            return;
+        QEventLoop laco;
+        QObject::connect(&Janela(), &TFm_Recupera::restauracaoTerminada, &laco, &QEventLoop::quit);
+        laco.exec();
+    }
+
     // Opens the restore window as the settings window does, names the files and
     // presses "Recuperar backup", answering the dialogs.
     QStringList Restaura(const QString& backup, const QString& banco, const QStringList& respostas)
@@ -111,6 +123,7 @@ protected:
         r.FeBackup->setText(backup);
         RespondeDialogos dialogos(respostas);
         r.botaoRecuperar->click();
+        EsperaRestauracao();
         EXPECT_TRUE(dialogos.inesperados.isEmpty()) << dialogos.inesperados.join(QLatin1Char('|')).toStdString();
         return dialogos.mensagens;
     }
@@ -723,6 +736,7 @@ TEST_F(Recupera, VoltarDepoisDaFalhaMantemOsCamposETentaDeNovo)
     valores.SYSDBAPass = "bluefjord";
     RespondeDialogos dialogos({Sim});
     r.botaoRecuperar->click();
+    EsperaRestauracao();
     ConfereSucesso();
     EXPECT_EQ(ContaClientes(banco), LinhasBackup);
 }
@@ -750,6 +764,33 @@ TEST_F(Recupera, CopiaAnteriorNaoEPodadaNemVarrida)
     ApagaAntigos(pasta, PadraoArquivos(QStringLiteral("BASE")), 1);
     ApagaSobras({pasta}, QStringLiteral("BASE"), QDateTime::currentDateTime());
     EXPECT_EQ(ConteudoPasta(pasta), (QStringList{segunda, copia}));
+}
+
+}  // namespace
+
+namespace {
+
+// While gbak works the window's own loop keeps running: the press returns at
+// once, the window refuses to close, and the outcome is shown when the restore
+// ends, after which the window closes as usual.
+TEST_F(Recupera, RestauracaoCorreForaDaJanelaQueNaoFechaNoMeio)
+{
+    const QString banco = BancoExistente(QStringLiteral("dados"));
+    const QString backup = Backup(QStringLiteral("copias"), false);
+    valores.Origem = banco;
+    TFm_Recupera& r = Janela();
+    r.show();
+    r.FeBackup->setText(backup);
+    RespondeDialogos dialogos({Sim});
+    r.botaoRecuperar->click();
+    ASSERT_TRUE(r.restaurando());
+    EXPECT_FALSE(r.close());
+    EXPECT_TRUE(r.isVisible());
+    EsperaRestauracao();
+    EXPECT_FALSE(r.restaurando());
+    ConfereSucesso();
+    EXPECT_EQ(ContaClientes(banco), LinhasBackup);
+    EXPECT_TRUE(r.close());
 }
 
 }  // namespace
