@@ -10,6 +10,7 @@
 #include "janelas/Confirma.h"
 #include "janelas/RelatorioFalha.h"
 #include "plataforma/Display.h"
+#include "plataforma/ErroPadrao.h"
 #include "plataforma/Plataforma.h"
 #include "registro/ResultadoExecucao.h"
 #include "plataforma/TextoLocal.h"
@@ -45,7 +46,7 @@ int main(int argc, char** argv)
         Escreve(stdout, ParaTextoLocal(opcoes.texto));
         return 0;
     case OpcoesExecucao::Acao::Erro:
-        Escreve(stderr, ParaTextoLocal(opcoes.texto));
+        EscreveNoErroPadrao(opcoes.texto);
         return CodigoErroDeUso;
     case OpcoesExecucao::Acao::Executa:
         break;

@@ -4,6 +4,7 @@
 #include "core/Validacao.h"
 #include "core/Verificacoes.h"
 #include "nucleo/Erro.h"
+#include "plataforma/ErroPadrao.h"
 #include "plataforma/Terminal.h"
 #include "plataforma/TextoLocal.h"
 
@@ -50,8 +51,8 @@ QString Uso()
 int UsoErrado(const QString& motivo)
 {
     if (!motivo.isEmpty())
-        Escreve(stderr, motivo + QLatin1Char('\n'));
-    Escreve(stderr, Uso());
+        EscreveNoErroPadrao(motivo + QLatin1Char('\n'));
+    EscreveNoErroPadrao(Uso());
     return 2;
 }
 
@@ -66,7 +67,7 @@ QString UsoTestar()
 
 int UsoErradoTestar(const QString& motivo)
 {
-    Escreve(stderr, motivo + UsoTestar());
+    EscreveNoErroPadrao(motivo + UsoTestar());
     return 2;
 }
 
@@ -116,7 +117,7 @@ bool Legivel(const QString& arquivo)
     const QString erro = ErroDeLeitura(arquivo);
     if (erro.isEmpty())
         return true;
-    Escreve(stderr, erro + QLatin1Char('\n'));
+    EscreveNoErroPadrao(erro + QLatin1Char('\n'));
     return false;
 }
 
@@ -143,7 +144,7 @@ int Define(const QString& arquivo, const QString& digitada)
 
     const std::optional<QByteArray> lida = LeLinhaDaEntrada(chave + QStringLiteral(": "), senha);
     if (!lida) {
-        Escreve(stderr, QStringLiteral("%1: nenhum valor na entrada padrão; nada foi gravado.\n").arg(chave));
+        EscreveNoErroPadrao(QStringLiteral("%1: nenhum valor na entrada padrão; nada foi gravado.\n").arg(chave));
         return 1;
     }
     const QString texto = DeTextoLocal(*lida);
@@ -181,13 +182,13 @@ int Define(const QString& arquivo, const QString& digitada)
         if (const std::optional<FalhaValidacao> falha = ValidaMudanca(antes, c, QLatin1StringView(nome)))
             recusa = falha->mensagem + QStringLiteral(" (") + QLatin1String(falha->chave) + QLatin1Char(')');
     if (!recusa.isEmpty()) {
-        Escreve(stderr, recusa + QStringLiteral("\nNada foi gravado.\n"));
+        EscreveNoErroPadrao(recusa + QStringLiteral("\nNada foi gravado.\n"));
         return 1;
     }
     try {
         GravaConfiguracao(arquivo, c);
     } catch (const Erro& e) {
-        Escreve(stderr, QStringLiteral("Configurações NÃO foram salvas.\n%1\n").arg(e.texto()));
+        EscreveNoErroPadrao(QStringLiteral("Configurações NÃO foram salvas.\n%1\n").arg(e.texto()));
         return 1;
     }
     // What was stored, after the writer's normalising (quotes, separators).
@@ -206,7 +207,7 @@ int Testa(const QString& arquivo, const QString& qual)
     if (!verificacao)
         return UsoErradoTestar(QStringLiteral("Zozedad: teste desconhecido \"%1\".\n").arg(qual));
     if (!QFileInfo::exists(arquivo)) {
-        Escreve(stderr, QStringLiteral("Zozedad: %1 não existe; salve as configurações primeiro.\n").arg(arquivo));
+        EscreveNoErroPadrao(QStringLiteral("Zozedad: %1 não existe; salve as configurações primeiro.\n").arg(arquivo));
         return 1;
     }
     if (!Legivel(arquivo))

@@ -4,12 +4,10 @@
 #include "configuracao/Configuracao.h"
 #include "plataforma/DataHora.h"
 #include "nucleo/Erro.h"
-#include "plataforma/TextoLocal.h"
+#include "plataforma/ErroPadrao.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <cstdio>
 
 QString NomeBaseExecucao(const QString& origem, const QDateTime& momento)
 {
@@ -43,6 +41,5 @@ QString VerificaConfiguracao(const Configuracao& cfg)
 
 void EscreveErroPadrao(const QString& texto)
 {
-    std::fprintf(stderr, "%s\n", ParaTextoLocal(TextoSemControles(texto)).constData());
-    std::fflush(stderr);
+    EscreveLinhaNoErroPadrao(TextoSemControles(texto));
 }

@@ -1,17 +1,12 @@
 #include "ImpressoraErroPadrao.h"
 
 #include "Envio.h"
-#include "plataforma/TextoLocal.h"
-
-#include <cstdio>
+#include "plataforma/ErroPadrao.h"
 
 ImpressoraErroPadrao::ImpressoraErroPadrao(std::function<void(const QString&)> escreve) : escreve_(std::move(escreve))
 {
     if (!escreve_)
-        escreve_ = [](const QString& linha) {
-            std::fprintf(stderr, "%s\n", ParaTextoLocal(linha).constData());
-            std::fflush(stderr);
-        };
+        escreve_ = EscreveLinhaNoErroPadrao;
 }
 
 void ImpressoraErroPadrao::mostra(const QString& texto)

@@ -1,15 +1,11 @@
 #include "core/ExecucaoAgora.h"
 
 #include "procedimento/ExecucaoEmAndamento.h"
+#include "plataforma/Plataforma.h"
 #include "plataforma/TextoLocal.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <unistd.h>
-#endif
 
 namespace {
 const QString NomePrograma = QStringLiteral("Vaultrun");
@@ -65,7 +61,7 @@ bool ExecucaoAgora::inicia()
 #ifdef Q_OS_UNIX
     // Its own process group, so that interrupting the run ends the gbak it
     // started too, not the runner alone.
-    processo_->setChildProcessModifier([] { ::setpgid(0, 0); });
+    processo_->setChildProcessModifier(EntraEmGrupoProprio);
 #endif
     processo_->start(programa(), {QStringLiteral("--sem-janela"), QStringLiteral("--json")});
     return processo_ != nullptr;
@@ -144,11 +140,6 @@ void ExecucaoAgora::interrompe()
         return;
     QProcess* p = std::exchange(processo_, nullptr);
     p->disconnect(this);
-#ifdef Q_OS_UNIX
-    if (const qint64 pid = p->processId(); pid > 0)
-        ::kill(static_cast<pid_t>(-pid), SIGKILL);
-#endif
-    p->kill();
-    p->waitForFinished(5000);
+    ParaProcessoEGrupo(*p, 5000);
     p->deleteLater();
 }

@@ -1,10 +1,10 @@
 #include "janelas/RelatorioFalha.h"
 
 #include "nucleo/Erro.h"
+#include "plataforma/ErroPadrao.h"
 #include "plataforma/TextoLocal.h"
 
 #include <QMessageBox>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -26,8 +26,7 @@ AplicacaoProtegida::AplicacaoProtegida(int& argc, char** argv)
 
 void AplicacaoProtegida::ReportaFalha(const QString& texto)
 {
-    std::fprintf(stderr, "Erro inesperado: %s\n", ParaTextoLocal(texto).constData());
-    std::fflush(stderr);
+    EscreveLinhaNoErroPadrao(QStringLiteral("Erro inesperado: ") + texto);
     if (displayDisponivel())
         QMessageBox::critical(nullptr, QStringLiteral("Erro inesperado"), texto);
 }

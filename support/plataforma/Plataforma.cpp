@@ -11,6 +11,7 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,29 +102,67 @@ QProcessEnvironment AmbienteCom(const AmbienteExtra& extra)
     return variaveis;
 }
 
-int ExecutaProcesso(const QString& programa, const QStringList& argumentos, const AmbienteExtra& ambiente,
-                    QByteArray* erros, const std::function<void()>& aCadaSegundo)
+void EntraEmGrupoProprio()
 {
+#ifndef Q_OS_WIN
+    ::setpgid(0, 0);
+#endif
+}
+
+// The program and everything it started, at once: a shell's child or a server
+// tool's helper would otherwise keep running (and holding its files) after it.
+// A child that shares this process's group is sent the signal alone.
+void ParaProcessoEGrupo(QProcess& processo, int esperaMs)
+{
+#ifndef Q_OS_WIN
+    if (const qint64 pid = processo.processId(); pid > 0 && ::getpgid(pid_t(pid)) == pid_t(pid))
+        ::kill(-pid_t(pid), SIGKILL);
+#endif
+    processo.kill();
+    processo.waitForFinished(esperaMs);
+}
+
+ResultadoProcesso RodaProcesso(const PedidoProcesso& pedido)
+{
+    ResultadoProcesso resultado;
     QProcess processo;
-    if (!ambiente.isEmpty())
-        processo.setProcessEnvironment(AmbienteCom(ambiente));
-    processo.setProgram(programa);
-    processo.setArguments(argumentos);
-    processo.setStandardInputFile(QProcess::nullDevice());
-    processo.setStandardOutputFile(QProcess::nullDevice());
+    if (!pedido.ambiente.isEmpty())
+        processo.setProcessEnvironment(AmbienteCom(pedido.ambiente));
+    processo.setProgram(pedido.programa);
+    processo.setArguments(pedido.argumentos);
+    if (!pedido.entrada)
+        processo.setStandardInputFile(QProcess::nullDevice());
+    if (!pedido.leSaida)
+        processo.setStandardOutputFile(QProcess::nullDevice());
+    const bool comLimite = pedido.limiteMs >= 0;
 #ifndef Q_OS_WIN
     // Runs in the child between fork and exec: only the child's mask changes.
-    processo.setChildProcessModifier([] { ::umask(077); });
+    // A run with a time limit gets a process group of its own, so that all of it
+    // can be stopped; one without keeps the caller's, and a Ctrl-C at the
+    // terminal reaches it as before.
+    processo.setChildProcessModifier([comLimite] {
+        ::umask(077);
+        if (comLimite)
+            EntraEmGrupoProprio();
+    });
 #endif
-    if (erros) {
-        erros->clear();
+    if (pedido.leSaida && pedido.juntaErros) {
+        processo.setProcessChannelMode(QProcess::MergedChannels);
+    } else if (pedido.leErros) {
         processo.setReadChannel(QProcess::StandardError);
     } else {
         processo.setStandardErrorFile(QProcess::nullDevice());
     }
+    // Only a drained error output needs the loop to read as it comes; a kept
+    // standard output stays in QProcess's buffer until the end.
+    const bool drenaErros = pedido.leErros && !(pedido.leSaida && pedido.juntaErros);
     processo.start();
     if (!processo.waitForStarted(-1))
-        return ProcessoNaoIniciado;
+        return resultado;
+    if (pedido.entrada) {
+        processo.write(*pedido.entrada);
+        processo.closeWriteChannel();
+    }
     // Blocks in the wait calls: no CPU is spent while the program works. Its
     // error output is drained as it comes, so a program that writes without end
     // costs no more memory than the limit.
@@ -131,26 +170,56 @@ int ExecutaProcesso(const QString& programa, const QStringList& argumentos, cons
     relogio.start();
     qint64 proximoSegundo = 1000;
     while (processo.state() != QProcess::NotRunning) {
-        const int espera = aCadaSegundo ? int(qBound<qint64>(qint64(1), proximoSegundo - relogio.elapsed(), qint64(1000))) : -1;
+        qint64 espera = pedido.aCadaSegundo ? qBound<qint64>(qint64(1), proximoSegundo - relogio.elapsed(), qint64(1000)) : -1;
+        if (comLimite) {
+            const qint64 resta = pedido.limiteMs - relogio.elapsed();
+            if (resta <= 0) {
+                ParaProcessoEGrupo(processo);
+                resultado.esgotouTempo = true;
+                resultado.codigo = ProcessoInterrompido;
+                if (drenaErros)
+                    GuardaFinal(resultado.erros, processo.readAllStandardError());
+                return resultado;
+            }
+            espera = espera < 0 ? resta : qMin(espera, resta);
+        }
         const qint64 antes = relogio.elapsed();
-        if (erros && processo.waitForReadyRead(espera)) {
-            GuardaFinal(*erros, processo.readAllStandardError());
+        if (drenaErros && processo.waitForReadyRead(int(espera))) {
+            GuardaFinal(resultado.erros, processo.readAllStandardError());
         } else if (processo.state() != QProcess::NotRunning) {
             // Nothing to read (or its error output already closed): wait for the
-            // end for what is left of this second.
-            const int resta = espera < 0 ? -1 : int(qMax<qint64>(0, espera - (relogio.elapsed() - antes)));
+            // end for what is left of this turn.
+            const qint64 resta = espera < 0 ? -1 : qMax<qint64>(0, espera - (relogio.elapsed() - antes));
             if (resta != 0)
-                processo.waitForFinished(resta);
+                processo.waitForFinished(int(resta));
         }
-        if (aCadaSegundo && processo.state() != QProcess::NotRunning && relogio.elapsed() >= proximoSegundo) {
+        if (pedido.aCadaSegundo && processo.state() != QProcess::NotRunning && relogio.elapsed() >= proximoSegundo) {
             proximoSegundo = (relogio.elapsed() / 1000 + 1) * 1000;
-            aCadaSegundo();
+            pedido.aCadaSegundo();
         }
     }
     processo.waitForFinished(-1);
+    if (drenaErros)
+        GuardaFinal(resultado.erros, processo.readAllStandardError());
+    if (pedido.leSaida)
+        resultado.saida = processo.readAllStandardOutput();
+    resultado.codigo = processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : ProcessoInterrompido;
+    return resultado;
+}
+
+int ExecutaProcesso(const QString& programa, const QStringList& argumentos, const AmbienteExtra& ambiente,
+                    QByteArray* erros, const std::function<void()>& aCadaSegundo)
+{
+    PedidoProcesso pedido;
+    pedido.programa = programa;
+    pedido.argumentos = argumentos;
+    pedido.ambiente = ambiente;
+    pedido.leErros = erros != nullptr;
+    pedido.aCadaSegundo = aCadaSegundo;
+    ResultadoProcesso resultado = RodaProcesso(pedido);
     if (erros)
-        GuardaFinal(*erros, processo.readAllStandardError());
-    return processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : ProcessoInterrompido;
+        *erros = std::move(resultado.erros);
+    return resultado.codigo;
 }
 
 Qt::CaseSensitivity CaixaDosNomesDeArquivo()

@@ -2,11 +2,13 @@
 // The few operating-system services the programs need that Qt does not give
 // directly. Everything platform-specific lives behind this header.
 #include <QMap>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // Folder of the running program, ending with a separator.
 QString PastaPrograma();
@@ -40,6 +42,56 @@ QProcessEnvironment AmbienteCom(const AmbienteExtra& extra);
 // The most of a program's standard error that ExecutaProcesso keeps: the end of
 // it, where a program says why it stopped.
 inline constexpr qsizetype LimiteErrosProcesso = 64 * 1024;
+
+// What a program is started with. It is started directly with its argument list,
+// never through a shell, with umask 077 where the platform has one (what it
+// writes itself, gbak's backup and reports, is owner-only from its first moment).
+struct PedidoProcesso {
+    QString programa;
+    QStringList argumentos;
+    // Added to (or replacing) this process's variables, for the child only: an
+    // account's password travels here, never on a command line.
+    AmbienteExtra ambiente;
+    // Written to its standard input, which is then closed; none: the null device.
+    std::optional<QByteArray> entrada;
+    // Its standard output kept whole in `ResultadoProcesso::saida`; else the
+    // null device.
+    bool leSaida = false;
+    // Its standard error into `saida` too, in the order written (with `leSaida`).
+    bool juntaErros = false;
+    // Its standard error read as it comes and at most its last
+    // LimiteErrosProcesso bytes kept in `ResultadoProcesso::erros` (from a line
+    // start when one is near the cut); else the null device.
+    bool leErros = false;
+    // Milliseconds it may run; negative: no limit. At the limit the program and
+    // every process it started (its whole process group) are stopped.
+    qint64 limiteMs = -1;
+    // Called about once a second while the program runs, on the calling thread.
+    std::function<void()> aCadaSegundo;
+};
+
+struct ResultadoProcesso {
+    // Its exit code, ProcessoNaoIniciado, or ProcessoInterrompido (crashed,
+    // killed, or stopped at the time limit).
+    int codigo = ProcessoNaoIniciado;
+    bool esgotouTempo = false;
+    QByteArray saida;
+    QByteArray erros;
+};
+
+// A child with a process group of its own, so that stopping it stops what it
+// started too: called in the child between fork and exec (QProcess's child
+// process modifier). Nothing where the platform has no process groups.
+void EntraEmGrupoProprio();
+
+// Stops a started program and, when it was given a group of its own, every
+// process in that group; then waits up to `esperaMs` (negative: no limit) for
+// its end.
+void ParaProcessoEGrupo(QProcess& processo, int esperaMs = -1);
+
+// Runs a program to its end (or its time limit) and waits for it: the one way
+// either program starts another and waits for it.
+ResultadoProcesso RodaProcesso(const PedidoProcesso& pedido);
 
 // Starts `programa` with `argumentos` directly (never through a shell), with
 // standard input and output on the null device and umask 077 where the platform

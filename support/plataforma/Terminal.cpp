@@ -1,6 +1,6 @@
 #include "plataforma/Terminal.h"
 
-#include "plataforma/TextoLocal.h"
+#include "plataforma/ErroPadrao.h"
 
 #include <QtGlobal>
 
@@ -18,13 +18,6 @@
 #endif
 
 namespace {
-
-void EscreveErro(const QString& texto)
-{
-    const QByteArray bytes = ParaTextoLocal(texto);
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
-}
 
 #ifdef Q_OS_WIN
 
@@ -118,12 +111,12 @@ std::optional<QByteArray> LeLinhaDaEntrada(const QString& pergunta, bool semEco)
             eco.emplace();
         ecoDesligado = eco && eco->ativo();
         if (terminal)
-            EscreveErro(pergunta);
+            EscreveNoErroPadrao(pergunta);
         lida = static_cast<bool>(std::getline(std::cin, linha));
     }
     // The line end typed was not echoed either.
     if (ecoDesligado)
-        EscreveErro(QStringLiteral("\n"));
+        EscreveNoErroPadrao(QStringLiteral("\n"));
     if (!lida && linha.empty())
         return std::nullopt;
     QByteArray bytes = QByteArray::fromStdString(linha);

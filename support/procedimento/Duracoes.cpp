@@ -3,9 +3,7 @@
 #include "configuracao/Configuracao.h"
 #include "configuracao/IniFile.h"
 #include "nucleo/Erro.h"
-#include "plataforma/TextoLocal.h"
-
-#include <cstdio>
+#include "plataforma/ErroPadrao.h"
 
 Duracoes::Duracoes(const QString& sistema, const QString& nomeBanco, const QString& arquivoConfig)
     : ativo_(!sistema.isEmpty() && !arquivoConfig.isEmpty()),
@@ -30,7 +28,7 @@ void Duracoes::grava(const QByteArray& chave, int segundos) const
     try {
         TIniFile(arquivo_).WriteInteger(SecaoSistema, chave, segundos);
     } catch (const Erro& e) {
-        std::fprintf(stderr, "%s (%s=%d)\n", ParaTextoLocal(e.texto()).constData(), chave.constData(), segundos);
-        std::fflush(stderr);
+        EscreveLinhaNoErroPadrao(
+            QStringLiteral("%1 (%2=%3)").arg(e.texto(), QString::fromLatin1(chave), QString::number(segundos)));
     }
 }

@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
@@ -247,23 +246,23 @@ QString ApagaPeloServidor(const PedidoRestauracao& p, const QString& banco)
     const QString isql = ProgramaIsql(p);
     if (isql.isEmpty())
         return QStringLiteral("ferramenta isql não localizada");
-    QProcess processo;
-    processo.setProcessEnvironment(AmbienteCom(AmbienteDaConta(p.senha)));
-    processo.setProcessChannelMode(QProcess::MergedChannels);
-    processo.start(isql, {QStringLiteral("-q"), QStringLiteral("-b"), p.host + banco});
-    if (!processo.waitForStarted())
+    PedidoProcesso pedido;
+    pedido.programa = isql;
+    pedido.argumentos = {QStringLiteral("-q"), QStringLiteral("-b"), p.host + banco};
+    pedido.ambiente = AmbienteDaConta(p.senha);
+    pedido.entrada = QByteArrayLiteral("DROP DATABASE;\n");
+    pedido.leSaida = true;
+    pedido.juntaErros = true;
+    pedido.limiteMs = 5 * 60 * 1000;
+    const ResultadoProcesso r = RodaProcesso(pedido);
+    if (r.codigo == ProcessoNaoIniciado)
         return QStringLiteral("não foi possível executar %1").arg(isql);
-    processo.write("DROP DATABASE;\n");
-    processo.closeWriteChannel();
-    if (!processo.waitForFinished(5 * 60 * 1000)) {
-        processo.kill();
-        processo.waitForFinished();
+    if (r.esgotouTempo)
         return QStringLiteral("o isql não terminou");
-    }
-    if (processo.exitStatus() == QProcess::NormalExit && processo.exitCode() == 0)
+    if (r.codigo == 0)
         return {};
-    const QString saida = DeTextoLocal(processo.readAll()).simplified();
-    return saida.isEmpty() ? QStringLiteral("o isql terminou com o código de erro %1").arg(processo.exitCode()) : saida;
+    const QString saida = DeTextoLocal(r.saida).simplified();
+    return saida.isEmpty() ? QStringLiteral("o isql terminou com o código de erro %1").arg(r.codigo) : saida;
 }
 
 // The scratch database, as large as the database, goes once it has served: a

@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -24,23 +23,21 @@ struct Saida {
 // command line another local user could read.
 Saida Roda(const QString& programa, const QStringList& argumentos, const QByteArray& senha, int segundos)
 {
-    QProcess p;
-    p.setProcessEnvironment(AmbienteCom(AmbienteDaConta(senha)));
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(programa, argumentos);
+    PedidoProcesso pedido;
+    pedido.programa = programa;
+    pedido.argumentos = argumentos;
+    pedido.ambiente = AmbienteDaConta(senha);
+    pedido.leSaida = true;
+    pedido.leErros = true;
+    pedido.limiteMs = qint64(segundos) * 1000;
+    ResultadoProcesso r = RodaProcesso(pedido);
     Saida s;
-    if (!p.waitForStarted(segundos * 1000))
-        return s;
-    if (!p.waitForFinished(segundos * 1000)) {
-        p.kill();
-        p.waitForFinished(5000);
-        s.codigo = ProcessoInterrompido;
-        return s;
+    s.terminou = !r.esgotouTempo && r.codigo != ProcessoNaoIniciado;
+    s.codigo = r.codigo;
+    if (s.terminou) {
+        s.saida = std::move(r.saida);
+        s.erros = std::move(r.erros);
     }
-    s.terminou = true;
-    s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : ProcessoInterrompido;
-    s.saida = p.readAllStandardOutput();
-    s.erros = p.readAllStandardError();
     return s;
 }
 

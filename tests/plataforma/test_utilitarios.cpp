@@ -11,9 +11,15 @@
 #include "transferencias/SessaoCurl.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <optional>
+
+#include <csignal>
+#include <sys/types.h>
 
 // A wait given in the environment replaces the program's own only when it is a
 // whole number of seconds from 1 up; anything else, 0 included (to libcurl: its
@@ -133,6 +139,93 @@ TEST(ExecutaProcesso, GuardaOFinalDaSaidaDeErro)
         EXPECT_LE(erros.size(), c.maximo) << c.script;
         EXPECT_GT(erros.size(), c.maisQue) << c.script;
     }
+}
+
+// What a program is given and what is kept of it: its input, its own
+// environment (never this process's), its output with or without its errors.
+TEST(RodaProcesso, EntradaAmbienteESaidas)
+{
+    const struct {
+        const char* script;
+        std::optional<QByteArray> entrada;
+        bool juntaErros;
+        bool leErros;
+        int codigo;
+        QByteArray saida;
+        QByteArray erros;
+    } casos[] = {
+        {"cat; exit 4", QByteArray("DROP DATABASE;\n"), false, false, 4, "DROP DATABASE;\n", ""},
+        {"printf '%s|%s' \"$VR_CONTA\" \"$VR_OUTRA\"", std::nullopt, false, false, 0, "segredo|", ""},
+        {"echo um; echo dois >&2; echo tres", std::nullopt, true, false, 0, "um\ndois\ntres\n", ""},
+        {"echo um; echo dois >&2", std::nullopt, false, true, 0, "um\n", "dois\n"},
+        // No input given: the null device, read to its end at once.
+        {"cat; echo fim", std::nullopt, false, false, 0, "fim\n", ""},
+    };
+    for (const auto& c : casos) {
+        PedidoProcesso pedido;
+        pedido.programa = QStringLiteral("/bin/sh");
+        pedido.argumentos = {QStringLiteral("-c"), QString::fromLatin1(c.script)};
+        pedido.ambiente = {{QStringLiteral("VR_CONTA"), QStringLiteral("segredo")}};
+        pedido.entrada = c.entrada;
+        pedido.leSaida = true;
+        pedido.juntaErros = c.juntaErros;
+        pedido.leErros = c.leErros;
+        pedido.limiteMs = 60'000;
+        const ResultadoProcesso r = RodaProcesso(pedido);
+        EXPECT_EQ(r.codigo, c.codigo) << c.script;
+        EXPECT_FALSE(r.esgotouTempo) << c.script;
+        EXPECT_EQ(r.saida, c.saida) << c.script;
+        EXPECT_EQ(r.erros, c.erros) << c.script;
+    }
+    // The account was the child's alone.
+    EXPECT_FALSE(qEnvironmentVariableIsSet("VR_CONTA"));
+
+    PedidoProcesso ausente;
+    ausente.programa = QStringLiteral("/nao/existe/programa");
+    EXPECT_EQ(RodaProcesso(ausente).codigo, ProcessoNaoIniciado);
+}
+
+namespace {
+// True once the process is gone or only a zombie waiting for its parent.
+bool ProcessoAcabou(const QByteArray& pid)
+{
+    QFile estado(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid.trimmed())));
+    if (!estado.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray linha = estado.readAll();
+    const qsizetype fim = linha.lastIndexOf(')');
+    return fim >= 0 && linha.mid(fim + 2, 1) == "Z";
+}
+}  // namespace
+
+// A program that outlives its time limit is stopped with everything it started:
+// a helper left running would keep its files and its connection.
+TEST(RodaProcesso, NoLimiteParaOGrupoInteiro)
+{
+    QTemporaryDir dir;
+    const QString arquivoPid = dir.filePath(QStringLiteral("neto.pid"));
+    PedidoProcesso pedido;
+    pedido.programa = QStringLiteral("/bin/sh");
+    // The grandchild's pid is written only once it runs; the shell then waits.
+    pedido.argumentos = {QStringLiteral("-c"),
+                         QStringLiteral("sleep 300 & echo $! > '%1.tmp'; mv '%1.tmp' '%1'; echo parcial >&2; wait")
+                             .arg(arquivoPid)};
+    pedido.leErros = true;
+    pedido.limiteMs = 1500;
+    const ResultadoProcesso r = RodaProcesso(pedido);
+    EXPECT_TRUE(r.esgotouTempo);
+    EXPECT_EQ(r.codigo, ProcessoInterrompido);
+    EXPECT_EQ(r.erros, "parcial\n");
+    QFile pid(arquivoPid);
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    const QByteArray neto = pid.readAll();
+    // SIGKILL is delivered at once, but the kernel may take a moment to reap.
+    bool acabou = false;
+    for (int i = 0; i < 200 && !(acabou = ProcessoAcabou(neto)); ++i)
+        QThread::msleep(10);
+    EXPECT_TRUE(acabou) << "o processo " << neto.constData() << " sobreviveu ao limite";
+    if (!acabou)
+        ::kill(pid_t(neto.trimmed().toInt()), SIGKILL);
 }
 
 TEST(LocalizaPrograma, PastaAtualAntesDoPath)
