@@ -3,7 +3,7 @@
 #include "Un_Recupera.h"
 #include "Un_Historico.h"
 #include "core/Validacao.h"
-#include "destinos/JanelaDestinos.h"
+#include "destinos/DeclaracoesDestinos.h"
 #include "janelas/BotoesTeste.h"
 #include "janelas/CamposFoco.h"
 #include "janelas/Confirma.h"
@@ -221,8 +221,8 @@ const std::vector<CampoJanela>& Campos()
 {
     static const std::vector<CampoJanela> todos = [] {
         std::vector<CampoJanela> v(std::begin(CamposGerais), std::end(CamposGerais));
-        for (const auto& camposDoDestino : CamposDosDestinos()) {
-            const std::span<const CampoJanela> linhas = camposDoDestino();
+        for (const DeclaracaoDestino& destino : DeclaracoesDosDestinos()) {
+            const std::span<const CampoJanela> linhas = destino.campos();
             v.insert(v.end(), linhas.begin(), linhas.end());
         }
         v.insert(v.end(), std::begin(CamposAvisos), std::end(CamposAvisos));

@@ -1,4 +1,4 @@
-#include "destinos/JanelaDestinos.h"
+#include "destinos/DeclaracoesDestinos.h"
 
 // The fields of the FTP tab, in Tab order.
 namespace {

@@ -1,0 +1,29 @@
+#pragma once
+// What each destination declares to the settings tool, in one row: the fields of
+// its tab and its checks. The window lays the fields out in the order of
+// DeclaracoesDosDestinos, after the general fields and before the notices;
+// ValidaConfiguracao runs every destination's port check, then every
+// destination's other checks, in the same order.
+#include "core/Validacao.h"
+#include "destinos/CampoJanela.h"
+
+#include <optional>
+#include <span>
+
+using ChecagemDestino = std::optional<FalhaValidacao> (*)(const Configuracao&);
+
+struct DeclaracaoDestino {
+    std::span<const CampoJanela> (*campos)();
+    ChecagemDestino validaPorta;  // its server's port, when the destination is in use
+    ChecagemDestino valida;       // the rest of its settings
+};
+
+std::span<const DeclaracaoDestino> DeclaracoesDosDestinos();
+
+std::span<const CampoJanela> CamposJanelaEmail();
+std::optional<FalhaValidacao> ValidaPortaEmail(const Configuracao& c);
+std::optional<FalhaValidacao> ValidaEmail(const Configuracao& c);
+
+std::span<const CampoJanela> CamposJanelaFtp();
+std::optional<FalhaValidacao> ValidaPortaFtp(const Configuracao& c);
+std::optional<FalhaValidacao> ValidaFtp(const Configuracao& c);
