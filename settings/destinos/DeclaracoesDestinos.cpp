@@ -4,8 +4,8 @@ namespace {
 
 // In the order of the window's tabs.
 const DeclaracaoDestino Destinos[] = {
-    {CamposJanelaEmail, ValidaPortaEmail, ValidaEmail},
-    {CamposJanelaFtp, ValidaPortaFtp, ValidaFtp},
+    {CamposJanelaEmail, ValidaPortaEmail, ValidaEmail, TesteEmail},
+    {CamposJanelaFtp, ValidaPortaFtp, ValidaFtp, TesteFtp},
 };
 
 }  // namespace

@@ -1,10 +1,12 @@
 #pragma once
 // What each destination declares to the settings tool, in one row: the fields of
-// its tab and its checks. The window lays the fields out in the order of
+// its tab, its checks and its test. The window lays the fields out in the order of
 // DeclaracoesDosDestinos, after the general fields and before the notices;
 // ValidaConfiguracao runs every destination's port check, then every
-// destination's other checks, in the same order.
+// destination's other checks, in the same order; the tests stand between the
+// database's and the notices', in the same order too.
 #include "core/Validacao.h"
+#include "core/Verificacoes.h"
 #include "destinos/CampoJanela.h"
 
 #include <optional>
@@ -16,6 +18,7 @@ struct DeclaracaoDestino {
     std::span<const CampoJanela> (*campos)();
     ChecagemDestino validaPorta;  // its server's port, when the destination is in use
     ChecagemDestino valida;       // the rest of its settings
+    const Verificacao& (*teste)();  // its test button and word of --testar
 };
 
 std::span<const DeclaracaoDestino> DeclaracoesDosDestinos();
@@ -23,7 +26,9 @@ std::span<const DeclaracaoDestino> DeclaracoesDosDestinos();
 std::span<const CampoJanela> CamposJanelaEmail();
 std::optional<FalhaValidacao> ValidaPortaEmail(const Configuracao& c);
 std::optional<FalhaValidacao> ValidaEmail(const Configuracao& c);
+const Verificacao& TesteEmail();
 
 std::span<const CampoJanela> CamposJanelaFtp();
 std::optional<FalhaValidacao> ValidaPortaFtp(const Configuracao& c);
 std::optional<FalhaValidacao> ValidaFtp(const Configuracao& c);
+const Verificacao& TesteFtp();
