@@ -35,8 +35,6 @@ const CampoJanela Campos[] = {
      Mensagem},
 };
 
-}  // namespace
-
 std::span<const CampoJanela> CamposJanelaEmail() { return Campos; }
 
 // The e-mail settings are checked only when a recipient is given, except the
@@ -88,4 +86,12 @@ const Verificacao& TesteEmail()
                                       "&Testar email", "BtTestarEmail",
                                       [](const Configuracao& c) { return TestaEmail(c); }};
     return teste;
+}
+
+}  // namespace
+
+const DeclaracaoDestino& DeclaracaoEmail()
+{
+    static const DeclaracaoDestino declaracao = {CamposJanelaEmail, ValidaPortaEmail, ValidaEmail, TesteEmail};
+    return declaracao;
 }

@@ -46,8 +46,6 @@ const CampoJanela Campos[] = {
      A::FTP, CertificadoFTPS, nullptr, "btEsquecer_2", "Esquecer"},
 };
 
-}  // namespace
-
 std::span<const CampoJanela> CamposJanelaFtp() { return Campos; }
 
 // The FTP account is checked only when a server is given; the protocol, the key
@@ -99,4 +97,12 @@ const Verificacao& TesteFtp()
                                       AbaConfiguracao::FTP, "&Testar conexão", "BtTestarConexao",
                                       [](const Configuracao& c) { return TestaConexao(c); }};
     return teste;
+}
+
+}  // namespace
+
+const DeclaracaoDestino& DeclaracaoFtp()
+{
+    static const DeclaracaoDestino declaracao = {CamposJanelaFtp, ValidaPortaFtp, ValidaFtp, TesteFtp};
+    return declaracao;
 }

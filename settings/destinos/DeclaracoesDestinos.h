@@ -22,13 +22,3 @@ struct DeclaracaoDestino {
 };
 
 std::span<const DeclaracaoDestino> DeclaracoesDosDestinos();
-
-std::span<const CampoJanela> CamposJanelaEmail();
-std::optional<FalhaValidacao> ValidaPortaEmail(const Configuracao& c);
-std::optional<FalhaValidacao> ValidaEmail(const Configuracao& c);
-const Verificacao& TesteEmail();
-
-std::span<const CampoJanela> CamposJanelaFtp();
-std::optional<FalhaValidacao> ValidaPortaFtp(const Configuracao& c);
-std::optional<FalhaValidacao> ValidaFtp(const Configuracao& c);
-const Verificacao& TesteFtp();
