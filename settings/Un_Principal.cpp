@@ -3,6 +3,7 @@
 #include "Un_Recupera.h"
 #include "Un_Historico.h"
 #include "core/Validacao.h"
+#include "destinos/DeclaracoesDestinos.h"
 #include "janelas/BotoesTeste.h"
 #include "janelas/CamposFoco.h"
 #include "janelas/Confirma.h"
@@ -53,15 +54,11 @@ const AbaJanela Abas[] = {
 const char* const Informacoes = "Informações : ";
 const char* const ServicoEmRede = "Execução em rede como 'Serviço', especificar pastas para acesso:";
 const char* const OpcoesGerais = "Opções gerais: ";
-const char* const Servidor = "Servidor : ";
-const char* const Mensagem = "Mensagem : ";
-const char* const ChavesSFTP = "SFTP : ";
-const char* const CertificadoFTPS = "FTPS : ";
 const char* const AvisoDeFalha = "Falhas : ";
 const char* const Monitoramento = "Monitoramento : ";
 
-// Every field, in Tab order.
-const CampoJanela Campos[] = {
+// The general fields, before the destinations' tabs.
+const CampoJanela CamposGerais[] = {
     {"GBAK", T::Arquivo, "EdGBak", "Utilitário Gbak:", "Utilitário de backup do Firebird.", A::Detalhes, Informacoes,
      "Ferramenta Gbak do Firebird (gbak gbak.exe GBAK.EXE)"},
     {"Host", T::Texto, "EdHost", "Nome do Servidor:", "Localhost:\nLocalhost/porta:\nServidor/porta:\n\\\\Servidor/porta\\",
@@ -84,50 +81,10 @@ const CampoJanela Campos[] = {
     {"Restaura", T::Marca, "CBResta", "Restaurar cópia para validar procedimento", "", A::Detalhes, OpcoesGerais},
     {"Servico", T::Marca, "CBServico", "Execução em modo 'serviço'", "", A::Detalhes, OpcoesGerais},
     {"Alerta", T::Marca, "CBAlerta", "Alertar sobre falhas em janela 'pop-up'", "", A::Detalhes, OpcoesGerais},
+};
 
-    {"EmailSMTP", T::Texto, "EdEmailSMTP", "Servidor SMTP:", "Endereço do servidor SMTP.", A::Email, Servidor},
-    {"EmailUser", T::Texto, "EdEmailUser", "Login / Usuário:", "Nome do usuário da conta de email.", A::Email, Servidor},
-    {"EmailPass", T::Senha, "EdEmailPass", "Senha:", "Senha da conta de email.", A::Email, Servidor},
-    {"EmailPort", T::Texto, "EdEmailPort", "Porta SMTP:", "Número da porta de conexão do servidor SMTP.", A::Email,
-     Servidor},
-    {"EmailAute", T::Marca, "CBEmailAute", "Servidor de saída requer autenticação.", "", A::Email, Servidor},
-    {"EmailTLS", T::Lista, "CBEmailTLS", "Criptografia:",
-     "Automatico: TLS desde o início na porta 465, STARTTLS quando o servidor oferece.\n"
-     "Exigir: sem TLS a senha não é enviada e o envio falha.\nNenhum: sem criptografia.",
-     A::Email, Servidor, nullptr, nullptr, nullptr, "Automatico|Exigir|Nenhum"},
-    {"EmailFrom", T::Texto, "EdEmailFrom", "Remetente:", "Endereço de email do remetente.", A::Email, Mensagem},
-    {"EmailDest", T::Texto, "EdEmailDest", "Destinatário:", "Endereço de email para envio do backup.", A::Email, Mensagem},
-    {"EmailAssu", T::Texto, "EdEmailAssu", "Assunto :", "Assunto para a mensagem do email.", A::Email, Mensagem},
-    {"EmailAnexo", T::Marca, "CBEmailAnexo", "Enviar o arquivo de backup anexado",
-     "Desmarcado: o backup não vai por email; os avisos de falha continuam indo ao destinatário.", A::Email,
-     Mensagem},
-
-    {"FTPHost", T::Texto, "EdFTPHost", "Servidor:", "Endereço do servidor FTP.", A::FTP, Servidor},
-    {"FTPProt", T::Lista, "CBFTPProt", "Protocolo:",
-     "FTP: sem criptografia.\nFTPS: FTP com TLS explícito.\nSFTP: transferência por SSH.", A::FTP, Servidor, nullptr,
-     nullptr, nullptr, "FTP|FTPS|SFTP"},
-    {"FTPUser", T::Texto, "EdFTPUser", "Login / Usuário:", "Nome do usuário do serviço FTP.", A::FTP, Servidor},
-    {"FTPPass", T::Senha, "EdFTPPass", "Senha:", "Senha da conta FTP.\nSFTP com chave privada: a senha da chave, se houver.",
-     A::FTP, Servidor},
-    {"FTPPort", T::Texto, "EdFTPPort", "Porta FTP:", "Número da porta de conexão FTP.", A::FTP, Servidor},
-    {"FTPDir", T::Texto, "EdFTPDir", "Diretório:", "Pasta a ser acessada no servidor FTP.", A::FTP, Servidor},
-    {"FTPCopias", T::Numero, "RxFTPCopias", "Cópias no servidor:",
-     "Quantidade de backups mantidos na pasta do servidor; os mais antigos são apagados.\n0 mantém todos.", A::FTP,
-     Servidor, nullptr, nullptr, nullptr, nullptr, true},
-    {"FTPAtiv", T::Marca, "CBFTPAtiv", "FTP em Modo Ativo", "", A::FTP, Servidor},
-    {"FTPChave", T::Arquivo, "EdFTPChave", "Chave privada:",
-     "Arquivo da chave privada SSH para entrar no servidor SFTP.\nVazio: entra com a senha.", A::FTP, ChavesSFTP,
-     "Todos os arquivos (*)"},
-    {"FTPHostKey", T::Guardado, "EdFTPHostKey", "Chave do servidor:",
-     "Chave do servidor SFTP, guardada na primeira conexão e conferida nas seguintes.\n"
-     "\"Esquecer\" apaga a chave guardada: a próxima cópia por SFTP guarda a nova.",
-     A::FTP, ChavesSFTP, nullptr, "btEsquecer_1", "Esquecer"},
-    {"FTPCertificado", T::Guardado, "EdFTPCertificado", "Certificado do servidor:",
-     "Impressão digital (SHA-256) do certificado do servidor FTPS que nenhuma autoridade conhecida confirma,\n"
-     "guardada na primeira conexão e conferida nas seguintes.\n"
-     "\"Esquecer\" apaga a guardada: a próxima cópia por FTPS guarda a nova.",
-     A::FTP, CertificadoFTPS, nullptr, "btEsquecer_2", "Esquecer"},
-
+// The notices' fields, after the destinations' tabs.
+const CampoJanela CamposAvisos[] = {
     {"EmailFalha", T::Marca, "CBEmailFalha", "Enviar aviso por email quando o backup falhar",
      "Usa a conta e o destinatário da aba Email.", A::Avisos, AvisoDeFalha},
     {"AvisoURL", T::Texto, "EdAvisoURL", "URL de monitoramento:",
@@ -259,9 +216,24 @@ const char* const Esquecido = "esquecido";
 template <class M>
 using TipoDoMembro = std::remove_cvref_t<decltype(std::declval<Configuracao&>().*std::declval<M>())>;
 
+// Every field, in Tab order: the general ones, each destination's, the notices'.
+const std::vector<CampoJanela>& Campos()
+{
+    static const std::vector<CampoJanela> todos = [] {
+        std::vector<CampoJanela> v(std::begin(CamposGerais), std::end(CamposGerais));
+        for (const DeclaracaoDestino& destino : DeclaracoesDosDestinos()) {
+            const std::span<const CampoJanela> linhas = destino.campos();
+            v.insert(v.end(), linhas.begin(), linhas.end());
+        }
+        v.insert(v.end(), std::begin(CamposAvisos), std::end(CamposAvisos));
+        return v;
+    }();
+    return todos;
+}
+
 }  // namespace
 
-std::span<const CampoJanela> CamposDaJanela() { return Campos; }
+std::span<const CampoJanela> CamposDaJanela() { return Campos(); }
 std::span<const AbaJanela> AbasDaJanela() { return Abas; }
 
 TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaPrograma, QWidget* parent)
@@ -342,7 +314,7 @@ void TFm_Principal::MontaCampos()
 
     std::optional<Grupo> grupo;
     const CampoJanela* anterior = nullptr;
-    for (const CampoJanela& c : Campos) {
+    for (const CampoJanela& c : Campos()) {
         const int aba = static_cast<int>(c.aba);
         if (!anterior || anterior->aba != c.aba || std::strcmp(anterior->grupo, c.grupo) != 0)
             grupo.emplace(abas->widget(aba), colunas[aba], QString::fromUtf8(c.grupo));

@@ -1,6 +1,7 @@
 #pragma once
 // The tests of the settings, one row each: the window's button on its tab and the
-// word of "Zozedad --testar" both come from this table, so a new test is one
+// word of "Zozedad --testar" both come from this table (a destination's row is
+// declared by the destination, settings/destinos), so a new test is one
 // file in verificacoes/ and one row here.
 #include "core/Validacao.h"
 #include "verificacoes/RespostaTeste.h"

@@ -3,12 +3,16 @@
 // make of it.
 #include "apoio/Texto.h"
 #include "core/Validacao.h"
+#include "destinos/DeclaracoesDestinos.h"
 
 #include <QCoreApplication>
 #include <QHostInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -264,3 +268,47 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CasoValidacao>& i) { return std::string(i.param.nome); });
 
 }  // namespace
+
+// Each destination's declaration is whole: its fields and its test button stand on
+// one tab, and whatever its checks refuse sends the user to one of its own fields
+// on that tab, so the window can show the field the message is about.
+TEST(DeclaracoesDestinos, CadaDestinoApontaParaOsSeusCampos)
+{
+    // Settings each of which one destination's checks refuse.
+    const std::function<void(Configuracao&)> erros[] = {
+        [](Configuracao& c) { c.EmailDest = QStringLiteral("a@b.c"); c.EmailPort = QStringLiteral("x"); },
+        [](Configuracao& c) { c.EmailDest = QStringLiteral("a@b.c"); c.EmailPort = QStringLiteral("25"); },
+        [](Configuracao& c) { c.EmailTLS = QStringLiteral("Talvez"); },
+        [](Configuracao& c) { c.FTPHost = QStringLiteral("h"); c.FTPPort = QString(); },
+        [](Configuracao& c) { c.FTPHost = QStringLiteral("h"); c.FTPPort = QStringLiteral("21"); },
+        [](Configuracao& c) { c.FTPProt = QStringLiteral("Gopher"); },
+        [](Configuracao& c) { c.FTPChave = QStringLiteral("/nao/existe/chave"); },
+        [](Configuracao& c) { c.FTPCopias = -1; },
+    };
+    std::vector<int> recusas(DeclaracoesDosDestinos().size());
+    for (size_t d = 0; d < DeclaracoesDosDestinos().size(); ++d) {
+        const DeclaracaoDestino& destino = DeclaracoesDosDestinos()[d];
+        const std::span<const CampoJanela> campos = destino.campos();
+        ASSERT_FALSE(campos.empty());
+        const AbaConfiguracao aba = campos.front().aba;
+        for (const CampoJanela& campo : campos)
+            EXPECT_EQ(campo.aba, aba) << campo.chave;
+        EXPECT_EQ(destino.teste().aba, aba) << destino.teste().nome;
+        for (const auto& erro : erros) {
+            Configuracao c;
+            erro(c);
+            for (const ChecagemDestino checagem : {destino.validaPorta, destino.valida}) {
+                const std::optional<FalhaValidacao> falha = checagem(c);
+                if (!falha)
+                    continue;
+                ++recusas[d];
+                EXPECT_EQ(falha->aba, aba) << falha->chave;
+                EXPECT_TRUE(std::any_of(campos.begin(), campos.end(),
+                                        [&](const CampoJanela& l) { return std::strcmp(l.chave, falha->chave) == 0; }))
+                    << destino.teste().nome << " names " << falha->chave << ", not one of its fields";
+            }
+        }
+    }
+    for (size_t d = 0; d < recusas.size(); ++d)
+        EXPECT_GT(recusas[d], 0) << "no setting above is refused by " << DeclaracoesDosDestinos()[d].teste().nome;
+}

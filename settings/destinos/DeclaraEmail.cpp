@@ -1,0 +1,97 @@
+// What the e-mail destination declares to the settings tool: the fields of its
+// tab, its checks and its test.
+#include "destinos/DeclaracoesDestinos.h"
+
+#include "destinos/CamposVazios.h"
+#include "transferencias/EnderecosEmail.h"
+#include "transferencias/EnvioEmail.h"
+#include "verificacoes/TestaEmail.h"
+
+namespace {
+
+using A = AbaConfiguracao;
+using T = TipoCampo;
+
+const char* const Servidor = "Servidor : ";
+const char* const Mensagem = "Mensagem : ";
+
+// The fields of the e-mail tab, in Tab order.
+const CampoJanela Campos[] = {
+    {"EmailSMTP", T::Texto, "EdEmailSMTP", "Servidor SMTP:", "Endereço do servidor SMTP.", A::Email, Servidor},
+    {"EmailUser", T::Texto, "EdEmailUser", "Login / Usuário:", "Nome do usuário da conta de email.", A::Email, Servidor},
+    {"EmailPass", T::Senha, "EdEmailPass", "Senha:", "Senha da conta de email.", A::Email, Servidor},
+    {"EmailPort", T::Texto, "EdEmailPort", "Porta SMTP:", "Número da porta de conexão do servidor SMTP.", A::Email,
+     Servidor},
+    {"EmailAute", T::Marca, "CBEmailAute", "Servidor de saída requer autenticação.", "", A::Email, Servidor},
+    {"EmailTLS", T::Lista, "CBEmailTLS", "Criptografia:",
+     "Automatico: TLS desde o início na porta 465, STARTTLS quando o servidor oferece.\n"
+     "Exigir: sem TLS a senha não é enviada e o envio falha.\nNenhum: sem criptografia.",
+     A::Email, Servidor, nullptr, nullptr, nullptr, "Automatico|Exigir|Nenhum"},
+    {"EmailFrom", T::Texto, "EdEmailFrom", "Remetente:", "Endereço de email do remetente.", A::Email, Mensagem},
+    {"EmailDest", T::Texto, "EdEmailDest", "Destinatário:", "Endereço de email para envio do backup.", A::Email, Mensagem},
+    {"EmailAssu", T::Texto, "EdEmailAssu", "Assunto :", "Assunto para a mensagem do email.", A::Email, Mensagem},
+    {"EmailAnexo", T::Marca, "CBEmailAnexo", "Enviar o arquivo de backup anexado",
+     "Desmarcado: o backup não vai por email; os avisos de falha continuam indo ao destinatário.", A::Email,
+     Mensagem},
+};
+
+std::span<const CampoJanela> CamposJanelaEmail() { return Campos; }
+
+// The e-mail settings are checked only when a recipient is given, except the
+// encryption, which the runner refuses even when e-mail is unused.
+
+std::optional<FalhaValidacao> ValidaPortaEmail(const Configuracao& c)
+{
+    // The port is read as the runner reads it, but the box must name one: a blank
+    // box is refused rather than left to the runner's default.
+    if (!c.EmailDest.isEmpty())
+        if (const LeituraPorta p = LePorta(c.EmailPort, std::nullopt, QStringLiteral("Email")); !p.Aceita())
+            return FalhaValidacao{AbaConfiguracao::Email, "EmailPort", p.problema};
+    return std::nullopt;
+}
+
+std::optional<FalhaValidacao> ValidaEmail(const Configuracao& c)
+{
+    using A = AbaConfiguracao;
+    if (!c.EmailDest.isEmpty()) {
+        const bool aute = c.EmailAute;
+        if (const char* falta = PrimeiraVazia({{"EmailSMTP", c.EmailSMTP.isEmpty()},
+                                               {"EmailUser", aute && c.EmailUser.isEmpty()},
+                                               {"EmailPass", aute && c.EmailPass.isEmpty()},
+                                               {"EmailPort", c.EmailPort.isEmpty()},
+                                               {"EmailFrom", c.EmailFrom.isEmpty()},
+                                               {"EmailAssu", c.EmailAssu.isEmpty()}}))
+            return FalhaValidacao{A::Email, falta, QStringLiteral("Email: configurações incompletas.")};
+        // Read as the transport reads it: an entry it would refuse is named now.
+        if (const ListaEnderecos dest = LeEnderecos(c.EmailDest); !dest.Valida())
+            return FalhaValidacao{A::Email, "EmailDest",
+                                  dest.invalido.isEmpty()
+                                      ? QStringLiteral("Email: nenhum endereço de destinatário informado.")
+                                      : QStringLiteral("Email: \"%1\" não é um endereço de email (separe os "
+                                                       "destinatários com vírgula ou ponto e vírgula).")
+                                            .arg(dest.invalido)};
+    }
+    // Like the FTP protocol: an unknown value is refused even when e-mail is unused.
+    if (!LeModoTlsEmail(c.EmailTLS))
+        return FalhaValidacao{A::Email, "EmailTLS",
+                              QStringLiteral("Email: criptografia \"%1\" desconhecida (use Automatico, Exigir ou "
+                                             "Nenhum).")
+                                  .arg(c.EmailTLS)};
+    return std::nullopt;
+}
+
+const Verificacao& TesteEmail()
+{
+    static const Verificacao teste = {"email", "envia uma mensagem de teste para o destinatário", AbaConfiguracao::Email,
+                                      "&Testar email", "BtTestarEmail",
+                                      [](const Configuracao& c) { return TestaEmail(c); }};
+    return teste;
+}
+
+}  // namespace
+
+const DeclaracaoDestino& DeclaracaoEmail()
+{
+    static const DeclaracaoDestino declaracao = {CamposJanelaEmail, ValidaPortaEmail, ValidaEmail, TesteEmail};
+    return declaracao;
+}

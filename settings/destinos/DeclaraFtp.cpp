@@ -1,0 +1,108 @@
+// What the FTP destination declares to the settings tool: the fields of its
+// tab, its checks and its test.
+#include "destinos/DeclaracoesDestinos.h"
+
+#include "destinos/CamposVazios.h"
+#include "transferencias/EnvioFtp.h"
+#include "verificacoes/TestaConexao.h"
+
+#include <QFileInfo>
+
+namespace {
+
+using A = AbaConfiguracao;
+using T = TipoCampo;
+
+const char* const Servidor = "Servidor : ";
+const char* const ChavesSFTP = "SFTP : ";
+const char* const CertificadoFTPS = "FTPS : ";
+
+// The fields of the FTP tab, in Tab order.
+const CampoJanela Campos[] = {
+    {"FTPHost", T::Texto, "EdFTPHost", "Servidor:", "Endereço do servidor FTP.", A::FTP, Servidor},
+    {"FTPProt", T::Lista, "CBFTPProt", "Protocolo:",
+     "FTP: sem criptografia.\nFTPS: FTP com TLS explícito.\nSFTP: transferência por SSH.", A::FTP, Servidor, nullptr,
+     nullptr, nullptr, "FTP|FTPS|SFTP"},
+    {"FTPUser", T::Texto, "EdFTPUser", "Login / Usuário:", "Nome do usuário do serviço FTP.", A::FTP, Servidor},
+    {"FTPPass", T::Senha, "EdFTPPass", "Senha:", "Senha da conta FTP.\nSFTP com chave privada: a senha da chave, se houver.",
+     A::FTP, Servidor},
+    {"FTPPort", T::Texto, "EdFTPPort", "Porta FTP:", "Número da porta de conexão FTP.", A::FTP, Servidor},
+    {"FTPDir", T::Texto, "EdFTPDir", "Diretório:", "Pasta a ser acessada no servidor FTP.", A::FTP, Servidor},
+    {"FTPCopias", T::Numero, "RxFTPCopias", "Cópias no servidor:",
+     "Quantidade de backups mantidos na pasta do servidor; os mais antigos são apagados.\n0 mantém todos.", A::FTP,
+     Servidor, nullptr, nullptr, nullptr, nullptr, true},
+    {"FTPAtiv", T::Marca, "CBFTPAtiv", "FTP em Modo Ativo", "", A::FTP, Servidor},
+    {"FTPChave", T::Arquivo, "EdFTPChave", "Chave privada:",
+     "Arquivo da chave privada SSH para entrar no servidor SFTP.\nVazio: entra com a senha.", A::FTP, ChavesSFTP,
+     "Todos os arquivos (*)"},
+    {"FTPHostKey", T::Guardado, "EdFTPHostKey", "Chave do servidor:",
+     "Chave do servidor SFTP, guardada na primeira conexão e conferida nas seguintes.\n"
+     "\"Esquecer\" apaga a chave guardada: a próxima cópia por SFTP guarda a nova.",
+     A::FTP, ChavesSFTP, nullptr, "btEsquecer_1", "Esquecer"},
+    {"FTPCertificado", T::Guardado, "EdFTPCertificado", "Certificado do servidor:",
+     "Impressão digital (SHA-256) do certificado do servidor FTPS que nenhuma autoridade conhecida confirma,\n"
+     "guardada na primeira conexão e conferida nas seguintes.\n"
+     "\"Esquecer\" apaga a guardada: a próxima cópia por FTPS guarda a nova.",
+     A::FTP, CertificadoFTPS, nullptr, "btEsquecer_2", "Esquecer"},
+};
+
+std::span<const CampoJanela> CamposJanelaFtp() { return Campos; }
+
+// The FTP account is checked only when a server is given; the protocol, the key
+// file and the copies kept whenever they are set, as the runner reads them.
+
+std::optional<FalhaValidacao> ValidaPortaFtp(const Configuracao& c)
+{
+    // Read as the runner reads it, but a blank box is refused.
+    if (!c.FTPHost.isEmpty())
+        if (const LeituraPorta p = LePorta(c.FTPPort, std::nullopt, QStringLiteral("FTP")); !p.Aceita())
+            return FalhaValidacao{AbaConfiguracao::FTP, "FTPPort", p.problema};
+    return std::nullopt;
+}
+
+std::optional<FalhaValidacao> ValidaFtp(const Configuracao& c)
+{
+    using A = AbaConfiguracao;
+    // The runner refuses a protocol it does not know even when FTP is unused
+    // today: the file must not hold one.
+    const std::optional<ProtocoloFtp> protocolo = LeProtocoloFtp(c.FTPProt);
+    if (!protocolo)
+        return FalhaValidacao{A::FTP, "FTPProt",
+                              QStringLiteral("FTP: protocolo \"%1\" desconhecido (use FTP, FTPS ou SFTP).").arg(c.FTPProt)};
+    if (!c.FTPHost.isEmpty()) {
+        // SFTP logs in with its key file when one is given; the password then
+        // only opens the key.
+        const bool semSenha = c.FTPPass.isEmpty() && !(*protocolo == ProtocoloFtp::Sftp && !c.FTPChave.isEmpty());
+        if (const char* falta = PrimeiraVazia({{"FTPUser", c.FTPUser.isEmpty()},
+                                               {"FTPPass", semSenha},
+                                               {"FTPPort", c.FTPPort.isEmpty()},
+                                               {"FTPDir", c.FTPDir.isEmpty()}}))
+            return FalhaValidacao{A::FTP, falta, QStringLiteral("FTP: configurações incompletas.")};
+    }
+    if (!c.FTPChave.isEmpty()) {
+        const QFileInfo chave(c.FTPChave);
+        if (!chave.isFile() || !chave.isReadable())
+            return FalhaValidacao{A::FTP, "FTPChave",
+                                  QStringLiteral("FTP: arquivo da chave privada não encontrado ou sem permissão de leitura: %1")
+                                      .arg(c.FTPChave)};
+    }
+    if (c.FTPCopias < 0)
+        return FalhaValidacao{A::FTP, "FTPCopias", QStringLiteral("FTP: cópias a manter no servidor não pode ser negativo.")};
+    return std::nullopt;
+}
+
+const Verificacao& TesteFtp()
+{
+    static const Verificacao teste = {"ftp", "envia, confere e apaga um arquivo de teste na pasta do servidor",
+                                      AbaConfiguracao::FTP, "&Testar conexão", "BtTestarConexao",
+                                      [](const Configuracao& c) { return TestaConexao(c); }};
+    return teste;
+}
+
+}  // namespace
+
+const DeclaracaoDestino& DeclaracaoFtp()
+{
+    static const DeclaracaoDestino declaracao = {CamposJanelaFtp, ValidaPortaFtp, ValidaFtp, TesteFtp};
+    return declaracao;
+}
