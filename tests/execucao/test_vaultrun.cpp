@@ -598,8 +598,11 @@ TEST(Vaultrun, AlertaSemRespostaNaoPrendeAProxima)
         QThread::msleep(50);
     ASSERT_EQ(inst.LinhasRegistro().size(), 1);
     ConfereLinha(inst.LinhasRegistro().first(), QStringLiteral(" - FALHA - Pasta destino não acessível."));
-    // Still waiting for its click.
-    EXPECT_FALSE(primeira.waitForFinished(1000));
+    // Still waiting for its click. A run that ended says how, for the one who
+    // must find out why it did not wait.
+    EXPECT_FALSE(primeira.waitForFinished(1000))
+        << "exit " << primeira.exitCode() << ", status " << primeira.exitStatus() << ": "
+        << primeira.readAll().constData();
     EXPECT_EQ(primeira.state(), QProcess::Running);
 
     inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\n"));
