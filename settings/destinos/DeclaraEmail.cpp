@@ -42,12 +42,7 @@ std::span<const CampoJanela> CamposJanelaEmail() { return Campos; }
 
 std::optional<FalhaValidacao> ValidaPortaEmail(const Configuracao& c)
 {
-    // The port is read as the runner reads it, but the box must name one: a blank
-    // box is refused rather than left to the runner's default.
-    if (!c.EmailDest.isEmpty())
-        if (const LeituraPorta p = LePorta(c.EmailPort, std::nullopt, QStringLiteral("Email")); !p.Aceita())
-            return FalhaValidacao{AbaConfiguracao::Email, "EmailPort", p.problema};
-    return std::nullopt;
+    return PortaDoDestino(!c.EmailDest.isEmpty(), c.EmailPort, "Email", AbaConfiguracao::Email, "EmailPort");
 }
 
 std::optional<FalhaValidacao> ValidaEmail(const Configuracao& c)

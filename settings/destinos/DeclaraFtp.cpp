@@ -53,11 +53,7 @@ std::span<const CampoJanela> CamposJanelaFtp() { return Campos; }
 
 std::optional<FalhaValidacao> ValidaPortaFtp(const Configuracao& c)
 {
-    // Read as the runner reads it, but a blank box is refused.
-    if (!c.FTPHost.isEmpty())
-        if (const LeituraPorta p = LePorta(c.FTPPort, std::nullopt, QStringLiteral("FTP")); !p.Aceita())
-            return FalhaValidacao{AbaConfiguracao::FTP, "FTPPort", p.problema};
-    return std::nullopt;
+    return PortaDoDestino(!c.FTPHost.isEmpty(), c.FTPPort, "FTP", AbaConfiguracao::FTP, "FTPPort");
 }
 
 std::optional<FalhaValidacao> ValidaFtp(const Configuracao& c)
