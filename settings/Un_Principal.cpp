@@ -56,6 +56,8 @@ const char* const ServicoEmRede = "Execução em rede como 'Serviço', especific
 const char* const OpcoesGerais = "Opções gerais: ";
 const char* const AvisoDeFalha = "Falhas : ";
 const char* const Monitoramento = "Monitoramento : ";
+const char* const Calendario = "Manter também, por calendário (0: não usar) : ";
+const char* const Restauracoes = "Restauração e prova das cópias : ";
 
 // The general fields, before the destinations' tabs.
 const CampoJanela CamposGerais[] = {
@@ -81,6 +83,21 @@ const CampoJanela CamposGerais[] = {
     {"Restaura", T::Marca, "CBResta", "Restaurar cópia para validar procedimento", "", A::Detalhes, OpcoesGerais},
     {"Servico", T::Marca, "CBServico", "Execução em modo 'serviço'", "", A::Detalhes, OpcoesGerais},
     {"Alerta", T::Marca, "CBAlerta", "Alertar sobre falhas em janela 'pop-up'", "", A::Detalhes, OpcoesGerais},
+    {"ManterDiarios", T::Numero, "RxManterDiarios", "Um por dia, nos últimos dias:",
+     "O arquivo mais novo de cada um dos últimos N dias.", A::Detalhes, Calendario, nullptr, nullptr, nullptr, nullptr,
+     true},
+    {"ManterSemanais", T::Numero, "RxManterSemanais", "Um por semana, nas últimas semanas:",
+     "O arquivo mais novo de cada uma das últimas N semanas (ISO).", A::Detalhes, Calendario, nullptr, nullptr, nullptr,
+     nullptr, true},
+    {"ManterMensais", T::Numero, "RxManterMensais", "Um por mês, nos últimos meses:",
+     "O arquivo mais novo de cada um dos últimos N meses.", A::Detalhes, Calendario, nullptr, nullptr, nullptr, nullptr,
+     true},
+    {"CopiasAntesRestauracao", T::Numero, "RxCopiasAntesRestauracao", "Cópias da base antes de restaurar:",
+     "Quantas cópias da base atual, feitas antes de cada restauração, são mantidas.", A::Detalhes, Restauracoes,
+     nullptr, nullptr, nullptr, nullptr, true},
+    {"ProvaRemota", T::Numero, "RxProvaRemota", "Provar as cópias externas a cada (dias):",
+     "A cada N dias o backup busca de volta a cópia mais nova de cada servidor e a confere.\n0: nunca.", A::Detalhes,
+     Restauracoes, nullptr, nullptr, nullptr, nullptr, true},
 };
 
 // The notices' fields, after the destinations' tabs.

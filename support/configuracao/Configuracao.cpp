@@ -58,6 +58,11 @@ const DefinicaoChave Chaves[] = {
     {"EmailAnexo", &Configuracao::EmailAnexo, "1"},
     {"EmailTLS", &Configuracao::EmailTLS, "Automatico"},
     {"FTPCertificado", &Configuracao::FTPCertificado, ""},
+    {"ManterDiarios", &Configuracao::ManterDiarios, "0"},
+    {"ManterSemanais", &Configuracao::ManterSemanais, "0"},
+    {"ManterMensais", &Configuracao::ManterMensais, "0"},
+    {"CopiasAntesRestauracao", &Configuracao::CopiasAntesRestauracao, "3"},
+    {"ProvaRemota", &Configuracao::ProvaRemota, "7"},
 };
 
 const QByteArray Secao(SecaoSistema);

@@ -79,6 +79,17 @@ struct Configuracao {
     QString Metricas;
     // The archive's password (WinZip AES-256); empty: archives are not encrypted.
     QByteArray ZipSenha;
+    // Calendar retention, local and on every destination that keeps archives:
+    // besides the newest Copias (FTPCopias), the newest archive of each of the last
+    // N days, ISO weeks and months. All 0: only the count.
+    int ManterDiarios = 0;
+    int ManterSemanais = 0;
+    int ManterMensais = 0;
+    // The copies of the current database taken before a restore that are kept.
+    int CopiasAntesRestauracao = 3;
+    // Days after which each destination's newest archive is fetched back and
+    // proven again; 0: never.
+    int ProvaRemota = 7;
 
     // The ports read by LePorta: a blank text gives 587 (e-mail), or 21 (FTP,
     // FTPS) or 22 (SFTP) as FTPProt says; a text that names no port 1 to 65535

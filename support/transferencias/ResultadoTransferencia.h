@@ -14,10 +14,15 @@ struct ResultadoTransferencia {
     // The destination cannot do this at all (a mailbox cannot be listed over
     // SMTP); `motivo` says so.
     bool naoSuportado = false;
+    // The server refused a deletion because the file is still locked (S3 Object
+    // Lock, a retention date not yet reached): the file stays and is no failure of
+    // the retention that asked; `motivo` says until when when the server tells.
+    bool bloqueado = false;
 
-    static ResultadoTransferencia Sucesso() { return {true, {}, {}, false}; }
-    static ResultadoTransferencia Falha(QString motivo) { return {false, std::move(motivo), {}, false}; }
-    static ResultadoTransferencia NaoSuportado(QString motivo) { return {false, std::move(motivo), {}, true}; }
+    static ResultadoTransferencia Sucesso() { return {true, {}, {}, false, false}; }
+    static ResultadoTransferencia Falha(QString motivo) { return {false, std::move(motivo), {}, false, false}; }
+    static ResultadoTransferencia NaoSuportado(QString motivo) { return {false, std::move(motivo), {}, true, false}; }
+    static ResultadoTransferencia Bloqueado(QString motivo) { return {false, std::move(motivo), {}, false, true}; }
 };
 
 // A destination's part of the run log line, without the leading "; ":

@@ -44,6 +44,7 @@ const char* const ChavesJanela[] = {
     "SYSDBAPass", "EmailFalha", "AvisoURL",  "Metricas",
     "FTPProt",   "FTPChave",  "FTPHostKey", "FTPCopias", "ZipSenha",
     "EmailAnexo", "EmailTLS", "FTPCertificado",
+    "ManterDiarios", "ManterSemanais", "ManterMensais", "CopiasAntesRestauracao", "ProvaRemota",
 };
 
 // The keys whose fields differ, to say which when whole values do not match.
@@ -354,6 +355,8 @@ TEST_F(ConfiguracaoTest, SavingAFreshFileWritesThe24KeysInOrder)
         "EmailFalha=1\r", "AvisoURL=\r",  "Metricas=\r",
         "FTPProt=FTP\r", "FTPChave=\r", "FTPHostKey=\r", "FTPCopias=0\r", "ZipSenha=\r",
         "EmailAnexo=1\r", "EmailTLS=Automatico\r", "FTPCertificado=\r",
+        "ManterDiarios=0\r", "ManterSemanais=0\r", "ManterMensais=0\r",
+        "CopiasAntesRestauracao=3\r", "ProvaRemota=7\r",
     };
     EXPECT_EQ(Linhas(LeArquivo(arquivo)), esperadas);
     ASSERT_EQ(esperadas.size(), 1 + std::size(ChavesJanela));
@@ -442,6 +445,11 @@ TEST_F(ConfiguracaoTest, EverySettingSurvivesSaveAndLoad)
     v.FTPChave = QStringLiteral("/root/.ssh/id_ed25519");
     v.FTPHostKey = QStringLiteral("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAI");
     v.FTPCopias = 12;
+    v.ManterDiarios = 7;
+    v.ManterSemanais = 4;
+    v.ManterMensais = 12;
+    v.CopiasAntesRestauracao = 5;
+    v.ProvaRemota = 0;
     v.EmailAnexo = false;
     v.EmailTLS = QStringLiteral("Exigir");
     v.FTPCertificado = QStringLiteral("AB:CD:EF");

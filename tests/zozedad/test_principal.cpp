@@ -588,7 +588,9 @@ const QStringList OrdemDetalhes{
     QStringLiteral("EdGBak"),   QStringLiteral("EdHost"),    QStringLiteral("EdBase"),   QStringLiteral("EdSYSDBAPass"),
     QStringLiteral("EdDest"),   QStringLiteral("btPasta_1"), QStringLiteral("RxCopias"), QStringLiteral("EdZipSenha"), QStringLiteral("EdLog"),
     QStringLiteral("btLog_1"),  QStringLiteral("EdRede"),    QStringLiteral("btRede_1"), QStringLiteral("CBResta"),
-    QStringLiteral("CBServico"), QStringLiteral("CBAlerta"), QStringLiteral("BtSalvar"), QStringLiteral("BtRestaurar")};
+    QStringLiteral("CBServico"), QStringLiteral("CBAlerta"), QStringLiteral("RxManterDiarios"),
+    QStringLiteral("RxManterSemanais"), QStringLiteral("RxManterMensais"), QStringLiteral("RxCopiasAntesRestauracao"),
+    QStringLiteral("RxProvaRemota"), QStringLiteral("BtSalvar"), QStringLiteral("BtRestaurar")};
 
 // Tab visits the fields of the open tab in order, then the buttons; Enter in a
 // field or check box does the same and leaves the field as it was.
