@@ -28,11 +28,6 @@ PedidoFtp PedidoFtpDe(const Configuracao& cfg, const QString& arquivo)
     return p;
 }
 
-RegraRetencao RetencaoFtpDe(const Configuracao& cfg, const QString& enviado)
-{
-    return {NomeBanco(cfg.Origem), cfg.FTPCopias, enviado};
-}
-
 namespace {
 // The first key an SFTP server shows is kept: a later connection refuses any
 // other. So is the first FTPS certificate no authority vouches for.
@@ -82,7 +77,7 @@ StatusCopia DestinoFtp::envia(const QString& arquivo, SaidaProgresso& progresso)
                                   retencao.chaveServidor = fixados.FTPHostKey.trimmed();
                                   retencao.certificadoServidor = fixados.FTPCertificado.trimmed();
                                   ContaFtp pasta(retencao);
-                                  return RetemAposEnvio(envio, pasta, RetencaoFtpDe(cfg, QFileInfo(arquivo).fileName()));
+                                  return RetemAposEnvio(envio, pasta, RegraDoServidor(cfg, QFileInfo(arquivo).fileName()));
                               });
 }
 

@@ -7,14 +7,9 @@
 #include "transferencias/PedidoFtp.h"
 
 struct Configuracao;
-struct RegraRetencao;
 
 // The upload of `arquivo` with the FTP account of the settings (password in clear).
 PedidoFtp PedidoFtpDe(const Configuracao& cfg, const QString& arquivo);
-
-// The server folder's retention for the archive `enviado` as the settings ask
-// it (FTPCopias, the database of Origem).
-RegraRetencao RetencaoFtpDe(const Configuracao& cfg, const QString& enviado);
 
 class DestinoFtp : public Destino {
 public:

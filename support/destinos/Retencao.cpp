@@ -1,6 +1,12 @@
 #include "destinos/Retencao.h"
 
 #include "arquivos/NomeArquivo.h"
+#include "configuracao/Configuracao.h"
+
+RegraRetencao RegraDoServidor(const Configuracao& cfg, const QString& enviado)
+{
+    return {NomeBanco(cfg.Origem), cfg.FTPCopias, enviado};
+}
 
 QStringList NomesAApagar(const QList<ArquivoRemoto>& arquivos, const RegraRetencao& regra)
 {

@@ -12,6 +12,12 @@ struct RegraRetencao {
     QString enviado;    // the archive this run has just sent: never deleted
 };
 
+struct Configuracao;
+
+// The rule every destination that keeps archives on a server follows after
+// sending `enviado`: one rule for all of them, read from the settings here.
+RegraRetencao RegraDoServidor(const Configuracao& cfg, const QString& enviado);
+
 // The names to delete from `arquivos`, in this order: the partial uploads that
 // earlier runs of the database left behind when they were killed (never one of a
 // run that started after this one, which may still be writing it, nor this
