@@ -315,7 +315,7 @@ TEST(Poda, PodaDoBancoPeloMomentoDoNome)
     CriaArquivo(pasta + QStringLiteral("/BASE-31-11-2024-0300.bkp.zip"), Em(1));
     CriaArquivo(pasta + QStringLiteral("/BASE2-01-12-2024-0300.bkp.zip"), Em(1));
 
-    PodaArquivosDoBanco(pasta, QStringLiteral("BASE"), 2, feito);
+    PodaArquivosDoBanco(pasta, QStringLiteral("BASE"), {.ultimos = 2}, feito);
 
     EXPECT_EQ(ConteudoPasta(pasta), (QStringList{QStringLiteral("BASE-04-12-2024-0300.bkp.zip"), feito,
                                                  QStringLiteral("BASE-31-11-2024-0300.bkp.zip"),
