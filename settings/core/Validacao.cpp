@@ -66,6 +66,10 @@ QList<FalhaValidacao> FalhasDeDetalhes(const Configuracao& c)
     // 0 keeps every archive; fewer is no number of archives.
     if (c.Copias < 0)
         falhas.append({A::Detalhes, "Copias", QStringLiteral("Detalhes: cópias a manter não pode ser negativo.")});
+    // The copies of the database taken before a restore: 0 keeps them all, as above.
+    if (c.CopiasAntesRestauracao < 0)
+        falhas.append({A::Detalhes, "CopiasAntesRestauracao",
+                       QStringLiteral("Detalhes: cópias da base antes de restaurar não pode ser negativo.")});
     return falhas;
 }
 
