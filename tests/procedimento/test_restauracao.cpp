@@ -48,6 +48,9 @@ protected:
     // One real backup of a database of LinhasBackup rows, shared by the tests.
     static inline std::unique_ptr<QTemporaryDir> origem;
     static inline QString backupReal;
+    // A backup of a database of LinhasExistentes rows: the database each case
+    // starts from, restored wherever it is wanted.
+    static inline QString backupExistente;
 
     static void SetUpTestSuite()
     {
@@ -57,6 +60,10 @@ protected:
         CriaBanco(banco, LinhasBackup);
         backupReal = origem->path() + QStringLiteral("/origem/ORIGEM.bkp");
         ASSERT_TRUE(FazBackup(banco, backupReal));
+        const QString existente = PastaTeste(*origem, QStringLiteral("existente")) + QStringLiteral("/BASE.FDB");
+        CriaBanco(existente, LinhasExistentes);
+        backupExistente = origem->path() + QStringLiteral("/existente/BASE.bkp");
+        ASSERT_TRUE(FazBackup(existente, backupExistente));
     }
     static void TearDownTestSuite() { origem.reset(); }
 
@@ -75,11 +82,13 @@ protected:
         NovaBase(0);
     }
 
-    // A database of LinhasExistentes rows, a new one for each case.
+    // A database of LinhasExistentes rows, a new one for each case, in a
+    // folder whose name holds blanks and quotes: every tool gets it whole.
     void NovaBase(int caso)
     {
-        banco = PastaTeste(dir, QStringLiteral("dados com espaço %1").arg(caso)) + QStringLiteral("/BASE.FDB");
-        CriaBanco(banco, LinhasExistentes);
+        banco = PastaTeste(dir, QStringLiteral("dados com espaço e 'aspas' %1").arg(caso)) + QStringLiteral("/BASE.FDB");
+        ASSERT_TRUE(RestauraBackup(backupExistente, banco));
+        ASSERT_EQ(ContaClientes(banco), LinhasExistentes);
     }
 
     // The shared backup in a folder of its own, packed as the runner packs it
