@@ -316,10 +316,13 @@ bool Pergunta(const PedidoRestauracao& p, const PerguntaRestauracao& pergunta)
     return p.pergunta && p.pergunta(pergunta);
 }
 
-ResultadoRestauracao Cancelada()
+ResultadoRestauracao Cancelada(const QStringList& notas = {})
 {
     const QString texto = QStringLiteral("Restauração cancelada: a base de dados não foi alterada.");
-    ResultadoRestauracao r{false, Linha(texto), texto, {}};
+    QByteArray relatorio = Linha(texto);
+    for (const QString& nota : notas)
+        relatorio += Linha(nota);
+    ResultadoRestauracao r{false, relatorio, texto, notas};
     r.cancelado = true;
     return r;
 }
@@ -425,10 +428,12 @@ ResultadoRestauracao Restaura(const PedidoRestauracao& p)
 
     // Someone may have connected while the backup was proved.
     if (!PodeSubstituir(p, servidor, desligar)) {
-        RemoveProvisorio(p, provisorio, local);
+        // As it was: neither the scratch database nor a copy of a restore that
+        // did not happen stays.
         if (!copia.arquivo.isEmpty())
             QFile::remove(copia.arquivo);
-        return Cancelada();
+        const QString nota = RemoveProvisorio(p, provisorio, local);
+        return Cancelada(nota.isEmpty() ? QStringList() : QStringList{nota});
     }
     if (desligar) {
         Etapa(p, QStringLiteral("[ Desligando a base ]"));

@@ -35,8 +35,9 @@ enum class Dano {
 
 void Danifica(const QString& arquivo, Dano dano)
 {
-    if (dano == Dano::Lixo)
+    if (dano == Dano::Lixo) {
         ASSERT_TRUE(GravaArquivo(arquivo, QByteArray(4096, 'x')));
+    }
     if (dano == Dano::Metade) {
         const QByteArray bytes = LeArquivo(arquivo);
         ASSERT_TRUE(GravaArquivo(arquivo, bytes.left(bytes.size() / 2)));
@@ -191,8 +192,9 @@ TEST_F(Restauracao, BaseEmUsoDesligadaParaARestauracaoEReligadaDepois)
         EXPECT_EQ(r.restaurado, c.restaurado) << r.motivo.toStdString() << "\n" << r.relatorio.constData();
         EXPECT_EQ(r.cancelado, !c.desligar);
         EXPECT_TRUE(AceitaConexoes()) << "the database is back on line";
-        if (c.linhas >= 0)
+        if (c.linhas >= 0) {
             EXPECT_EQ(ContaClientes(banco), c.linhas);
+        }
         ConfereNadaFicou();
         if (!c.desligar) {
             EXPECT_FALSE(etapas.contains(QStringLiteral("[ Validando backup ]"))) << "asked before any work";
@@ -203,8 +205,48 @@ TEST_F(Restauracao, BaseEmUsoDesligadaParaARestauracaoEReligadaDepois)
             for (auto& u : usuarios)
                 EXPECT_FALSE(u->Responde()) << "the shutdown cut the users' connections";
         }
-        if (!c.restaurado && c.desligar)
+        if (!c.restaurado && c.desligar) {
             EXPECT_FALSE(r.motivo.isEmpty());
+        }
+    }
+}
+
+// Users who connect while the backup is proved are found before the database is
+// replaced: the question comes then. Cancelled there, the work done so far goes
+// (the scratch database, the copy of a restore that did not happen) and the
+// users keep their connections; agreed, the restore goes through.
+TEST_F(Restauracao, ConexoesQueChegamDuranteAProvaPerguntamAntesDeSubstituir)
+{
+    for (const bool desligar : {false, true}) {
+        SCOPED_TRACE(desligar ? "desligar" : "cancelar");
+        NovaBase(desligar ? 1 : 2);
+        perguntas.clear();
+        const QStringList copiasAntes = ConteudoPasta(destino);
+        std::vector<std::unique_ptr<ConexaoAberta>> usuarios;
+        PedidoRestauracao p = Pedido(Backup());
+        p.pergunta = [this, desligar](const PerguntaRestauracao& pergunta) {
+            perguntas << pergunta.texto;
+            return desligar;
+        };
+        p.etapa = [this, &usuarios](const QString& texto) {
+            if (texto != QStringLiteral("[ Validando backup ]"))
+                return;
+            for (int i = 0; i < 2; ++i)
+                usuarios.push_back(std::make_unique<ConexaoAberta>(banco));
+        };
+        const ResultadoRestauracao r = ::Restaura(p);
+        ASSERT_EQ(usuarios.size(), 2u);
+        ASSERT_EQ(perguntas.size(), 1);
+        EXPECT_TRUE(perguntas.first().startsWith(QStringLiteral("A base está em uso por 2 conexões")));
+        EXPECT_EQ(r.restaurado, desligar) << r.relatorio.constData();
+        EXPECT_EQ(r.cancelado, !desligar);
+        EXPECT_EQ(ContaClientes(banco), desligar ? LinhasBackup : LinhasExistentes);
+        ConfereNadaFicou();
+        if (!desligar) {
+            EXPECT_EQ(ConteudoPasta(destino), copiasAntes);
+            for (auto& u : usuarios)
+                EXPECT_TRUE(u->Responde());
+        }
     }
 }
 
