@@ -439,8 +439,12 @@ ResultadoRestauracao Restaura(const PedidoRestauracao& p)
         Etapa(p, QStringLiteral("[ Desligando a base ]"));
         const EstadoBase desligada = DesligaBase(servidor.gfix, p.senha, servidor.alvo);
         if (!desligada.ok) {
-            // Whatever gfix managed before it failed is undone.
+            // Whatever gfix managed before it failed is undone; the database
+            // was not touched, so the copy of it is no way back from anything.
             ReligaBase(servidor.gfix, servidor.isql, p.senha, servidor.alvo);
+            if (!copia.arquivo.isEmpty())
+                QFile::remove(copia.arquivo);
+            notas.clear();
             if (const QString nota = RemoveProvisorio(p, provisorio, local); !nota.isEmpty())
                 notas << nota;
             const QString motivo = QStringLiteral("A base não pôde ser desligada para a restauração: %1").arg(desligada.motivo);

@@ -5,6 +5,7 @@
 // database taken before it are owner-only and only the newest are kept.
 #include "apoio/Arquivos.h"
 #include "apoio/Firebird.h"
+#include "apoio/Processos.h"
 #include "arquivos/Compacta.h"
 #include "plataforma/Plataforma.h"
 #include "procedimento/Restauracao.h"
@@ -248,6 +249,34 @@ TEST_F(Restauracao, ConexoesQueChegamDuranteAProvaPerguntamAntesDeSubstituir)
                 EXPECT_TRUE(u->Responde());
         }
     }
+}
+
+// The shutdown agreed to cannot be done (no gfix beside gbak nor on the search
+// path): the restore stops with that reason before the database is touched, and
+// nothing of it stays.
+TEST_F(Restauracao, DesligamentoImpossivelParaAntesDeTocarABase)
+{
+    const QString ferramentas = PastaTeste(dir, QStringLiteral("ferramentas"));
+    for (const char* nome : {"gbak", "isql-fb"})
+        ASSERT_TRUE(QFile::link(LocalizaPrograma(QString::fromLatin1(nome)), ferramentas + QLatin1Char('/') + QLatin1String(nome)));
+    ConexaoAberta usuario(banco);
+    ASSERT_TRUE(usuario.conectada());
+    PedidoRestauracao p = Pedido(Backup());
+    p.gbak = ferramentas + QStringLiteral("/gbak");
+    const QStringList copiasAntes = ConteudoPasta(destino);
+    ResultadoRestauracao r;
+    {
+        const Variavel caminhos("PATH", QFile::encodeName(ferramentas));
+        r = Restaura(p, true);
+    }
+    ASSERT_EQ(perguntas.size(), 1);
+    EXPECT_TRUE(perguntas.first().startsWith(QStringLiteral("A base está em uso por 1 conexão além")));
+    EXPECT_FALSE(r.restaurado);
+    EXPECT_EQ(r.motivo, QStringLiteral("A base não pôde ser desligada para a restauração: ferramenta gfix não localizada"));
+    EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
+    EXPECT_TRUE(usuario.Responde());
+    EXPECT_EQ(ConteudoPasta(destino), copiasAntes);
+    ConfereNadaFicou();
 }
 
 // Nobody else connected: no question, no shutdown.
