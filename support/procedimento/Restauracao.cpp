@@ -298,14 +298,16 @@ ComandoGbak ComandoRestauracao(const PedidoRestauracao& p, const QString& backup
 
 PerguntaRestauracao PerguntaBaseEmUso(const QString& alvo, int conexoes)
 {
-    const QString quantas =
-        conexoes == 1 ? QStringLiteral("1 conexão") : QStringLiteral("%1 conexões").arg(conexoes);
+    const bool uma = conexoes == 1;
+    const QString quantas = uma ? QStringLiteral("1 conexão") : QStringLiteral("%1 conexões").arg(conexoes);
+    const QString corte = uma ? QStringLiteral("a conexão será encerrada agora, e o que não foi gravado nela será perdido")
+                              : QStringLiteral("as conexões serão encerradas agora, e o que não foi gravado nelas será "
+                                               "perdido");
     return PerguntaRestauracao{
-        QStringLiteral("A base está em uso por %1 além desta restauração:\r%2\r\r"
-                       "Para restaurar, a base será desligada: %3 serão encerradas agora, e o que não foi "
-                       "gravado nelas será perdido. Ao fim, com ou sem sucesso, a base volta a aceitar conexões.\r\r"
-                       "Desligar a base e restaurar?")
-            .arg(quantas, alvo, conexoes == 1 ? QStringLiteral("a conexão") : QStringLiteral("as conexões")),
+        QStringLiteral("A base está em uso por %1:\r%2\r\r"
+                       "Para restaurar, a base será desligada: %3. Ao fim, com ou sem sucesso, a base volta a aceitar "
+                       "conexões.\r\rDesligar a base e restaurar?")
+            .arg(quantas, alvo, corte),
         QStringLiteral("&Cancelar a restauração."), QStringLiteral("&Desligar a base e restaurar.")};
 }
 

@@ -188,7 +188,7 @@ TEST_F(Restauracao, BaseEmUsoDesligadaParaARestauracaoEReligadaDepois)
 
         ASSERT_EQ(perguntas.size(), 1) << perguntas.join(u'|').toStdString();
         EXPECT_TRUE(perguntas.first().startsWith(
-            QStringLiteral("A base está em uso por 2 conexões além desta restauração:\rlocalhost:%1\r").arg(banco)))
+            QStringLiteral("A base está em uso por 2 conexões:\rlocalhost:%1\r").arg(banco)))
             << perguntas.first().toStdString();
         EXPECT_EQ(r.restaurado, c.restaurado) << r.motivo.toStdString() << "\n" << r.relatorio.constData();
         EXPECT_EQ(r.cancelado, !c.desligar);
@@ -270,7 +270,7 @@ TEST_F(Restauracao, DesligamentoImpossivelParaAntesDeTocarABase)
         r = Restaura(p, true);
     }
     ASSERT_EQ(perguntas.size(), 1);
-    EXPECT_TRUE(perguntas.first().startsWith(QStringLiteral("A base está em uso por 1 conexão além")));
+    EXPECT_TRUE(perguntas.first().startsWith(QStringLiteral("A base está em uso por 1 conexão:\r")));
     EXPECT_FALSE(r.restaurado);
     EXPECT_EQ(r.motivo, QStringLiteral("A base não pôde ser desligada para a restauração: ferramenta gfix não localizada"));
     EXPECT_EQ(ContaClientes(banco), LinhasExistentes);

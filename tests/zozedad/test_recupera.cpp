@@ -480,7 +480,7 @@ TEST_F(Recupera, BaseEmUsoPerguntaAntesDeDesligar)
         const QStringList mensagens = Restaura(Backup(QStringLiteral("copias%1").arg(n), false), banco, {Sim, c.resposta});
         ASSERT_EQ(mensagens.size(), 2);
         EXPECT_TRUE(mensagens[1].startsWith(
-            QStringLiteral("A base está em uso por 2 conexões além desta restauração:\nlocalhost:%1\n").arg(banco)))
+            QStringLiteral("A base está em uso por 2 conexões:\nlocalhost:%1\n").arg(banco)))
             << mensagens[1].toStdString();
         EXPECT_EQ(ContaClientes(banco), c.linhas);
         if (c.linhas == LinhasBackup) {
