@@ -183,6 +183,7 @@ void TFm_Recupera::Recupera()
     pedido.correcaoVersao = correcaoVersao->isChecked();
     pedido.pastaPrograma = pastaPrograma_;
     pedido.destino = valores.Destino;
+    pedido.copiasAnteriores = valores.CopiasAntesRestauracao;
     // The restore runs on a worker thread while this window keeps painting; its
     // stage texts reach the window queued, ahead of its outcome. They go by the
     // application, so a window destroyed meanwhile is only looked at on its own
@@ -190,6 +191,19 @@ void TFm_Recupera::Recupera()
     pedido.etapa = [vivo = QPointer<TFm_Recupera>(this)](const QString& texto) {
         QMetaObject::invokeMethod(
             qApp, [vivo, texto] { if (vivo) vivo->Status(texto, Verde); }, Qt::QueuedConnection);
+    };
+    // A question of the restore is a dialog on this window's thread; the worker
+    // waits for the answer. A window gone meanwhile answers with the safe option.
+    pedido.pergunta = [vivo = QPointer<TFm_Recupera>(this)](const PerguntaRestauracao& pergunta) {
+        bool prossegue = false;
+        QMetaObject::invokeMethod(
+            qApp,
+            [vivo, &pergunta, &prossegue] {
+                if (vivo)
+                    prossegue = !Confirma(pergunta.texto, pergunta.cancela, pergunta.prossegue);
+            },
+            Qt::BlockingQueuedConnection);
+        return prossegue;
     };
     restaurando_ = true;
     IniciaTrabalho(this, [pedido] { return Restaura(pedido); }, [this](FimTrabalho<ResultadoRestauracao> fim) {
@@ -210,11 +224,19 @@ void TFm_Recupera::MostraDesfecho(const ResultadoRestauracao& resultado)
         botaoFechar->setFocus();
         return;
     }
+    if (resultado.cancelado) {
+        // Nothing was changed: the form, as it was filled in, and why it stopped.
+        MostraFormulario();
+        Status(QStringLiteral("[ Cancelado ]"), Verde);
+        LbNotas->setText(resultado.motivo);
+        return;
+    }
     Status(QStringLiteral("[ FALHA ]"), Vermelho);
     LbMotivo->setText(QStringLiteral("[ FALHA ] ") + resultado.motivo);
     relatorio->setPlainText(DeTextoLocal(resultado.relatorio));
-    Confirma(QStringLiteral("ATENÇÃO ! Falha na execução da rotina !\rEntre em contato com a Ardenza Informática para "
-                            "análise do registro de backup."),
+    // Why it failed comes first: the operator can often mend it alone.
+    Confirma(resultado.motivo + QStringLiteral("\r\rATENÇÃO ! Falha na execução da rotina !\rEntre em contato com a "
+                                               "Ardenza Informática para análise do registro de backup."),
              QStringLiteral("&Verificar processo."), QString());
     paginas_->setCurrentWidget(falha_);
     relatorio->setFocus();

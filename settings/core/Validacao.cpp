@@ -80,6 +80,10 @@ QList<FalhaValidacao> FalhasDeDetalhes(const Configuracao& c)
         if (regra.valor < 0)
             falhas.append({A::Detalhes, regra.chave,
                            QStringLiteral("Detalhes: manter %1 não pode ser negativo.").arg(QString::fromUtf8(regra.rotulo))});
+    // The copies of the database taken before a restore: 0 keeps them all, as above.
+    if (c.CopiasAntesRestauracao < 0)
+        falhas.append({A::Detalhes, "CopiasAntesRestauracao",
+                       QStringLiteral("Detalhes: cópias da base antes de restaurar não pode ser negativo.")});
     return falhas;
 }
 

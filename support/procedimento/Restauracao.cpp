@@ -3,7 +3,10 @@
 #include "arquivos/ArquivoZip.h"
 #include "arquivos/NomeArquivo.h"
 #include "configuracao/Configuracao.h"
+#include "gbak/ConexoesAtivas.h"
+#include "gbak/DesligamentoBase.h"
 #include "gbak/ExecutaGbak.h"
+#include "gbak/FerramentasFirebird.h"
 #include "gbak/RelatorioGbak.h"
 #include "gbak/VeredictoGbak.h"
 #include "progresso/SaidaProgresso.h"
@@ -135,6 +138,7 @@ bool BaseAusente(const QByteArray& relatorio)
 
 struct CopiaAnterior {
     bool ok = false;       // made, or nothing to copy
+    QString arquivo;       // the copy made; empty when there was nothing to copy
     QString nota;          // what the operator reads when ok
     QByteArray relatorio;  // on failure
     QString motivo;
@@ -145,10 +149,9 @@ struct CopiaAnterior {
 // "-3", ... Empty with `erro` set when the folder refuses it.
 QString ReservaCopia(const QString& pasta, const QString& banco, QString& erro)
 {
-    const QString nome = NomeCopiaAnterior(banco, QDateTime::currentDateTime());
-    const QString raiz = nome.chopped(4);  // without ".bkp"
+    const QDateTime agora = QDateTime::currentDateTime();
     for (int n = 1; n < 1000; ++n) {
-        const QString caminho = QDir(pasta).filePath(n == 1 ? nome : raiz + QStringLiteral("-%1.bkp").arg(n));
+        const QString caminho = QDir(pasta).filePath(NomeCopiaAnterior(banco, agora, n));
         if (QFileInfo::exists(caminho))
             continue;
         if (CriaSoDoDono(caminho))
@@ -218,23 +221,9 @@ CopiaAnterior CopiaBaseAtual(const PedidoRestauracao& p, const QString& banco, b
     }
     RestringeAoDono(copia);
     c.ok = true;
+    c.arquivo = copia;
     c.nota = QStringLiteral("Cópia da base anterior: %1").arg(QDir::toNativeSeparators(copia));
     return c;
-}
-
-// isql beside the gbak that runs (the server's own tools), or by name.
-QString ProgramaIsql(const PedidoRestauracao& p)
-{
-    const QFileInfo gbak(ProgramaGbak(p.gbak));
-    if (!gbak.filePath().isEmpty()) {
-        const QString sufixo = gbak.suffix().isEmpty() ? QString() : QLatin1Char('.') + gbak.suffix();
-        for (const char* nome : {"isql-fb", "isql"}) {
-            const QString caminho = gbak.absoluteDir().filePath(QLatin1String(nome) + sufixo);
-            if (Executavel(caminho))
-                return caminho;
-        }
-    }
-    return LocalizaPrograma(QStringLiteral("isql-fb"));
 }
 
 // Drops a database through its server: isql connects with the account in its
@@ -243,26 +232,15 @@ QString ProgramaIsql(const PedidoRestauracao& p)
 // why not.
 QString ApagaPeloServidor(const PedidoRestauracao& p, const QString& banco)
 {
-    const QString isql = ProgramaIsql(p);
+    const QString isql = ProgramaIsql(ProgramaGbak(p.gbak));
     if (isql.isEmpty())
         return QStringLiteral("ferramenta isql não localizada");
-    PedidoProcesso pedido;
-    pedido.programa = isql;
-    pedido.argumentos = {QStringLiteral("-q"), QStringLiteral("-b"), p.host + banco};
-    pedido.ambiente = AmbienteDaConta(p.senha);
-    pedido.entrada = QByteArrayLiteral("DROP DATABASE;\n");
-    pedido.leSaida = true;
-    pedido.juntaErros = true;
-    pedido.limiteMs = 5 * 60 * 1000;
-    const ResultadoProcesso r = RodaProcesso(pedido);
-    if (r.codigo == ProcessoNaoIniciado)
-        return QStringLiteral("não foi possível executar %1").arg(isql);
-    if (r.esgotouTempo)
-        return QStringLiteral("o isql não terminou");
-    if (r.codigo == 0)
+    const SaidaFerramenta s = RodaFerramenta(isql, {QStringLiteral("-q"), QStringLiteral("-b"), p.host + banco}, p.senha,
+                                             QByteArrayLiteral("DROP DATABASE;\n"));
+    // A gbak that failed before it created anything left nothing to drop.
+    if (s.ok || (s.iniciada && BaseAusente(s.saida)))
         return {};
-    const QString saida = DeTextoLocal(r.saida).simplified();
-    return saida.isEmpty() ? QStringLiteral("o isql terminou com o código de erro %1").arg(r.codigo) : saida;
+    return s.motivo;
 }
 
 // The scratch database, as large as the database, goes once it has served: a
@@ -289,18 +267,6 @@ QByteArray Linhas(const QStringList& textos)
 }
 
 }  // namespace
-
-QString NomeCopiaAnterior(const QString& banco, const QDateTime& quando)
-{
-    QString nome = NomeBanco(banco);
-    if (nome.isEmpty())
-        nome = QFileInfo(banco).fileName();
-    if (nome.isEmpty())
-        nome = QStringLiteral("base");
-    // Not NomeExecucao's shape: the word after the name keeps the pruning and the
-    // sweep of leftovers away from it.
-    return NomeExecucao(nome + QStringLiteral("-antes-da-restauracao"), quando) + QStringLiteral(".bkp");
-}
 
 QString DataDoBackup(const QString& backup)
 {
@@ -330,6 +296,63 @@ ComandoGbak ComandoRestauracao(const PedidoRestauracao& p, const QString& backup
     return ComandoRestauracao(ProgramaGbak(p.gbak), p.senha, backup, p.host + banco, relatorio, p.correcaoVersao);
 }
 
+PerguntaRestauracao PerguntaBaseEmUso(const QString& alvo, int conexoes)
+{
+    const bool uma = conexoes == 1;
+    const QString quantas = uma ? QStringLiteral("1 conexão") : QStringLiteral("%1 conexões").arg(conexoes);
+    const QString corte = uma ? QStringLiteral("a conexão será encerrada agora, e o que não foi gravado nela será perdido")
+                              : QStringLiteral("as conexões serão encerradas agora, e o que não foi gravado nelas será "
+                                               "perdido");
+    return PerguntaRestauracao{
+        QStringLiteral("A base está em uso por %1:\r%2\r\r"
+                       "Para restaurar, a base será desligada: %3. Ao fim, com ou sem sucesso, a base volta a aceitar "
+                       "conexões.\r\rDesligar a base e restaurar?")
+            .arg(quantas, alvo, corte),
+        QStringLiteral("&Cancelar a restauração."), QStringLiteral("&Desligar a base e restaurar.")};
+}
+
+namespace {
+
+bool Pergunta(const PedidoRestauracao& p, const PerguntaRestauracao& pergunta)
+{
+    return p.pergunta && p.pergunta(pergunta);
+}
+
+ResultadoRestauracao Cancelada(const QStringList& notas = {})
+{
+    const QString texto = QStringLiteral("Restauração cancelada: a base de dados não foi alterada.");
+    QByteArray relatorio = Linha(texto);
+    for (const QString& nota : notas)
+        relatorio += Linha(nota);
+    ResultadoRestauracao r{false, relatorio, texto, notas};
+    r.cancelado = true;
+    return r;
+}
+
+// The tools that take the database off line and bring it back, beside gbak.
+struct Servidor {
+    QString isql;
+    QString gfix;
+    QString alvo;  // server prefix and path
+};
+
+// True when the database may be replaced: nobody else is connected, or the
+// operator agreed to shut it down (`desligar`). A database the server cannot
+// be asked about (none there yet, no isql) is left to gbak, whose report then
+// says what stood in its way.
+bool PodeSubstituir(const PedidoRestauracao& p, const Servidor& s, bool& desligar)
+{
+    if (desligar)
+        return true;
+    const ConexoesAtivas c = ContaConexoes(s.isql, p.senha, s.alvo);
+    if (!c.conhecidas || c.outras == 0)
+        return true;
+    desligar = Pergunta(p, PerguntaBaseEmUso(s.alvo, c.outras));
+    return desligar;
+}
+
+}  // namespace
+
 ResultadoRestauracao Restaura(const PedidoRestauracao& p)
 {
     // An earlier restore's reports would otherwise pass for this one's when it
@@ -358,6 +381,13 @@ ResultadoRestauracao Restaura(const PedidoRestauracao& p)
     if (backup.isEmpty())
         return Falha(erro);
 
+    const Servidor servidor{ProgramaIsql(ProgramaGbak(p.gbak)), ProgramaGfix(ProgramaGbak(p.gbak)), p.host + banco};
+    // In use? Asked before any work, so that a "no" costs nothing.
+    Etapa(p, QStringLiteral("[ Verificando conexões ]"));
+    bool desligar = false;
+    if (!PodeSubstituir(p, servidor, desligar))
+        return Cancelada();
+
     // The proof: the existing database is not touched until the backup has been
     // restored in full somewhere else.
     Etapa(p, QStringLiteral("[ Validando backup ]"));
@@ -365,20 +395,22 @@ ResultadoRestauracao Restaura(const PedidoRestauracao& p)
     const Execucao prova = ExecutaRestauracao(p, backup, provisorio);
     const bool local = ServidorLocal(p.host);
     if (!prova.ok) {
-        // A failed gbak on another server leaves nothing worth a second login
-        // there; the next restore's -rep replaces whatever is left.
-        if (local)
-            QFile::remove(provisorio);
+        // gbak leaves what it restored before it stopped.
+        QStringList notas;
+        if (const QString nota = RemoveProvisorio(p, provisorio, local); !nota.isEmpty())
+            notas << nota;
         return ResultadoRestauracao{
             false,
             prova.relatorio
-                + Linha(QStringLiteral("O backup não pôde ser restaurado: a base de dados existente não foi alterada.")),
+                + Linha(QStringLiteral("O backup não pôde ser restaurado: a base de dados existente não foi alterada."))
+                + Linhas(notas),
             prova.motivo,
-            {}};
+            notas};
     }
 
     // The way back: the database as it stands, kept before it is replaced. No
-    // copy, no restore.
+    // copy, no restore. It is taken before any shutdown: gbak cannot read a
+    // database that is shut down.
     Etapa(p, QStringLiteral("[ Copiando a base atual ]"));
     const CopiaAnterior copia = CopiaBaseAtual(p, banco, local);
     if (!copia.ok) {
@@ -396,14 +428,65 @@ ResultadoRestauracao Restaura(const PedidoRestauracao& p)
     }
     QStringList notas{copia.nota};
 
+    // Someone may have connected while the backup was proved.
+    if (!PodeSubstituir(p, servidor, desligar)) {
+        // As it was: neither the scratch database nor a copy of a restore that
+        // did not happen stays.
+        if (!copia.arquivo.isEmpty())
+            QFile::remove(copia.arquivo);
+        const QString nota = RemoveProvisorio(p, provisorio, local);
+        return Cancelada(nota.isEmpty() ? QStringList() : QStringList{nota});
+    }
+    if (desligar) {
+        Etapa(p, QStringLiteral("[ Desligando a base ]"));
+        const EstadoBase desligada = DesligaBase(servidor.gfix, p.senha, servidor.alvo);
+        if (!desligada.ok) {
+            // Whatever gfix managed before it failed is undone; the database
+            // was not touched, so the copy of it is no way back from anything.
+            ReligaBase(servidor.gfix, servidor.isql, p.senha, servidor.alvo);
+            if (!copia.arquivo.isEmpty())
+                QFile::remove(copia.arquivo);
+            notas.clear();
+            if (const QString nota = RemoveProvisorio(p, provisorio, local); !nota.isEmpty())
+                notas << nota;
+            const QString motivo = QStringLiteral("A base não pôde ser desligada para a restauração: %1").arg(desligada.motivo);
+            return ResultadoRestauracao{
+                false,
+                Linha(motivo) + Linha(QStringLiteral("A base de dados existente não foi alterada.")) + Linhas(notas),
+                motivo, notas};
+        }
+    }
+
     Etapa(p, QStringLiteral("[ Restaurando Base de Dados ]"));
     Execucao final = ExecutaRestauracao(p, backup, banco);
+    QString motivo = final.motivo;
+    bool restaurado = final.ok;
+    if (desligar) {
+        // Good or failed: a database left shut down stops every user.
+        Etapa(p, QStringLiteral("[ Religando a base ]"));
+        const EstadoBase religada = ReligaBase(servidor.gfix, servidor.isql, p.senha, servidor.alvo);
+        if (!religada.ok) {
+            const QString texto =
+                QStringLiteral("A base %1 não voltou a aceitar conexões (%2): religue-a com gfix -online.")
+                    .arg(servidor.alvo, religada.motivo);
+            notas << texto;
+            if (restaurado) {
+                restaurado = false;
+                motivo = texto;
+            }
+        }
+    }
     // A restore that fails over the database (a full disk, the server stopping)
-    // can leave it half written: the proven copy is then the only whole one, and
-    // stays.
+    // can leave it half written: the copy taken before is the way back, and the
+    // backup itself can be restored again; the scratch database is neither.
     if (!final.ok)
-        notas << QStringLiteral("A base restaurada e validada foi mantida em %1.").arg(provisorio);
-    else if (const QString nota = RemoveProvisorio(p, provisorio, local); !nota.isEmpty())
+        notas << QStringLiteral("A base de dados pode ter ficado incompleta: restaure a cópia da base anterior ou "
+                                "tente este backup de novo.");
+    if (const QString nota = RemoveProvisorio(p, provisorio, local); !nota.isEmpty())
         notas << nota;
-    return ResultadoRestauracao{final.ok, final.relatorio + Linhas(notas), final.motivo, notas};
+    // Each copy is the whole database: once the restore has been tried, only
+    // the newest few are kept, the one just made among them.
+    if (!copia.arquivo.isEmpty())
+        notas << MantemCopiasAnteriores(QFileInfo(copia.arquivo).absolutePath(), banco, p.copiasAnteriores).falhas;
+    return ResultadoRestauracao{restaurado, final.relatorio + Linhas(notas), motivo, notas};
 }

@@ -8,7 +8,14 @@
 // the database as it stands is backed up into the backups' folder, so a restore
 // of the wrong file can be undone. Every run is judged by gbak's exit code and
 // its report together.
+//
+// A database in use cannot be replaced: the restore counts the connections
+// first and, when there are any, asks (PedidoRestauracao::pergunta) whether to
+// shut the database down for the restore; it is brought back on line after,
+// however the restore ended. Nothing of the restore's own is left behind: the
+// unpacked backup and the scratch database go, good or failed.
 #include "gbak/ComandoGbak.h"
+#include "procedimento/CopiasAnteriores.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -16,6 +23,19 @@
 #include <QStringList>
 
 #include <functional>
+
+// A question the restore asks the operator while it runs. The window answers it
+// with a dialog, a terminal with a prompt; nothing is asked where nobody
+// answers. The options are in Confirma's order: the safe one first.
+struct PerguntaRestauracao {
+    QString texto;     // "\r" breaks a line, as Confirma takes it
+    QString cancela;   // the option that stops, nothing changed
+    QString prossegue; // the option that goes on
+};
+
+// The database is in use by `conexoes` other connections: shut it down for the
+// restore, or cancel.
+PerguntaRestauracao PerguntaBaseEmUso(const QString& alvo, int conexoes);
 
 struct PedidoRestauracao {
     QString gbak;          // the gbak file; empty: "gbak" is looked up by name
@@ -28,8 +48,12 @@ struct PedidoRestauracao {
     QString destino;              // the backups' folder: receives the copy of the database replaced;
                                   // a relative one is taken from pastaPrograma, as the runner takes it
     QByteArray senhaZip;          // opens an encrypted archive, in clear; may be empty
+    int copiasAnteriores = 3;     // CopiasAntesRestauracao: the copies taken before a restore kept; 0: all
     // Shown before each stage ("[ Descompactando arquivo ]", ...).
     std::function<void(const QString&)> etapa;
+    // Asked on the restore's own thread, and waited for: true goes on. Unset,
+    // every question is answered with its safe option.
+    std::function<bool(const PerguntaRestauracao&)> pergunta;
 };
 
 struct ResultadoRestauracao {
@@ -43,6 +67,9 @@ struct ResultadoRestauracao {
     // replaced database was copied (or why there was nothing to copy), a scratch
     // database that could not be removed. Also at the end of `relatorio`.
     QStringList notas;
+    // The operator chose to stop at a question: the database is as it was, and
+    // `motivo` says so.
+    bool cancelado = false;
 };
 
 // The scratch database that proves the backup: beside the database.
@@ -56,12 +83,6 @@ ComandoGbak ComandoRestauracao(const PedidoRestauracao& pedido, const QString& b
 // The gbak file the restore runs: the setting, or "gbak" found by name when it is
 // empty. Empty when none can be found.
 QString ProgramaGbak(const QString& gbak);
-
-// The name of the copy of the database taken before it is replaced:
-// <name>-antes-da-restauracao-dd-mm-yyyy-hhnn.bkp, <name> as NomeBanco gives it.
-// Unlike the runner's own files, the word after the name is no date: neither the
-// pruning of archives nor the sweep of leftovers ever takes it.
-QString NomeCopiaAnterior(const QString& banco, const QDateTime& quando);
 
 // The date a backup's name carries (the runner's -dd-mm-yyyy-hhnn), as the last
 // warning shows it; without one, the file's modification date, said to be that.

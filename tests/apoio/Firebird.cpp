@@ -121,3 +121,39 @@ bool FazBackup(const QString& banco, const QString& backup)
     AbreParaServidor(QFileInfo(backup).absolutePath());
     return Gbak({QStringLiteral("-b"), QStringLiteral("localhost:") + banco, backup});
 }
+
+ConexaoAberta::ConexaoAberta(const QString& banco) : isql_(std::make_unique<QProcess>())
+{
+    isql_->setProcessChannelMode(QProcess::MergedChannels);
+    isql_->start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("sysdba"),
+                                             QStringLiteral("-password"), QStringLiteral("bluefjord"),
+                                             QStringLiteral("localhost:") + banco});
+    conectada_ = isql_->waitForStarted() && Pergunta("PRONTO");
+}
+
+ConexaoAberta::~ConexaoAberta()
+{
+    isql_->closeWriteChannel();
+    if (!isql_->waitForFinished(30000))
+        isql_->kill();
+    isql_->waitForFinished();
+}
+
+bool ConexaoAberta::Responde() { return Pergunta("DE NOVO"); }
+
+// A query whose answer carries a mark of its own (isql echoes no statement
+// read from a pipe, so the mark shows only in the answer), then isql's output
+// read until the mark or an error shows: a connection the server cut fails the
+// query, and isql, its input still open, waits for the next one.
+bool ConexaoAberta::Pergunta(const QByteArray& marca)
+{
+    const QByteArray numerada = marca + '-' + QByteArray::number(++consultas_);
+    isql_->write("select '" + numerada + "' from rdb$database;\n");
+    lido_.clear();
+    while (!lido_.contains(numerada) && !lido_.contains("SQLSTATE")) {
+        if (!isql_->waitForReadyRead(30000))
+            break;
+        lido_ += isql_->readAll();
+    }
+    return lido_.contains(numerada) && !lido_.contains("SQLSTATE");
+}

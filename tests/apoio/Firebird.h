@@ -1,6 +1,9 @@
 #pragma once
 // The real Firebird server and gbak.
+#include <QProcess>
 #include <QString>
+
+#include <memory>
 
 // Opens a folder (and the scratch folder above it) to the Firebird server's user,
 // which writes backups and logs when the service manager does the work.
@@ -27,3 +30,25 @@ int ContaClientes(const QString& banco);
 bool RestauraBackup(const QString& backup, const QString& banco);
 // Runs SQL on a database through isql; true on success.
 bool ExecutaSql(const QString& banco, const QByteArray& sql);
+
+// A user's connection to a database, held open while it lives: isql started by
+// the test, reading its statements from a pipe the test keeps open. Connected
+// when the constructor returns (it waits for isql's answer to a first query).
+class ConexaoAberta {
+public:
+    explicit ConexaoAberta(const QString& banco);
+    ~ConexaoAberta();
+    ConexaoAberta(const ConexaoAberta&) = delete;
+    ConexaoAberta& operator=(const ConexaoAberta&) = delete;
+    bool conectada() const { return conectada_; }
+    // True when a new query on this same connection is answered: the server
+    // has not cut it.
+    bool Responde();
+
+private:
+    bool Pergunta(const QByteArray& marca);
+    std::unique_ptr<QProcess> isql_;
+    QByteArray lido_;
+    bool conectada_ = false;
+    int consultas_ = 0;
+};

@@ -144,7 +144,11 @@ protected:
         TFm_Recupera& r = Janela();
         EXPECT_EQ(r.LbCopia->text(), QStringLiteral("[ FALHA ]"));
         EXPECT_TRUE(r.LbCopia->styleSheet().contains(QStringLiteral("#ff0000")));
-        EXPECT_EQ(mensagens.value(1), AlertaFalha);
+        // The alert names the reason first, the one beside "[ FALHA ]", and the
+        // call to the vendor after it.
+        const QString porque = r.LbMotivo->text().mid(QStringLiteral("[ FALHA ] ").size());
+        EXPECT_FALSE(porque.isEmpty());
+        EXPECT_EQ(mensagens.value(1), porque + QStringLiteral("\n\n") + AlertaFalha);
         EXPECT_TRUE(r.relatorio->isVisible());
         EXPECT_FALSE(r.botaoRecuperar->isVisible());
         EXPECT_FALSE(r.botaoFechar->isVisible());
@@ -429,8 +433,9 @@ TEST_F(Recupera, ContaPeloAmbienteECaminhosInteiros)
 }
 
 // The proof passed but the restore over the database failed: the database may be
-// half written, so the proven copy beside it is kept and named.
-TEST_F(Recupera, RestauracaoFinalQueFalhaMantemACopiaValidada)
+// half written. The way back is named (the copy taken before), and the scratch
+// database goes as after a good restore: the backup itself restores again.
+TEST_F(Recupera, RestauracaoFinalQueFalhaNomeiaACopiaEApagaAProvisoria)
 {
     const QString banco = PastaTeste(dir, QStringLiteral("dados")) + QStringLiteral("/BASE.FDB");
     ASSERT_TRUE(GravaArquivo(banco, "the existing database"));
@@ -438,15 +443,59 @@ TEST_F(Recupera, RestauracaoFinalQueFalhaMantemACopiaValidada)
     valores.GBAK = GbakFalso();
     valores.Host.clear();  // a local path: the stand-in writes where gbak would
     const QStringList mensagens = Restaura(Backup(QStringLiteral("copias"), false), banco, {Sim, VerificarProcesso});
-    ConfereFalha(mensagens, QStringLiteral("A base restaurada e validada foi mantida em ") + BancoProvisorio(banco),
+    ConfereFalha(mensagens, QStringLiteral("A base de dados pode ter ficado incompleta: restaure a cópia da base anterior"),
                  QStringLiteral("[ FALHA ] gbak: restore failed, database may be damaged"));
-    EXPECT_EQ(LeArquivo(BancoProvisorio(banco)), QByteArray("restored database\n"));
+    EXPECT_FALSE(QFile::exists(BancoProvisorio(banco)));
     // The way back is named too: the database as it was before gbak began.
     const QStringList copias = ConteudoPasta(destino);
     ASSERT_EQ(copias.size(), 1);
     EXPECT_TRUE(Janela().relatorio->toPlainText().contains(QStringLiteral("Cópia da base anterior: ") + destino
                                                        + QLatin1Char('/') + copias.first()));
     EXPECT_EQ(LeArquivo(destino + QLatin1Char('/') + copias.first()), QByteArray("stand-in backup of ") + banco.toUtf8() + '\n');
+}
+
+// A database in use: after the last warning, the window asks in plain words
+// whether to shut it down for the restore. Shut down, the restore goes through
+// and the database takes connections again; cancelled, the form is back as it
+// was filled in, with why, and the database and its users are untouched.
+TEST_F(Recupera, BaseEmUsoPerguntaAntesDeDesligar)
+{
+    const struct {
+        const char* caso;
+        QString resposta;
+        int linhas;
+    } casos[] = {
+        {"desligar", QStringLiteral("&Desligar a base e restaurar."), LinhasBackup},
+        {"cancelar", QStringLiteral("&Cancelar a restauração."), LinhasExistentes},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString banco = BancoExistente(QStringLiteral("dados%1").arg(++n));
+        ConexaoAberta primeira(banco);
+        ConexaoAberta segunda(banco);
+        ASSERT_TRUE(primeira.conectada() && segunda.conectada());
+        janela = std::make_unique<TFm_Recupera>([this] { return valores; }, programa);
+        const QStringList copiasAntes = ConteudoPasta(destino);
+        const QStringList mensagens = Restaura(Backup(QStringLiteral("copias%1").arg(n), false), banco, {Sim, c.resposta});
+        ASSERT_EQ(mensagens.size(), 2);
+        EXPECT_TRUE(mensagens[1].startsWith(
+            QStringLiteral("A base está em uso por 2 conexões:\nlocalhost:%1\n").arg(banco)))
+            << mensagens[1].toStdString();
+        EXPECT_EQ(ContaClientes(banco), c.linhas);
+        if (c.linhas == LinhasBackup) {
+            ConfereSucesso();
+            EXPECT_FALSE(primeira.Responde());
+            continue;
+        }
+        EXPECT_TRUE(Janela().botaoRecuperar->isVisible());
+        EXPECT_TRUE(Janela().botaoFechar->isVisible());
+        EXPECT_FALSE(Janela().relatorio->isVisible());
+        EXPECT_EQ(Janela().LbNotas->text(), QStringLiteral("Restauração cancelada: a base de dados não foi alterada."));
+        EXPECT_EQ(ConteudoPasta(destino), copiasAntes);
+        EXPECT_TRUE(primeira.Responde());
+        EXPECT_TRUE(segunda.Responde());
+    }
 }
 
 // gbak works on a worker thread: the window's own thread keeps turning (its

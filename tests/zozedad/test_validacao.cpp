@@ -209,6 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Each field is judged on its own, in the window's order.
         CasoValidacao{"CopiasAntesDoCalendario", [](Configuracao& c) { c.Copias = -1; c.ManterMensais = -1; }, true, A::Detalhes,
                       "Copias", CopiasD},
+        CasoValidacao{"CopiasAntesRestauracaoNegativas", [](Configuracao& c) { c.CopiasAntesRestauracao = -1; }, true,
+                      A::Detalhes, "CopiasAntesRestauracao", "Detalhes: cópias da base antes de restaurar não pode ser negativo."},
+        CasoValidacao{"CopiasAntesRestauracaoZeroMantemTodas", [](Configuracao& c) { c.CopiasAntesRestauracao = 0; }, false, {}, {}, ""},
         CasoValidacao{"PortaEmailVaziaAntesDeIncompleta", [](Configuracao& c) { c.EmailPort.clear(); }, true, A::Email, "EmailPort", PortaE},
         CasoValidacao{"PortaEmailEmBrancoNaoEAPadrao", [](Configuracao& c) { c.EmailPort = QStringLiteral(" "); }, true, A::Email, "EmailPort", PortaE},
         CasoValidacao{"PortaEmailTexto", [](Configuracao& c) { c.EmailPort = QStringLiteral("smtp"); }, true, A::Email, "EmailPort", PortaE},

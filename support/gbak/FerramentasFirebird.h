@@ -1,0 +1,32 @@
+#pragma once
+// Firebird's other command-line tools (isql, gfix), found beside the gbak the
+// settings name: the server's own tools, of its version. Debian installs isql as
+// "isql-fb" (another program owns the name isql there).
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The tool named by one of `nomes` in gbak's folder (with gbak's extension, if
+// it has one); else the first name alone, found on the search path. Empty when
+// none is found.
+QString FerramentaAoLadoDoGbak(const QString& gbak, const QStringList& nomes);
+
+QString ProgramaIsql(const QString& gbak);
+QString ProgramaGfix(const QString& gbak);
+
+// What one run of a tool came to.
+struct SaidaFerramenta {
+    bool iniciada = false;  // the program started at all
+    bool ok = false;        // and ended with exit code 0
+    QByteArray saida;       // its output and error output, in the order written
+    // Why it failed, in one line (empty when ok): its own words, or what
+    // kept it from running.
+    QString motivo;
+};
+
+// Runs `programa` with `argumentos` on the administrator's account (carried in
+// its environment, never on its command line), `entrada` on its input.
+SaidaFerramenta RodaFerramenta(const QString& programa, const QStringList& argumentos, const QByteArray& senha,
+                               const std::optional<QByteArray>& entrada = std::nullopt);
