@@ -19,6 +19,8 @@ pkgs=(
   prometheus-node-exporter
   python3-openssl openssh-server
   p7zip-full libssl-dev
+  # The Debian package (scripts/build-deb.sh): debian/rules and its man pages.
+  debhelper dpkg-dev pandoc
 )
 missing=()
 for p in "${pkgs[@]}"; do
