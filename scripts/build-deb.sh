@@ -26,10 +26,15 @@ versao=${versao:-$projeto}
 mkdir -p "$saida"
 saida=$(cd "$saida" && pwd)
 
-trabalho=$(mktemp -d)
+# Always the same folder, so that a compiler cache (ccache) finds the same
+# command lines from one build to the next; one build at a time uses it.
+trabalho=${TMPDIR:-/tmp}/vaultrun-deb-$(id -u)
+exec 9>"$trabalho.lock"
+flock 9
+rm -rf "$trabalho"
 trap 'rm -rf "$trabalho"' EXIT
-fonte=$trabalho/vaultrun-$versao
-mkdir "$fonte"
+fonte=$trabalho/vaultrun
+mkdir -p "$fonte"
 git archive HEAD | tar -x -C "$fonte"
 # One version: the project's line carries it into the programs, the changelog into
 # the package's name and control file.
