@@ -21,6 +21,8 @@ pkgs=(
   p7zip-full libssl-dev
   # The Debian package (scripts/build-deb.sh): debian/rules and its man pages.
   debhelper dpkg-dev pandoc
+  # promtool, for the test of the alert rules shipped with the package.
+  prometheus
 )
 missing=()
 for p in "${pkgs[@]}"; do

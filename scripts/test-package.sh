@@ -26,7 +26,7 @@ fi
 passo "tools"
 scripts/setup-debian.sh
 export DEBIAN_FRONTEND=noninteractive
-ferramentas=(lintian prometheus man-db groff-base systemd)
+ferramentas=(lintian man-db groff-base systemd)
 faltam=()
 for p in "${ferramentas[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltam+=("$p")
