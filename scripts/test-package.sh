@@ -26,7 +26,7 @@ fi
 passo "tools"
 scripts/setup-debian.sh
 export DEBIAN_FRONTEND=noninteractive
-ferramentas=(lintian man-db groff-base systemd)
+ferramentas=(lintian man-db groff-base systemd ccache)
 faltam=()
 for p in "${ferramentas[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltam+=("$p")
@@ -35,6 +35,9 @@ if [ ${#faltam[@]} -gt 0 ]; then
   apt-get install -y --no-install-recommends "${faltam[@]}"
 fi
 scripts/start-firebird.sh
+# The second build differs from the first only in its version: through the
+# compiler cache it recompiles one file.
+export PATH=/usr/lib/ccache:$PATH
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
