@@ -19,6 +19,10 @@ pkgs=(
   prometheus-node-exporter
   python3-openssl openssh-server
   p7zip-full libssl-dev
+  # The Debian package (scripts/build-deb.sh): debian/rules and its man pages.
+  debhelper dpkg-dev pandoc
+  # promtool, for the test of the alert rules shipped with the package.
+  prometheus
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -4,6 +4,7 @@
 #include "core/Validacao.h"
 #include "core/Verificacoes.h"
 #include "nucleo/Erro.h"
+#include "nucleo/Versao.h"
 #include "plataforma/ErroPadrao.h"
 #include "plataforma/Terminal.h"
 #include "plataforma/TextoLocal.h"
@@ -45,7 +46,8 @@ QString Uso()
                           "  Zozedad --definir CHAVE    grava o valor lido da entrada padrão (uma linha) na CHAVE\n"
                           "  Zozedad --mostrar          mostra todas as configurações (senhas como ****)\n"
                           "  Zozedad --testar ")
-        + NomesDosTestes() + QStringLiteral("   testa a conexão com as configurações gravadas\n");
+        + NomesDosTestes() + QStringLiteral("   testa a conexão com as configurações gravadas\n")
+        + QStringLiteral("  Zozedad --version          mostra a versão\n");
 }
 
 int UsoErrado(const QString& motivo)
@@ -229,6 +231,11 @@ std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const QString arquivo = ArquivoConfiguracao();
+    // Asked alone, as of any program; it reads no settings.
+    if (args.size() == 2 && (args[1] == QLatin1String("--version") || args[1] == QLatin1String("-v"))) {
+        Escreve(stdout, QStringLiteral("Zozedad ") + VersaoDoPrograma() + QLatin1Char('\n'));
+        return 0;
+    }
 
     const QCommandLineOption definir(QStringLiteral("definir"), {}, QStringLiteral("CHAVE"));
     const QCommandLineOption mostrar(QStringLiteral("mostrar"));

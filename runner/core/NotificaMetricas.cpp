@@ -5,6 +5,7 @@
 #include "arquivos/Poda.h"
 #include "configuracao/Configuracao.h"
 #include "destinos/Destinos.h"
+#include "nucleo/Versao.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,6 +67,10 @@ QString TextoMetricas(const Metricas& m)
     const auto decimal = [&](const char* nome, const char* ajuda, double valor) {
         linha(nome, ajuda, QString::number(valor, 'f', 3));
     };
+    // Which version wrote the file, as a label: a fleet's dashboard shows it per server.
+    t += Medida(QStringLiteral("vaultrun_build_info"), QStringLiteral("The version of Vaultrun that wrote this file (always 1)."))
+        + QStringLiteral("vaultrun_build_info") + rotulo + QStringLiteral(",version=\"") + ValorRotulo(VersaoDoPrograma())
+        + QStringLiteral("\"} 1\n");
     inteiro("vaultrun_last_run_timestamp_seconds", "When the last run ended, in Unix seconds.", m.ultimaExecucao);
     inteiro("vaultrun_last_run_success", "1 when the last run went well, 0 when it failed.", m.sucesso ? 1 : 0);
     inteiro("vaultrun_last_success_timestamp_seconds", "When the last good run ended, in Unix seconds; 0 if none.",

@@ -1,5 +1,7 @@
 #include "OpcoesExecucao.h"
 
+#include "nucleo/Versao.h"
+
 #include <QCommandLineParser>
 
 namespace {
@@ -44,7 +46,7 @@ OpcoesExecucao LeOpcoesExecucao(const QStringList& argumentos)
     }
     if (leitor.isSet(versao)) {
         o.acao = OpcoesExecucao::Acao::Versao;
-        o.texto = QStringLiteral("Vaultrun " VAULTRUN_VERSAO "\n");
+        o.texto = QStringLiteral("Vaultrun ") + VersaoDoPrograma() + QLatin1Char('\n');
         return o;
     }
     o.semJanela = leitor.isSet(semJanela);

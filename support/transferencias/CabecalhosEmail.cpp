@@ -1,5 +1,7 @@
 #include "transferencias/CabecalhosEmail.h"
 
+#include "nucleo/Versao.h"
+
 #include <QHostInfo>
 #include <QRandomGenerator>
 
@@ -58,6 +60,5 @@ QByteArray IdentificadorMensagem(const QString& enderecoRemetente)
 
 QByteArray ProgramaEmail()
 {
-    // The build passes the project's name and version (CMake's project()).
-    return QByteArrayLiteral(VAULTRUN_PROGRAMA);
+    return "Vaultrun " + VersaoDoPrograma().toLatin1();
 }

@@ -4,7 +4,9 @@
 #include "apoio/Processos.h"
 #include "apoio/Texto.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -34,6 +36,35 @@ TEST(Agendamento, UnidadesSystemdValidas)
 
     EXPECT_EQ(Executa(analisador, {QStringLiteral("verify"), servico, timer}, &saida), 0) << saida.constData();
     EXPECT_FALSE(saida.contains("nvalid")) << saida.constData();
+}
+
+// A staged install (DESTDIR, as a package build makes one) writes the service
+// under DESTDIR and nowhere else, and the service still names the folder the
+// programs will run from.
+TEST(Agendamento, InstalacaoPreparadaFicaSobDestdir)
+{
+    QTemporaryDir dir;
+    const QString preparo = PastaTeste(dir, QStringLiteral("preparo"));
+    // A folder this machine does not have: the install must not create it.
+    const QString prefixo = QStringLiteral("/nao-existe/vaultrun-preparado");
+    ASSERT_FALSE(QFileInfo::exists(prefixo));
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("DESTDIR"), preparo);
+    QByteArray saida;
+    const int codigo = Executa(QStringLiteral("cmake"),
+                               {QStringLiteral("--install"), QStringLiteral(VAULTRUN_BUILD_DIR), QStringLiteral("--prefix"), prefixo},
+                               &saida, {}, ambiente);
+    const bool vazou = QFileInfo::exists(prefixo);
+    if (vazou)
+        QDir(QStringLiteral("/nao-existe")).removeRecursively();
+    ASSERT_EQ(codigo, 0) << saida.constData();
+    EXPECT_FALSE(vazou) << "the install wrote outside DESTDIR";
+    const QString pasta = preparo + prefixo;
+    EXPECT_TRUE(QFileInfo(pasta + QStringLiteral("/Vaultrun")).isExecutable());
+    EXPECT_TRUE(QFileInfo::exists(pasta + QStringLiteral("/vaultrun.timer")));
+    const QByteArray unidade = LeArquivo(pasta + QStringLiteral("/vaultrun.service"));
+    EXPECT_TRUE(unidade.contains("\nExecStart=\"" + prefixo.toUtf8() + "/Vaultrun\"\n")) << unidade.constData();
+    EXPECT_TRUE(unidade.contains("\nWorkingDirectory=" + prefixo.toUtf8() + "\n")) << unidade.constData();
 }
 
 }

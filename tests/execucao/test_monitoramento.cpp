@@ -11,6 +11,7 @@
 #include "apoio/Processos.h"
 #include "apoio/ProgressoGravador.h"
 #include "apoio/Servidores.h"
+#include "nucleo/Versao.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -321,6 +322,8 @@ TEST(Metricas, ExportadorDoNoLeOArquivo)
     EXPECT_FALSE(c.contains(QStringLiteral("vaultrun_offsite_success"))) << "no destination is configured";
     EXPECT_TRUE(c.contains(QStringLiteral("# TYPE vaultrun_last_run_success gauge")));
     EXPECT_TRUE(c.contains(QStringLiteral("# HELP vaultrun_archives_kept ")));
+    EXPECT_EQ(v(c, "vaultrun_build_info", QStringLiteral("{database=\"BASE\",version=\"") + VersaoDoPrograma() + QStringLiteral("\"}")), 1)
+        << c.toStdString();
 
     // 2. The backup is made but the FTP copy fails: a failed run, its archive kept.
     QThread::sleep(1);

@@ -5,6 +5,7 @@
 #include "ProgramaZozedad.h"
 #include "apoio/Instalacao.h"
 #include "configuracao/Configuracao.h"
+#include "nucleo/Versao.h"
 
 #include <QDir>
 #include <QFile>
@@ -296,6 +297,8 @@ TEST_F(LinhaDeComando, UsoErrado)
         {QStringLiteral("GBAK")},
         {QStringLiteral("--")},
         {QStringLiteral("--mostrar=1")},
+        // --version is asked alone.
+        {QStringLiteral("--version"), QStringLiteral("--mostrar")},
         // Qt's own options are no business of the command line, and no window
         // opens for them.
         {QStringLiteral("-platform"), QStringLiteral("offscreen")},
@@ -308,6 +311,20 @@ TEST_F(LinhaDeComando, UsoErrado)
         EXPECT_TRUE(s.erros.contains("Uso:")) << s.erros.constData();
         EXPECT_TRUE(s.saida.isEmpty()) << s.saida.constData();
         EXPECT_EQ(LeArquivo(arquivo), Inicial);
+    }
+}
+
+// The version the project carries, asked alone as of any program: no settings
+// read, none written.
+TEST_F(LinhaDeComando, Versao)
+{
+    for (const char* opcao : {"--version", "-v"}) {
+        SCOPED_TRACE(opcao);
+        const Saida s = Roda({QLatin1String(opcao)});
+        EXPECT_EQ(s.codigo, 0) << s.erros.constData();
+        EXPECT_EQ(QString::fromUtf8(s.saida), QStringLiteral("Zozedad ") + VersaoDoPrograma() + QLatin1Char('\n'));
+        EXPECT_TRUE(s.erros.isEmpty()) << s.erros.constData();
+        EXPECT_FALSE(QFile::exists(arquivo));
     }
 }
 
