@@ -8,6 +8,7 @@
 // the database as it stands is backed up into the backups' folder, so a restore
 // of the wrong file can be undone. Every run is judged by gbak's exit code and
 // its report together.
+#include "arquivos/ArquivoZip.h"
 #include "gbak/ComandoGbak.h"
 
 #include <QByteArray>
@@ -28,6 +29,7 @@ struct PedidoRestauracao {
     QString destino;              // the backups' folder: receives the copy of the database replaced;
                                   // a relative one is taken from pastaPrograma, as the runner takes it
     QByteArray senhaZip;          // opens an encrypted archive, in clear; may be empty
+    OrigemSenhaZip origemSenhaZip = OrigemSenhaZip::Configuracao;  // named when it does not open it
     // Shown before each stage ("[ Descompactando arquivo ]", ...).
     std::function<void(const QString&)> etapa;
 };
