@@ -301,7 +301,9 @@ std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
             return UsoErrado(QStringLiteral("--banco precisa do CAMINHO da base de dados."));
         OpcoesRestauracao opcoes;
         opcoes.servidor = doServidor;
-        opcoes.arquivo = posicionais.value(0);
+        // A local file is named as this shell sees it; a server's name as it is.
+        opcoes.arquivo = doServidor || posicionais.isEmpty() ? posicionais.value(0)
+                                                             : QFileInfo(posicionais.first()).absoluteFilePath();
         opcoes.banco = leitor.value(banco);
         opcoes.sim = leitor.isSet(sim);
         return RestauraPelaLinhaDeComando(opcoes, arquivo, pastaPrograma);

@@ -213,6 +213,7 @@ void TFm_Recupera::Status(const QString& texto, const QColor& cor)
 {
     LbCopia->setText(texto);
     LbCopia->setStyleSheet(QStringLiteral("color: %1;").arg(cor.name()));
+    emit statusMudou(texto);
 }
 
 bool TFm_Recupera::UltimoAviso(const QString& arquivo, const QString& data)

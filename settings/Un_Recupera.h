@@ -83,6 +83,8 @@ signals:
     // A search that ended without a restore: nothing found, the choice or the
     // last warning declined, or the fetch refused (its reason shown).
     void buscaTerminada();
+    // Each text the status line shows, as it is shown.
+    void statusMudou(const QString& texto);
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
