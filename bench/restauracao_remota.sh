@@ -42,8 +42,9 @@ cp "$program" "$work/inst/Zozedad"
 printf '[Sistema]\r\nGBAK=/usr/bin/gbak\r\nHost=localhost:\r\nOrigem=%s\r\nDestino=%s/\r\nFTPHost=127.0.0.1\r\nFTPPort=%s\r\nFTPUser=copias\r\nFTPDir=copias\r\n' \
   "$work/dados/ALVO.FDB" "$work/copias" "$porta" > "$work/inst/CONFIG.ini"
 # Passwords go through the tool, which scrambles them as the window does.
-echo bluefjord | "$work/inst/Zozedad" --definir SYSDBAPass > /dev/null
+# (the FTP account's first: without its password the account is incomplete).
 echo segredo | "$work/inst/Zozedad" --definir FTPPass > /dev/null
+echo bluefjord | "$work/inst/Zozedad" --definir SYSDBAPass > /dev/null
 
 agora() { date +%s.%N; }
 export ISC_USER=sysdba ISC_PASSWORD=bluefjord
