@@ -94,9 +94,8 @@ bool Confirma(bool sim, const QString& pergunta)
 
 // The archive chosen among the destinations' (the newest, or the one named),
 // or the exit code when there is none.
-std::variant<ArquivoVisto, int> Escolhe(const Configuracao& cfg, const QString& arquivoConfiguracao, const QString& nome)
+std::variant<ArquivoVisto, int> Escolhe(ListaDestinos& destinos, const QString& nome)
 {
-    ListaDestinos destinos = DestinosDe(cfg, arquivoConfiguracao);
     EscreveLinhaNoErroPadrao(QStringLiteral("[ Listando arquivos nos servidores ]"));
     const ArquivosVistos vistos = ArquivosNosDestinos(destinos);
     MostraFalhas(vistos);
@@ -144,11 +143,11 @@ int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const QString& a
     QString descricao = opcoes.arquivo;
     QString data = DataDoBackup(opcoes.arquivo);
     if (opcoes.servidor) {
-        const std::variant<ArquivoVisto, int> escolha = Escolhe(cfg, arquivoConfiguracao, opcoes.arquivo);
+        ListaDestinos destinos = DestinosDe(cfg, arquivoConfiguracao);
+        const std::variant<ArquivoVisto, int> escolha = Escolhe(destinos, opcoes.arquivo);
         if (const int* codigo = std::get_if<int>(&escolha))
             return *codigo;
         const ArquivoVisto& escolhido = std::get<ArquivoVisto>(escolha);
-        ListaDestinos destinos = DestinosDe(cfg, arquivoConfiguracao);
         ProgressoNoTerminal progresso;
         buscado = BuscaEVerifica(destinos, {escolhido, pastaPrograma, cfg.ZipSenha, OrigemSenhaZip::Configuracao}, progresso);
         if (!buscado.ok)

@@ -248,7 +248,9 @@ PedidoRestauracao TFm_Recupera::PedidoDoFormulario(const Configuracao& valores) 
 void TFm_Recupera::Ocupa(bool ocupado)
 {
     restaurando_ = ocupado;
+    // One piece of work at a time: no restore starts under a search.
     BtBuscar->setEnabled(!ocupado);
+    botaoRecuperar->setEnabled(!ocupado);
 }
 
 void TFm_Recupera::Recupera()

@@ -48,7 +48,7 @@ QString UltimoAviso(const QString& banco, const QString& arquivo, const QString&
         .arg(banco, arquivo, data);
 }
 
-class RecuperaServidor : public ::testing::Test {
+class BuscaNaJanela : public ::testing::Test {
 protected:
     // A real backup of LinhasBackup rows, packed with the old password.
     static inline std::unique_ptr<QTemporaryDir> origem;
@@ -143,6 +143,7 @@ protected:
         QObject::connect(&r, &TFm_Recupera::restauracaoTerminada, &laco, &QEventLoop::quit);
         QObject::connect(&r, &TFm_Recupera::buscaTerminada, &laco, &QEventLoop::quit);
         r.BtBuscar->click();
+        EXPECT_FALSE(r.botaoRecuperar->isEnabled()) << "no restore starts under a search";
         laco.exec();
         QObject::disconnect(anota);
         EXPECT_TRUE(dialogos.inesperados.isEmpty()) << dialogos.inesperados.join(QLatin1Char('|')).toStdString();
@@ -159,7 +160,7 @@ protected:
 // first; the chosen one is fetched (its progress on the status line), named in
 // the last warning with its destination and date, and restored with the
 // password of the window's box.
-TEST_F(RecuperaServidor, ArquivoEscolhidoEBuscadoERestaurado)
+TEST_F(BuscaNaJanela, ArquivoEscolhidoEBuscadoERestaurado)
 {
     IniciaServidor();
     QStringList lista, status;
@@ -179,7 +180,7 @@ TEST_F(RecuperaServidor, ArquivoEscolhidoEBuscadoERestaurado)
 
 // Declined at the list or at the last warning, or refused because the server's
 // copy is damaged: the database is as it was, and the fetched copy is gone.
-TEST_F(RecuperaServidor, RecusadaOuDanificadaNadaMudaENadaSobra)
+TEST_F(BuscaNaJanela, RecusadaOuDanificadaNadaMudaENadaSobra)
 {
     IniciaServidor();
     {
@@ -214,7 +215,7 @@ TEST_F(RecuperaServidor, RecusadaOuDanificadaNadaMudaENadaSobra)
 // that opens the archive: an archive made with an older password opens once it
 // is typed there; a wrong one is said to be wrong, naming the box, and the
 // database stays as it was.
-TEST_F(RecuperaServidor, SenhaDaJanelaAbreArquivoAntigoEAErradaDizQue)
+TEST_F(BuscaNaJanela, SenhaDaJanelaAbreArquivoAntigoEAErradaDizQue)
 {
     const QString arquivo = PastaTeste(dir, QStringLiteral("copias")) + QLatin1Char('/') + Antigo;
     valores.ZipSenha = SenhaNova;
