@@ -88,8 +88,10 @@ ArquivoBuscado BuscaEVerifica(ListaDestinos& destinos, const PedidoBusca& pedido
         r.motivo = QStringLiteral("Não foi possível criar a pasta %1.").arg(pasta);
         return r;
     }
-    // The copy is the database: nobody else reads it while it waits here.
+    // The copy is the database: nobody else reads it while it waits here. What an
+    // earlier fetch left (a program that was killed) goes first.
     QFile::setPermissions(pasta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    LimpaPasta(pasta);
     const QString arquivo = pasta + escolhido.nome.nome;
 
     progresso.etapa(QStringLiteral("[ Buscando %1 em %2 ]").arg(escolhido.nome.nome, escolhido.origem));
@@ -97,7 +99,6 @@ ArquivoBuscado BuscaEVerifica(ListaDestinos& destinos, const PedidoBusca& pedido
     ResultadoTransferencia busca;
     {
         // The fetch writes through a temporary beside the file: it starts owner-only.
-        QFile::remove(arquivo);
         ReservaSoDoDono reserva(arquivo);
         busca = destino->busca(escolhido.nome.nome, arquivo);
         if (busca.ok)

@@ -126,6 +126,9 @@ TEST_P(BuscaDeCadaDestino, ListaBuscaERestaura)
     EXPECT_EQ(vistos.arquivos[1].tamanho, QFileInfo(arquivoSimples).size());
     EXPECT_EQ(DataDoArquivo(vistos.arquivos[0]), QStringLiteral("05/02/2024 22:10"));
 
+    // What a fetch that was killed left behind.
+    ASSERT_TRUE(QDir().mkpath(PastaBuscados(programa)));
+    ASSERT_TRUE(GravaArquivo(PastaBuscados(programa) + Antigo, "a fetch cut short"));
     ProgressoGravador progresso;
     const ArquivoBuscado buscado =
         BuscaEVerifica(destinos, {vistos.arquivos[0], programa, SenhaZip, OrigemSenhaZip::Configuracao}, progresso);
