@@ -37,9 +37,8 @@ QFont Negrito(QFont f)
     return f;
 }
 
-// A fetch's stages and byte counts on the window's status line. Called on the
-// worker: each text reaches the window queued, by the application, so a window
-// destroyed meanwhile is only looked at on its own thread.
+// A fetch's stages and byte counts as texts for the window's status line
+// (called on the worker).
 class ProgressoNaJanela : public SaidaProgresso {
 public:
     explicit ProgressoNaJanela(std::function<void(const QString&)> mostra) : mostra_(std::move(mostra)) {}
@@ -245,6 +244,17 @@ PedidoRestauracao TFm_Recupera::PedidoDoFormulario(const Configuracao& valores) 
     return pedido;
 }
 
+std::function<void(const QString&)> TFm_Recupera::StatusDoTrabalho()
+{
+    // Stage texts reach the window queued, ahead of the work's outcome. They go
+    // by the application, so a window destroyed meanwhile is only looked at on
+    // its own thread.
+    return [vivo = QPointer<TFm_Recupera>(this)](const QString& texto) {
+        QMetaObject::invokeMethod(
+            qApp, [vivo, texto] { if (vivo) vivo->Status(texto, Verde); }, Qt::QueuedConnection);
+    };
+}
+
 void TFm_Recupera::Ocupa(bool ocupado)
 {
     restaurando_ = ocupado;
@@ -270,14 +280,8 @@ void TFm_Recupera::IniciaRestauracao(const PedidoRestauracao& pedidoFormulario, 
     botaoRecuperar->hide();
     botaoFechar->hide();
     PedidoRestauracao pedido = pedidoFormulario;
-    // The restore runs on a worker thread while this window keeps painting; its
-    // stage texts reach the window queued, ahead of its outcome. They go by the
-    // application, so a window destroyed meanwhile is only looked at on its own
-    // thread.
-    pedido.etapa = [vivo = QPointer<TFm_Recupera>(this)](const QString& texto) {
-        QMetaObject::invokeMethod(
-            qApp, [vivo, texto] { if (vivo) vivo->Status(texto, Verde); }, Qt::QueuedConnection);
-    };
+    // The restore runs on a worker thread while this window keeps painting.
+    pedido.etapa = StatusDoTrabalho();
     Ocupa(true);
     IniciaTrabalho(
         this,
@@ -344,10 +348,7 @@ void TFm_Recupera::Busca(const ArquivoVisto& escolhido)
     botaoRecuperar->hide();
     botaoFechar->hide();
     Ocupa(true);
-    auto mostra = [vivo = QPointer<TFm_Recupera>(this)](const QString& texto) {
-        QMetaObject::invokeMethod(
-            qApp, [vivo, texto] { if (vivo) vivo->Status(texto, Verde); }, Qt::QueuedConnection);
-    };
+    auto mostra = StatusDoTrabalho();
     IniciaTrabalho(
         this,
         [valores, arquivoConfiguracao, pedido, mostra] {

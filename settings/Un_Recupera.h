@@ -104,6 +104,8 @@ private:
     void IniciaRestauracao(const PedidoRestauracao& pedido, const ArquivoBuscado& buscado);
     void Busca(const ArquivoVisto& escolhido);
     void Ocupa(bool ocupado);
+    // Shows a worker's stage text on the status line, from any thread.
+    std::function<void(const QString&)> StatusDoTrabalho();
 
     std::function<Configuracao()> valores_;
     QString pastaPrograma_;

@@ -178,6 +178,37 @@ TEST_F(BuscaNaJanela, ArquivoEscolhidoEBuscadoERestaurado)
     EXPECT_FALSE(SobrouAlgo());
 }
 
+// Nothing to choose from: no destination that keeps copies it can list, or one
+// that does not answer; the alert says which, and the form stays as it was.
+TEST_F(BuscaNaJanela, NadaParaEscolherDizPorQue)
+{
+    const struct {
+        const char* caso;
+        QString host;
+        int porta;
+        QString inicio;  // of the alert
+    } casos[] = {
+        {"nenhum destino", QString(), 0, QStringLiteral("Nenhum destino configurado guarda cópias que possam ser listadas.")},
+        {"servidor que não responde", QStringLiteral("127.0.0.1"), PortaRecusada(),
+         QStringLiteral("Nenhum arquivo desta base de dados foi encontrado nos servidores.\nFTP: ")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        valores.FTPHost = c.host;
+        valores.FTPPort = QString::number(c.porta);
+        valores.FTPUser = QStringLiteral("copias");
+        Configuracao gravada = valores;
+        GravaConfiguracao(programa + QStringLiteral("CONFIG.ini"), gravada);
+        const QStringList mensagens = Busca(0, {QStringLiteral("&Ok")});
+        ASSERT_EQ(mensagens.size(), 1);
+        EXPECT_TRUE(mensagens[0].startsWith(c.inicio)) << mensagens[0].toStdString();
+        EXPECT_TRUE(janela->botaoRecuperar->isVisible());
+        EXPECT_TRUE(janela->botaoRecuperar->isEnabled());
+        EXPECT_EQ(janela->LbCopia->text(), QString());
+    }
+    EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
+}
+
 // Declined at the list or at the last warning, or refused because the server's
 // copy is damaged: the database is as it was, and the fetched copy is gone.
 TEST_F(BuscaNaJanela, RecusadaOuDanificadaNadaMudaENadaSobra)
