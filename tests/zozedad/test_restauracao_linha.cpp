@@ -249,9 +249,13 @@ TEST_F(RestauracaoLinha, CodigosDeSaida)
         }
     }
 
+    // A new machine: no database there yet, so nothing to copy first.
     SCOPED_TRACE("--banco");
     const Saida s = Roda({r, sv, Novo, QStringLiteral("--banco"), outra, sim});
     EXPECT_EQ(s.codigo, 0) << s.erros.constData();
+    EXPECT_TRUE(QString::fromUtf8(s.erros).contains(
+        QStringLiteral("Cópia da base anterior: nenhuma, a base de dados localhost:%1 ainda não existe.").arg(outra)))
+        << s.erros.constData();
     EXPECT_EQ(ContaClientes(outra), LinhasBackup);
     EXPECT_EQ(ContaClientes(banco), LinhasExistentes) << "Origem is left alone";
 }
