@@ -225,9 +225,15 @@ TEST_F(BuscaRemota, FalhaDeListagemENomeadaELocaisJuntos)
     cfg.FTPUser = QStringLiteral("copias");
     cfg.FTPPass = "x";
     cfg.Origem = banco;
+    // A mailbox cannot be listed: not a place that failed, not a place at all.
+    cfg.EmailSMTP = QStringLiteral("127.0.0.1");
+    cfg.EmailDest = QStringLiteral("suporte@cliente.com.br");
+    cfg.EmailAnexo = true;
     GravaConfiguracao(config, cfg);
     ListaDestinos destinos = DestinosDe(LeConfiguracao(config), config);
+    ASSERT_EQ(destinos.size(), 2u);
     const ArquivosVistos remotos = ArquivosNosDestinos(destinos);
+    EXPECT_EQ(remotos.lugares, 1);
     ASSERT_EQ(remotos.falhas.size(), 1);
     EXPECT_EQ(remotos.falhas[0].origem, QStringLiteral("FTP"));
     EXPECT_FALSE(remotos.falhas[0].motivo.isEmpty());
