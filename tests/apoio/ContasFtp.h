@@ -7,12 +7,14 @@
 #include <QString>
 
 #include <memory>
+#include <ostream>
 
 struct Configuracao;
 
 enum class ProtocoloTeste { Ftp, Ftps, Sftp };
 
 const char* NomeProtocolo(ProtocoloTeste protocolo);
+inline void PrintTo(ProtocoloTeste protocolo, std::ostream* os) { *os << NomeProtocolo(protocolo); }
 
 struct ContaFtpTeste {
     std::unique_ptr<ServidorTeste> servidor;  // null when the peer cannot start here (SFTP without root)
