@@ -82,7 +82,6 @@ TFm_Recupera::TFm_Recupera(std::function<Configuracao()> valores, const QString&
       pastaPrograma_(pastaPrograma),
       arquivoConfiguracao_(pastaPrograma + QStringLiteral("CONFIG.ini"))
 {
-    EscolheArquivo = [this](const ArquivosVistos& vistos) { return EscolheNoDialogo(this, vistos); };
     setObjectName(QStringLiteral("Fm_Recupera"));
     setWindowTitle(QStringLiteral("Recuperar backup"));
 
@@ -326,7 +325,7 @@ void TFm_Recupera::BuscaNoServidor()
                 emit buscaTerminada();
                 return;
             }
-            const std::optional<ArquivoVisto> escolhido = EscolheArquivo(vistos);
+            const std::optional<ArquivoVisto> escolhido = EscolheNoDialogo(this, vistos);
             if (!escolhido) {
                 emit buscaTerminada();
                 return;

@@ -39,13 +39,11 @@ public:
     // The form afresh from the settings as they stand (each time the window opens).
     void PreencheFormulario();
     // "Buscar no servidor": lists the archives of the destinations on a worker
-    // thread, lets the operator choose one (EscolheArquivo), fetches and checks it
+    // thread, lets the operator choose one (TDialogoBusca), fetches and checks it
     // on a worker thread with its progress on the status line, then continues as
     // with a local archive: the last warning, the restore. The fetched copy is
     // removed afterwards, however it went (also when the warning is declined).
     void BuscaNoServidor();
-    // The choice among the archives listed; the dialog unless a test sets another.
-    std::function<std::optional<ArquivoVisto>(const ArquivosVistos&)> EscolheArquivo;
     // The restore the form asks for, after the last warning ("Recuperar backup").
     // It runs on a worker thread; its outcome is shown when it ends, and then
     // restauracaoTerminada is emitted.
