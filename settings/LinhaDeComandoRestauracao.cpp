@@ -151,7 +151,7 @@ int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const QString& a
         ProgressoNoTerminal progresso;
         buscado = BuscaEVerifica(destinos, {escolhido, pastaPrograma, cfg.ZipSenha, OrigemSenhaZip::Configuracao}, progresso);
         if (!buscado.ok)
-            return Erro(Falhou, buscado.motivo + QStringLiteral(" A base de dados não foi alterada."));
+            return Erro(Falhou, buscado.motivo + QStringLiteral("\nA base de dados não foi alterada."));
         descricao = QStringLiteral("%1 (%2)").arg(escolhido.nome.nome, escolhido.origem);
         data = DataDoArquivo(escolhido);
     }
