@@ -1,4 +1,5 @@
 #include "LinhaDeComando.h"
+#include "LinhaDeComandoRestauracao.h"
 
 #include "configuracao/Configuracao.h"
 #include "core/Validacao.h"
@@ -6,6 +7,7 @@
 #include "nucleo/Erro.h"
 #include "nucleo/Versao.h"
 #include "plataforma/ErroPadrao.h"
+#include "plataforma/Plataforma.h"
 #include "plataforma/Terminal.h"
 #include "plataforma/TextoLocal.h"
 
@@ -46,8 +48,20 @@ QString Uso()
                           "  Zozedad --definir CHAVE    grava o valor lido da entrada padrão (uma linha) na CHAVE\n"
                           "  Zozedad --mostrar          mostra todas as configurações (senhas como ****)\n"
                           "  Zozedad --testar ")
-        + NomesDosTestes() + QStringLiteral("   testa a conexão com as configurações gravadas\n")
-        + QStringLiteral("  Zozedad --version          mostra a versão\n");
+        + NomesDosTestes()
+        + QStringLiteral("   testa a conexão com as configurações gravadas\n"
+                         "  Zozedad --listar           lista os arquivos de backup desta base: os da pasta Destino e\n"
+                         "                             os de cada servidor (origem, nome, data, bytes)\n"
+                         "  Zozedad --restaurar ARQUIVO\n"
+                         "                             restaura um backup local (.bkp ou .bkp.zip)\n"
+                         "  Zozedad --restaurar --servidor [NOME]\n"
+                         "                             busca nos servidores o arquivo mais recente (ou NOME),\n"
+                         "                             verifica-o e o restaura\n"
+                         "      --banco CAMINHO        restaura sobre esta base em vez de Origem\n"
+                         "      --sim                  não pergunta (para scripts); sem ela a confirmação é pedida\n"
+                         "                             no terminal\n"
+                         "  Zozedad --version          mostra a versão\n"
+                         "Saída: 0 feito; 1 falha ou cancelado; 2 argumento errado.\n");
 }
 
 int UsoErrado(const QString& motivo)
@@ -240,10 +254,19 @@ std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
     const QCommandLineOption definir(QStringLiteral("definir"), {}, QStringLiteral("CHAVE"));
     const QCommandLineOption mostrar(QStringLiteral("mostrar"));
     const QCommandLineOption testar(QStringLiteral("testar"), {}, QStringLiteral("teste"));
+    const QCommandLineOption listar(QStringLiteral("listar"));
+    const QCommandLineOption restaurar(QStringLiteral("restaurar"));
+    // What --restaurar takes besides its file or name.
+    const QCommandLineOption servidor(QStringLiteral("servidor"));
+    const QCommandLineOption banco(QStringLiteral("banco"), {}, QStringLiteral("CAMINHO"));
+    const QCommandLineOption sim(QStringLiteral("sim"));
+    const QStringList conhecidas{QStringLiteral("--definir"), QStringLiteral("--mostrar"), QStringLiteral("--testar"),
+                                 QStringLiteral("--listar"),  QStringLiteral("--restaurar"), QStringLiteral("--servidor"),
+                                 QStringLiteral("--banco"),   QStringLiteral("--sim")};
     QCommandLineParser leitor;
     // "-definir" is seven unknown one-letter options, not a long one.
     leitor.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    leitor.addOptions({definir, mostrar, testar});
+    leitor.addOptions({definir, mostrar, testar, listar, restaurar, servidor, banco, sim});
 
     if (!leitor.parse(args)) {
         // Either an option we do not have, or a verb that wants a value and is the
@@ -256,8 +279,7 @@ std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
         }
         for (const QString& a : args.mid(1)) {
             const QString nome = a.section(QLatin1Char('='), 0, 0);
-            if (a.startsWith(QLatin1Char('-')) && nome != QLatin1String("--definir") && nome != QLatin1String("--mostrar")
-                && nome != QLatin1String("--testar"))
+            if (a.startsWith(QLatin1Char('-')) && !conhecidas.contains(nome))
                 return UsoErrado(QStringLiteral("Opção desconhecida: %1").arg(a));
         }
         return UsoErrado(QStringLiteral("Opção desconhecida: %1").arg(leitor.unknownOptionNames().constFirst()));
@@ -268,6 +290,31 @@ std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
     const QStringList verbos = leitor.optionNames();
     if (verbos.isEmpty())
         return UsoErrado(QStringLiteral("Opção desconhecida: %1").arg(args.value(1)));
+    const QString pastaPrograma = PastaPrograma();
+    if (leitor.isSet(restaurar)) {
+        // --restaurar with what it takes, each once: a file, or --servidor and at
+        // most a name; --banco, --sim.
+        const QStringList posicionais = leitor.positionalArguments();
+        const bool doServidor = leitor.isSet(servidor);
+        for (const QString& v : verbos)
+            if (verbos.count(v) > 1 || !QStringList{QStringLiteral("restaurar"), QStringLiteral("servidor"),
+                                                    QStringLiteral("banco"), QStringLiteral("sim")}
+                                            .contains(v))
+                return UsoErrado(QStringLiteral("Argumentos errados para --restaurar."));
+        if (posicionais.size() > 1 || (!doServidor && posicionais.isEmpty()))
+            return UsoErrado(doServidor ? QStringLiteral("--restaurar --servidor aceita no máximo um NOME de arquivo.")
+                                        : QStringLiteral("Informe o ARQUIVO a restaurar, ou --servidor."));
+        if (leitor.isSet(banco) && leitor.value(banco).trimmed().isEmpty())
+            return UsoErrado(QStringLiteral("--banco precisa do CAMINHO da base de dados."));
+        OpcoesRestauracao opcoes;
+        opcoes.servidor = doServidor;
+        // A local file is named as this shell sees it; a server's name as it is.
+        opcoes.arquivo = doServidor || posicionais.isEmpty() ? posicionais.value(0)
+                                                             : QFileInfo(posicionais.first()).absoluteFilePath();
+        opcoes.banco = leitor.value(banco);
+        opcoes.sim = leitor.isSet(sim);
+        return RestauraPelaLinhaDeComando(opcoes, arquivo, pastaPrograma);
+    }
     const QString verbo = QStringLiteral("--") + verbos.constFirst();
     const bool sozinho = verbos.size() == 1 && leitor.positionalArguments().isEmpty();
     if (verbo == QLatin1String("--testar"))
@@ -276,5 +323,9 @@ std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
         return UsoErrado(QStringLiteral("Argumentos errados para %1.").arg(verbo));
     if (verbo == QLatin1String("--mostrar"))
         return Mostra(arquivo);
+    if (verbo == QLatin1String("--listar"))
+        return ListaPelaLinhaDeComando(arquivo, pastaPrograma);
+    if (verbo != QLatin1String("--definir"))  // --servidor, --banco, --sim belong to --restaurar
+        return UsoErrado(QStringLiteral("%1 só vale com --restaurar.").arg(verbo));
     return Define(arquivo, leitor.value(definir));
 }

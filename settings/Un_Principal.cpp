@@ -313,6 +313,7 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
     // The restore window takes the settings as the boxes hold them when it needs
     // them, saved or not.
     Fm_Recupera = new TFm_Recupera([this] { return ValoresDosCampos(); }, pasta, this);
+    Fm_Recupera->DefineArquivoConfiguracao(arquivoConfig_);
     Fm_Historico = new TFm_Historico([this] { return ValoresDosCampos(); }, pasta, this);
     MontaBotoesTeste(this);
     CarregaConfiguracao();

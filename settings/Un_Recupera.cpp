@@ -2,6 +2,7 @@
 
 #include "procedimento/Restauracao.h"
 #include "janelas/CamposFoco.h"
+#include "janelas/DialogoBusca.h"
 #include "janelas/Confirma.h"
 #include "janelas/Icones.h"
 #include "janelas/Nomeado.h"
@@ -9,11 +10,13 @@
 #include "janelas/TeclaEnter.h"
 #include "nucleo/Trabalho.h"
 #include "plataforma/TextoLocal.h"
+#include "progresso/SaidaProgresso.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,10 +37,50 @@ QFont Negrito(QFont f)
     return f;
 }
 
+// A fetch's stages and byte counts as texts for the window's status line
+// (called on the worker).
+class ProgressoNaJanela : public SaidaProgresso {
+public:
+    explicit ProgressoNaJanela(std::function<void(const QString&)> mostra) : mostra_(std::move(mostra)) {}
+    void etapa(const QString& texto) override
+    {
+        etapa_ = texto;
+        ultimo_ = -1;
+        mostra_(texto);
+    }
+    void tempo(int, int) override {}
+    void bytes(qint64 feito, qint64 total) override
+    {
+        if (total <= 0)
+            return;
+        const int porcento = int(feito * 100 / total);
+        if (porcento == ultimo_)
+            return;
+        ultimo_ = porcento;
+        mostra_(QStringLiteral("%1 %2%").arg(etapa_).arg(porcento));
+    }
+
+private:
+    std::function<void(const QString&)> mostra_;
+    QString etapa_;
+    int ultimo_ = -1;
+};
+
+std::optional<ArquivoVisto> EscolheNoDialogo(QWidget* pai, const ArquivosVistos& vistos)
+{
+    TDialogoBusca dialogo(vistos, pai);
+    if (dialogo.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialogo.escolhido();
+}
+
 }  // namespace
 
 TFm_Recupera::TFm_Recupera(std::function<Configuracao()> valores, const QString& pastaPrograma, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), valores_(std::move(valores)), pastaPrograma_(pastaPrograma)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
+      valores_(std::move(valores)),
+      pastaPrograma_(pastaPrograma),
+      arquivoConfiguracao_(pastaPrograma + QStringLiteral("CONFIG.ini"))
 {
     setObjectName(QStringLiteral("Fm_Recupera"));
     setWindowTitle(QStringLiteral("Recuperar backup"));
@@ -47,8 +90,15 @@ TFm_Recupera::TFm_Recupera(std::function<Configuracao()> valores, const QString&
     caixaHost = Nomeado(new QLineEdit(formulario_), "caixaHost");
     rotuloBackup = Nomeado(new QLabel(QStringLiteral("Informe arquivo de backup para recuperar :"), formulario_), "rotuloBackup");
     FeBackup = Nomeado(new TFilenameEdit(QStringLiteral("Arquivo de Backup (*)"), formulario_), "FeBackup");
+    BtBuscar = Nomeado(new QPushButton(QStringLiteral("Buscar no servidor"), formulario_), "BtBuscar");
+    BtBuscar->setIcon(Icone(QStringLiteral("folder-remote"), QStyle::SP_DriveNetIcon));
+    BtBuscar->setAutoDefault(true);
+    connect(BtBuscar, &QPushButton::clicked, this, &TFm_Recupera::BuscaNoServidor);
     rotuloBase = Nomeado(new QLabel(QStringLiteral("Informe nome da base de dados :"), formulario_), "rotuloBase");
     FeBase = Nomeado(new TFilenameEdit(QStringLiteral("Base de Dados FDB (*.FDB *.fdb)"), formulario_), "FeBase");
+    rotuloSenhaZip = Nomeado(new QLabel(QStringLiteral("Senha do arquivo:"), formulario_), "rotuloSenhaZip");
+    EdSenhaZip = Nomeado(new QLineEdit(formulario_), "EdSenhaZip");
+    EdSenhaZip->setEchoMode(QLineEdit::Password);
     correcaoVersao = Nomeado(new QCheckBox(QStringLiteral("Aplicar correção para mudança de versão 2.1 > 2.5"), formulario_), "correcaoVersao");
     LbCopia = Nomeado(new QLabel(formulario_), "LbCopia");
     botaoRecuperar = Nomeado(new QPushButton(QStringLiteral("&Recuperar backup"), formulario_), "botaoRecuperar");
@@ -90,9 +140,14 @@ TFm_Recupera::TFm_Recupera(std::function<Configuracao()> valores, const QString&
     connect(botaoFechar, &QPushButton::clicked, this, &TFm_Recupera::FechaRotina);
 
     auto* campos = new QVBoxLayout(formulario_);
-    for (QWidget* w : {static_cast<QWidget*>(rotuloHost), static_cast<QWidget*>(caixaHost), static_cast<QWidget*>(rotuloBackup),
-                       static_cast<QWidget*>(FeBackup), static_cast<QWidget*>(rotuloBase), static_cast<QWidget*>(FeBase),
-                       static_cast<QWidget*>(correcaoVersao)})
+    for (QWidget* w : {static_cast<QWidget*>(rotuloHost), static_cast<QWidget*>(caixaHost), static_cast<QWidget*>(rotuloBackup)})
+        campos->addWidget(w);
+    auto* linhaBackup = new QHBoxLayout;
+    linhaBackup->addWidget(FeBackup, 1);
+    linhaBackup->addWidget(BtBuscar);
+    campos->addLayout(linhaBackup);
+    for (QWidget* w : {static_cast<QWidget*>(rotuloBase), static_cast<QWidget*>(FeBase), static_cast<QWidget*>(rotuloSenhaZip),
+                       static_cast<QWidget*>(EdSenhaZip), static_cast<QWidget*>(correcaoVersao)})
         campos->addWidget(w);
     // The status and the buttons share one line: the buttons cover the status
     // while they are shown, and it is read once they are hidden.
@@ -110,7 +165,8 @@ TFm_Recupera::TFm_Recupera(std::function<Configuracao()> valores, const QString&
     paginas_->addWidget(formulario_);
     paginas_->addWidget(falha_);
 
-    const QList<QWidget*> ordem{FeBackup, FeBase, correcaoVersao, botaoRecuperar, botaoFechar, caixaHost, relatorio, BtVoltar};
+    const QList<QWidget*> ordem{FeBackup, BtBuscar, FeBase, EdSenhaZip, correcaoVersao, botaoRecuperar, botaoFechar,
+                                caixaHost, relatorio, BtVoltar};
     for (qsizetype i = 1; i < ordem.size(); ++i)
         QWidget::setTabOrder(ordem[i - 1], ordem[i]);
     PreparaCampos(this);
@@ -131,6 +187,7 @@ void TFm_Recupera::PreencheFormulario()
     FeBackup->setText(QString());
     FeBase->setText(valores.Origem);
     caixaHost->setText(valores.Host);
+    EdSenhaZip->setText(DeTextoLocal(valores.ZipSenha));
     MostraFormulario();
 }
 
@@ -142,6 +199,7 @@ void TFm_Recupera::MostraFormulario()
     Status(QString(), Verde);
     botaoRecuperar->show();
     botaoFechar->show();
+    BtBuscar->setEnabled(true);
     FeBackup->setFocus();
 }
 
@@ -153,30 +211,29 @@ void TFm_Recupera::Status(const QString& texto, const QColor& cor)
 {
     LbCopia->setText(texto);
     LbCopia->setStyleSheet(QStringLiteral("color: %1;").arg(cor.name()));
+    emit statusMudou(texto);
 }
 
-void TFm_Recupera::Recupera()
+bool TFm_Recupera::UltimoAviso(const QString& arquivo, const QString& data)
 {
     // What is about to be destroyed and by what, as the operator can check it.
-    const QString semAspas = FeBackup->text().remove(QLatin1Char('"')).trimmed();
-    if (Confirma(QStringLiteral("ATENÇÃO! ÚLTIMO AVISO !!!\r\rEstá rotina irá DESTRUIR a base existente, sobrepondo com "
-                                "a base recuperada de um backup.\r\rBase de dados: %1\rArquivo de backup: %2\r"
-                                "Data do backup: %3\r\rVocê tem CERTEZA que deseja continuar?")
-                     .arg(caixaHost->text() + FeBase->text().remove(QLatin1Char('"')), semAspas, DataDoBackup(semAspas)),
-                 QStringLiteral("&Não! Verificar informações."), QStringLiteral("&SIM, processar arquivo.")))
-        return;
-    botaoRecuperar->hide();
-    botaoFechar->hide();
-    // The file dialog's habit of quoting names with blanks: quotes are no part of
-    // a name.
-    FeBackup->setText(FeBackup->text().remove(QLatin1Char('"')));
-    FeBase->setText(FeBase->text().remove(QLatin1Char('"')));
+    return !Confirma(QStringLiteral("ATENÇÃO! ÚLTIMO AVISO !!!\r\rEstá rotina irá DESTRUIR a base existente, sobrepondo com "
+                                    "a base recuperada de um backup.\r\rBase de dados: %1\rArquivo de backup: %2\r"
+                                    "Data do backup: %3\r\rVocê tem CERTEZA que deseja continuar?")
+                         .arg(caixaHost->text() + FeBase->text().remove(QLatin1Char('"')), arquivo, data),
+                     QStringLiteral("&Não! Verificar informações."), QStringLiteral("&SIM, processar arquivo."));
+}
 
-    const Configuracao valores = valores_();
+PedidoRestauracao TFm_Recupera::PedidoDoFormulario(const Configuracao& valores) const
+{
     PedidoRestauracao pedido;
     pedido.gbak = valores.GBAK;
     pedido.senha = valores.SYSDBAPass;
-    pedido.senhaZip = valores.ZipSenha;
+    // The window's own box opens the archive; a sentence about a password that
+    // does not open it names the box once it no longer holds the settings' one.
+    pedido.senhaZip = ParaTextoLocal(EdSenhaZip->text());
+    pedido.origemSenhaZip =
+        pedido.senhaZip == valores.ZipSenha ? OrigemSenhaZip::Configuracao : OrigemSenhaZip::Restauracao;
     pedido.backup = FeBackup->text();
     pedido.host = caixaHost->text();
     pedido.banco = FeBase->text();
@@ -184,14 +241,47 @@ void TFm_Recupera::Recupera()
     pedido.pastaPrograma = pastaPrograma_;
     pedido.destino = valores.Destino;
     pedido.copiasAnteriores = valores.CopiasAntesRestauracao;
-    // The restore runs on a worker thread while this window keeps painting; its
-    // stage texts reach the window queued, ahead of its outcome. They go by the
-    // application, so a window destroyed meanwhile is only looked at on its own
-    // thread.
-    pedido.etapa = [vivo = QPointer<TFm_Recupera>(this)](const QString& texto) {
+    return pedido;
+}
+
+std::function<void(const QString&)> TFm_Recupera::StatusDoTrabalho()
+{
+    // Stage texts reach the window queued, ahead of the work's outcome. They go
+    // by the application, so a window destroyed meanwhile is only looked at on
+    // its own thread.
+    return [vivo = QPointer<TFm_Recupera>(this)](const QString& texto) {
         QMetaObject::invokeMethod(
             qApp, [vivo, texto] { if (vivo) vivo->Status(texto, Verde); }, Qt::QueuedConnection);
     };
+}
+
+void TFm_Recupera::Ocupa(bool ocupado)
+{
+    restaurando_ = ocupado;
+    // One piece of work at a time: no restore starts under a search.
+    BtBuscar->setEnabled(!ocupado);
+    botaoRecuperar->setEnabled(!ocupado);
+}
+
+void TFm_Recupera::Recupera()
+{
+    const QString semAspas = FeBackup->text().remove(QLatin1Char('"')).trimmed();
+    if (!UltimoAviso(semAspas, DataDoBackup(semAspas)))
+        return;
+    // The file dialog's habit of quoting names with blanks: quotes are no part of
+    // a name.
+    FeBackup->setText(FeBackup->text().remove(QLatin1Char('"')));
+    FeBase->setText(FeBase->text().remove(QLatin1Char('"')));
+    IniciaRestauracao(PedidoDoFormulario(valores_()), {});
+}
+
+void TFm_Recupera::IniciaRestauracao(const PedidoRestauracao& pedidoFormulario, const ArquivoBuscado& buscado)
+{
+    botaoRecuperar->hide();
+    botaoFechar->hide();
+    PedidoRestauracao pedido = pedidoFormulario;
+    // The restore runs on a worker thread while this window keeps painting.
+    pedido.etapa = StatusDoTrabalho();
     // A question of the restore is a dialog on this window's thread; the worker
     // waits for the answer. A window gone meanwhile answers with the safe option.
     pedido.pergunta = [vivo = QPointer<TFm_Recupera>(this)](const PerguntaRestauracao& pergunta) {
@@ -205,14 +295,100 @@ void TFm_Recupera::Recupera()
             Qt::BlockingQueuedConnection);
         return prossegue;
     };
-    restaurando_ = true;
-    IniciaTrabalho(this, [pedido] { return Restaura(pedido); }, [this](FimTrabalho<ResultadoRestauracao> fim) {
-        restaurando_ = false;
-        if (fim.erro)
-            std::rethrow_exception(fim.erro);
-        MostraDesfecho(*fim.valor);
-        emit restauracaoTerminada();
-    });
+    Ocupa(true);
+    IniciaTrabalho(
+        this,
+        [pedido, buscado] { return buscado.ok ? RestauraBuscado(pedido, buscado) : Restaura(pedido); },
+        [this](FimTrabalho<ResultadoRestauracao> fim) {
+            Ocupa(false);
+            if (fim.erro)
+                std::rethrow_exception(fim.erro);
+            MostraDesfecho(*fim.valor);
+            emit restauracaoTerminada();
+        });
+}
+
+void TFm_Recupera::BuscaNoServidor()
+{
+    const Configuracao valores = valores_();
+    Status(QStringLiteral("[ Listando arquivos nos servidores ]"), Verde);
+    Ocupa(true);
+    const QString arquivoConfiguracao = arquivoConfiguracao_;
+    IniciaTrabalho(
+        this,
+        [valores, arquivoConfiguracao] {
+            ListaDestinos destinos = DestinosDe(valores, arquivoConfiguracao);
+            return ArquivosNosDestinos(destinos);
+        },
+        [this](FimTrabalho<ArquivosVistos> fim) {
+            Ocupa(false);
+            Status(QString(), Verde);
+            if (fim.erro)
+                std::rethrow_exception(fim.erro);
+            const ArquivosVistos& vistos = *fim.valor;
+            QString aviso;
+            if (vistos.lugares == 0)
+                aviso = QStringLiteral("Nenhum destino configurado guarda cópias que possam ser listadas.");
+            else if (vistos.arquivos.isEmpty()) {
+                aviso = QStringLiteral("Nenhum arquivo desta base de dados foi encontrado nos servidores.");
+                for (const FalhaListagem& f : vistos.falhas)
+                    aviso += QStringLiteral("\r%1: %2").arg(f.origem, f.motivo);
+            }
+            if (!aviso.isEmpty()) {
+                Confirma(aviso, QStringLiteral("&Ok"), QString());
+                emit buscaTerminada();
+                return;
+            }
+            const std::optional<ArquivoVisto> escolhido = EscolheNoDialogo(this, vistos);
+            if (!escolhido) {
+                emit buscaTerminada();
+                return;
+            }
+            Busca(*escolhido);
+        });
+}
+
+void TFm_Recupera::Busca(const ArquivoVisto& escolhido)
+{
+    const Configuracao valores = valores_();
+    PedidoBusca pedido;
+    pedido.escolhido = escolhido;
+    pedido.pastaPrograma = pastaPrograma_;
+    const PedidoRestauracao restauracao = PedidoDoFormulario(valores);
+    pedido.senhaZip = restauracao.senhaZip;
+    pedido.origemSenha = restauracao.origemSenhaZip;
+    const QString arquivoConfiguracao = arquivoConfiguracao_;
+    botaoRecuperar->hide();
+    botaoFechar->hide();
+    Ocupa(true);
+    auto mostra = StatusDoTrabalho();
+    IniciaTrabalho(
+        this,
+        [valores, arquivoConfiguracao, pedido, mostra] {
+            ListaDestinos destinos = DestinosDe(valores, arquivoConfiguracao);
+            ProgressoNaJanela progresso(mostra);
+            return BuscaEVerifica(destinos, pedido, progresso);
+        },
+        [this, escolhido](FimTrabalho<ArquivoBuscado> fim) {
+            Ocupa(false);
+            if (fim.erro)
+                std::rethrow_exception(fim.erro);
+            const ArquivoBuscado& buscado = *fim.valor;
+            if (!buscado.ok) {
+                MostraDesfecho(ResultadoRestauracao{false, ParaTextoLocal(buscado.motivo) + '\n', buscado.motivo, {}});
+                emit buscaTerminada();
+                return;
+            }
+            // From here on as with a local archive; the copy goes however it ends.
+            if (!UltimoAviso(QStringLiteral("%1 (%2)").arg(escolhido.nome.nome, escolhido.origem), DataDoArquivo(escolhido))) {
+                DescartaBuscado(buscado.arquivo);
+                MostraFormulario();
+                emit buscaTerminada();
+                return;
+            }
+            FeBase->setText(FeBase->text().remove(QLatin1Char('"')));
+            IniciaRestauracao(PedidoDoFormulario(valores_()), buscado);
+        });
 }
 
 void TFm_Recupera::MostraDesfecho(const ResultadoRestauracao& resultado)

@@ -1,12 +1,17 @@
 #pragma once
 // The restore window: rebuilds the database from a backup file or a runner's
 // archive, after a last warning, and shows the outcome (gbak's report on failure).
+// "Buscar no servidor" brings the archive back from an off-site destination
+// first; an archive opens with the window's own "Senha do arquivo", filled from
+// the settings, so one made with an older password still opens.
 #include "configuracao/Configuracao.h"
+#include "procedimento/BuscaRemota.h"
 
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -27,8 +32,18 @@ public:
     // holds restore.log and the scratch folder Restaura.
     TFm_Recupera(std::function<Configuracao()> valores, const QString& pastaPrograma, QWidget* parent = nullptr);
 
+    // The CONFIG.ini the destinations read their accounts from; the one in
+    // `pastaPrograma` unless set.
+    void DefineArquivoConfiguracao(const QString& arquivo) { arquivoConfiguracao_ = arquivo; }
+
     // The form afresh from the settings as they stand (each time the window opens).
     void PreencheFormulario();
+    // "Buscar no servidor": lists the archives of the destinations on a worker
+    // thread, lets the operator choose one (TDialogoBusca), fetches and checks it
+    // on a worker thread with its progress on the status line, then continues as
+    // with a local archive: the last warning, the restore. The fetched copy is
+    // removed afterwards, however it went (also when the warning is declined).
+    void BuscaNoServidor();
     // The restore the form asks for, after the last warning ("Recuperar backup").
     // It runs on a worker thread; its outcome is shown when it ends, and then
     // restauracaoTerminada is emitted.
@@ -44,6 +59,9 @@ public:
     TFilenameEdit* FeBackup = nullptr;
     QLabel* rotuloBase = nullptr;
     TFilenameEdit* FeBase = nullptr;
+    QPushButton* BtBuscar = nullptr;
+    QLabel* rotuloSenhaZip = nullptr;
+    QLineEdit* EdSenhaZip = nullptr;
     QCheckBox* correcaoVersao = nullptr;
     QLabel* LbCopia = nullptr;
     QPushButton* botaoRecuperar = nullptr;
@@ -60,6 +78,11 @@ public:
 
 signals:
     void restauracaoTerminada();
+    // A search that ended without a restore: nothing found, the choice or the
+    // last warning declined, or the fetch refused (its reason shown).
+    void buscaTerminada();
+    // Each text the status line shows, as it is shown.
+    void statusMudou(const QString& texto);
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
@@ -71,9 +94,20 @@ private:
     void Status(const QString& texto, const QColor& cor);
     void MostraFormulario();
     void MostraDesfecho(const ResultadoRestauracao& resultado);
+    // The last warning, naming the database, the archive and its date; true to go on.
+    bool UltimoAviso(const QString& arquivo, const QString& data);
+    // The restore the form asks for, of `backup`; a fetched copy is restored by
+    // RestauraBuscado (and removed after).
+    PedidoRestauracao PedidoDoFormulario(const Configuracao& valores) const;
+    void IniciaRestauracao(const PedidoRestauracao& pedido, const ArquivoBuscado& buscado);
+    void Busca(const ArquivoVisto& escolhido);
+    void Ocupa(bool ocupado);
+    // Shows a worker's stage text on the status line, from any thread.
+    std::function<void(const QString&)> StatusDoTrabalho();
 
     std::function<Configuracao()> valores_;
     QString pastaPrograma_;
+    QString arquivoConfiguracao_;
     QStackedLayout* paginas_ = nullptr;
     QWidget* formulario_ = nullptr;
     QWidget* falha_ = nullptr;

@@ -42,21 +42,46 @@ QString Falha(const QString& arquivoZip, const QString& motivo)
 }
 
 // Why an entry did not open; a missing or wrong password in a sentence the
-// operator acts on.
-QString MotivoDaAbertura(const QString& arquivoZip, zip_t* za)
+// operator acts on, naming where that password is typed.
+VerificacaoZip MotivoDaAbertura(const QString& arquivoZip, zip_t* za, OrigemSenhaZip origem)
 {
+    const bool configurada = origem == OrigemSenhaZip::Configuracao;
     switch (zip_error_code_zip(zip_get_error(za))) {
     case ZIP_ER_NOPASSWD:
-        return QStringLiteral("O arquivo compactado %1 é protegido por senha, e nenhuma senha de arquivos "
-                              "compactados (ZipSenha) está configurada.")
-            .arg(arquivoZip);
+        return {EstadoZip::SemSenha,
+                configurada ? QStringLiteral("O arquivo compactado %1 é protegido por senha, e nenhuma senha de arquivos "
+                                             "compactados (ZipSenha) está configurada.")
+                                  .arg(arquivoZip)
+                            : QStringLiteral("O arquivo compactado %1 é protegido por senha: informe-a em \"Senha do "
+                                             "arquivo\".")
+                                  .arg(arquivoZip)};
     case ZIP_ER_WRONGPASSWD:
-        return QStringLiteral("A senha de arquivos compactados configurada (ZipSenha) não abre o arquivo %1: "
-                              "senha incorreta.")
-            .arg(arquivoZip);
+        return {EstadoZip::SenhaErrada,
+                configurada ? QStringLiteral("A senha de arquivos compactados configurada (ZipSenha) não abre o arquivo "
+                                             "%1: senha incorreta.")
+                                  .arg(arquivoZip)
+                            : QStringLiteral("A senha informada em \"Senha do arquivo\" não abre o arquivo %1: senha "
+                                             "incorreta.")
+                                  .arg(arquivoZip)};
     default:
-        return Falha(arquivoZip, DeTextoLocal(zip_strerror(za)));
+        return {EstadoZip::Danificado, Falha(arquivoZip, DeTextoLocal(zip_strerror(za)))};
     }
+}
+
+using ZipAberto = std::unique_ptr<zip_t, FechaZip>;
+
+// The archive opened for reading, or why not.
+ZipAberto AbreZip(const QString& arquivoZip, QString& erro)
+{
+    int codigo = 0;
+    ZipAberto za(zip_open(QFile::encodeName(arquivoZip).constData(), ZIP_RDONLY, &codigo));
+    if (!za) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, codigo);
+        erro = Falha(arquivoZip, DeTextoLocal(zip_error_strerror(&e)));
+        zip_error_fini(&e);
+    }
+    return za;
 }
 
 }  // namespace
@@ -80,18 +105,12 @@ void LimpaPasta(const QString& pasta)
     }
 }
 
-Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QByteArray& senha)
+Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QByteArray& senha, OrigemSenhaZip origem)
 {
     Extracao r;
-    int codigo = 0;
-    const std::unique_ptr<zip_t, FechaZip> za(zip_open(QFile::encodeName(arquivoZip).constData(), ZIP_RDONLY, &codigo));
-    if (!za) {
-        zip_error_t erro;
-        zip_error_init_with_code(&erro, codigo);
-        r.erro = Falha(arquivoZip, DeTextoLocal(zip_error_strerror(&erro)));
-        zip_error_fini(&erro);
+    const ZipAberto za = AbreZip(arquivoZip, r.erro);
+    if (!za)
         return r;
-    }
     if (!QDir().mkpath(pasta)) {
         r.erro = Falha(arquivoZip, QStringLiteral("a pasta %1 não pode ser criada.").arg(pasta));
         return r;
@@ -110,7 +129,7 @@ Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QB
         const std::unique_ptr<zip_file_t, FechaEntrada> entrada(zip_fopen_index_encrypted(
             za.get(), static_cast<zip_uint64_t>(i), 0, senha.isEmpty() ? nullptr : senha.constData()));
         if (!entrada) {
-            r.erro = MotivoDaAbertura(arquivoZip, za.get());
+            r.erro = MotivoDaAbertura(arquivoZip, za.get(), origem).motivo;
             return r;
         }
         // The backup inside is the database: owner-only from its first byte. A
@@ -150,4 +169,41 @@ Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QB
         r.arquivos << destino;
     }
     return r;
+}
+
+VerificacaoZip VerificaArquivo(const QString& arquivoZip, const QByteArray& senha, OrigemSenhaZip origem)
+{
+    VerificacaoZip v;
+    const ZipAberto za = AbreZip(arquivoZip, v.motivo);
+    if (!za)
+        return v;
+    const zip_int64_t entradas = zip_get_num_entries(za.get(), 0);
+    QByteArray bloco(1 << 20, Qt::Uninitialized);
+    int arquivos = 0;
+    for (zip_int64_t i = 0; i < entradas; ++i) {
+        const char* guardado = zip_get_name(za.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (!guardado || NomeBase(QString::fromUtf8(guardado)).isEmpty())
+            continue;
+        const std::unique_ptr<zip_file_t, FechaEntrada> entrada(zip_fopen_index_encrypted(
+            za.get(), static_cast<zip_uint64_t>(i), 0, senha.isEmpty() ? nullptr : senha.constData()));
+        if (!entrada)
+            return MotivoDaAbertura(arquivoZip, za.get(), origem);
+        // The checks are made as the end of each entry is read.
+        for (;;) {
+            const zip_int64_t lidos = zip_fread(entrada.get(), bloco.data(), static_cast<zip_uint64_t>(bloco.size()));
+            if (lidos < 0) {
+                v.motivo = Falha(arquivoZip, QStringLiteral("%1 (%2)").arg(DeTextoLocal(zip_file_strerror(entrada.get())),
+                                                                           QString::fromUtf8(guardado)));
+                return v;
+            }
+            if (lidos == 0)
+                break;
+        }
+        ++arquivos;
+    }
+    if (arquivos == 0) {
+        v.motivo = QStringLiteral("O arquivo compactado %1 não contém nenhum arquivo.").arg(arquivoZip);
+        return v;
+    }
+    return {EstadoZip::Integro, {}};
 }

@@ -13,6 +13,13 @@ bool EhArquivoZip(const QString& arquivo);
 // A file that cannot be deleted stays; a missing folder is left alone.
 void LimpaPasta(const QString& pasta);
 
+// Who gave the password that opens an archive: a sentence about a missing or
+// wrong one names the place the operator mends it.
+enum class OrigemSenhaZip {
+    Configuracao,  // ZipSenha of the settings
+    Restauracao,   // typed for this restore ("Senha do arquivo:")
+};
+
 struct Extracao {
     QStringList arquivos;  // full paths of the files written, in the archive's order
     QString erro;          // empty when every entry was written
@@ -24,4 +31,24 @@ struct Extracao {
 // base name is empty, "." or ".." are skipped. Stops at the first failure. An
 // encrypted entry is opened with `senha`; without it, or with a wrong one, the
 // error says so in a sentence of its own. The files written are owner-only.
-Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QByteArray& senha = {});
+Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QByteArray& senha = {},
+                       OrigemSenhaZip origem = OrigemSenhaZip::Configuracao);
+
+enum class EstadoZip {
+    Integro,      // every entry read whole, each checked
+    SemSenha,     // an encrypted entry and no password
+    SenhaErrada,  // the password does not open it
+    Danificado,   // not an archive, truncated, a CRC or authentication code that does not match
+};
+
+struct VerificacaoZip {
+    EstadoZip estado = EstadoZip::Danificado;
+    QString motivo;  // empty when Integro; else the sentence, as ExtraiArquivo words it
+};
+
+// Reads every entry of the archive to its end without writing anything: the
+// reader checks each entry's CRC and, for an encrypted entry, its AES
+// authentication code, so a file changed or cut short anywhere is found. An
+// archive without a single file entry is no backup and counts as damaged.
+VerificacaoZip VerificaArquivo(const QString& arquivoZip, const QByteArray& senha = {},
+                               OrigemSenhaZip origem = OrigemSenhaZip::Configuracao);

@@ -21,8 +21,6 @@ namespace {
 
 #ifdef Q_OS_WIN
 
-bool EntradaEhTerminal() { return _isatty(_fileno(stdin)) != 0; }
-
 // The console's echo off for the object's lifetime; the console gets its own
 // mode back from the shell when the program ends.
 class EcoDesligado {
@@ -47,8 +45,6 @@ private:
 };
 
 #else
-
-bool EntradaEhTerminal() { return isatty(STDIN_FILENO) == 1; }
 
 // The terminal as it was before the echo went off, put back by a signal that
 // ends the program while it waits for the password (Ctrl-C).
@@ -98,6 +94,15 @@ private:
 #endif
 
 }  // namespace
+
+bool EntradaEhTerminal()
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stdin)) != 0;
+#else
+    return isatty(STDIN_FILENO) == 1;
+#endif
+}
 
 std::optional<QByteArray> LeLinhaDaEntrada(const QString& pergunta, bool semEco)
 {

@@ -6,6 +6,9 @@
 
 #include <optional>
 
+// True when standard input is a terminal someone can answer at.
+bool EntradaEhTerminal();
+
 // One line of standard input without its line end (nor a CR before it). Nothing
 // at end of input before any character: no value was given, which is not the
 // same as an empty line. When standard input is a terminal, `pergunta` is written

@@ -51,7 +51,7 @@ QString BackupDoPedido(const PedidoRestauracao& p, const QString& backup, QStrin
     Etapa(p, QStringLiteral("[ Descompactando arquivo ]"));
     const QString pasta = PastaRestaura(p);
     LimpaPasta(pasta);
-    const Extracao extracao = ExtraiArquivo(backup, pasta, p.senhaZip);
+    const Extracao extracao = ExtraiArquivo(backup, pasta, p.senhaZip, p.origemSenhaZip);
     if (!extracao.erro.isEmpty()) {
         erro = extracao.erro;
         return {};

@@ -14,6 +14,7 @@
 // shut the database down for the restore; it is brought back on line after,
 // however the restore ended. Nothing of the restore's own is left behind: the
 // unpacked backup and the scratch database go, good or failed.
+#include "arquivos/ArquivoZip.h"
 #include "gbak/ComandoGbak.h"
 #include "procedimento/CopiasAnteriores.h"
 
@@ -49,6 +50,7 @@ struct PedidoRestauracao {
                                   // a relative one is taken from pastaPrograma, as the runner takes it
     QByteArray senhaZip;          // opens an encrypted archive, in clear; may be empty
     int copiasAnteriores = 3;     // CopiasAntesRestauracao: the copies taken before a restore kept; 0: all
+    OrigemSenhaZip origemSenhaZip = OrigemSenhaZip::Configuracao;  // named when it does not open it
     // Shown before each stage ("[ Descompactando arquivo ]", ...).
     std::function<void(const QString&)> etapa;
     // Asked on the restore's own thread, and waited for: true goes on. Unset,

@@ -1,0 +1,207 @@
+#include "LinhaDeComandoRestauracao.h"
+
+#include "configuracao/Configuracao.h"
+#include "procedimento/BuscaRemota.h"
+#include "plataforma/ErroPadrao.h"
+#include "plataforma/Terminal.h"
+#include "plataforma/TextoLocal.h"
+#include "progresso/SaidaProgresso.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+#include <optional>
+#include <variant>
+
+namespace {
+
+constexpr int Sucesso = 0;
+constexpr int Falhou = 1;
+constexpr int ArgumentoErrado = 2;
+
+int Erro(int codigo, const QString& texto)
+{
+    EscreveLinhaNoErroPadrao(QStringLiteral("Zozedad: ") + texto);
+    return codigo;
+}
+
+// A terminal speaks the locale's character set, as CONFIG.ini does.
+void EscreveNaSaida(const QString& texto)
+{
+    const QByteArray bytes = ParaTextoLocal(texto);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+// The stages of a fetch on standard error, the bytes in quarters.
+class ProgressoNoTerminal : public SaidaProgresso {
+public:
+    void etapa(const QString& texto) override
+    {
+        quarto_ = -1;
+        EscreveLinhaNoErroPadrao(texto);
+    }
+    void tempo(int, int) override {}
+    void bytes(qint64 feito, qint64 total) override
+    {
+        if (total <= 0)
+            return;
+        const int quarto = int(feito * 4 / total);
+        if (quarto == quarto_)
+            return;
+        quarto_ = quarto;
+        EscreveLinhaNoErroPadrao(QStringLiteral("  %1% (%2 de %3)")
+                                     .arg(quarto * 25)
+                                     .arg(TamanhoLegivel(feito), TamanhoLegivel(total)));
+    }
+
+private:
+    int quarto_ = -1;
+};
+
+// The settings, or why they cannot be read (then the reason is printed).
+std::optional<Configuracao> Configuracoes(const QString& arquivo)
+{
+    if (!QFileInfo::exists(arquivo)) {
+        Erro(Falhou, QStringLiteral("%1 não existe; grave as configurações primeiro (Zozedad --definir CHAVE).").arg(arquivo));
+        return std::nullopt;
+    }
+    if (const QString erro = ErroDeLeitura(arquivo); !erro.isEmpty()) {
+        Erro(Falhou, erro);
+        return std::nullopt;
+    }
+    return LeConfiguracao(arquivo);
+}
+
+void MostraFalhas(const ArquivosVistos& vistos)
+{
+    for (const FalhaListagem& f : vistos.falhas)
+        EscreveLinhaNoErroPadrao(QStringLiteral("%1: %2").arg(f.origem, f.motivo));
+}
+
+// The question every restore asks before it destroys the database: --sim
+// answers it; otherwise the terminal does ("s" or "sim").
+bool Confirma(bool sim, const QString& pergunta)
+{
+    if (sim)
+        return true;
+    const std::optional<QByteArray> resposta = LeLinhaDaEntrada(pergunta + QStringLiteral(" [s/N] "), false);
+    if (!resposta)
+        return false;
+    const QString r = DeTextoLocal(*resposta).trimmed().toLower();
+    return r == QLatin1String("s") || r == QLatin1String("sim");
+}
+
+// The archive chosen among the destinations' (the newest, or the one named),
+// or the exit code when there is none.
+std::variant<ArquivoVisto, int> Escolhe(ListaDestinos& destinos, const QString& nome)
+{
+    EscreveLinhaNoErroPadrao(QStringLiteral("[ Listando arquivos nos servidores ]"));
+    const ArquivosVistos vistos = ArquivosNosDestinos(destinos);
+    MostraFalhas(vistos);
+    if (vistos.lugares == 0)
+        return Erro(Falhou, QStringLiteral("nenhum destino configurado guarda cópias que possam ser listadas."));
+    for (const ArquivoVisto& a : vistos.arquivos)
+        if (nome.isEmpty() || a.nome.nome == nome)
+            return a;
+    if (nome.isEmpty())
+        return Erro(Falhou, QStringLiteral("nenhum arquivo desta base de dados foi encontrado nos servidores."));
+    // A destination that did not answer may hold it: then the name is not known to be wrong.
+    return Erro(vistos.falhas.isEmpty() ? ArgumentoErrado : Falhou,
+                QStringLiteral("o arquivo %1 não foi encontrado nos servidores.").arg(nome));
+}
+
+}  // namespace
+
+int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const QString& arquivoConfiguracao,
+                               const QString& pastaPrograma)
+{
+    // Asked before anything is fetched: nobody could answer the question.
+    if (!opcoes.sim && !EntradaEhTerminal())
+        return Erro(ArgumentoErrado, QStringLiteral("sem um terminal para confirmar a restauração; use --sim para "
+                                                    "restaurar sem perguntar."));
+    if (!opcoes.servidor && !QFileInfo(opcoes.arquivo).isFile())
+        return Erro(ArgumentoErrado, QStringLiteral("arquivo de backup não encontrado: %1").arg(opcoes.arquivo));
+    const std::optional<Configuracao> lida = Configuracoes(arquivoConfiguracao);
+    if (!lida)
+        return Falhou;
+    const Configuracao& cfg = *lida;
+
+    PedidoRestauracao pedido;
+    pedido.gbak = cfg.GBAK;
+    pedido.senha = cfg.SYSDBAPass;
+    pedido.senhaZip = cfg.ZipSenha;
+    pedido.host = cfg.Host;
+    pedido.banco = opcoes.banco.isEmpty() ? cfg.Origem : opcoes.banco;
+    pedido.pastaPrograma = pastaPrograma;
+    pedido.destino = cfg.Destino;
+    pedido.copiasAnteriores = cfg.CopiasAntesRestauracao;
+    pedido.etapa = [](const QString& texto) { EscreveLinhaNoErroPadrao(texto); };
+    // The restore's own questions (a database in use) are told on stderr and
+    // answered as the first one is: --sim, or the terminal.
+    pedido.pergunta = [sim = opcoes.sim](const PerguntaRestauracao& pergunta) {
+        EscreveLinhaNoErroPadrao(QString(pergunta.texto).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        QString opcao = QString(pergunta.prossegue).remove(QLatin1Char('&')).trimmed();
+        if (opcao.endsWith(QLatin1Char('.')))
+            opcao.chop(1);
+        return Confirma(sim, opcao + QLatin1Char('?'));
+    };
+    if (pedido.banco.trimmed().isEmpty())
+        return Erro(ArgumentoErrado, QStringLiteral("informe a base de dados: --banco CAMINHO, ou Origem nas configurações."));
+
+    ArquivoBuscado buscado;
+    QString descricao = opcoes.arquivo;
+    QString data = DataDoBackup(opcoes.arquivo);
+    if (opcoes.servidor) {
+        ListaDestinos destinos = DestinosDe(cfg, arquivoConfiguracao);
+        const std::variant<ArquivoVisto, int> escolha = Escolhe(destinos, opcoes.arquivo);
+        if (const int* codigo = std::get_if<int>(&escolha))
+            return *codigo;
+        const ArquivoVisto& escolhido = std::get<ArquivoVisto>(escolha);
+        ProgressoNoTerminal progresso;
+        buscado = BuscaEVerifica(destinos, {escolhido, pastaPrograma, cfg.ZipSenha, OrigemSenhaZip::Configuracao}, progresso);
+        if (!buscado.ok)
+            return Erro(Falhou, buscado.motivo + QStringLiteral("\nA base de dados não foi alterada."));
+        descricao = QStringLiteral("%1 (%2)").arg(escolhido.nome.nome, escolhido.origem);
+        data = DataDoArquivo(escolhido);
+    }
+
+    if (!Confirma(opcoes.sim, QStringLiteral("Restaurar %1 de %2 sobre %3?").arg(descricao, data, pedido.host + pedido.banco))) {
+        DescartaBuscado(buscado.arquivo);
+        return Erro(Falhou, QStringLiteral("restauração cancelada; nada foi alterado."));
+    }
+    if (!buscado.ok)
+        pedido.backup = opcoes.arquivo;
+    const ResultadoRestauracao r = buscado.ok ? RestauraBuscado(pedido, buscado) : Restaura(pedido);
+    if (!r.restaurado) {
+        EscreveNoErroPadrao(DeTextoLocal(r.relatorio));
+        EscreveLinhaNoErroPadrao(QStringLiteral("[ FALHA ] ") + r.motivo);
+        return Falhou;
+    }
+    for (const QString& nota : r.notas)
+        EscreveLinhaNoErroPadrao(nota);
+    EscreveLinhaNoErroPadrao(QStringLiteral("[ Backup Restaurado. ]"));
+    return Sucesso;
+}
+
+int ListaPelaLinhaDeComando(const QString& arquivoConfiguracao, const QString& pastaPrograma)
+{
+    const std::optional<Configuracao> lida = Configuracoes(arquivoConfiguracao);
+    if (!lida)
+        return Falhou;
+    const Configuracao& cfg = *lida;
+    const QString nomeBanco = NomeBanco(cfg.Origem);
+    if (nomeBanco.isEmpty())
+        return Erro(Falhou, QStringLiteral("Origem não está configurada: não há de que base listar os arquivos."));
+    ArquivosVistos locais;
+    if (!cfg.Destino.trimmed().isEmpty())
+        locais = ArquivosNaPasta(PastaDeUso(cfg.Destino, pastaPrograma), nomeBanco);
+    ListaDestinos destinos = DestinosDe(cfg, arquivoConfiguracao);
+    const ArquivosVistos vistos = Junta(locais, ArquivosNosDestinos(destinos));
+    for (const ArquivoVisto& a : vistos.arquivos)
+        EscreveNaSaida(QStringLiteral("%1\t%2\t%3\t%4\n")
+                           .arg(a.origem, a.nome.nome, DataDoArquivo(a),
+                                a.tamanho < 0 ? QStringLiteral("?") : QString::number(a.tamanho)));
+    MostraFalhas(vistos);
+    return vistos.falhas.isEmpty() ? Sucesso : Falhou;
+}

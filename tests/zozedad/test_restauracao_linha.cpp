@@ -1,0 +1,287 @@
+// Zozedad's restore without a desktop, run as the built program in a scratch
+// folder (its CONFIG.ini beside it) with no display at all, against the real
+// Firebird server and a real FTP server (pyftpdlib): with --sim, on a
+// pseudo-terminal answering the question, and with nobody to ask; its exit codes;
+// and the archives --listar can see.
+#include "ProgramaZozedad.h"
+#include "apoio/Arquivos.h"
+#include "apoio/ContasFtp.h"
+#include "apoio/Firebird.h"
+#include "arquivos/Compacta.h"
+#include "configuracao/Configuracao.h"
+#include "procedimento/BuscaRemota.h"
+#include "plataforma/Plataforma.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int LinhasBackup = 250;
+constexpr int LinhasExistentes = 100;
+const QByteArray SenhaZip = "Cofre çã 9!";
+const QString Antigo = QStringLiteral("BASE-01-02-2024-0930.bkp.zip");
+const QString Novo = QStringLiteral("BASE-05-02-2024-2210.bkp.zip");
+
+class RestauracaoLinha : public ::testing::Test {
+protected:
+    // A real backup of LinhasBackup rows, packed encrypted as the runner packs it.
+    static inline std::unique_ptr<QTemporaryDir> origem;
+    static inline QString arquivoZip;
+
+    static void SetUpTestSuite()
+    {
+        origem = std::make_unique<QTemporaryDir>();
+        AbreParaServidor(origem->path());
+        const QString banco = origem->path() + QStringLiteral("/ORIGEM.FDB");
+        CriaBanco(banco, LinhasBackup);
+        const QString backup = origem->path() + QStringLiteral("/BASE-01-02-2024-0930.bkp");
+        ASSERT_TRUE(FazBackup(banco, backup));
+        arquivoZip = backup + QStringLiteral(".zip");
+        Compacta(backup, arquivoZip, SenhaZip);
+    }
+    static void TearDownTestSuite() { origem.reset(); }
+
+    QTemporaryDir dir;
+    QString pasta;    // the program, its CONFIG.ini, Restaura
+    QString banco;    // Origem: LinhasExistentes rows
+    QString destino;  // Destino: the local archives and the safety copies
+    QString local;    // a local archive of the backup
+    Configuracao cfg;
+    ContaFtpTeste conta;
+
+    void SetUp() override
+    {
+        AbreParaServidor(dir.path());
+        pasta = PastaTeste(dir, QStringLiteral("programa")) + QLatin1Char('/');
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VAULTRUN_BUILD_DIR "/settings/Zozedad"), pasta + QStringLiteral("Zozedad")));
+        banco = PastaTeste(dir, QStringLiteral("dados")) + QStringLiteral("/BASE.FDB");
+        AbreParaServidor(QFileInfo(banco).absolutePath());
+        CriaBanco(banco, LinhasExistentes);
+        destino = PastaTeste(dir, QStringLiteral("destino"));
+        local = destino + QLatin1Char('/') + Antigo;
+        ASSERT_TRUE(QFile::copy(arquivoZip, local));
+        cfg.GBAK = LocalizaPrograma(QStringLiteral("gbak"));
+        cfg.Host = QStringLiteral("localhost:");
+        cfg.SYSDBAPass = "bluefjord";
+        cfg.Origem = banco;
+        cfg.Destino = destino;
+        cfg.ZipSenha = SenhaZip;
+        Grava();
+    }
+
+    void Grava()
+    {
+        Configuracao c = cfg;
+        GravaConfiguracao(pasta + QStringLiteral("CONFIG.ini"), c);
+    }
+
+    // The FTP account configured, holding the newest archive.
+    void IniciaServidor()
+    {
+        conta = IniciaContaFtp(ProtocoloTeste::Ftp, PastaTeste(dir, QStringLiteral("servidor")));
+        ASSERT_TRUE(conta.servidor && conta.servidor->ok());
+        conta.Configura(cfg);
+        Grava();
+        ASSERT_TRUE(conta.Guarda(arquivoZip, Novo));
+    }
+
+    Saida Roda(const QStringList& argumentos) const { return RodaZozedad(pasta + QStringLiteral("Zozedad"), argumentos); }
+
+    // On a pseudo-terminal, `resposta` typed at the question.
+    Saida RodaNoTerminal(const QStringList& argumentos, const QString& resposta) const
+    {
+        QProcessEnvironment amb = Instalacao::AmbienteSemDisplay();
+        amb.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        QProcess p;
+        p.setProcessEnvironment(amb);
+        p.setWorkingDirectory(pasta);
+        p.start(QStringLiteral("/usr/bin/python3"),
+                QStringList{QStringLiteral(VAULTRUN_TESTS_DIR "/pares/terminal/responde.py"), resposta,
+                            pasta + QStringLiteral("Zozedad")}
+                    + argumentos);
+        Saida s;
+        p.closeWriteChannel();
+        s.terminou = p.waitForFinished(300000);
+        s.saida = p.readAllStandardOutput();
+        s.erros = p.readAllStandardError();
+        s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return s;
+    }
+
+    bool SobrouAlgo() const
+    {
+        return QFileInfo::exists(PastaBuscados(pasta)) || !ConteudoPasta(pasta + QStringLiteral("Restaura")).isEmpty();
+    }
+
+    QStringList CopiasDeSeguranca() const
+    {
+        return QDir(destino).entryList({QStringLiteral("BASE-antes-da-restauracao-*")}, QDir::Files);
+    }
+};
+
+// --sim with nobody at a terminal: a local archive and the newest off-site one
+// are each restored with every stage printed, the safety copy first.
+TEST_F(RestauracaoLinha, SimRestauraLocalEDoServidor)
+{
+    IniciaServidor();
+    const struct {
+        const char* caso;
+        QStringList argumentos;
+        QStringList etapas;
+    } casos[] = {
+        {"local", {QStringLiteral("--restaurar"), local, QStringLiteral("--sim")}, {QStringLiteral("[ Descompactando arquivo ]")}},
+        {"servidor",
+         {QStringLiteral("--restaurar"), QStringLiteral("--servidor"), QStringLiteral("--sim")},
+         {QStringLiteral("[ Listando arquivos nos servidores ]"), QStringLiteral("[ Buscando %1 em FTP ]").arg(Novo),
+          QStringLiteral("[ Verificando arquivo ]"), QStringLiteral("[ Descompactando arquivo ]")}},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ASSERT_TRUE(ExecutaSql(banco, "delete from clientes where id > 10; commit;"));
+        ASSERT_EQ(ContaClientes(banco), 10);
+        const Saida s = Roda(c.argumentos);
+        const QString erros = QString::fromUtf8(s.erros);
+        EXPECT_EQ(s.codigo, 0) << s.erros.constData();
+        EXPECT_EQ(ContaClientes(banco), LinhasBackup);
+        qsizetype depois = -1;
+        for (const QString& etapa : c.etapas + QStringList{QStringLiteral("[ Validando backup ]"),
+                                                          QStringLiteral("[ Copiando a base atual ]"),
+                                                          QStringLiteral("[ Restaurando Base de Dados ]"),
+                                                          QStringLiteral("Cópia da base anterior: "),
+                                                          QStringLiteral("[ Backup Restaurado. ]")}) {
+            const qsizetype onde = erros.indexOf(etapa);
+            EXPECT_GT(onde, depois) << etapa.toStdString() << " in order in:\n" << s.erros.constData();
+            depois = std::max(depois, onde);
+        }
+        EXPECT_EQ(CopiasDeSeguranca().size(), ++n);
+        EXPECT_FALSE(SobrouAlgo());
+    }
+}
+
+// Without --sim the question names the archive, its date and the database, on
+// the terminal: "s" restores, "n" changes nothing.
+TEST_F(RestauracaoLinha, PerguntaNoTerminal)
+{
+    IniciaServidor();
+    const struct {
+        const char* resposta;
+        QStringList argumentos;
+        QString arquivo;
+        int codigo;
+        int linhas;
+    } casos[] = {
+        {"n", {QStringLiteral("--restaurar"), local}, local, 1, LinhasExistentes},
+        {"n", {QStringLiteral("--restaurar"), QStringLiteral("--servidor")}, Novo + QStringLiteral(" (FTP)"), 1, LinhasExistentes},
+        {"s", {QStringLiteral("--restaurar"), QStringLiteral("--servidor"), Novo}, Novo + QStringLiteral(" (FTP)"), 0, LinhasBackup},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.resposta) + " " + c.argumentos.join(u' ').toStdString());
+        const Saida s = RodaNoTerminal(c.argumentos, QString::fromLatin1(c.resposta));
+        const QString tela = QString::fromUtf8(s.saida);
+        EXPECT_EQ(s.codigo, c.codigo) << s.saida.constData();
+        const QString data = c.arquivo == local ? QStringLiteral("01/02/2024 09:30") : QStringLiteral("05/02/2024 22:10");
+        EXPECT_TRUE(tela.contains(QStringLiteral("Restaurar %1 de %2 sobre localhost:%3? [s/N]").arg(c.arquivo, data, banco)))
+            << s.saida.constData();
+        EXPECT_EQ(ContaClientes(banco), c.linhas);
+        EXPECT_EQ(CopiasDeSeguranca().size(), c.codigo == 0 ? 1 : 0);
+        if (c.codigo != 0) {
+            EXPECT_TRUE(tela.contains(QStringLiteral("restauração cancelada; nada foi alterado."))) << s.saida.constData();
+        }
+        EXPECT_FALSE(SobrouAlgo());
+    }
+}
+
+// 0 restored, 1 failed, 2 a wrong argument; whatever fails, the database is as
+// it was and nothing fetched stays.
+TEST_F(RestauracaoLinha, CodigosDeSaida)
+{
+    IniciaServidor();
+    const QString danificado = QStringLiteral("BASE-07-02-2024-0100.bkp.zip");
+    QByteArray bytes = LeArquivo(arquivoZip);
+    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
+    const QString estragado = PastaTeste(dir, QStringLiteral("estragado")) + QLatin1Char('/') + danificado;
+    ASSERT_TRUE(GravaArquivo(estragado, bytes));
+    ASSERT_TRUE(conta.Guarda(estragado, danificado));
+    const QString naoBackup = PastaTeste(dir, QStringLiteral("avulso")) + QStringLiteral("/BASE.bkp");
+    ASSERT_TRUE(GravaArquivo(naoBackup, "not a backup at all"));
+    const QString outra = PastaTeste(dir, QStringLiteral("outra")) + QStringLiteral("/OUTRA.FDB");
+    AbreParaServidor(QFileInfo(outra).absolutePath());
+
+    const QString r = QStringLiteral("--restaurar"), sv = QStringLiteral("--servidor"), sim = QStringLiteral("--sim");
+    const struct {
+        const char* caso;
+        QStringList argumentos;
+        int codigo;
+        QString erro;  // in standard error
+    } casos[] = {
+        {"sem terminal e sem --sim", {r, local}, 2, QStringLiteral("sem um terminal para confirmar a restauração; use --sim")},
+        {"arquivo ausente", {r, pasta + QStringLiteral("nao-existe.bkp.zip"), sim}, 2, QStringLiteral("arquivo de backup não encontrado")},
+        {"sem arquivo", {r, sim}, 2, QStringLiteral("Informe o ARQUIVO a restaurar, ou --servidor.")},
+        {"dois arquivos", {r, local, local, sim}, 2, QStringLiteral("Informe o ARQUIVO")},
+        {"dois nomes", {r, sv, Novo, Antigo, sim}, 2, QStringLiteral("no máximo um NOME")},
+        {"--sim sozinho", {sim}, 2, QStringLiteral("--sim só vale com --restaurar.")},
+        {"--banco sem caminho", {r, local, sim, QStringLiteral("--banco")}, 2, QStringLiteral("Argumentos errados")},
+        {"nome que o servidor não tem", {r, sv, QStringLiteral("BASE-09-09-2029-0909.bkp.zip"), sim}, 2,
+         QStringLiteral("o arquivo BASE-09-09-2029-0909.bkp.zip não foi encontrado nos servidores.")},
+        {"cópia danificada no servidor", {r, sv, danificado, sim}, 1,
+         QStringLiteral("Não foi possível descompactar ")},
+        {"backup que não restaura", {r, naoBackup, sim}, 1, QStringLiteral("[ FALHA ] ")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QFile::remove(pasta + QStringLiteral("restore.log"));
+        const Saida s = Roda(c.argumentos);
+        EXPECT_EQ(s.codigo, c.codigo) << s.erros.constData();
+        EXPECT_TRUE(QString::fromUtf8(s.erros).contains(c.erro)) << s.erros.constData();
+        EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
+        EXPECT_TRUE(CopiasDeSeguranca().isEmpty());
+        EXPECT_FALSE(SobrouAlgo());
+        if (c.codigo == 2 || QString::fromLatin1(c.caso).contains(QStringLiteral("danificada"))) {
+            EXPECT_FALSE(QFile::exists(pasta + QStringLiteral("restore.log"))) << "gbak never ran";
+        }
+    }
+
+    // A new machine: no database there yet, so nothing to copy first.
+    SCOPED_TRACE("--banco");
+    const Saida s = Roda({r, sv, Novo, QStringLiteral("--banco"), outra, sim});
+    EXPECT_EQ(s.codigo, 0) << s.erros.constData();
+    EXPECT_TRUE(QString::fromUtf8(s.erros).contains(
+        QStringLiteral("Cópia da base anterior: nenhuma, a base de dados localhost:%1 ainda não existe.").arg(outra)))
+        << s.erros.constData();
+    EXPECT_EQ(ContaClientes(outra), LinhasBackup);
+    EXPECT_EQ(ContaClientes(banco), LinhasExistentes) << "Origem is left alone";
+}
+
+// --listar: the Destino folder's archives and each destination's, newest first,
+// one per line (origin, name, date, bytes); a destination that does not answer
+// is named on standard error and makes the exit code 1, the others still listed.
+TEST_F(RestauracaoLinha, ListarMostraLocaisERemotos)
+{
+    IniciaServidor();
+    ASSERT_TRUE(GravaArquivo(destino + QStringLiteral("/OUTRA-02-02-2024-0930.bkp.zip"), "x"));
+    const qint64 tamanho = QFileInfo(arquivoZip).size();
+    const QByteArray esperado = QStringLiteral("FTP\t%1\t05/02/2024 22:10\t%3\nLocal\t%2\t01/02/2024 09:30\t%3\n")
+                                    .arg(Novo, Antigo)
+                                    .arg(tamanho)
+                                    .toUtf8();
+    Saida s = Roda({QStringLiteral("--listar")});
+    EXPECT_EQ(s.codigo, 0) << s.erros.constData();
+    EXPECT_EQ(s.saida, esperado);
+
+    cfg.FTPPort = QString::number(PortaRecusada());
+    Grava();
+    s = Roda({QStringLiteral("--listar")});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_EQ(s.saida, QStringLiteral("Local\t%1\t01/02/2024 09:30\t%2\n").arg(Antigo).arg(tamanho).toUtf8());
+    EXPECT_TRUE(s.erros.startsWith("FTP: ")) << s.erros.constData();
+}
+
+}  // namespace
