@@ -137,14 +137,17 @@ int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const QString& a
     pedido.destino = cfg.Destino;
     pedido.copiasAnteriores = cfg.CopiasAntesRestauracao;
     pedido.etapa = [](const QString& texto) { EscreveLinhaNoErroPadrao(texto); };
-    // The restore's own questions (a database in use) are told on stderr and
-    // answered as the first one is: --sim, or the terminal.
+    // The restore's own questions (a database in use) are told on stderr, their
+    // last line asked as the first question is: --sim answers it, or the terminal.
     pedido.pergunta = [sim = opcoes.sim](const PerguntaRestauracao& pergunta) {
-        EscreveLinhaNoErroPadrao(QString(pergunta.texto).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-        QString opcao = QString(pergunta.prossegue).remove(QLatin1Char('&')).trimmed();
-        if (opcao.endsWith(QLatin1Char('.')))
-            opcao.chop(1);
-        return Confirma(sim, opcao + QLatin1Char('?'));
+        QStringList linhas = pergunta.texto.split(QLatin1Char('\r'));
+        QString ultima = linhas.takeLast().trimmed();
+        if (ultima.isEmpty())
+            ultima = QString(pergunta.prossegue).remove(QLatin1Char('&')).trimmed();
+        EscreveLinhaNoErroPadrao(linhas.join(QLatin1Char('\n')).trimmed());
+        if (sim)  // the log of a script says what was answered for it
+            EscreveLinhaNoErroPadrao(ultima + QStringLiteral(" sim (--sim)"));
+        return Confirma(sim, ultima);
     };
     if (pedido.banco.trimmed().isEmpty())
         return Erro(ArgumentoErrado, QStringLiteral("informe a base de dados: --banco CAMINHO, ou Origem nas configurações."));

@@ -199,6 +199,23 @@ TEST_F(RestauracaoLinha, PerguntaNoTerminal)
     }
 }
 
+// A database someone is connected to: the shell is told how many connections
+// and what shutting it down means; --sim agrees, the restore goes through and
+// the database takes new connections after.
+TEST_F(RestauracaoLinha, BaseEmUsoDesligadaComSim)
+{
+    ConexaoAberta usuario(banco);
+    ASSERT_TRUE(usuario.conectada());
+    const Saida s = Roda({QStringLiteral("--restaurar"), local, QStringLiteral("--sim")});
+    const QString erros = QString::fromUtf8(s.erros);
+    EXPECT_EQ(s.codigo, 0) << s.erros.constData();
+    EXPECT_TRUE(erros.contains(QStringLiteral("A base está em uso por 1 conexão:"))) << s.erros.constData();
+    EXPECT_TRUE(erros.contains(QStringLiteral("Desligar a base e restaurar? sim (--sim)"))) << s.erros.constData();
+    EXPECT_EQ(ContaClientes(banco), LinhasBackup) << "a new connection after the restore";
+    EXPECT_FALSE(usuario.Responde()) << "the user's connection was ended for the restore";
+    EXPECT_FALSE(SobrouAlgo());
+}
+
 // 0 restored, 1 failed, 2 a wrong argument; whatever fails, the database is as
 // it was and nothing fetched stays.
 TEST_F(RestauracaoLinha, CodigosDeSaida)
