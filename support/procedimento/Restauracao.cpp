@@ -461,6 +461,19 @@ ResultadoRestauracao Restaura(const PedidoRestauracao& p)
     Execucao final = ExecutaRestauracao(p, backup, banco);
     QString motivo = final.motivo;
     bool restaurado = final.ok;
+    // gbak drops the database before it writes the new one: a restore that
+    // fails over it (a full disk, the server stopping, a backup spoilt since it
+    // was proved) leaves it half written or gone. The copy taken a moment ago
+    // is put back at once, while no user can connect, rather than left for the
+    // operator to find.
+    bool reposta = false;
+    QString motivoReposicao;
+    if (!final.ok && !copia.arquivo.isEmpty()) {
+        Etapa(p, QStringLiteral("[ Repondo a base anterior ]"));
+        const Execucao volta = ExecutaRestauracao(p, copia.arquivo, banco);
+        reposta = volta.ok;
+        motivoReposicao = volta.motivo;
+    }
     if (desligar) {
         // Good or failed: a database left shut down stops every user.
         Etapa(p, QStringLiteral("[ Religando a base ]"));
@@ -479,9 +492,17 @@ ResultadoRestauracao Restaura(const PedidoRestauracao& p)
     // A restore that fails over the database (a full disk, the server stopping)
     // can leave it half written: the copy taken before is the way back, and the
     // backup itself can be restored again; the scratch database is neither.
-    if (!final.ok)
-        notas << QStringLiteral("A base de dados pode ter ficado incompleta: restaure a cópia da base anterior ou "
-                                "tente este backup de novo.");
+    if (reposta)
+        notas << QStringLiteral("A base de dados anterior foi reposta a partir de %1: ela está como estava antes "
+                                "da restauração.")
+                     .arg(QDir::toNativeSeparators(copia.arquivo));
+    else if (!final.ok)
+        notas << (motivoReposicao.isEmpty()
+                      ? QStringLiteral("A base de dados pode ter ficado incompleta: restaure a cópia da base anterior ou "
+                                       "tente este backup de novo.")
+                      : QStringLiteral("A base de dados pode ter ficado incompleta: restaure a cópia da base anterior ou "
+                                       "tente este backup de novo (a cópia não pôde ser reposta sozinha: %1).")
+                            .arg(motivoReposicao));
     if (const QString nota = RemoveProvisorio(p, provisorio, local); !nota.isEmpty())
         notas << nota;
     // Each copy is the whole database: once the restore has been tried, only

@@ -155,7 +155,8 @@ protected:
 // A database held by two users' connections: the operator is told in plain
 // words, before any work, and the answer decides. Shut down, the restore goes
 // through, and the database is back on line after, also when the restore over it
-// fails (before gbak dropped it, or half way); cancelled, nothing changes, and
+// fails (before gbak dropped it, or half way: then the copy taken before is put
+// back, and the database is as it was); cancelled, nothing changes, and
 // the users' connections were never cut.
 TEST_F(Restauracao, BaseEmUsoDesligadaParaARestauracaoEReligadaDepois)
 {
@@ -164,11 +165,12 @@ TEST_F(Restauracao, BaseEmUsoDesligadaParaARestauracaoEReligadaDepois)
         bool desligar;
         Dano dano;
         bool restaurado;
-        int linhas;  // rows after; -1: not counted (a half restore)
+        int linhas;  // rows after
     } casos[] = {
         {"desligada e restaurada", true, Dano::Nenhum, true, LinhasBackup},
         {"desligada e o backup some antes de o gbak começar", true, Dano::Lixo, false, LinhasExistentes},
-        {"desligada e o gbak para no meio", true, Dano::Metade, false, -1},
+        // gbak dropped the database and wrote part of it: the copy taken before is put back.
+        {"desligada e o gbak para no meio", true, Dano::Metade, false, LinhasExistentes},
         {"cancelada", false, Dano::Nenhum, false, LinhasExistentes},
     };
     int n = 0;
@@ -208,6 +210,8 @@ TEST_F(Restauracao, BaseEmUsoDesligadaParaARestauracaoEReligadaDepois)
         }
         if (!c.restaurado && c.desligar) {
             EXPECT_FALSE(r.motivo.isEmpty());
+            EXPECT_TRUE(r.notas.join(u'|').contains(QStringLiteral("A base de dados anterior foi reposta a partir de ")))
+                << r.notas.join(u'|').toStdString();
         }
     }
 }

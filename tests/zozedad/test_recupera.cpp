@@ -432,8 +432,9 @@ TEST_F(Recupera, ContaPeloAmbienteECaminhosInteiros)
     EXPECT_EQ(QString::fromUtf8(LeArquivo(args)).split(QLatin1Char('\n')).mid(0, esperado.size()), esperado);
 }
 
-// The proof passed but the restore over the database failed: the database may be
-// half written. The way back is named (the copy taken before), and the scratch
+// The proof passed but the restore over the database failed, and so did putting
+// the copy taken before back (this gbak fails every restore over the database):
+// the database may be half written. The way back is named, and the scratch
 // database goes as after a good restore: the backup itself restores again.
 TEST_F(Recupera, RestauracaoFinalQueFalhaNomeiaACopiaEApagaAProvisoria)
 {
@@ -445,6 +446,9 @@ TEST_F(Recupera, RestauracaoFinalQueFalhaNomeiaACopiaEApagaAProvisoria)
     const QStringList mensagens = Restaura(Backup(QStringLiteral("copias"), false), banco, {Sim, VerificarProcesso});
     ConfereFalha(mensagens, QStringLiteral("A base de dados pode ter ficado incompleta: restaure a cópia da base anterior"),
                  QStringLiteral("[ FALHA ] gbak: restore failed, database may be damaged"));
+    // The copy was tried at once, and why it did not go back is told.
+    EXPECT_TRUE(Janela().relatorio->toPlainText().contains(QStringLiteral("(a cópia não pôde ser reposta sozinha: ")))
+        << Janela().relatorio->toPlainText().toStdString();
     EXPECT_FALSE(QFile::exists(BancoProvisorio(banco)));
     // The way back is named too: the database as it was before gbak began.
     const QStringList copias = ConteudoPasta(destino);
