@@ -26,6 +26,9 @@ struct Metricas {
     double segundosRestauracao = 0;
     qint64 arquivosGuardados = 0;  // this database's archives in Destino
     QList<QPair<QString, bool>> copias;  // ("ftp", ok), ("email", ok)
+    // The last proof that passed of each destination ever proven, in Unix
+    // seconds: ("FTP", when).
+    QList<QPair<QString, qint64>> provas;
 };
 
 // The text of the file, in the Prometheus text format.
@@ -37,6 +40,9 @@ QMap<QString, double> LeMetricas(const QByteArray& texto);
 
 class NotificaMetricas : public Notificador {
 public:
+    // `arquivoConfig`: the CONFIG.ini where the proofs of the off-site copies are
+    // kept (ProvasGuardadas); empty: none are told.
+    explicit NotificaMetricas(QString arquivoConfig = {});
     void inicia(const Configuracao& cfg) override;
     // Writes the file; why it could not is the status's reason.
     std::optional<StatusAviso> antecipa(const Desfecho& desfecho) override;
@@ -47,4 +53,5 @@ private:
     QString banco_;
     QString destino_;
     QStringList destinos_;  // the off-site destinations configured, as the line names them
+    QString arquivoConfig_;
 };
