@@ -18,6 +18,22 @@ struct FalhaValidacao {
     QString mensagem;
 };
 
+// The sentence the settings window shows while a password that opens the
+// archives is being set or changed, and when it is shown: a password typed that
+// is not the one saved (none shown while it is emptied: archives made from then on
+// need none).
+inline constexpr const char* AvisoSenhaArquivo =
+    "Sem esta senha nenhuma cópia pode ser restaurada: guarde-a fora deste servidor.";
+bool MostraAvisoSenhaArquivo(const QByteArray& gravada, const QByteArray& digitada);
+
+// The caption of the box a password is typed in again.
+inline constexpr const char* LegendaConfirmacao = "Confirme a senha:";
+
+// A password typed twice (the field captioned `legenda`, setting `chave`, on tab
+// `aba`): refused when the two texts differ, naming the field.
+std::optional<FalhaValidacao> ValidaConfirmacao(AbaConfiguracao aba, const char* chave, const QString& legenda,
+                                                const QByteArray& senha, const QByteArray& confirmacao);
+
 // The caption of the alert's one option.
 inline constexpr const char* OpcaoVerificar = "&Verificar configuração.";
 
@@ -30,7 +46,8 @@ inline constexpr const char* OpcaoVerificar = "&Verificar configuração.";
 // server is. A port must be a number 1 to 65535 in the file's integer rule
 // (LePorta), written out: a blank port is refused. Otherwise empty means no
 // character at all: blanks count. An incomplete account names its first missing
-// field in the window's order; the account's user and password are needed only
+// field in the window's order; the days between proofs of the off-site copies
+// (ProvaRemota) are 0, never, or more; the account's user and password are needed only
 // when the server asks for authentication (EmailAute), and an SFTP login may use
 // its key file (FTPChave) instead of the password. The Detalhes checks of the keys
 // in `pendentes` are left out (ValidaMudanca).

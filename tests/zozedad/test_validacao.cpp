@@ -177,6 +177,8 @@ const char* const Url = "Avisos: a URL de monitoramento deve começar com http:/
 const char* const SemGbak = "Detalhes: o utilitário gbak não está informado.";
 const char* const SemBanco = "Detalhes: o banco de dados não está informado.";
 const char* const CopiasD = "Detalhes: cópias a manter não pode ser negativo.";
+const char* const ProvaNegativa =
+    "Detalhes: os dias entre as provas das cópias externas (ProvaRemota) não podem ser negativos; 0: nunca provar.";
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, Validacao,
@@ -198,6 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValidacao{"OrigemVaziaComOutroServidor", [](Configuracao& c) { c.Host = QStringLiteral("servidor:"); c.Origem.clear(); }, true, A::Detalhes, "Origem", SemBanco},
         CasoValidacao{"CopiasNegativas", [](Configuracao& c) { c.Copias = -1; }, true, A::Detalhes, "Copias", CopiasD},
         CasoValidacao{"CopiasZeroMantemTodas", [](Configuracao& c) { c.Copias = 0; }, false, {}, {}, ""},
+        CasoValidacao{"ProvaRemotaNegativa", [](Configuracao& c) { c.ProvaRemota = -1; }, true, A::Detalhes, "ProvaRemota", ProvaNegativa},
+        CasoValidacao{"ProvaRemotaZeroNuncaProva", [](Configuracao& c) { c.ProvaRemota = 0; }, false, {}, {}, ""},
         CasoValidacao{"PortaEmailVaziaAntesDeIncompleta", [](Configuracao& c) { c.EmailPort.clear(); }, true, A::Email, "EmailPort", PortaE},
         CasoValidacao{"PortaEmailEmBrancoNaoEAPadrao", [](Configuracao& c) { c.EmailPort = QStringLiteral(" "); }, true, A::Email, "EmailPort", PortaE},
         CasoValidacao{"PortaEmailTexto", [](Configuracao& c) { c.EmailPort = QStringLiteral("smtp"); }, true, A::Email, "EmailPort", PortaE},
