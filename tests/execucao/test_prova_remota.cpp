@@ -201,6 +201,29 @@ TEST_F(ProvaRemota, CopiaAlteradaNoServidorFalhaAProva)
     }
 }
 
+// A destination that keeps nothing to fetch (the e-mail) is passed over: its copy
+// has its status, its proof none; the FTP copy is proven beside it.
+TEST_F(ProvaRemota, EmailNaoTemProva)
+{
+    const QString caixa = PastaTeste(dir, QStringLiteral("caixa"));
+    const QString usuario = QStringLiteral("backup@empresa.com.br");
+    const QByteArray senha = "se nha:1";
+    ServidorTeste smtp(QStringLiteral("smtp.py"), {QStringLiteral("--pasta"), caixa, QStringLiteral("--usuario"), usuario,
+                                                   QStringLiteral("--senha"), QString::fromLatin1(senha)});
+    auto ftp = Ftp();
+    ASSERT_TRUE(ftp->ok() && smtp.ok());
+    Configura(ftp->porta(), "Restaura=0\r\nEmailSMTP=127.0.0.1\r\nEmailPort=" + QByteArray::number(smtp.porta())
+                                + "\r\nEmailUser=" + usuario.toUtf8() + "\r\nEmailPass=" + Senha(senha)
+                                + "\r\nEmailAute=1\r\nEmailFrom=" + usuario.toUtf8()
+                                + "\r\nEmailDest=suporte@cliente.com.br\r\nEmailAssu=Backup BASE\r\n");
+    const Execucao e = Executa();
+    ASSERT_EQ(e.codigo, 0) << e.saida.constData();
+    EXPECT_TRUE(e.linha.contains(QStringLiteral(" - OK - Executado com sucesso; Email OK; FTP OK; Prova remota FTP OK; iniciado ")))
+        << e.linha.toStdString();
+    EXPECT_FALSE(e.saida.contains("Provando cópia externa Email")) << e.saida.constData();
+    EXPECT_FALSE(ProvasGuardadas(QStringLiteral("BASE"), Config()).ultima(QStringLiteral("Email")).isValid());
+}
+
 // ProvaRemota=0: no run fetches anything back, however long ago (never) the
 // copies were proven.
 TEST_F(ProvaRemota, ZeroNuncaProva)
