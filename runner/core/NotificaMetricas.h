@@ -4,7 +4,8 @@
 // Metricas, replaced whole (a temporary file in the same folder, then a rename),
 // so the collector never reads half of it. What only a good run knows (its time,
 // its archive's size) is carried over from the previous file when the run
-// failed. A write that fails changes nothing of the run's verdict: it is told on
+// failed; when each destination's copies were last proven is read from where the
+// proofs keep it, so a run that proved nothing still tells it. A write that fails changes nothing of the run's verdict: it is told on
 // standard error and at the end of the run log line ("Métricas: " + why).
 #include "Notificador.h"
 

@@ -15,10 +15,9 @@
 
 namespace {
 
-ResultadoProva Falha(QString motivo, QString arquivo = {})
-{
-    return {false, false, std::move(motivo), std::move(arquivo)};
-}
+ResultadoProva Falha(QString motivo) { return {false, false, std::move(motivo)}; }
+
+const ResultadoProva Provada{true, false, {}};
 
 // What an earlier proof that died left behind: files of this destination's
 // prefix and this database only.
@@ -61,7 +60,7 @@ ResultadoProva ProvaCopiaRemota(const PedidoProva& p)
     const QString nome = p.destino.nome();
     const ListagemDestino lista = p.destino.lista();
     if (lista.resultado.naoSuportado)
-        return {false, true, {}, {}};
+        return {false, true, {}};
     p.progresso.etapa(QStringLiteral("Provando cópia externa ") + nome);
     if (!lista.resultado.ok)
         return Falha(lista.resultado.motivo.isEmpty() ? QStringLiteral("a listagem do servidor falhou") : lista.resultado.motivo);
@@ -81,13 +80,12 @@ ResultadoProva ProvaCopiaRemota(const PedidoProva& p)
     // its end.
     p.progresso.bytes(0, qMax<qint64>(maisNovo.tamanho, 0));
     if (const ResultadoTransferencia busca = p.destino.busca(arquivo, zip); !busca.ok)
-        return Falha(busca.motivo.isEmpty() ? QStringLiteral("%1 não pôde ser trazido").arg(arquivo) : busca.motivo, arquivo);
+        return Falha(busca.motivo.isEmpty() ? QStringLiteral("%1 não pôde ser trazido").arg(arquivo) : busca.motivo);
     const qint64 tamanho = QFileInfo(zip).size();
     p.progresso.bytes(tamanho, tamanho);
     if (maisNovo.tamanho >= 0 && tamanho != maisNovo.tamanho)
         return Falha(QStringLiteral("%1 tem %2 bytes no servidor, mas %3 chegaram")
-                         .arg(arquivo, QString::number(maisNovo.tamanho), QString::number(tamanho)),
-                     arquivo);
+                         .arg(arquivo, QString::number(maisNovo.tamanho), QString::number(tamanho)));
 
     // Every entry read to its end: libzip checks its CRC, and the authentication
     // code of an encrypted one, as it reaches it.
@@ -95,25 +93,25 @@ ResultadoProva ProvaCopiaRemota(const PedidoProva& p)
     const Extracao extracao = ExtraiArquivo(zip, conteudo, p.senhaZip);
     // The reason names the archive as the server keeps it, not the scratch copy.
     if (!extracao.erro.isEmpty())
-        return Falha(QString(extracao.erro).replace(zip, arquivo), arquivo);
+        return Falha(QString(extracao.erro).replace(zip, arquivo));
     if (extracao.arquivos.isEmpty())
-        return Falha(QStringLiteral("o arquivo %1 não contém nenhum arquivo").arg(arquivo), arquivo);
+        return Falha(QStringLiteral("o arquivo %1 não contém nenhum arquivo").arg(arquivo));
     if (!p.restaura)
-        return {true, false, {}, arquivo};
+        return Provada;
 
     // The backup beside the scratch database, where gbak is told to find it.
     const QString arqBackup = prefixo + QStringLiteral("restauracao-") + QFileInfo(extracao.arquivos.last()).fileName();
     if (!QFile::rename(extracao.arquivos.last(), pasta + arqBackup))
-        return Falha(QStringLiteral("não foi possível preparar %1 para a restauração").arg(arqBackup), arquivo);
+        return Falha(QStringLiteral("não foi possível preparar %1 para a restauração").arg(arqBackup));
     const ServidorGbak servidor = ServidorDaProva(p.servidor, p.papeis, pasta + arqBackup);
     const QString arqLog = arqBackup + QStringLiteral(".log");
-    // No report of the backup to reconcile against: the archive is older than
-    // this run. The restore is judged by its own report alone.
+    // The backup's own report is not at hand (the archive may be an earlier
+    // run's): the restore is judged by its own report alone.
     const QByteArray semRelatorio;
     const Duracoes semDuracoes({}, {}, {});
     const ResultadoTeste teste = TesteRestauracao(
         {p.papeis, servidor, p.papeis.pastaGbak + arqLog, arqBackup, arqLog, semRelatorio, semDuracoes, p.progresso});
     if (!teste.mensagem.isEmpty())
-        return Falha(teste.mensagem, arquivo);
-    return {true, false, {}, arquivo};
+        return Falha(teste.mensagem);
+    return Provada;
 }

@@ -29,8 +29,7 @@ struct ResultadoProva {
     // The destination keeps nothing it can list or fetch (e-mail): there is
     // nothing to prove, and no status to show.
     bool naoSuportado = false;
-    QString motivo;   // why the copy is not what it should be; empty when ok
-    QString arquivo;  // the archive proven, as the destination names it; empty when none was found
+    QString motivo;  // why the copy is not what it should be; empty when ok
 };
 
 ResultadoProva ProvaCopiaRemota(const PedidoProva& pedido);
