@@ -47,6 +47,7 @@ run() {
 }
 
 # The newest archive fetched, unpacked (every CRC read) and restored by hand.
+# ftp.py keeps the name; the password's '#' goes in the URL as %23.
 manual() {
   local zip t0 t1
   zip=$(ls -t "$work/ftp/copias" | head -n 1)
@@ -55,7 +56,9 @@ manual() {
   curl -s -o "$work/manual/$zip" "ftp://$user:bench%231@127.0.0.1:$port/copias/$zip"
   unzip -q -o "$work/manual/$zip" -d "$work/manual"
   chmod 644 "$work/manual/"*.bkp
-  gbak -c -user SYSDBA -password bluefjord "$work/manual/${zip%.zip}" "localhost:$work/manual/PROVA.FDB"
+  # gbak as the test restore runs it with Servico=0: the scratch path as given,
+  # with its verbose report.
+  gbak -r -rep -v -y "$work/manual/prova.log" -user SYSDBA -password bluefjord "$work/manual/${zip%.zip}" "$work/manual/PROVA.FDB"
   t1=$(date +%s.%N)
   rm -f "$work/manual/"*
   echo "$t1 - $t0" | bc

@@ -142,19 +142,22 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     // The off-site copies, only of a backup that went well. A failed copy does not
     // stop the next; no network at all does, and then nothing is proven either.
     const ListaDestinos destinos = DestinosDe(cfg, p.arquivoConfig);
+    std::vector<Destino*> enviados;
     for (const std::unique_ptr<Destino>& destino : destinos) {
         d.copias << destino->envia(d.arquivo, p.progresso);
         if (d.copias.last().interrompe)
             return Conclui(p, &trava, d);
+        if (d.copias.last().ok)
+            enviados.push_back(destino.get());
     }
 
-    // Then what each destination keeps is fetched back and proven, when its turn
-    // has come.
+    // Then what each destination that took its copy keeps is fetched back and
+    // proven, when its turn has come.
     const PapeisPastas papeis = DefinePapeis(cfg.Destino, cfg.Log, cfg.Rede, p.pastaPrograma);
     const ServidorGbak servidor{cfg.GBAK, cfg.SYSDBAPass, cfg.Host, cfg.Servico};
     const ProvasGuardadas guardadas(NomeBanco(cfg.Origem), p.arquivoConfig);
     d.provas = ProvaDestinos({
-        .destinos = destinos,
+        .destinos = enviados,
         .dias = cfg.ProvaRemota,
         .guardadas = guardadas,
         .papeis = papeis,

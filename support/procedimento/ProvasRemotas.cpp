@@ -6,7 +6,7 @@
 QList<StatusProva> ProvaDestinos(const PedidoProvas& p)
 {
     QList<StatusProva> provas;
-    for (const std::unique_ptr<Destino>& destino : p.destinos) {
+    for (Destino* destino : p.destinos) {
         const QString nome = destino->nome();
         if (!ProvaVencida(p.guardadas.ultima(nome), p.agora, p.dias))
             continue;

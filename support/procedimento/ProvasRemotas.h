@@ -1,8 +1,9 @@
 #pragma once
-// The proofs a run makes after its uploads: each destination whose copies were
-// last proven longer ago than the settings allow (ProvaRemota days; 0: never) is
-// proven (ProvaCopiaRemota); a destination that cannot list or fetch is passed
-// over without a status. Only a proof that passed renews the destination's kept
+// The proofs a run makes after its uploads: each destination whose copy went and
+// whose copies were last proven longer ago than the settings allow (ProvaRemota
+// days; 0: never) is proven (ProvaCopiaRemota). A destination that cannot list or
+// fetch is passed over without a status; so is one whose upload failed in this
+// run: that failure is already the run's, and its proof stays due for the next. Only a proof that passed renews the destination's kept
 // moment (ProvasGuardadas).
 #include "destinos/Destino.h"
 #include "procedimento/ProvasGuardadas.h"
@@ -12,7 +13,6 @@
 #include <QDateTime>
 #include <QList>
 
-#include <memory>
 #include <vector>
 
 class SaidaProgresso;
@@ -20,7 +20,7 @@ struct PapeisPastas;
 struct ServidorGbak;
 
 struct PedidoProvas {
-    const std::vector<std::unique_ptr<Destino>>& destinos;  // in the order of the run
+    std::vector<Destino*> destinos;  // those whose copy went in this run, in its order
     int dias = 0;                                           // ProvaRemota
     const ProvasGuardadas& guardadas;
     const PapeisPastas& papeis;

@@ -224,6 +224,22 @@ TEST_F(ProvaRemota, EmailNaoTemProva)
     EXPECT_FALSE(ProvasGuardadas(QStringLiteral("BASE"), Config()).ultima(QStringLiteral("Email")).isValid());
 }
 
+// An upload that failed is the run's failure already: that destination is not
+// proven in the same run (its proof stays due), so the line says why once.
+TEST_F(ProvaRemota, EnvioQueFalhouNaoEProvado)
+{
+    auto ftp = Ftp();
+    ASSERT_TRUE(ftp->ok());
+    Configura(ftp->porta(), "Restaura=0\r\n");
+    QByteArray config = LeArquivo(Config());
+    inst->GravaConfig(config.replace("FTPPass=" + Senha(SenhaFtp), "FTPPass=" + Senha("errada")));
+    const Execucao e = Executa();
+    EXPECT_EQ(e.codigo, 1) << e.saida.constData();
+    EXPECT_TRUE(e.linha.endsWith(QStringLiteral(" - FALHA - Local OK; FTP: Authentication failed."))) << e.linha.toStdString();
+    EXPECT_FALSE(e.saida.contains("Provando cópia externa")) << e.saida.constData();
+    EXPECT_FALSE(LeArquivo(Config()).contains("TProva")) << LeArquivo(Config()).constData();
+}
+
 // ProvaRemota=0: no run fetches anything back, however long ago (never) the
 // copies were proven.
 TEST_F(ProvaRemota, ZeroNuncaProva)
