@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScatterSeries>
@@ -36,6 +38,8 @@ constexpr qsizetype CaracteresPorCelula = 2000;
 }
 
 QColor CorAlerta() { return QColor(192, 0, 0); }
+
+QColor CorCalendario() { return QColor(0, 128, 64); }
 
 void ModeloHistorico::Define(QList<EntradaRegistro> entradas)
 {
@@ -130,11 +134,30 @@ TFm_Historico::TFm_Historico(std::function<Configuracao()> valores, const QStrin
     SerieQuedas->setColor(CorAlerta());
     SerieQuedas->setBorderColor(CorAlerta());
     SerieQuedas->setMarkerSize(12);
+    SerieCalendario = new QScatterSeries;
+    SerieCalendario->setName(QStringLiteral("Mantido pelo calendário"));
+    SerieCalendario->setColor(CorCalendario());
+    SerieCalendario->setBorderColor(CorCalendario());
+    SerieCalendario->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    SerieCalendario->setMarkerSize(10);
+    // Hollow: the archive is still there, until the next run.
+    SeriePodados = new QScatterSeries;
+    SeriePodados->setName(QStringLiteral("Apagado na próxima execução"));
+    SeriePodados->setColor(Qt::transparent);
+    SeriePodados->setBorderColor(Qt::darkGray);
+    SeriePodados->setMarkerSize(14);
     auto* grafico = new QChart;
     grafico->addSeries(SerieArquivos);
     grafico->addSeries(SerieQuedas);
-    // The title explains the red points when there are some: a legend would
-    // take the height the sizes need.
+    grafico->addSeries(SerieCalendario);
+    grafico->addSeries(SeriePodados);
+    // The title explains the red points when there are some. The legend names
+    // only the retention's marks, and only when there are some: it takes height
+    // the sizes need.
+    grafico->legend()->setAlignment(Qt::AlignBottom);
+    for (QAbstractSeries* serie : {static_cast<QAbstractSeries*>(SerieArquivos), static_cast<QAbstractSeries*>(SerieQuedas)})
+        for (QLegendMarker* marca : grafico->legend()->markers(serie))
+            marca->setVisible(false);
     grafico->legend()->hide();
     auto* eixoX = new QDateTimeAxis;
     // Day and month only: the year would crowd the labels, and thirty daily
@@ -149,8 +172,11 @@ TFm_Historico::TFm_Historico(std::function<Configuracao()> valores, const QStrin
     grafico->addAxis(eixoY, Qt::AlignLeft);
     SerieArquivos->attachAxis(eixoX);
     SerieArquivos->attachAxis(eixoY);
-    SerieQuedas->attachAxis(eixoX);
-    SerieQuedas->attachAxis(eixoY);
+    for (QXYSeries* serie : {static_cast<QXYSeries*>(SerieQuedas), static_cast<QXYSeries*>(SerieCalendario),
+                             static_cast<QXYSeries*>(SeriePodados)}) {
+        serie->attachAxis(eixoX);
+        serie->attachAxis(eixoY);
+    }
     ChArquivos = Nomeado(new QChartView(grafico, this), "ChArquivos");
     ChArquivos->setRenderHint(QPainter::Antialiasing);
     ChArquivos->setMinimumHeight(260);
@@ -227,7 +253,8 @@ void TFm_Historico::Atualiza()
         avisos << QStringLiteral("Necessário informar pasta de destino.");
     else if (!QFileInfo(pasta).isDir())
         avisos << QStringLiteral("Pasta destino não acessível: %1").arg(QDir::toNativeSeparators(pasta));
-    const QList<ArquivoBackup> arquivos = ArquivosDoBanco(pasta, cfg.Origem);
+    QList<ArquivoBackup> arquivos = ArquivosDoBanco(pasta, cfg.Origem);
+    MarcaRetencao(arquivos, PoliticaLocal(cfg), Agora());
     MostraArquivos(arquivos);
     QString titulo = QStringLiteral("Últimos %1 backups de %2").arg(LimiteArquivos).arg(NomeBanco(cfg.Origem));
     if (std::any_of(arquivos.begin(), arquivos.end(), [](const ArquivoBackup& a) { return a.queda; }))
@@ -242,16 +269,30 @@ void TFm_Historico::MostraArquivos(const QList<ArquivoBackup>& arquivos)
 {
     QList<QPointF> pontos;
     QList<QPointF> quedas;
+    QList<QPointF> calendario;
+    QList<QPointF> podados;
     double maior = 0;
     for (const ArquivoBackup& a : arquivos) {
         const double mb = double(a.bytes) / BytesPorMB;
         pontos.append(QPointF(double(a.momento.toMSecsSinceEpoch()), mb));
         if (a.queda)
             quedas.append(pontos.last());
+        if (!a.retencao.mantido())
+            podados.append(pontos.last());
+        else if (a.retencao.soPeloCalendario())
+            calendario.append(pontos.last());
         maior = std::max(maior, mb);
     }
     SerieArquivos->replace(pontos);
     SerieQuedas->replace(quedas);
+    SerieCalendario->replace(calendario);
+    SeriePodados->replace(podados);
+    QLegend* legenda = ChArquivos->chart()->legend();
+    for (QLegendMarker* marca : legenda->markers(SerieCalendario))
+        marca->setVisible(!calendario.isEmpty());
+    for (QLegendMarker* marca : legenda->markers(SeriePodados))
+        marca->setVisible(!podados.isEmpty());
+    legenda->setVisible(!calendario.isEmpty() || !podados.isEmpty());
 
     // From zero, so a drop in size reads as the share it is; one archive alone
     // (or none) still gets a day either side.

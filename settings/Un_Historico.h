@@ -1,7 +1,8 @@
 #pragma once
 // The history window: did the last runs work? The last success above, the run
 // log newest first, and the sizes of the database's last archives in a chart,
-// where a sudden drop in size is a point of its own, in red. Not modal;
+// where a sudden drop in size is a point of its own, in red, and the archives
+// the next run's pruning keeps by the calendar, or deletes, are marked. Not modal;
 // it reads everything again each time it opens and on "Atualizar".
 #include "configuracao/Configuracao.h"
 #include "core/Historico.h"
@@ -64,6 +65,10 @@ public:
     QChartView* ChArquivos = nullptr;
     QLineSeries* SerieArquivos = nullptr;
     QScatterSeries* SerieQuedas = nullptr;  // the archives that are a sudden drop (QuedaBrusca)
+    // What the next run's pruning does (MarcaRetencao): the archives only the
+    // calendar keeps, and those it deletes. Named in the legend when there are some.
+    QScatterSeries* SerieCalendario = nullptr;
+    QScatterSeries* SeriePodados = nullptr;
     QPushButton* BtAtualizar = nullptr;
     QPushButton* BtFechar = nullptr;
 
@@ -79,3 +84,5 @@ private:
 
 // The colour of a failure: FALHA rows, the summary when flagged, the drops.
 QColor CorAlerta();
+// The colour of the archives the calendar keeps.
+QColor CorCalendario();

@@ -135,3 +135,16 @@ QList<ArquivoBackup> ArquivosDoBanco(const QString& pasta, const QString& origem
         lista.remove(0, lista.size() - limite);
     return lista;
 }
+
+void MarcaRetencao(QList<ArquivoBackup>& arquivos, const PoliticaRetencao& politica, const QDateTime& proximaExecucao)
+{
+    QList<NomeArquivo> nomes;
+    for (const ArquivoBackup& a : arquivos)
+        nomes.append({a.nome, {}, a.momento});
+    // The next run's archive has no name yet; an empty one is no listed archive's.
+    const QList<DecisaoRetencao> decisoes = AplicaPolitica(nomes, politica, NomeArquivo{{}, {}, proximaExecucao});
+    for (ArquivoBackup& a : arquivos)
+        for (const DecisaoRetencao& d : decisoes)
+            if (d.arquivo.nome == a.nome && !d.motivos.daExecucao)
+                a.retencao = d.motivos;
+}

@@ -2,6 +2,7 @@
 // What the operator asks first: did the last runs work? Read from the runner's
 // run log (registro.txt of the program folder) and from the archives it left in
 // the backups' folder. No widgets here; the history window shows these values.
+#include "arquivos/PoliticaRetencao.h"
 #include "configuracao/Configuracao.h"
 #include "registro/LinhaRegistro.h"
 
@@ -62,6 +63,8 @@ struct ArquivoBackup {
     QDateTime momento;  // from the name ("-dd-mm-yyyy-hhnn"), not the file's own dates
     qint64 bytes = 0;
     bool queda = false;  // a sudden drop from the archive before it (QuedaBrusca)
+    // What the next run's pruning does with it (MarcaRetencao); none set: it goes.
+    MotivosRetencao retencao{};
 };
 
 // A sudden drop in size: an archive of less than half the bytes of the one made
@@ -78,3 +81,11 @@ inline constexpr qsizetype LimiteArquivos = 30;
 // names with an impossible date and anything else are left out; a missing folder
 // gives none.
 QList<ArquivoBackup> ArquivosDoBanco(const QString& pasta, const QString& origem, qsizetype limite = LimiteArquivos);
+
+// Marks each of `arquivos` (one database's, as ArquivosDoBanco gives them) with
+// what the pruning of a run made at `proximaExecucao` does with it under
+// `politica`: that run's archive takes the first place, as every run's does, so
+// the marks say which archives the next run keeps and which it deletes. The
+// newest archives decide alone, so the newest `limite` of ArquivosDoBanco are
+// marked as the whole folder would mark them.
+void MarcaRetencao(QList<ArquivoBackup>& arquivos, const PoliticaRetencao& politica, const QDateTime& proximaExecucao);

@@ -66,6 +66,20 @@ QList<FalhaValidacao> FalhasDeDetalhes(const Configuracao& c)
     // 0 keeps every archive; fewer is no number of archives.
     if (c.Copias < 0)
         falhas.append({A::Detalhes, "Copias", QStringLiteral("Detalhes: cópias a manter não pode ser negativo.")});
+    // The calendar's counts: 0 leaves the rule out.
+    const struct {
+        int valor;
+        const char* chave;
+        const char* rotulo;
+    } calendario[] = {
+        {c.ManterDiarios, "ManterDiarios", "um por dia, nos últimos dias"},
+        {c.ManterSemanais, "ManterSemanais", "um por semana, nas últimas semanas"},
+        {c.ManterMensais, "ManterMensais", "um por mês, nos últimos meses"},
+    };
+    for (const auto& regra : calendario)
+        if (regra.valor < 0)
+            falhas.append({A::Detalhes, regra.chave,
+                           QStringLiteral("Detalhes: manter %1 não pode ser negativo.").arg(QString::fromUtf8(regra.rotulo))});
     if (c.ProvaRemota < 0)
         falhas.append({A::Detalhes, "ProvaRemota",
                        QStringLiteral("Detalhes: os dias entre as provas das cópias externas (ProvaRemota) não podem ser "

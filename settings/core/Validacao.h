@@ -40,7 +40,8 @@ inline constexpr const char* OpcaoVerificar = "&Verificar configuração.";
 // Runs the checks in their order: the Detalhes tab's first (the gbak program,
 // looked for only when Host names this machine, must be an executable file; the
 // database must be named, blanks alone name none; the archives kept are 0, all
-// of them, or more), then e-mail port, FTP port, e-mail completeness, FTP
+// of them, or more, and each count of the calendar 0 or more), then e-mail port,
+// FTP port, e-mail completeness, FTP
 // protocol, FTP completeness, FTP key file, FTP copies, monitoring URL. E-mail
 // settings are checked only when a recipient is given, FTP settings only when a
 // server is. A port must be a number 1 to 65535 in the file's integer rule

@@ -82,15 +82,20 @@ void ApagaAntigos(const QString& pasta, const QString& padrao, int copias, const
         QFile::remove(dir.filePath(lista.at(i)));
 }
 
-void PodaArquivosDoBanco(const QString& pasta, const QString& nomeBanco, int copias, const QString& exceto)
+void PodaArquivosDoBanco(const QString& pasta, const QString& nomeBanco, const PoliticaRetencao& politica,
+                         const QString& exceto)
 {
-    if (copias <= 0)
+    if (politica.mantemTodos())
         return;
-    QStringList lista = ArquivosDoBanco(pasta, nomeBanco);
-    lista.removeAll(exceto);
-    // The newest copias - 1 stay: together with the archive just made (exceto)
-    // that is copias in all.
+    const QList<NomeArquivo> lidos = ArquivosLidosDoBanco(pasta, nomeBanco);
+    // The run's archive takes its place among the newest as Copias has always
+    // counted it, whatever its name says; when its name is this database's its
+    // day, week and month count too.
+    NomeArquivo daExecucao{exceto, nomeBanco, {}};
+    if (const auto lido = LeNomeArquivo(exceto, nomeBanco, CaixaDosNomesDeArquivo()))
+        daExecucao = *lido;
     const QDir dir(pasta);
-    for (qsizetype i = copias - 1; i < lista.size(); ++i)
-        QFile::remove(dir.filePath(lista.at(i)));
+    for (const DecisaoRetencao& d : AplicaPolitica(lidos, politica, daExecucao))
+        if (!d.motivos.mantido())
+            QFile::remove(dir.filePath(d.arquivo.nome));
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "arquivos/NomeArquivo.h"
+#include "arquivos/PoliticaRetencao.h"
 
 #include <QDateTime>
 #include <QString>
@@ -20,12 +21,14 @@ QStringList ListaArquivos(const QString& mascara);
 // nothing is reported. copias <= 0 does nothing.
 void ApagaAntigos(const QString& pasta, const QString& padrao, int copias, const QString& exceto = {});
 
-// Deletes the oldest archives of `nomeBanco` in `pasta`, by the moment in their
-// names (ArquivosDoBanco), so that no more than `copias` - 1 of them remain
-// besides `exceto` (a bare file name: the archive the run has just made, never
-// a candidate). Other files, names whose figures name no moment among them, stay.
-// Failed deletions are skipped; nothing is reported. copias <= 0 does nothing.
-void PodaArquivosDoBanco(const QString& pasta, const QString& nomeBanco, int copias, const QString& exceto = {});
+// Deletes the archives of `nomeBanco` in `pasta` that `politica` does not keep
+// (AplicaPolitica, by the moments in their names), `exceto` (a bare file name:
+// the archive the run has just made) counted as the run's own and never a
+// candidate: with the count alone, the newest `ultimos` - 1 others stay. Other
+// files, names whose figures name no moment among them, stay. Failed deletions
+// are skipped; nothing is reported. A policy that keeps all does nothing.
+void PodaArquivosDoBanco(const QString& pasta, const QString& nomeBanco, const PoliticaRetencao& politica,
+                         const QString& exceto = {});
 
 // The runner's archives of a database in `pasta` (names matched as the file
 // system compares them), newest first by the moment in their names

@@ -5,7 +5,7 @@
 
 RegraRetencao RegraDoServidor(const Configuracao& cfg, const QString& enviado)
 {
-    return {NomeBanco(cfg.Origem), cfg.FTPCopias, enviado};
+    return {NomeBanco(cfg.Origem), cfg.FTPCopias, enviado, cfg.ManterDiarios, cfg.ManterSemanais, cfg.ManterMensais};
 }
 
 QStringList NomesAApagar(const QList<ArquivoRemoto>& arquivos, const RegraRetencao& regra)
@@ -24,34 +24,46 @@ QStringList NomesAApagar(const QList<ArquivoRemoto>& arquivos, const RegraRetenc
                 && !apagar.contains(nome))
                 apagar << nome;
         }
-    if (regra.copias <= 0)
+    const PoliticaRetencao politica = regra.politica();
+    if (politica.mantemTodos())
         return apagar;
-    qsizetype guardados = 0;
-    for (const NomeArquivo& n : ArquivosDoBancoEm(nomes, regra.nomeBanco, Qt::CaseSensitive)) {
-        // The archive just sent stays whatever the dates of the others.
-        if (n.nome == regra.enviado)
-            continue;
-        if (++guardados >= regra.copias)
-            apagar << n.nome;
-    }
+    // The archive just sent takes its place first whatever the dates of the
+    // others, and whether or not the listing shows it yet.
+    NomeArquivo daExecucao{regra.enviado, regra.nomeBanco, {}};
+    if (enviado && !enviado->parcial)
+        daExecucao = *enviado;
+    for (const DecisaoRetencao& d :
+         AplicaPolitica(ArquivosDoBancoEm(nomes, regra.nomeBanco, Qt::CaseSensitive), politica, daExecucao))
+        if (!d.motivos.mantido())
+            apagar << d.arquivo.nome;
     return apagar;
 }
 
-QString PodaRemota(ArmazemRemoto& armazem, const RegraRetencao& regra)
+ResultadoPodaRemota PodaServidor(ArmazemRemoto& armazem, const RegraRetencao& regra)
 {
+    ResultadoPodaRemota r;
     const ListagemRemota listagem = armazem.lista();
-    if (!listagem.resultado.ok)
-        return regra.copias > 0 ? QStringLiteral("a pasta não pôde ser listada: ") + listagem.resultado.motivo : QString();
+    if (!listagem.resultado.ok) {
+        if (!regra.politica().mantemTodos())
+            r.falha = QStringLiteral("a pasta não pôde ser listada: ") + listagem.resultado.motivo;
+        return r;
+    }
     QStringList falhas;
     for (const QString& nome : NomesAApagar(listagem.arquivos, regra)) {
         const ResultadoTransferencia apagado = armazem.apaga(nome);
-        if (!apagado.ok)
+        if (apagado.ok)
+            r.apagados << nome;
+        else if (apagado.bloqueado)
+            r.bloqueados << nome;
+        else
             falhas << nome + QStringLiteral(": ") + apagado.motivo;
     }
     if (!falhas.isEmpty())
-        return QStringLiteral("não foi possível apagar ") + falhas.join(QStringLiteral(", "));
-    return {};
+        r.falha = QStringLiteral("não foi possível apagar ") + falhas.join(QStringLiteral(", "));
+    return r;
 }
+
+QString PodaRemota(ArmazemRemoto& armazem, const RegraRetencao& regra) { return PodaServidor(armazem, regra).falha; }
 
 ResultadoTransferencia RetemAposEnvio(ResultadoTransferencia envio, ArmazemRemoto& armazem, const RegraRetencao& regra)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // What stays in a server's folder after a verified upload, for every
 // destination that can list and delete: written once, over ArmazemRemoto.
+#include "arquivos/PoliticaRetencao.h"
 #include "transferencias/ArmazemRemoto.h"
 
 #include <QString>
@@ -10,6 +11,13 @@ struct RegraRetencao {
     QString nomeBanco;  // whose archives are kept (NomeBanco), compared with case
     int copias = 0;     // FTPCopias: the newest kept, `enviado` among them; 0 keeps all
     QString enviado;    // the archive this run has just sent: never deleted
+    // The calendar besides `copias`: the newest archive of each of the last N
+    // days, ISO weeks and months (ManterDiarios, ManterSemanais, ManterMensais).
+    int diarios = 0;
+    int semanais = 0;
+    int mensais = 0;
+
+    PoliticaRetencao politica() const { return {copias, diarios, semanais, mensais}; }
 };
 
 struct Configuracao;
@@ -21,15 +29,29 @@ RegraRetencao RegraDoServidor(const Configuracao& cfg, const QString& enviado);
 // The names to delete from `arquivos`, in this order: the partial uploads that
 // earlier runs of the database left behind when they were killed (never one of a
 // run that started after this one, which may still be writing it, nor this
-// run's own), then, with `copias` > 0, the oldest archives (by the moment in
-// their names) beyond the newest `copias` - 1 besides `enviado`. Names are
-// compared with case, as FTP and SFTP servers compare them: SMALL's retention
-// leaves small's archives alone.
+// run's own), then, newest first, the archives the rule's policy does not keep
+// (AplicaPolitica, `enviado` as the run's own archive: with `copias` alone, the
+// newest `copias` - 1 besides it stay; a policy that keeps all deletes none).
+// Names are compared with case, as FTP and SFTP servers compare them: SMALL's
+// retention leaves small's archives alone.
 QStringList NomesAApagar(const QList<ArquivoRemoto>& arquivos, const RegraRetencao& regra);
 
-// Lists the folder and deletes NomesAApagar. Empty text when all went well;
-// otherwise why not, as the run log line's note says it. A folder that may be
-// written but not listed (a drop box) is no failure when every archive is kept.
+// What the pruning of one server folder did.
+struct ResultadoPodaRemota {
+    QStringList apagados;
+    // Deletions the server refused because the file is still locked (S3 Object
+    // Lock): they stay, are kept as far as anyone can tell, and are no failure.
+    QStringList bloqueados;
+    // Why the pruning failed, as the run log line's note says it; empty when it
+    // did not.
+    QString falha;
+};
+
+// Lists the folder and deletes NomesAApagar. A folder that may be written but
+// not listed (a drop box) is no failure when every archive is kept.
+ResultadoPodaRemota PodaServidor(ArmazemRemoto& armazem, const RegraRetencao& regra);
+
+// PodaServidor's failure alone: empty when all went well.
 QString PodaRemota(ArmazemRemoto& armazem, const RegraRetencao& regra);
 
 // `envio` with PodaRemota's reason as its note "poda remota: ..." when the

@@ -150,8 +150,8 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
             p.progresso.etapa(QStringLiteral("Copiando arquivo..."));
             MoveArquivo(papeis.pastaArquivo + arquivoZip, papeis.pastaDestino + arquivoZip);
         }
-        if (p.copias > 0)
-            PodaArquivosDoBanco(papeis.pastaDestino, banco, p.copias, arquivoZip);
+        PodaArquivosDoBanco(papeis.pastaDestino, banco,
+                            {p.copias, p.manterDiarios, p.manterSemanais, p.manterMensais}, arquivoZip);
         // Without an archive the .bkp files are the backups themselves.
         if (p.compacta)
             ApagaSobras({papeis.pastaObservada, papeis.pastaArquivo, papeis.pastaDestino}, banco, p.inicio);

@@ -26,6 +26,11 @@ struct PedidoBackup {
     bool servico = true;    // gbak works through the server's service manager
     bool compacta = true;
     int copias = 0;         // archives of this database to keep; <= 0 keeps all
+    // Besides them, the newest archive of each of the last N days, ISO weeks and
+    // months (PoliticaRetencao); 0: none.
+    int manterDiarios = 0;
+    int manterSemanais = 0;
+    int manterMensais = 0;
     QDateTime inicio;       // the run's start: once an archive is made, what earlier
                             // runs of this database left behind goes; invalid: nothing does
     QByteArray senhaZip{};  // the archive's password, in clear; empty: not encrypted

@@ -315,9 +315,59 @@ TEST(Poda, PodaDoBancoPeloMomentoDoNome)
     CriaArquivo(pasta + QStringLiteral("/BASE-31-11-2024-0300.bkp.zip"), Em(1));
     CriaArquivo(pasta + QStringLiteral("/BASE2-01-12-2024-0300.bkp.zip"), Em(1));
 
-    PodaArquivosDoBanco(pasta, QStringLiteral("BASE"), 2, feito);
+    PodaArquivosDoBanco(pasta, QStringLiteral("BASE"), {.ultimos = 2}, feito);
 
     EXPECT_EQ(ConteudoPasta(pasta), (QStringList{QStringLiteral("BASE-04-12-2024-0300.bkp.zip"), feito,
                                                  QStringLiteral("BASE-31-11-2024-0300.bkp.zip"),
                                                  QStringLiteral("BASE2-01-12-2024-0300.bkp.zip")}));
+}
+
+// The calendar in the backups' folder: besides the newest archives, the newest
+// of each of the last ISO weeks and months stay, judged by the moments in the
+// names (the files' own times run backwards here). Nothing that is not this
+// database's archive is touched: a user's files, another database's archives
+// (with case), gbak's .bkp, the restore's safety copy, an impossible date, a
+// folder.
+TEST(Poda, PodaPeloCalendario)
+{
+    QTemporaryDir dir;
+    const QString pasta = PastaTeste(dir, QStringLiteral("backups"));
+    const auto Nome = [](const QDateTime& m) {
+        return QStringLiteral("BASE") + m.toString(QStringLiteral("-dd-MM-yyyy-HHmm")) + QStringLiteral(".bkp.zip");
+    };
+    // 02-03-2026 is a Monday: its week is not 01-03's.
+    const QString feito = Nome(QDateTime(QDate(2026, 3, 2), QTime(3, 0)));
+    CriaArquivo(pasta + QLatin1Char('/') + feito, Em(1));
+    QStringList doBanco;
+    for (QDate d(2026, 1, 10); d <= QDate(2026, 3, 1); d = d.addDays(1))
+        doBanco << Nome(QDateTime(d, QTime(3, 0)));
+    doBanco << Nome(QDateTime(QDate(2026, 3, 1), QTime(12, 0)));
+    for (qsizetype i = 0; i < doBanco.size(); ++i)
+        CriaArquivo(pasta + QLatin1Char('/') + doBanco[i], Em(31 - int(i % 30)));
+    const QStringList alheios{QStringLiteral("fotos.zip"), QStringLiteral("BASE2-01-01-2026-0300.bkp.zip"),
+                              QStringLiteral("base-01-01-2026-0300.bkp.zip"), QStringLiteral("BASE-01-01-2026-0300.bkp"),
+                              QStringLiteral("BASE-antes-da-restauracao-01-01-2026-0300.bkp.zip"),
+                              QStringLiteral("BASE-31-02-2026-0300.bkp.zip"), QStringLiteral("notas.txt")};
+    for (const QString& n : alheios)
+        CriaArquivo(pasta + QLatin1Char('/') + n, Em(1));
+    ASSERT_TRUE(QDir(pasta).mkdir(QStringLiteral("BASE-01-01-2025-0300.bkp.zip")));
+
+    PodaArquivosDoBanco(pasta, QStringLiteral("BASE"), {.ultimos = 3, .semanais = 2, .mensais = 3}, feito);
+
+    // The newest three (the run's, both of 01-03), the newest of the week before
+    // (01-03 12:00), of February (28-02) and of January (31-01).
+    QStringList esperados = alheios
+        + QStringList{feito, Nome(QDateTime(QDate(2026, 3, 1), QTime(12, 0))), Nome(QDateTime(QDate(2026, 3, 1), QTime(3, 0))),
+                      Nome(QDateTime(QDate(2026, 2, 28), QTime(3, 0))), Nome(QDateTime(QDate(2026, 1, 31), QTime(3, 0))),
+                      QStringLiteral("BASE-01-01-2025-0300.bkp.zip")};
+    esperados.sort();
+    QStringList ficaram = QDir(pasta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    ficaram.sort();
+    EXPECT_EQ(ficaram, esperados);
+
+    // No count at all keeps everything, the calendar included.
+    PodaArquivosDoBanco(pasta, QStringLiteral("BASE"), {}, feito);
+    QStringList depois = QDir(pasta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    depois.sort();
+    EXPECT_EQ(depois, esperados);
 }

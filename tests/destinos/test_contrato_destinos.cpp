@@ -553,6 +553,42 @@ TEST_P(ContratoDestino, RetencaoDepoisDoEnvio)
     EXPECT_EQ(ficaram, esperados);
 }
 
+// With the calendar set, the server folder keeps the newest FTPCopias and the
+// newest archive of each of the last days and months, the one just sent counted
+// first; everything else of this database goes, and nothing else does.
+TEST_P(ContratoDestino, RetencaoPeloCalendario)
+{
+    if (!GetParam().guardados)
+        GTEST_SKIP() << "a mailbox keeps what it received: nothing to retain";
+    IniciaServidor();
+    const QString pasta = GetParam().guardados(recebidos);
+    const QString enviado = QStringLiteral("DADOS-10-05-2024-0300.bkp.zip");
+    const QStringList ficam{QStringLiteral("DADOS-09-05-2024-1500.bkp.zip"), QStringLiteral("DADOS-30-04-2024-0300.bkp.zip")};
+    const QStringList vao{QStringLiteral("DADOS-09-05-2024-0300.bkp.zip"), QStringLiteral("DADOS-08-05-2024-0300.bkp.zip"),
+                          QStringLiteral("DADOS-15-04-2024-0300.bkp.zip"), QStringLiteral("DADOS-31-12-2023-2300.bkp.zip")};
+    const QStringList alheios{QStringLiteral("dados-01-01-2020-0000.bkp.zip"), QStringLiteral("OUTRO-01-01-2020-0000.bkp.zip"),
+                              QStringLiteral("notas.txt")};
+    for (const QString& n : ficam + vao + alheios)
+        ASSERT_TRUE(GravaArquivo(pasta + QLatin1Char('/') + n, n.toUtf8()));
+    Configura(servidor->porta(), SenhaCerta, [](Configuracao& cfg) {
+        cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
+        cfg.FTPCopias = 1;
+        cfg.ManterDiarios = 2;
+        cfg.ManterMensais = 2;
+    });
+    const QString local = PastaTeste(dir, QStringLiteral("enviados")) + QLatin1Char('/') + enviado;
+    ASSERT_TRUE(GravaArquivo(local, conteudo));
+
+    SemProgresso progresso;
+    const StatusCopia s = Cria()->envia(local, progresso);
+    EXPECT_EQ(s.texto, QString::fromUtf8(GetParam().textoOk));
+    QStringList ficaram = QDir(pasta).entryList(QDir::Files);
+    ficaram.sort();
+    QStringList esperados = ficam + alheios + QStringList{enviado};
+    esperados.sort();
+    EXPECT_EQ(ficaram, esperados);
+}
+
 // FTPS and SFTP are the FTP destination over another protocol: the same nome().
 const char* const NomesDosPares[] = {"FTP", "FTPS", "SFTP", "Email"};
 INSTANTIATE_TEST_SUITE_P(Destinos, ContratoDestino, ::testing::Values(ParFtp(), ParFtps(), ParSftp(), ParEmail()),

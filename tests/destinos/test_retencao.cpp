@@ -1,6 +1,7 @@
 // Which names the retention of a server folder deletes after a verified send,
 // for any destination that can list and delete. The contract suite runs it
 // against each real peer; this table covers the rule's corners.
+#include "apoio/Texto.h"
 #include "destinos/Retencao.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,10 @@ struct CasoRetencao {
     QStringList pasta;   // besides the archive just sent
     QStringList apagar;  // in this order
     QString enviado = Enviado;
+    // The calendar: ManterDiarios, ManterSemanais, ManterMensais.
+    int diarios = 0;
+    int semanais = 0;
+    int mensais = 0;
 };
 void PrintTo(const CasoRetencao& c, std::ostream* os)
 {
@@ -36,7 +41,8 @@ class Retencao : public ::testing::TestWithParam<CasoRetencao> {};
 TEST_P(Retencao, ApagaSoOQueARegraDiz)
 {
     const CasoRetencao& c = GetParam();
-    EXPECT_EQ(NomesAApagar(Pasta(c.pasta + QStringList{Enviado}), {QStringLiteral("DADOS"), c.copias, c.enviado}), c.apagar);
+    EXPECT_EQ(NomesAApagar(Pasta(c.pasta + QStringList{Enviado}), {QStringLiteral("DADOS"), c.copias, c.enviado, c.diarios, c.semanais, c.mensais}),
+              c.apagar);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -80,4 +86,77 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRetencao{"an archive sent under another name", 1,
                      {QStringLiteral("DADOS-01-01-2020-0000.bkp.zip"), QStringLiteral("DADOS-01-01-2019-0000.bkp.zip.parcial")},
                      {QStringLiteral("DADOS-10-05-2024-0300.bkp.zip"), QStringLiteral("DADOS-01-01-2020-0000.bkp.zip")},
-                     QStringLiteral("copia.zip")}));
+                     QStringLiteral("copia.zip")},
+        // 10-05-2024 is a Friday of ISO week 19; 05-05 closes week 18.
+        CasoRetencao{"the calendar: newest of each of the last days, weeks and months, newest first", 1,
+                     {QStringLiteral("DADOS-09-05-2024-0300.bkp.zip"), QStringLiteral("DADOS-09-05-2024-1500.bkp.zip"),
+                      QStringLiteral("DADOS-08-05-2024-0300.bkp.zip"), QStringLiteral("DADOS-05-05-2024-0300.bkp.zip"),
+                      QStringLiteral("DADOS-30-04-2024-0300.bkp.zip"), QStringLiteral("DADOS-15-04-2024-0300.bkp.zip"),
+                      QStringLiteral("DADOS-31-03-2024-0300.bkp.zip"), QStringLiteral("DADOS-01-02-2024-0300.bkp.zip"),
+                      QStringLiteral("DADOS-01-05-2024-0300.bkp.zip.parcial")},
+                     {QStringLiteral("DADOS-01-05-2024-0300.bkp.zip.parcial"), QStringLiteral("DADOS-09-05-2024-0300.bkp.zip"),
+                      QStringLiteral("DADOS-08-05-2024-0300.bkp.zip"), QStringLiteral("DADOS-15-04-2024-0300.bkp.zip"),
+                      QStringLiteral("DADOS-01-02-2024-0300.bkp.zip")},
+                     Enviado, 2, 2, 3},
+        // The archive just sent is May's: the one month kept is its.
+        CasoRetencao{"the calendar alone, with FTPCopias 0", 0,
+                     {QStringLiteral("DADOS-01-05-2024-0300.bkp.zip"), QStringLiteral("DADOS-30-04-2024-0300.bkp.zip"),
+                      QStringLiteral("OUTRO-30-04-2024-0300.bkp.zip")},
+                     {QStringLiteral("DADOS-01-05-2024-0300.bkp.zip"), QStringLiteral("DADOS-30-04-2024-0300.bkp.zip")},
+                     Enviado, 0, 0, 1}));
+
+namespace {
+// A folder whose server refuses some deletions: the real locked store (S3
+// Object Lock) is another peer's; here it only has to answer as one.
+class PastaComBloqueio : public ArmazemRemoto {
+public:
+    QStringList arquivos;
+    QStringList bloqueados;  // answered Bloqueado
+    QStringList recusados;   // answered Falha
+    QStringList apagados;
+
+    ListagemRemota lista() override { return {ResultadoTransferencia::Sucesso(), Pasta(arquivos)}; }
+    ResultadoTransferencia busca(const QString&, const QString&) override { return ResultadoTransferencia::Falha(QStringLiteral("não usado")); }
+    ResultadoTransferencia apaga(const QString& nome) override
+    {
+        if (bloqueados.contains(nome))
+            return ResultadoTransferencia::Bloqueado(QStringLiteral("bloqueado até 01-01-2030"));
+        if (recusados.contains(nome))
+            return ResultadoTransferencia::Falha(QStringLiteral("550 Permission denied."));
+        apagados << nome;
+        arquivos.removeAll(nome);
+        return ResultadoTransferencia::Sucesso();
+    }
+};
+}  // namespace
+
+// An archive the server keeps locked cannot be deleted yet: it stays, is told
+// apart from what was deleted, and the send is still "OK" without a note. A
+// deletion refused otherwise is still the pruning's failure, and names only
+// itself.
+TEST(RetencaoBloqueada, ArquivoBloqueadoFicaSemFalha)
+{
+    const QString velho = QStringLiteral("DADOS-01-01-2024-0300.bkp.zip");
+    const QString travado = QStringLiteral("DADOS-02-01-2024-0300.bkp.zip");
+    const QString recusado = QStringLiteral("DADOS-03-01-2024-0300.bkp.zip");
+    const RegraRetencao regra{QStringLiteral("DADOS"), 1, Enviado};
+
+    PastaComBloqueio pasta;
+    pasta.arquivos = {velho, travado, Enviado};
+    pasta.bloqueados = {travado};
+    const ResultadoTransferencia envio = RetemAposEnvio(ResultadoTransferencia::Sucesso(), pasta, regra);
+    EXPECT_TRUE(envio.ok);
+    EXPECT_EQ(envio.notas, QStringList{});
+    EXPECT_EQ(TextoDaCopia(QStringLiteral("FTP"), envio), QStringLiteral("FTP OK"));
+    EXPECT_EQ(pasta.apagados, QStringList{velho});
+    EXPECT_EQ(pasta.arquivos, (QStringList{travado, Enviado}));
+
+    PastaComBloqueio outra;
+    outra.arquivos = {velho, travado, recusado, Enviado};
+    outra.bloqueados = {travado};
+    outra.recusados = {recusado};
+    const ResultadoPodaRemota r = PodaServidor(outra, regra);
+    EXPECT_EQ(r.apagados, QStringList{velho});
+    EXPECT_EQ(r.bloqueados, QStringList{travado});
+    EXPECT_EQ(r.falha, QStringLiteral("não foi possível apagar ") + recusado + QStringLiteral(": 550 Permission denied."));
+}

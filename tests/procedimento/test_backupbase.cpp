@@ -36,6 +36,10 @@ protected:
     ResultadoBackup ultimo;  // what the last call returned
     QDateTime inicio;  // the run's start handed to the procedure; none unless set
     QString config;    // the installation's CONFIG.ini handed to the procedure; none unless set
+    // The calendar handed to the procedure's pruning; none unless set.
+    int manterDiarios = 0;
+    int manterSemanais = 0;
+    int manterMensais = 0;
 
     void SetUp() override
     {
@@ -80,6 +84,9 @@ protected:
                            .servico = servico,
                            .compacta = true,
                            .copias = copias,
+                           .manterDiarios = manterDiarios,
+                           .manterSemanais = manterSemanais,
+                           .manterMensais = manterMensais,
                            .inicio = inicio,
                            .pastaPrograma = dir.path() + QStringLiteral("/programa/"),
                            .arquivoConfig = config});
@@ -389,6 +396,28 @@ TEST_F(BackupFalso, PodaSoDepoisDoSucesso)
         esperado.sort();
         EXPECT_EQ(zips, esperado) << "copias " << c.copias << (c.falha ? " falha" : "");
     }
+}
+
+// The run's pruning follows the calendar too: besides the newest `copias`, the
+// newest archive of each of the last ISO weeks and months stays. The run's
+// archive, 25-12-2023, is a Monday: 24-12 closes the week before.
+TEST_F(BackupFalso, PodaPeloCalendario)
+{
+    const QStringList antigos{QStringLiteral("BASE-15-11-2023-0930.bkp.zip"), QStringLiteral("BASE-30-11-2023-0930.bkp.zip"),
+                              QStringLiteral("BASE-01-12-2023-0930.bkp.zip"), QStringLiteral("BASE-04-12-2023-0930.bkp.zip"),
+                              QStringLiteral("BASE-24-12-2023-0930.bkp.zip"), QStringLiteral("fotos-ferias.zip"),
+                              QStringLiteral("BASE2-03-12-2023-0930.bkp.zip")};
+    const QString d = Pasta(QStringLiteral("d"));
+    CriaArquivosAntigos(d, antigos);
+    manterSemanais = 2;
+    manterMensais = 2;
+    EXPECT_EQ(Executa(QString(), d, {}, {}, false, false, 1), QString());
+    QStringList zips = QDir(d).entryList({QStringLiteral("*.zip")}, QDir::Files);
+    zips.sort();
+    QStringList esperado{Zip, QStringLiteral("BASE-24-12-2023-0930.bkp.zip"), QStringLiteral("BASE-30-11-2023-0930.bkp.zip"),
+                         QStringLiteral("fotos-ferias.zip"), QStringLiteral("BASE2-03-12-2023-0930.bkp.zip")};
+    esperado.sort();
+    EXPECT_EQ(zips, esperado);
 }
 
 // Object names in gbak's verbose reports are not errors: a table called ERROR_LOG

@@ -23,6 +23,8 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -441,6 +443,41 @@ TEST_F(HistoricoArquivos, QuedasMarcadas)
     }
 }
 
+// What the next run's pruning does with each archive shown, as the core tells
+// it: the next run's archive takes the first place; the newest archives decide
+// alone, so the thirty shown are marked as the whole folder would be.
+TEST_F(HistoricoArquivos, RetencaoDaProximaExecucao)
+{
+    for (int dia = 27; dia <= 32; ++dia)
+        Cria(QStringLiteral("BASE") + Dia(1, 2, 0, 0, 11).addDays(dia - 1).toString(QStringLiteral("-dd-MM-yyyy-HHmm"))
+             + QStringLiteral(".bkp.zip"));
+    // 27-11 to 02-12; the next run on 03-12.
+    const auto Marcas = [](const QList<ArquivoBackup>& lista) {
+        QStringList r;
+        for (const ArquivoBackup& a : lista)
+            r << a.momento.toString(QStringLiteral("dd-MM ")) + (a.retencao.ultimos ? QStringLiteral("U") : QString())
+                    + (a.retencao.mensal ? QStringLiteral("M") : QString()) + (a.retencao.mantido() ? QString() : QStringLiteral("-"));
+        return r;
+    };
+    const struct {
+        qsizetype limite;
+        QStringList marcas;
+    } casos[] = {
+        {30, {QStringLiteral("27-11 -"), QStringLiteral("28-11 -"), QStringLiteral("29-11 -"), QStringLiteral("30-11 M"),
+              QStringLiteral("01-12 -"), QStringLiteral("02-12 U")}},
+        {3, {QStringLiteral("30-11 M"), QStringLiteral("01-12 -"), QStringLiteral("02-12 U")}},
+    };
+    for (const auto& c : casos) {
+        QList<ArquivoBackup> lista = ArquivosDoBanco(pasta, QStringLiteral("/dados/BASE.FDB"), c.limite);
+        MarcaRetencao(lista, {.ultimos = 2, .mensais = 2}, Dia(3, 2));
+        EXPECT_EQ(Marcas(lista), c.marcas) << c.limite;
+        // The count alone, 0: nothing goes.
+        MarcaRetencao(lista, {}, Dia(3, 2));
+        for (const ArquivoBackup& a : lista)
+            EXPECT_TRUE(a.retencao.mantido() && a.retencao.semPoda) << a.nome.toStdString();
+    }
+}
+
 // No folder, or one that is not there: nothing, and never the current folder's.
 TEST_F(HistoricoArquivos, SemPasta)
 {
@@ -573,6 +610,53 @@ TEST_F(HistoricoJanela, AtualizaLeDeNovo)
     EXPECT_EQ(j->SerieQuedas->count(), 0);
     EXPECT_EQ(j->ChArquivos->chart()->title(), QStringLiteral("Últimos 30 backups de OUTRA"));
     EXPECT_EQ(CorDoResumo(*j), CorAlerta()) << "55 hours again";
+}
+
+// The chart marks what the next run's pruning does, as the settings say it
+// (Copias and the calendar): the archives only the calendar keeps in their
+// colour, those that go hollow, each named in the legend. With nothing pruned
+// there are no marks and no legend.
+TEST_F(HistoricoJanela, MarcaOQueOCalendarioMantem)
+{
+    const auto j = Abre();
+    EXPECT_EQ(j->SerieCalendario->count(), 0);
+    EXPECT_EQ(j->SeriePodados->count(), 0);
+    EXPECT_FALSE(j->ChArquivos->chart()->legend()->isVisible());
+
+    // The next run, on Monday 14-12, keeps its own archive; 04-12 is the newest
+    // of the week 01-12 to 06-12; 01-12 to 03-12 go.
+    valores.Copias = 1;
+    valores.ManterSemanais = 2;
+    j->BtAtualizar->click();
+    ASSERT_EQ(j->SerieArquivos->count(), 4);
+    ASSERT_EQ(j->SerieCalendario->count(), 1);
+    EXPECT_EQ(j->SerieCalendario->at(0), j->SerieArquivos->at(3));
+    EXPECT_EQ(j->SerieCalendario->color(), CorCalendario());
+    ASSERT_EQ(j->SeriePodados->count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(j->SeriePodados->at(i), j->SerieArquivos->at(i)) << i;
+    QLegend* legenda = j->ChArquivos->chart()->legend();
+    EXPECT_TRUE(legenda->isVisible());
+    QStringList nomes;
+    for (QLegendMarker* m : legenda->markers())
+        if (m->isVisible())
+            nomes << m->label();
+    EXPECT_EQ(nomes, (QStringList{QStringLiteral("Mantido pelo calendário"), QStringLiteral("Apagado na próxima execução")}));
+    // The title still speaks of the drops alone.
+    EXPECT_EQ(j->ChArquivos->chart()->title(),
+              QStringLiteral("Últimos 30 backups de BASE (em vermelho: menos da metade do tamanho do anterior)"));
+
+    // Kept by the count alone: no mark of the calendar, and only the pruned named.
+    valores.ManterSemanais = 0;
+    valores.Copias = 3;
+    j->BtAtualizar->click();
+    EXPECT_EQ(j->SerieCalendario->count(), 0);
+    ASSERT_EQ(j->SeriePodados->count(), 2);
+    nomes.clear();
+    for (QLegendMarker* m : legenda->markers())
+        if (m->isVisible())
+            nomes << m->label();
+    EXPECT_EQ(nomes, QStringList{QStringLiteral("Apagado na próxima execução")});
 }
 
 // Neither the log nor the folder: the summary says none, in red, and the window
