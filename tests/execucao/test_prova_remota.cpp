@@ -10,7 +10,13 @@
 #include "configuracao/Configuracao.h"
 #include "configuracao/Cripto.h"
 #include "configuracao/SenhaGuardada.h"
+#include "arquivos/Compacta.h"
+#include "destinos/DestinoFtp.h"
+#include "gbak/ComandoGbak.h"
+#include "procedimento/PapeisPastas.h"
+#include "procedimento/ProvaRemota.h"
 #include "procedimento/ProvasGuardadas.h"
+#include "apoio/ProgressoGravador.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -275,6 +281,67 @@ TEST_F(ProvaRemota, PastaDoServidorVistaPorCompartilhamento)
     ASSERT_EQ(e.codigo, 0) << e.saida.constData() << e.linha.toStdString();
     EXPECT_TRUE(e.linha.contains(QStringLiteral("; FTP OK; Prova remota FTP OK; iniciado "))) << e.linha.toStdString();
     ConfereSemRestos();
+}
+
+// One destination's proof, in-process, over the real FTP server: it takes the
+// server's newest archive of the database (whatever an older one holds), tells
+// its stage and the transfer's bytes, and leaves nothing in the scratch folder.
+TEST_F(ProvaRemota, ProvaOArquivoMaisNovoDoServidor)
+{
+    auto ftp = Ftp();
+    ASSERT_TRUE(ftp->ok());
+    Configura(ftp->porta(), "Restaura=0\r\n");
+    const QString copias = raiz + QStringLiteral("/copias/");
+    const QString bkp = PastaTeste(dir, QStringLiteral("origem")) + QStringLiteral("/BASE.bkp");
+    const QString antigo = QStringLiteral("BASE-10-12-2026-0200.bkp.zip");
+    const QString novo = QStringLiteral("BASE-12-12-2026-0200.bkp.zip");
+    // Rots the middle byte of an archive on the server's disk.
+    const auto altera = [&](const QString& nome) {
+        QByteArray bytes = LeArquivo(copias + nome);
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0xFF);
+        ASSERT_TRUE(GravaArquivo(copias + nome, bytes));
+    };
+    struct Caso {
+        const char* nome;
+        QStringList arquivos;
+        QString alterado;
+        bool ok;
+        const char* motivo;
+    } casos[] = {
+        {"nothing there", {}, {}, false, "nenhum arquivo deste banco no servidor"},
+        {"the newest intact, an older one rotted", {antigo, novo}, antigo, true, ""},
+        {"the newest rotted", {antigo, novo}, novo, false, "Não foi possível descompactar BASE-12-12-2026-0200.bkp.zip: "},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QDir(copias).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(copias));
+        // The archive takes the backup's place, as in a run.
+        for (const QString& nome : c.arquivos) {
+            ASSERT_TRUE(GravaArquivo(bkp, QByteArray(300000, 'x') + nome.toLatin1()));
+            Compacta(bkp, copias + nome);
+        }
+        if (!c.alterado.isEmpty())
+            altera(c.alterado);
+
+        DestinoFtp destino(Config());
+        const PapeisPastas papeis = DefinePapeis(this->destino, {}, {}, {});
+        const ServidorGbak servidor{QStringLiteral("/usr/bin/gbak"), {}, QStringLiteral("localhost:"), false};
+        ProgressoGravador progresso;
+        const ResultadoProva r = ProvaCopiaRemota({destino, papeis, servidor, {}, false, progresso});
+        EXPECT_EQ(r.ok, c.ok) << r.motivo.toStdString();
+        if (c.ok)
+            EXPECT_EQ(r.motivo, QString());
+        else
+            EXPECT_TRUE(r.motivo.startsWith(QString::fromUtf8(c.motivo))) << r.motivo.toStdString();
+        EXPECT_TRUE(progresso.etapas.contains(QStringLiteral("Provando cópia externa FTP"))) << progresso.etapas.join('|').toStdString();
+        if (!c.arquivos.isEmpty()) {
+            const qint64 tamanho = QFileInfo(copias + novo).size();
+            const QList<QPair<qint64, qint64>> bytes{{0, tamanho}, {tamanho, tamanho}};
+            EXPECT_EQ(progresso.bytesEnviados, bytes);
+        }
+        EXPECT_EQ(ConteudoPasta(this->destino), QStringList()) << "left in the scratch folder";
+    }
 }
 
 // When a proof is due, counted in calendar days of this machine's clock.
