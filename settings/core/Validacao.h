@@ -40,15 +40,15 @@ inline constexpr const char* OpcaoVerificar = "&Verificar configuração.";
 // Runs the checks in their order: the Detalhes tab's first (the gbak program,
 // looked for only when Host names this machine, must be an executable file; the
 // database must be named, blanks alone name none; the archives kept are 0, all
-// of them, or more, and each count of the calendar 0 or more), then e-mail port,
-// FTP port, e-mail completeness, FTP
+// of them, or more, each count of the calendar 0 or more, and the days between
+// proofs of the off-site copies, ProvaRemota, 0 (never) or more), then e-mail
+// port, FTP port, e-mail completeness, FTP
 // protocol, FTP completeness, FTP key file, FTP copies, monitoring URL. E-mail
 // settings are checked only when a recipient is given, FTP settings only when a
 // server is. A port must be a number 1 to 65535 in the file's integer rule
 // (LePorta), written out: a blank port is refused. Otherwise empty means no
 // character at all: blanks count. An incomplete account names its first missing
-// field in the window's order; the days between proofs of the off-site copies
-// (ProvaRemota) are 0, never, or more; the account's user and password are needed only
+// field in the window's order; the account's user and password are needed only
 // when the server asks for authentication (EmailAute), and an SFTP login may use
 // its key file (FTPChave) instead of the password. The Detalhes checks of the keys
 // in `pendentes` are left out (ValidaMudanca).

@@ -3,8 +3,8 @@
 // whose copies were last proven longer ago than the settings allow (ProvaRemota
 // days; 0: never) is proven (ProvaCopiaRemota). A destination that cannot list or
 // fetch is passed over without a status; so is one whose upload failed in this
-// run: that failure is already the run's, and its proof stays due for the next. Only a proof that passed renews the destination's kept
-// moment (ProvasGuardadas).
+// run: that failure is already the run's, and its proof stays due for the next.
+// Only a proof that passed renews the destination's kept moment (ProvasGuardadas).
 #include "destinos/Destino.h"
 #include "procedimento/ProvasGuardadas.h"
 #include "registro/ResultadoExecucao.h"
@@ -21,7 +21,7 @@ struct ServidorGbak;
 
 struct PedidoProvas {
     std::vector<Destino*> destinos;  // those whose copy went in this run, in its order
-    int dias = 0;                                           // ProvaRemota
+    int dias = 0;                    // ProvaRemota
     const ProvasGuardadas& guardadas;
     const PapeisPastas& papeis;
     const ServidorGbak& servidor;
