@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# What the proof of an off-site copy adds to a run, against what it stands for
-# done by hand: a scheduled run (gbak backup, test restore, archive, upload to a
-# local FTP server) without the proof and with it, in alternating rounds, and the
-# archive fetched with curl, unpacked with unzip and restored with gbak alone. The
+# What the proof of an off-site copy takes, against what it stands for done by
+# hand: a scheduled run (gbak backup, test restore, archive, upload to a local FTP
+# server) without the proof and with it, in alternating rounds, the proof's own
+# stage timed from its progress line to the run's end; and the archive fetched
+# with curl, unpacked with unzip and restored with gbak alone. The
 # database's backup is at least MEGABYTES (default 100). The FTP server is the
 # tests' pyftpdlib peer, under Debian's interpreter.
 #   bench/prova_remota.sh [MEGABYTES] [WORK_FOLDER] [ROUNDS]
@@ -35,15 +36,20 @@ printf '[Sistema]\r\nGBAK=/usr/bin/gbak\r\nHost=localhost:\r\nOrigem=%s\r\nDesti
   "$work/dados/GRANDE.FDB" "$work/destino" "$port" "$user" >"$inst/CONFIG.ini"
 printf '%s\n' "$pass" | "$inst/Zozedad" --definir FTPPass >/dev/null
 
-# One run; ProvaRemota as given, the kept proof forgotten so that 7 proves.
+# One run; ProvaRemota as given, the kept proof forgotten so that 7 proves. Its
+# progress lines (standard error) are stamped as they come: the proof's own time
+# runs from its stage line to the run's end. Prints "whole proof" in seconds.
 run() {
   sed -i -e '/^ProvaRemota=/d' -e '/^TProva/d' "$inst/CONFIG.ini"
   printf 'ProvaRemota=%s\r\n' "$1" >>"$inst/CONFIG.ini"
-  local t0 t1
+  local t0 t1 tp
   t0=$(date +%s.%N)
-  (cd "$inst" && env -u DISPLAY -u WAYLAND_DISPLAY ./Vaultrun >/dev/null 2>&1) || { echo "run failed: $(tail -n 1 "$inst/registro.txt")"; exit 1; }
+  (cd "$inst" && env -u DISPLAY -u WAYLAND_DISPLAY ./Vaultrun 2>&1 >/dev/null) \
+    | while IFS= read -r linha; do printf '%s %s\n' "$(date +%s.%N)" "$linha"; done >"$work/progresso.txt"
   t1=$(date +%s.%N)
-  echo "$t1 - $t0" | bc
+  tail -n 1 "$inst/registro.txt" | grep -q ' - OK - ' || { echo "run failed: $(tail -n 1 "$inst/registro.txt")" >&2; exit 1; }
+  tp=$(awk '/Provando cópia externa/ {print $1; exit}' "$work/progresso.txt")
+  echo "$(echo "$t1 - $t0" | bc) $(if [ -n "$tp" ]; then echo "$t1 - $tp" | bc; else echo 0; fi)"
 }
 
 # The newest archive fetched, unpacked (every CRC read) and restored by hand.
@@ -65,12 +71,11 @@ manual() {
 }
 
 echo "load: $(uptime)"
-echo "round without_proof with_proof proof_added by_hand ratio"
+echo "round run_without_proof run_with_proof proof_stage by_hand proof_stage/by_hand"
 for r in $(seq "$rounds"); do
-  sem=$(run 0)
-  com=$(run 7)
+  read -r sem _ < <(run 0)
+  read -r com prova < <(run 7)
   tail -n 1 "$inst/registro.txt" | grep -q 'Prova remota FTP OK' || { echo "no proof: $(tail -n 1 "$inst/registro.txt")"; exit 1; }
   mao=$(manual)
-  extra=$(echo "$com - $sem" | bc)
-  printf '%s %.2f %.2f %.2f %.2f %.2f\n' "$r" "$sem" "$com" "$extra" "$mao" "$(echo "$extra / $mao" | bc -l)"
+  printf '%s %.2f %.2f %.2f %.2f %.2f\n' "$r" "$sem" "$com" "$prova" "$mao" "$(echo "$prova / $mao" | bc -l)"
 done
