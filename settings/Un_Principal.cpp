@@ -72,10 +72,10 @@ const CampoJanela CamposGerais[] = {
     {"Destino", T::Pasta, "EdDest", "Destino do Backup:", "Pasta destino do backup.", A::Detalhes, Informacoes, nullptr,
      "btPasta_1", "para salvar o arquivo:"},
     {"Copias", T::Numero, "RxCopias", "Cópias a manter:", "", A::Detalhes, Informacoes},
-    {"ZipSenha", T::Senha, "EdZipSenha", "Senha do arquivo:",
+    {"ZipSenha", T::SenhaConfirmada, "EdZipSenha", "Senha do arquivo:",
      "Quando informada, os arquivos de backup são criptografados (AES-256) com esta senha.\n"
      "Guarde-a: sem ela o backup não pode ser restaurado.",
-     A::Detalhes, Informacoes},
+     A::Detalhes, Informacoes, nullptr, "BtMostrarZipSenha"},
     {"Log", T::Pasta, "EdLog", "Path no servidor:", "Pasta no servidor para criação dos arquivos temporários.",
      A::Detalhes, ServicoEmRede, nullptr, "btLog_1", "para o arquivo de registro:"},
     {"Rede", T::Pasta, "EdRede", "Compartilhamento:", "'Caminho' do compartilhamento da pasta anterior.", A::Detalhes,
@@ -186,7 +186,8 @@ CampoDeConfiguracao MembroDe(const CampoJanela& linha)
     case TipoCampo::Pasta:
     case TipoCampo::Lista:
     case TipoCampo::Guardado: combina = std::holds_alternative<QString Configuracao::*>(*membro); break;
-    case TipoCampo::Senha: combina = std::holds_alternative<QByteArray Configuracao::*>(*membro); break;
+    case TipoCampo::Senha:
+    case TipoCampo::SenhaConfirmada: combina = std::holds_alternative<QByteArray Configuracao::*>(*membro); break;
     case TipoCampo::Numero: combina = std::holds_alternative<int Configuracao::*>(*membro); break;
     case TipoCampo::Marca: combina = std::holds_alternative<bool Configuracao::*>(*membro); break;
     }
@@ -304,6 +305,8 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
         ordem << m.campo;
         if (m.botao)
             ordem << m.botao;
+        if (m.confirmacao)
+            ordem << m.confirmacao;
     }
     ordem << BtSalvar << BtRestaurar << PainelExecucao->BtExecutarAgora;
     ordem << BtHistorico;
@@ -373,6 +376,25 @@ void TFm_Principal::MontaCampos()
             m.campo = grupo->Campo(legenda, lista, dica);
             break;
         }
+        case TipoCampo::SenhaConfirmada: {
+            // The password box with its "Show" button, the box it is typed in
+            // again, and the sentence, hidden until the password changes.
+            m.botao = Nomeado(new QPushButton(QStringLiteral("Mostrar")), c.botao);
+            m.botao->setCheckable(true);
+            m.botao->setAutoDefault(true);
+            m.botao->setToolTip(QStringLiteral("Mostra ou oculta os caracteres da senha."));
+            m.campo = grupo->Campo(legenda, Nomeado(Senha(), c.nome), dica, m.botao);
+            m.confirmacao = grupo->Campo(QString::fromUtf8(LegendaConfirmacao), Senha(),
+                                         QStringLiteral("Digite a mesma senha outra vez."));
+            m.confirmacao->setObjectName(QStringLiteral("EdConfirma") + QLatin1String(c.chave));
+            m.aviso = grupo->Campo(QString(), new QLabel(QString::fromUtf8(AvisoSenhaArquivo)), QString());
+            m.aviso->setObjectName(QStringLiteral("LbAviso") + QLatin1String(c.chave));
+            m.aviso->setWordWrap(true);
+            m.aviso->setStyleSheet(QStringLiteral("color: #a00000; font-weight: bold;"));
+            m.aviso->hide();
+            LigaSenhaConfirmada(m);
+            break;
+        }
         case TipoCampo::Guardado: {
             m.botao = Nomeado(new QPushButton(QString::fromUtf8(c.titulo)), c.botao);
             m.botao->setAutoDefault(true);
@@ -390,6 +412,24 @@ void TFm_Principal::MontaCampos()
     }
     for (QVBoxLayout* c : colunas)
         c->addStretch();
+}
+
+// What a SenhaConfirmada row does: the button shows or hides both boxes'
+// characters, and the sentence stands while the password typed is not the one
+// saved (MostraAvisoSenhaArquivo).
+void TFm_Principal::LigaSenhaConfirmada(const CampoMontado& m)
+{
+    auto* senha = static_cast<QLineEdit*>(m.campo);
+    connect(m.botao, &QPushButton::toggled, this, [senha, confirmacao = m.confirmacao, botao = m.botao](bool mostra) {
+        const QLineEdit::EchoMode modo = mostra ? QLineEdit::Normal : QLineEdit::Password;
+        senha->setEchoMode(modo);
+        confirmacao->setEchoMode(modo);
+        botao->setText(mostra ? QStringLiteral("Ocultar") : QStringLiteral("Mostrar"));
+    });
+    const auto membro = std::get<QByteArray Configuracao::*>(m.membro);
+    connect(senha, &QLineEdit::textChanged, this, [this, membro, aviso = m.aviso](const QString& texto) {
+        aviso->setVisible(MostraAvisoSenhaArquivo(lidos_.*membro, ParaTextoLocal(texto)));
+    });
 }
 
 QWidget* TFm_Principal::Campo(QLatin1StringView chave) const
@@ -433,9 +473,12 @@ void TFm_Principal::MostraValores(const Configuracao& c, const Configuracao* ant
                 using Tipo = TipoDoMembro<decltype(membro)>;
                 if constexpr (std::is_same_v<Tipo, QString>)
                     PoeTexto(m.campo, c.*membro);
-                else if constexpr (std::is_same_v<Tipo, QByteArray>)
+                else if constexpr (std::is_same_v<Tipo, QByteArray>) {
                     PoeTexto(m.campo, DeTextoLocal(c.*membro));
-                else if constexpr (std::is_same_v<Tipo, int>)
+                    // What was read needs no second typing.
+                    if (m.confirmacao)
+                        m.confirmacao->setText(DeTextoLocal(c.*membro));
+                } else if constexpr (std::is_same_v<Tipo, int>)
                     static_cast<QSpinBox*>(m.campo)->setValue(c.*membro);
                 else
                     static_cast<QCheckBox*>(m.campo)->setChecked(c.*membro);
@@ -471,7 +514,14 @@ void TFm_Principal::SalvaConfiguracao()
     // Checked as they will be stored: a path pasted in quotes is checked without
     // them, and a box holding only "" is empty.
     NormalizaConfiguracao(c);
-    if (const std::optional<FalhaValidacao> falha = ValidaConfiguracao(c)) {
+    std::optional<FalhaValidacao> falha;
+    for (const CampoMontado& m : campos_)
+        if (m.confirmacao && !falha)
+            falha = ValidaConfirmacao(m.linha->aba, m.linha->chave, QString::fromUtf8(m.linha->legenda),
+                                      ParaTextoLocal(TextoDe(m.campo)), ParaTextoLocal(m.confirmacao->text()));
+    if (!falha)
+        falha = ValidaConfiguracao(c);
+    if (falha) {
         for (const CampoMontado& m : campos_)
             if (std::strcmp(m.linha->chave, falha->chave) == 0) {
                 // A field on a hidden tab cannot take the focus: the tab first.

@@ -15,6 +15,7 @@
 #include <span>
 #include <vector>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -80,15 +81,19 @@ protected:
 
 private:
     // A row of CamposDaJanela as built: the setting it holds, its field, and its
-    // button (Pasta and Guardado rows only).
+    // button (Pasta, Guardado and SenhaConfirmada rows only); a SenhaConfirmada
+    // row's second box and its sentence.
     struct CampoMontado {
         const CampoJanela* linha;
         CampoDeConfiguracao membro;
         QWidget* campo;
         QPushButton* botao;
+        QLineEdit* confirmacao = nullptr;
+        QLabel* aviso = nullptr;
     };
 
     void MontaCampos();
+    void LigaSenhaConfirmada(const CampoMontado& m);
     // Fills the fields from `c`; with `antes`, only those whose setting differs
     // between the two.
     void MostraValores(const Configuracao& c, const Configuracao* antes = nullptr);

@@ -8,7 +8,8 @@
 bool Desfecho::falhou() const
 {
     return !mensagem.isEmpty() || tipo != TipoDesfecho::Sucesso
-        || std::any_of(copias.cbegin(), copias.cend(), [](const StatusCopia& s) { return !s.ok; });
+        || std::any_of(copias.cbegin(), copias.cend(), [](const StatusCopia& s) { return !s.ok; })
+        || std::any_of(provas.cbegin(), provas.cend(), [](const StatusProva& s) { return !s.ok; });
 }
 
 namespace {
@@ -21,10 +22,20 @@ QString Copias(const QList<StatusCopia>& copias, bool invertidas)
     return texto;
 }
 
+QString Provas(const QList<StatusProva>& provas)
+{
+    QString texto;
+    for (const StatusProva& s : provas)
+        texto += QStringLiteral("; ") + TextoProva(s);
+    return texto;
+}
+
 QString Falha(const Desfecho& d)
 {
-    // The backup itself went well when there is no sentence: a copy failed.
-    return (d.mensagem.isEmpty() ? QStringLiteral("Local OK") : d.mensagem) + Copias(d.copias, false);
+    // The backup itself went well when there is no sentence: a copy, or the proof
+    // of one, failed.
+    return (d.mensagem.isEmpty() ? QStringLiteral("Local OK") : d.mensagem) + Copias(d.copias, false)
+        + Provas(d.provas);
 }
 
 }
@@ -39,7 +50,7 @@ QString TextoResultado(const Desfecho& d)
         // Here the copies read newest first (e-mail before FTP), as the line has
         // always been written; a failure lists them in the order they were sent.
         return TextoDoResultado(true, QStringLiteral("Executado com sucesso") + Copias(d.copias, true)
-                                              + QStringLiteral("; iniciado ") + FormatoC(d.inicio) + avisos);
+                                              + Provas(d.provas) + QStringLiteral("; iniciado ") + FormatoC(d.inicio) + avisos);
     return TextoDoResultado(false, Falha(d) + avisos);
 }
 
@@ -58,6 +69,7 @@ ResultadoExecucao ResultadoDe(const Desfecho& d)
     for (const StatusCopia& s : d.copias)
         r.copias.append({s.destino, s.ok, s.texto});
     r.avisos = d.avisos;
+    r.provas = d.provas;
     r.inicio = d.inicio;
     r.milissegundosBackup = d.milissegundosBackup;
     r.milissegundosRestauracao = d.milissegundosRestauracao;

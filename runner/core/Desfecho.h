@@ -22,6 +22,9 @@ struct Desfecho {
     bool restauracaoFalhou = false; // the test restore failed the run
     QByteArray errosRestauracao;    // the end of the test restore's standard error
     QList<StatusCopia> copias;      // in the order they were sent
+    // The off-site copies fetched back and proven in this run, in the order of the
+    // destinations; a failed one fails the run.
+    QList<StatusProva> provas;
     bool alerta = false;            // the settings ask for an alert on failure
     // Durations gbak took in this run, in milliseconds; -1 when not measured.
     qint64 milissegundosBackup = -1;
@@ -38,8 +41,10 @@ struct Desfecho {
 };
 
 // The outcome text of the run log line (begins with a blank):
-//   " - OK - Executado com sucesso" + "; <copy>" newest first + "; iniciado <start>"
+//   " - OK - Executado com sucesso" + "; <copy>" newest first + "; <proof>" each
+//       + "; iniciado <start>"
 //   " - FALHA - " + (the sentence, or "Local OK") + "; <copy>" in sending order
+//       + "; <proof>" each
 // either followed by "; " + TextoAviso for each of the notifiers' own statuses
 // that has a text.
 QString TextoResultado(const Desfecho& d);

@@ -6,7 +6,10 @@
 #include "configuracao/Configuracao.h"
 #include "destinos/Destinos.h"
 #include "plataforma/DataHora.h"
+#include "gbak/ComandoGbak.h"
 #include "procedimento/BackupBase.h"
+#include "procedimento/PapeisPastas.h"
+#include "procedimento/ProvasRemotas.h"
 #include "nucleo/Erro.h"
 #include "progresso/SaidaProgresso.h"
 
@@ -140,11 +143,32 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     }
 
     // The off-site copies, only of a backup that went well. A failed copy does not
-    // stop the next; no network at all does.
-    for (const std::unique_ptr<Destino>& destino : DestinosDe(cfg, p.arquivoConfig)) {
+    // stop the next; no network at all does, and then nothing is proven either.
+    const ListaDestinos destinos = DestinosDe(cfg, p.arquivoConfig);
+    std::vector<Destino*> enviados;
+    for (const std::unique_ptr<Destino>& destino : destinos) {
         d.copias << destino->envia(d.arquivo, p.progresso);
         if (d.copias.last().interrompe)
-            break;
+            return Conclui(p, &trava, d);
+        if (d.copias.last().ok)
+            enviados.push_back(destino.get());
     }
+
+    // Then what each destination that took its copy keeps is fetched back and
+    // proven, when its turn has come.
+    const PapeisPastas papeis = DefinePapeis(cfg.Destino, cfg.Log, cfg.Rede, p.pastaPrograma);
+    const ServidorGbak servidor{cfg.GBAK, cfg.SYSDBAPass, cfg.Host, cfg.Servico};
+    const ProvasGuardadas guardadas(NomeBanco(cfg.Origem), p.arquivoConfig);
+    d.provas = ProvaDestinos({
+        .destinos = enviados,
+        .dias = cfg.ProvaRemota,
+        .guardadas = guardadas,
+        .papeis = papeis,
+        .servidor = servidor,
+        .senhaZip = cfg.ZipSenha,
+        .restaura = cfg.Restaura,
+        .progresso = p.progresso,
+        .agora = QDateTime::currentDateTime(),
+    });
     return Conclui(p, &trava, d);
 }

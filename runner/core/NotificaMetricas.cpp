@@ -6,11 +6,14 @@
 #include "configuracao/Configuracao.h"
 #include "destinos/Destinos.h"
 #include "nucleo/Versao.h"
+#include "procedimento/ProvasGuardadas.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <utility>
 
 
 namespace {
@@ -88,6 +91,13 @@ QString TextoMetricas(const Metricas& m)
             t += QStringLiteral("vaultrun_offsite_success") + rotulo + QStringLiteral(",target=\"") + ValorRotulo(alvo)
                 + QStringLiteral("\"} ") + (ok ? QLatin1Char('1') : QLatin1Char('0')) + QLatin1Char('\n');
     }
+    if (!m.provas.isEmpty()) {
+        t += Medida(QStringLiteral("vaultrun_offsite_verified_timestamp_seconds"),
+                    QStringLiteral("When the destination's newest archive was last fetched back and proven, in Unix seconds."));
+        for (const auto& [destino, quando] : m.provas)
+            t += QStringLiteral("vaultrun_offsite_verified_timestamp_seconds") + rotulo + QStringLiteral(",destination=\"")
+                + ValorRotulo(destino) + QStringLiteral("\"} ") + QString::number(quando) + QLatin1Char('\n');
+    }
     return t;
 }
 
@@ -110,6 +120,8 @@ QMap<QString, double> LeMetricas(const QByteArray& texto)
     }
     return valores;
 }
+
+NotificaMetricas::NotificaMetricas(QString arquivoConfig) : arquivoConfig_(std::move(arquivoConfig)) {}
 
 void NotificaMetricas::inicia(const Configuracao& cfg)
 {
@@ -153,6 +165,14 @@ std::optional<StatusAviso> NotificaMetricas::antecipa(const Desfecho& d)
             if (s.destino == nome)
                 ok = s.ok;
         m.copias << qMakePair(nome.toLower(), ok);
+    }
+    // Read after this run's proofs kept theirs; a run that failed before them
+    // still tells the earlier ones.
+    if (!arquivoConfig_.isEmpty()) {
+        const ProvasGuardadas guardadas(banco_, arquivoConfig_);
+        for (const QString& nome : destinos_)
+            if (const QDateTime quando = guardadas.ultima(nome); quando.isValid())
+                m.provas << qMakePair(nome, quando.toSecsSinceEpoch());
     }
 
     // QSaveFile writes beside the file and renames over it on commit.

@@ -4,7 +4,8 @@
 // Metricas, replaced whole (a temporary file in the same folder, then a rename),
 // so the collector never reads half of it. What only a good run knows (its time,
 // its archive's size) is carried over from the previous file when the run
-// failed. A write that fails changes nothing of the run's verdict: it is told on
+// failed; when each destination's copies were last proven is read from where the
+// proofs keep it, so a run that proved nothing still tells it. A write that fails changes nothing of the run's verdict: it is told on
 // standard error and at the end of the run log line ("Métricas: " + why).
 #include "Notificador.h"
 
@@ -26,6 +27,9 @@ struct Metricas {
     double segundosRestauracao = 0;
     qint64 arquivosGuardados = 0;  // this database's archives in Destino
     QList<QPair<QString, bool>> copias;  // ("ftp", ok), ("email", ok)
+    // The last proof that passed of each destination ever proven, in Unix
+    // seconds: ("FTP", when).
+    QList<QPair<QString, qint64>> provas;
 };
 
 // The text of the file, in the Prometheus text format.
@@ -37,6 +41,9 @@ QMap<QString, double> LeMetricas(const QByteArray& texto);
 
 class NotificaMetricas : public Notificador {
 public:
+    // `arquivoConfig`: the CONFIG.ini where the proofs of the off-site copies are
+    // kept (ProvasGuardadas); empty: none are told.
+    explicit NotificaMetricas(QString arquivoConfig = {});
     void inicia(const Configuracao& cfg) override;
     // Writes the file; why it could not is the status's reason.
     std::optional<StatusAviso> antecipa(const Desfecho& desfecho) override;
@@ -47,4 +54,5 @@ private:
     QString banco_;
     QString destino_;
     QStringList destinos_;  // the off-site destinations configured, as the line names them
+    QString arquivoConfig_;
 };

@@ -10,7 +10,7 @@ std::vector<std::unique_ptr<Notificador>> NotificadoresDaExecucao(const QString&
     std::vector<std::unique_ptr<Notificador>> lista;
     lista.push_back(std::make_unique<NotificaEmail>(arquivoConfig, pastaPrograma));
     lista.push_back(std::make_unique<NotificaMonitor>());
-    lista.push_back(std::make_unique<NotificaMetricas>());
+    lista.push_back(std::make_unique<NotificaMetricas>(arquivoConfig));
     lista.push_back(std::make_unique<NotificaRegistro>(pastaPrograma));
     for (auto& n : finais)
         lista.push_back(std::move(n));

@@ -84,10 +84,33 @@ QList<FalhaValidacao> FalhasDeDetalhes(const Configuracao& c)
     if (c.CopiasAntesRestauracao < 0)
         falhas.append({A::Detalhes, "CopiasAntesRestauracao",
                        QStringLiteral("Detalhes: cópias da base antes de restaurar não pode ser negativo.")});
+    if (c.ProvaRemota < 0)
+        falhas.append({A::Detalhes, "ProvaRemota",
+                       QStringLiteral("Detalhes: os dias entre as provas das cópias externas (ProvaRemota) não podem ser "
+                                      "negativos; 0: nunca provar.")});
     return falhas;
 }
 
 }  // namespace
+
+bool MostraAvisoSenhaArquivo(const QByteArray& gravada, const QByteArray& digitada)
+{
+    return !digitada.isEmpty() && digitada != gravada;
+}
+
+std::optional<FalhaValidacao> ValidaConfirmacao(AbaConfiguracao aba, const char* chave, const QString& legenda,
+                                                const QByteArray& senha, const QByteArray& confirmacao)
+{
+    if (senha == confirmacao)
+        return std::nullopt;
+    QString campo = legenda;
+    if (campo.endsWith(QLatin1Char(':')))
+        campo.chop(1);
+    return FalhaValidacao{aba, chave,
+                          QStringLiteral("As senhas digitadas em \"%1\" e \"%2\" são diferentes: digite a mesma senha "
+                                         "nas duas caixas. Nada foi gravado.")
+                              .arg(campo, QString::fromUtf8(LegendaConfirmacao).chopped(1))};
+}
 
 std::optional<FalhaValidacao> ValidaMudanca(const Configuracao& antes, const Configuracao& depois, QLatin1StringView chave)
 {

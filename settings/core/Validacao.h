@@ -18,6 +18,22 @@ struct FalhaValidacao {
     QString mensagem;
 };
 
+// The sentence the settings window shows while a password that opens the
+// archives is being set or changed, and when it is shown: a password typed that
+// is not the one saved (none shown while it is emptied: archives made from then on
+// need none).
+inline constexpr const char* AvisoSenhaArquivo =
+    "Sem esta senha nenhuma cópia pode ser restaurada: guarde-a fora deste servidor.";
+bool MostraAvisoSenhaArquivo(const QByteArray& gravada, const QByteArray& digitada);
+
+// The caption of the box a password is typed in again.
+inline constexpr const char* LegendaConfirmacao = "Confirme a senha:";
+
+// A password typed twice (the field captioned `legenda`, setting `chave`, on tab
+// `aba`): refused when the two texts differ, naming the field.
+std::optional<FalhaValidacao> ValidaConfirmacao(AbaConfiguracao aba, const char* chave, const QString& legenda,
+                                                const QByteArray& senha, const QByteArray& confirmacao);
+
 // The caption of the alert's one option.
 inline constexpr const char* OpcaoVerificar = "&Verificar configuração.";
 
@@ -25,7 +41,8 @@ inline constexpr const char* OpcaoVerificar = "&Verificar configuração.";
 // looked for only when Host names this machine, must be an executable file; the
 // database must be named, blanks alone name none; the archives kept are 0, all
 // of them, or more, each count of the calendar 0 or more, and so are the copies
-// kept before a restore), then e-mail port, FTP port, e-mail completeness, FTP
+// kept before a restore and the days between proofs of the off-site copies,
+// ProvaRemota, 0 meaning never), then e-mail port, FTP port, e-mail completeness, FTP
 // protocol, FTP completeness, FTP key file, FTP copies, monitoring URL. E-mail
 // settings are checked only when a recipient is given, FTP settings only when a
 // server is. A port must be a number 1 to 65535 in the file's integer rule

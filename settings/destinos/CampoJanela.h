@@ -15,6 +15,8 @@ enum class TipoCampo {
     Lista,    // drop-down list of the texts in `opcoes`; a text setting
     Guardado, // read-only box with a button (`botao`, captioned `titulo`) that empties it;
               // a text setting the programs write, which the user may only forget
+    SenhaConfirmada,  // a password typed twice ("Confirme a senha:" below it), with a
+                      // button (`botao`) that shows or hides the characters of both
 };
 
 // One field of the window. The rows stand in Tab order; a row whose tab or group
@@ -28,7 +30,7 @@ struct CampoJanela {
     AbaConfiguracao aba;
     const char* grupo;               // the caption of its framed group
     const char* filtro = nullptr;    // Arquivo: the file dialog's filter
-    const char* botao = nullptr;     // Pasta, Guardado: the button's object name
+    const char* botao = nullptr;     // Pasta, Guardado, SenhaConfirmada: the button's object name
     const char* titulo = nullptr;    // Pasta: the browse dialog's title after "Informe pasta ";
                                      // Guardado: the button's caption
     const char* opcoes = nullptr;    // Lista: the options, separated by '|'

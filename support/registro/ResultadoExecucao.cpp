@@ -42,6 +42,12 @@ QString TextoAviso(const StatusAviso& s)
     return {};
 }
 
+QString TextoProva(const StatusProva& s)
+{
+    const QString prova = QStringLiteral("Prova remota ") + s.destino;
+    return s.ok ? prova + QStringLiteral(" OK") : prova + QStringLiteral(": ") + s.motivo;
+}
+
 QByteArray ResultadoEmJson(const ResultadoExecucao& r)
 {
     QJsonObject o;
@@ -64,6 +70,11 @@ QByteArray ResultadoEmJson(const ResultadoExecucao& r)
                 avisos.append(QJsonObject{{QStringLiteral("aviso"), QString(nome)}, {QStringLiteral("ok"), a.ok},
                                           {QStringLiteral("motivo"), a.motivo}, {QStringLiteral("texto"), TextoAviso(a)}});
     o[QStringLiteral("avisos")] = avisos;
+    QJsonArray provas;
+    for (const StatusProva& p : r.provas)
+        provas.append(QJsonObject{{QStringLiteral("destino"), p.destino}, {QStringLiteral("ok"), p.ok},
+                                  {QStringLiteral("motivo"), p.motivo}, {QStringLiteral("texto"), TextoProva(p)}});
+    o[QStringLiteral("provas")] = provas;
     o[QStringLiteral("inicio")] = r.inicio.isValid() ? QJsonValue(r.inicio.toOffsetFromUtc(r.inicio.offsetFromUtc()).toString(Qt::ISODateWithMs)) : QJsonValue();
     o[QStringLiteral("milissegundosBackup")] = Milissegundos(r.milissegundosBackup);
     o[QStringLiteral("milissegundosRestauracao")] = Milissegundos(r.milissegundosRestauracao);
@@ -112,6 +123,11 @@ std::optional<ResultadoExecucao> ResultadoDeJson(const QByteArray& linha)
         if (!aviso)
             return std::nullopt;
         r.avisos.append({*aviso, a.value(QStringLiteral("ok")).toBool(), a.value(QStringLiteral("motivo")).toString()});
+    }
+    for (const QJsonValue& v : o.value(QStringLiteral("provas")).toArray()) {
+        const QJsonObject p = v.toObject();
+        r.provas.append({p.value(QStringLiteral("destino")).toString(), p.value(QStringLiteral("ok")).toBool(),
+                         p.value(QStringLiteral("motivo")).toString()});
     }
     r.inicio = QDateTime::fromString(o.value(QStringLiteral("inicio")).toString(), Qt::ISODateWithMs);
     r.milissegundosBackup = LeMilissegundos(o.value(QStringLiteral("milissegundosBackup")));

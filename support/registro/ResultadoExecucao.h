@@ -10,7 +10,9 @@
 // "arquivo": the archive made, "copias": [{"destino", "ok", "texto"}], "avisos":
 // [{"aviso": "email" | "monitor" | "metricas", "ok", "motivo", "texto": its part
 // of the run log line}], "inicio": ISO 8601 with the offset,
-// "milissegundosBackup", "milissegundosRestauracao": what gbak took, or null}.
+// "milissegundosBackup", "milissegundosRestauracao": what gbak took, or null,
+// "provas": [{"destino", "ok", "motivo", "texto"}]: the off-site copies fetched
+// back and proven in this run}.
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -55,6 +57,19 @@ struct StatusAviso {
 // which of them failed.
 QString TextoAviso(const StatusAviso& s);
 
+// The proof of one destination's newest off-site archive in a run: fetched back,
+// every entry checked and, with the test restore on, restored.
+struct StatusProva {
+    QString destino;  // its short name, as the run log line shows it ("FTP")
+    bool ok = false;
+    QString motivo;   // why the copy there is not what it should be; empty when ok
+    bool operator==(const StatusProva&) const = default;
+};
+
+// Its part of the run log line, without the leading "; ": "Prova remota FTP OK"
+// or "Prova remota FTP: <why>".
+QString TextoProva(const StatusProva& s);
+
 struct ResultadoExecucao {
     bool ok = false;  // the verdict: the backup and every copy went well
     TipoDesfecho tipo = TipoDesfecho::Sucesso;
@@ -66,6 +81,7 @@ struct ResultadoExecucao {
     QString arquivo;   // the archive the run made; empty when none
     QList<CopiaExecucao> copias;  // in the order they were sent
     QList<StatusAviso> avisos;  // the notifiers' own statuses, in their order
+    QList<StatusProva> provas;  // the off-site copies proven in this run, in the order of the destinations
     QDateTime inicio;
     qint64 milissegundosBackup = -1;  // -1: not measured
     qint64 milissegundosRestauracao = -1;
@@ -77,5 +93,5 @@ QByteArray ResultadoEmJson(const ResultadoExecucao& r);
 
 // The value of a line ResultadoEmJson wrote; empty when the line is not one
 // (not JSON, or a verdict, kind or exit code missing or unknown, or a notifier's
-// status of no known notifier).
+// status of no known notifier). A line without "provas" (an older runner's) has none.
 std::optional<ResultadoExecucao> ResultadoDeJson(const QByteArray& linha);

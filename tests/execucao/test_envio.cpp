@@ -74,10 +74,12 @@ protected:
                                            + extra);
     }
 
+    // These runs are about the sending: the proof of the copy that follows an
+    // upload (test_prova_remota) is off.
     static QByteArray ContaFtp(int porta, const QByteArray& senha = SenhaFtp)
     {
         return "FTPHost=127.0.0.1\r\nFTPPort=" + QByteArray::number(porta) + "\r\nFTPUser=" + UsuarioFtp.toUtf8()
-            + "\r\nFTPPass=" + Senha(senha) + "\r\nFTPDir=copias\r\n";
+            + "\r\nFTPPass=" + Senha(senha) + "\r\nFTPDir=copias\r\nProvaRemota=0\r\n";
     }
 
     static QByteArray ContaEmail(int porta)

@@ -65,6 +65,7 @@ TEST_F(FormatosBrasileiros, TextoDoResultado)
         QList<StatusCopia> copias;
         const char* texto;
         bool falhou;
+        QList<StatusProva> provas = {};
     } casos[] = {
         {"", {}, " - OK - Executado com sucesso; iniciado 25/12/2023 09:30:00", false},
         // On success the e-mail status comes first, on failure the FTP status.
@@ -75,6 +76,12 @@ TEST_F(FormatosBrasileiros, TextoDoResultado)
         {"", {Copia("FTP", "FTP sem conexão"), Copia("Email", "Email OK")}, " - FALHA - Local OK; FTP sem conexão; Email OK", true},
         {"", {Copia("Email", "Email não enviado")}, " - FALHA - Local OK; Email não enviado", true},
         {"x", {Copia("FTP", "FTP OK"), Copia("Email", "Email OK")}, " - FALHA - x; FTP OK; Email OK", true},
+        // The proofs of the copies follow them; a failed proof fails the run.
+        {"", {Copia("FTP", "FTP OK"), Copia("Email", "Email OK")},
+         " - OK - Executado com sucesso; Email OK; FTP OK; Prova remota FTP OK; iniciado 25/12/2023 09:30:00", false,
+         {{QStringLiteral("FTP"), true, {}}}},
+        {"", {Copia("FTP", "FTP OK")}, " - FALHA - Local OK; FTP OK; Prova remota FTP: CRC error", true,
+         {{QStringLiteral("FTP"), false, QStringLiteral("CRC error")}}},
     };
     for (const auto& c : casos) {
         Desfecho d;
@@ -83,7 +90,13 @@ TEST_F(FormatosBrasileiros, TextoDoResultado)
         if (!d.mensagem.isEmpty())
             d.tipo = TipoDesfecho::Backup;
         d.copias = c.copias;
+        d.provas = c.provas;
         EXPECT_EQ(TextoResultado(d), QString::fromUtf8(c.texto));
+        EXPECT_EQ(ResultadoDe(d).provas, c.provas) << c.texto;
+        // The alert says what the line says after its verdict.
+        if (c.falhou)
+            EXPECT_TRUE(TextoAlerta(d).endsWith(QString::fromUtf8(c.texto).section(QStringLiteral(" - FALHA - "), 1)))
+                << TextoAlerta(d).toStdString();
         EXPECT_EQ(d.falhou(), c.falhou) << c.texto;
         EXPECT_EQ(d.codigoSaida(), c.falhou ? 1 : 0) << c.texto;
     }

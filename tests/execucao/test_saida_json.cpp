@@ -186,6 +186,7 @@ TEST(SaidaJson, LeOQueEscreveERecusaOResto)
     cheio.avisos = {{TipoAviso::Email, true, {}},
                     {TipoAviso::Monitor, false, QStringLiteral("recusado \"x\"")},
                     {TipoAviso::Metricas, true, {}}};
+    cheio.provas = {{QStringLiteral("FTP"), false, QStringLiteral("CRC error \"x\"")}, {QStringLiteral("S3"), true, {}}};
     cheio.inicio = QDateTime(QDate(2026, 12, 12), QTime(2, 0, 0, 125));
     cheio.milissegundosBackup = 61250;
     cheio.milissegundosRestauracao = 0;
@@ -211,6 +212,16 @@ TEST(SaidaJson, LeOQueEscreveERecusaOResto)
                     {QStringLiteral("motivo"), QString()}, {QStringLiteral("texto"), QString()}},
     };
     EXPECT_EQ(avisos, esperados) << ResultadoEmJson(cheio).constData();
+    // Each proof of an off-site copy likewise.
+    const QJsonArray provas = QJsonDocument::fromJson(ResultadoEmJson(cheio)).object()[QStringLiteral("provas")].toArray();
+    const QJsonArray provasEsperadas{
+        QJsonObject{{QStringLiteral("destino"), QStringLiteral("FTP")}, {QStringLiteral("ok"), false},
+                    {QStringLiteral("motivo"), QStringLiteral("CRC error \"x\"")},
+                    {QStringLiteral("texto"), QStringLiteral("Prova remota FTP: CRC error \"x\"")}},
+        QJsonObject{{QStringLiteral("destino"), QStringLiteral("S3")}, {QStringLiteral("ok"), true},
+                    {QStringLiteral("motivo"), QString()}, {QStringLiteral("texto"), QStringLiteral("Prova remota S3 OK")}},
+    };
+    EXPECT_EQ(provas, provasEsperadas) << ResultadoEmJson(cheio).constData();
 
     const QByteArray alheias[] = {
         "",

@@ -85,6 +85,22 @@ QComboBox* Lista(const TFm_Principal& j, const char* chave)
     return lista;
 }
 QPushButton* Botao(const TFm_Principal& j, const char* nome) { return j.findChild<QPushButton*>(QLatin1String(nome)); }
+// A password's value as the settings tool writes it: scrambled, in quotes when
+// its escaped form needs them.
+QByteArray SenhaGravada(const QByteArray& clara)
+{
+    const QByteArray embaralhada = Cripto("C", clara);
+    const QByteArray guardada = FormaGuardada(embaralhada);
+    return guardada == embaralhada ? guardada : '"' + guardada + '"';
+}
+
+// The second box of a password typed twice.
+QLineEdit* Confirmacao(const TFm_Principal& j, const char* chave)
+{
+    auto* caixa = j.findChild<QLineEdit*>(QStringLiteral("EdConfirma") + QLatin1String(chave));
+    EXPECT_NE(caixa, nullptr) << chave;
+    return caixa;
+}
 QWidget* Aba(const TFm_Principal& j, AbaConfiguracao aba) { return j.abas->widget(static_cast<int>(aba)); }
 
 // A setting of `c` as the window shows it: text, number or tick.
@@ -325,6 +341,9 @@ TEST_F(Principal, IdaEVoltaDeTodosOsCampos)
         } else {
             Digita(Edit(j, l.chave), Digitado(l));
             ASSERT_EQ(Edit(j, l.chave)->text(), Digitado(l));
+            // A password typed twice is typed again in its second box.
+            if (l.tipo == TipoCampo::SenhaConfirmada)
+                Digita(Confirmacao(j, l.chave), Digitado(l));
         }
     }
     // The value each row must come back with.
@@ -367,6 +386,7 @@ TEST_F(Principal, IdaEVoltaDeTodosOsCampos)
         const QByteArray valor = valores.value(QLatin1String(l.chave));
         switch (l.tipo) {
         case TipoCampo::Senha:
+        case TipoCampo::SenhaConfirmada:
             EXPECT_NE(valor, Digitado(l).toUtf8()) << "stored in clear";
             EXPECT_EQ(QString::fromUtf8(SenhaDoValor(valor)), Digitado(l));
             break;
@@ -586,7 +606,8 @@ TEST_F(Principal, EmailSemAutenticacaoSalvaSemConta)
 
 const QStringList OrdemDetalhes{
     QStringLiteral("EdGBak"),   QStringLiteral("EdHost"),    QStringLiteral("EdBase"),   QStringLiteral("EdSYSDBAPass"),
-    QStringLiteral("EdDest"),   QStringLiteral("btPasta_1"), QStringLiteral("RxCopias"), QStringLiteral("EdZipSenha"), QStringLiteral("EdLog"),
+    QStringLiteral("EdDest"),   QStringLiteral("btPasta_1"), QStringLiteral("RxCopias"), QStringLiteral("EdZipSenha"),
+    QStringLiteral("BtMostrarZipSenha"), QStringLiteral("EdConfirmaZipSenha"), QStringLiteral("EdLog"),
     QStringLiteral("btLog_1"),  QStringLiteral("EdRede"),    QStringLiteral("btRede_1"), QStringLiteral("CBResta"),
     QStringLiteral("CBServico"), QStringLiteral("CBAlerta"), QStringLiteral("RxManterDiarios"),
     QStringLiteral("RxManterSemanais"), QStringLiteral("RxManterMensais"), QStringLiteral("RxCopiasAntesRestauracao"),
@@ -911,6 +932,91 @@ TEST_F(Principal, GravacaoDeixaOArquivoSoDoDono)
         janela->BtSalvar->click();
         EXPECT_EQ(ModoDe(arquivo), 0600);
         EXPECT_EQ(LeConfiguracao(arquivo).ZipSenha, antes >= 0 ? QByteArray("zip 1") : QByteArray());
+        janela.reset();
+    }
+}
+
+// The archive's password is typed twice: two different texts are refused,
+// naming the field, and nothing is written; the same text is saved. A button
+// shows and hides the characters of both boxes.
+TEST_F(Principal, SenhaDoArquivoDigitadaDuasVezes)
+{
+    const QByteArray inicial = "[Sistema]\r\n" + DetalhesValidos() + "ZipSenha=" + SenhaGravada("antiga") + "\r\n";
+    ASSERT_TRUE(GravaArquivo(arquivo, inicial));
+    Abre();
+    TFm_Principal& j = *janela;
+    QLineEdit* senha = Edit(j, "ZipSenha");
+    QLineEdit* confirmacao = Confirmacao(j, "ZipSenha");
+    EXPECT_EQ(confirmacao->text(), QStringLiteral("antiga")) << "what was read needs no second typing";
+    QLabel* rotulo = nullptr;
+    for (const QLabel* r : j.findChildren<QLabel*>())
+        if (r->buddy() == confirmacao)
+            rotulo = const_cast<QLabel*>(r);
+    ASSERT_NE(rotulo, nullptr);
+    EXPECT_EQ(rotulo->text(), QStringLiteral("Confirme a senha:"));
+
+    QPushButton* mostrar = Botao(j, "BtMostrarZipSenha");
+    ASSERT_NE(mostrar, nullptr);
+    for (const auto& [modo, texto] : {std::pair{QLineEdit::Normal, "Ocultar"}, std::pair{QLineEdit::Password, "Mostrar"}}) {
+        QTest::mouseClick(mostrar, Qt::LeftButton);
+        EXPECT_EQ(senha->echoMode(), modo);
+        EXPECT_EQ(confirmacao->echoMode(), modo);
+        EXPECT_EQ(mostrar->text(), QLatin1String(texto));
+    }
+
+    Digita(senha, QStringLiteral("nova sênha 1"));
+    Digita(confirmacao, QStringLiteral("nova sênha 2"));
+    {
+        RespondeDialogos dialogos({QString::fromUtf8(OpcaoVerificar)});
+        QTest::mouseClick(j.BtSalvar, Qt::LeftButton);
+        ASSERT_EQ(dialogos.mensagens.size(), 1);
+        EXPECT_EQ(dialogos.mensagens.first(),
+                  QStringLiteral("As senhas digitadas em \"Senha do arquivo\" e \"Confirme a senha\" são diferentes: "
+                                 "digite a mesma senha nas duas caixas. Nada foi gravado."));
+    }
+    EXPECT_TRUE(j.isVisible());
+    EXPECT_EQ(Arquivo(), inicial) << "nothing written";
+    EXPECT_EQ(NomeDoFocoDe(j.focusWidget()), QStringLiteral("EdZipSenha"));
+    EXPECT_EQ(senha->text(), QStringLiteral("nova sênha 1")) << "nothing typed is lost";
+
+    Digita(confirmacao, QStringLiteral("nova sênha 1"));
+    RespondeDialogos dialogos({});
+    QTest::mouseClick(j.BtSalvar, Qt::LeftButton);
+    EXPECT_TRUE(dialogos.mensagens.isEmpty()) << dialogos.mensagens.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(j.isVisible());
+    EXPECT_EQ(LeConfiguracao(arquivo).ZipSenha, QStringLiteral("nova sênha 1").toUtf8());
+}
+
+// The sentence that the password must be kept elsewhere stands while the
+// password typed is not the one saved, and only then.
+TEST_F(Principal, AvisoQuandoASenhaDoArquivoMuda)
+{
+    const struct {
+        const char* nome;
+        QByteArray gravada;
+        const char* digitada;  // nullptr: the box as it was read
+        bool aviso;
+    } casos[] = {
+        {"opened, none saved", {}, nullptr, false},
+        {"opened, one saved", "antiga", nullptr, false},
+        {"set for the first time", {}, "primeira", true},
+        {"changed", "antiga", "nova", true},
+        {"typed back as it was saved", "antiga", "antiga", false},
+        {"emptied", "antiga", "", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\n" + DetalhesValidos()
+                                              + (c.gravada.isEmpty() ? QByteArray()
+                                                                     : "ZipSenha=" + SenhaGravada(c.gravada) + "\r\n")));
+        Abre();
+        TFm_Principal& j = *janela;
+        auto* aviso = j.findChild<QLabel*>(QStringLiteral("LbAvisoZipSenha"));
+        ASSERT_NE(aviso, nullptr);
+        EXPECT_EQ(aviso->text(), QStringLiteral("Sem esta senha nenhuma cópia pode ser restaurada: guarde-a fora deste servidor."));
+        if (c.digitada)
+            Digita(Edit(j, "ZipSenha"), QString::fromUtf8(c.digitada));
+        EXPECT_EQ(aviso->isVisible(), c.aviso) << Edit(j, "ZipSenha")->text().toStdString();
         janela.reset();
     }
 }

@@ -177,6 +177,8 @@ const char* const Url = "Avisos: a URL de monitoramento deve começar com http:/
 const char* const SemGbak = "Detalhes: o utilitário gbak não está informado.";
 const char* const SemBanco = "Detalhes: o banco de dados não está informado.";
 const char* const CopiasD = "Detalhes: cópias a manter não pode ser negativo.";
+const char* const ProvaNegativa =
+    "Detalhes: os dias entre as provas das cópias externas (ProvaRemota) não podem ser negativos; 0: nunca provar.";
 
 INSTANTIATE_TEST_SUITE_P(
     Casos, Validacao,
@@ -212,6 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValidacao{"CopiasAntesRestauracaoNegativas", [](Configuracao& c) { c.CopiasAntesRestauracao = -1; }, true,
                       A::Detalhes, "CopiasAntesRestauracao", "Detalhes: cópias da base antes de restaurar não pode ser negativo."},
         CasoValidacao{"CopiasAntesRestauracaoZeroMantemTodas", [](Configuracao& c) { c.CopiasAntesRestauracao = 0; }, false, {}, {}, ""},
+        CasoValidacao{"ProvaRemotaNegativa", [](Configuracao& c) { c.ProvaRemota = -1; }, true, A::Detalhes, "ProvaRemota", ProvaNegativa},
+        CasoValidacao{"ProvaRemotaZeroNuncaProva", [](Configuracao& c) { c.ProvaRemota = 0; }, false, {}, {}, ""},
         CasoValidacao{"PortaEmailVaziaAntesDeIncompleta", [](Configuracao& c) { c.EmailPort.clear(); }, true, A::Email, "EmailPort", PortaE},
         CasoValidacao{"PortaEmailEmBrancoNaoEAPadrao", [](Configuracao& c) { c.EmailPort = QStringLiteral(" "); }, true, A::Email, "EmailPort", PortaE},
         CasoValidacao{"PortaEmailTexto", [](Configuracao& c) { c.EmailPort = QStringLiteral("smtp"); }, true, A::Email, "EmailPort", PortaE},

@@ -4,7 +4,7 @@
 Prints "PORTA <n>" on standard output once it listens, and each command it
 receives ("COMANDO <verb> <argument>") on standard error. Faults a real server can be
 told to have: no SIZE command, no folder listings (with sizes, or of names only), files cut short after they are
-stored, no EPSV command, a PASV command never answered, an upload refused with 552
+stored, one byte of each stored file changed (its size kept), no EPSV command, a PASV command never answered, an upload refused with 552
 once that many bytes of it came in (the data connection then dropped under the
 client), an active-mode address accepted but never connected to. With --tls it
 speaks explicit FTPS and requires TLS on the control and data connections.
@@ -27,6 +27,8 @@ p.add_argument("--sem-lista", action="store_true", help="no MLSD nor LIST")
 p.add_argument("--sem-nomes", action="store_true", help="no NLST (the names-only listing)")
 p.add_argument("--tls", nargs=2, metavar=("CERTIFICADO", "CHAVE"))
 p.add_argument("--corta", type=int, default=0, help="bytes dropped from each stored file")
+p.add_argument("--altera-byte", action="store_true",
+               help="the middle byte of each stored file inverted, as a disk that rots")
 p.add_argument("--sem-epsv", action="store_true")
 p.add_argument("--pasv-mudo", action="store_true")
 p.add_argument("--limite-dados", type=int, default=0)
@@ -83,6 +85,12 @@ class Tratador(Base):
     def on_file_received(self, arquivo):
         if a.corta:
             os.truncate(arquivo, max(0, os.path.getsize(arquivo) - a.corta))
+        if a.altera_byte and os.path.getsize(arquivo) > 0:
+            with open(arquivo, "r+b") as f:
+                f.seek(os.path.getsize(arquivo) // 2)
+                byte = f.read(1)
+                f.seek(-1, os.SEEK_CUR)
+                f.write(bytes([byte[0] ^ 0xFF]))
 
     def ftp_PORT(self, linha):
         if not a.port_mudo:

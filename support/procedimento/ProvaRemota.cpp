@@ -1,0 +1,117 @@
+#include "procedimento/ProvaRemota.h"
+
+#include "arquivos/ArquivoZip.h"
+#include "destinos/Destino.h"
+#include "gbak/ComandoGbak.h"
+#include "procedimento/Duracoes.h"
+#include "procedimento/PapeisPastas.h"
+#include "procedimento/TesteRestauracao.h"
+#include "progresso/SaidaProgresso.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace {
+
+ResultadoProva Falha(QString motivo) { return {false, false, std::move(motivo)}; }
+
+const ResultadoProva Provada{true, false, {}};
+
+// What an earlier proof that died left behind: files of this destination's
+// prefix and this database only.
+void ApagaRestos(const QString& pasta, const QString& prefixo)
+{
+    const QDir dir(pasta);
+    for (const QString& nome : dir.entryList({prefixo + QLatin1Char('*')}, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString caminho = dir.filePath(nome);
+        if (QFileInfo(caminho).isDir()) {
+            LimpaPasta(caminho);
+            QDir().rmdir(caminho);
+        } else {
+            QFile::remove(caminho);
+        }
+    }
+}
+
+// gbak must read the unpacked backup, which this process wrote owner-only. Where
+// this machine sees the folder under the same path the server does, gbak runs as
+// a client: it reads the file here and only the scratch database is the
+// server's. Where the folder is the server's, reached here through a share, the
+// server itself reads it: the file is opened for reading to it, for as long as
+// the proof lasts.
+ServidorGbak ServidorDaProva(const ServidorGbak& servidor, const PapeisPastas& papeis, const QString& backup)
+{
+    ServidorGbak s = servidor;
+    if (papeis.pastaGbak == papeis.pastaObservada)
+        s.servico = false;
+    else if (s.servico)
+        QFile::setPermissions(backup, QFile::permissions(backup) | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    return s;
+}
+
+}
+
+QString PrefixoProva(const QString& destino) { return QStringLiteral("prova-remota-") + destino + QLatin1Char('-'); }
+
+ResultadoProva ProvaCopiaRemota(const PedidoProva& p)
+{
+    const QString nome = p.destino.nome();
+    const ListagemDestino lista = p.destino.lista();
+    if (lista.resultado.naoSuportado)
+        return {false, true, {}};
+    p.progresso.etapa(QStringLiteral("Provando cópia externa ") + nome);
+    if (!lista.resultado.ok)
+        return Falha(lista.resultado.motivo.isEmpty() ? QStringLiteral("a listagem do servidor falhou") : lista.resultado.motivo);
+    if (lista.arquivos.isEmpty())
+        return Falha(QStringLiteral("nenhum arquivo deste banco no servidor"));
+    const ArquivoNoDestino& maisNovo = lista.arquivos.first();
+    const QString arquivo = maisNovo.nome.nome;
+
+    const QString prefixo = PrefixoProva(nome) + maisNovo.nome.banco + QLatin1Char('-');
+    const QString pasta = p.papeis.pastaObservada;
+    ApagaRestos(pasta, prefixo);
+    const auto limpa = qScopeGuard([&] { ApagaRestos(pasta, prefixo); });
+    const QString zip = pasta + PrefixoProva(nome) + arquivo;
+    const QString conteudo = pasta + prefixo + QStringLiteral("conteudo");
+
+    // The transfer tells no byte counts of its own: the bar shows its start and
+    // its end.
+    p.progresso.bytes(0, qMax<qint64>(maisNovo.tamanho, 0));
+    if (const ResultadoTransferencia busca = p.destino.busca(arquivo, zip); !busca.ok)
+        return Falha(busca.motivo.isEmpty() ? QStringLiteral("%1 não pôde ser trazido").arg(arquivo) : busca.motivo);
+    const qint64 tamanho = QFileInfo(zip).size();
+    p.progresso.bytes(tamanho, tamanho);
+    if (maisNovo.tamanho >= 0 && tamanho != maisNovo.tamanho)
+        return Falha(QStringLiteral("%1 tem %2 bytes no servidor, mas %3 chegaram")
+                         .arg(arquivo, QString::number(maisNovo.tamanho), QString::number(tamanho)));
+
+    // Every entry read to its end: libzip checks its CRC, and the authentication
+    // code of an encrypted one, as it reaches it.
+    p.progresso.etapa(QStringLiteral("Conferindo cópia externa ") + nome);
+    const Extracao extracao = ExtraiArquivo(zip, conteudo, p.senhaZip);
+    // The reason names the archive as the server keeps it, not the scratch copy.
+    if (!extracao.erro.isEmpty())
+        return Falha(QString(extracao.erro).replace(zip, arquivo));
+    if (extracao.arquivos.isEmpty())
+        return Falha(QStringLiteral("o arquivo %1 não contém nenhum arquivo").arg(arquivo));
+    if (!p.restaura)
+        return Provada;
+
+    // The backup beside the scratch database, where gbak is told to find it.
+    const QString arqBackup = prefixo + QStringLiteral("restauracao-") + QFileInfo(extracao.arquivos.last()).fileName();
+    if (!QFile::rename(extracao.arquivos.last(), pasta + arqBackup))
+        return Falha(QStringLiteral("não foi possível preparar %1 para a restauração").arg(arqBackup));
+    const ServidorGbak servidor = ServidorDaProva(p.servidor, p.papeis, pasta + arqBackup);
+    const QString arqLog = arqBackup + QStringLiteral(".log");
+    // The backup's own report is not at hand (the archive may be an earlier
+    // run's): the restore is judged by its own report alone.
+    const QByteArray semRelatorio;
+    const Duracoes semDuracoes({}, {}, {});
+    const ResultadoTeste teste = TesteRestauracao(
+        {p.papeis, servidor, p.papeis.pastaGbak + arqLog, arqBackup, arqLog, semRelatorio, semDuracoes, p.progresso});
+    if (!teste.mensagem.isEmpty())
+        return Falha(teste.mensagem);
+    return Provada;
+}
