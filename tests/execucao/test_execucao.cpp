@@ -94,9 +94,10 @@ TEST_F(FormatosBrasileiros, TextoDoResultado)
         EXPECT_EQ(TextoResultado(d), QString::fromUtf8(c.texto));
         EXPECT_EQ(ResultadoDe(d).provas, c.provas) << c.texto;
         // The alert says what the line says after its verdict.
-        if (c.falhou)
+        if (c.falhou) {
             EXPECT_TRUE(TextoAlerta(d).endsWith(QString::fromUtf8(c.texto).section(QStringLiteral(" - FALHA - "), 1)))
                 << TextoAlerta(d).toStdString();
+        }
         EXPECT_EQ(d.falhou(), c.falhou) << c.texto;
         EXPECT_EQ(d.codigoSaida(), c.falhou ? 1 : 0) << c.texto;
     }
