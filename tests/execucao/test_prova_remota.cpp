@@ -202,7 +202,11 @@ TEST_F(ProvaRemota, CopiaAlteradaNoServidorFalhaAProva)
         // The upload went; its proof did not, with the archive's reader's reason.
         const QString esperado = QStringLiteral(" - Base  - FALHA - Local OK; FTP OK; Prova remota FTP: Não foi possível descompactar BASE-");
         EXPECT_TRUE(e.linha.contains(esperado)) << e.linha.toStdString();
-        EXPECT_TRUE(e.linha.contains(QStringLiteral(".bkp.zip: CRC error"))) << e.linha.toStdString();
+        // Which check trips depends on where the byte fell: the deflated stream
+        // itself, the CRC, or (encrypted) the authentication code at the end.
+        static const QRegularExpression danificado(
+            QStringLiteral("\\.bkp\\.zip: (CRC error|Zlib error: data error|.*[Aa]uthentication)"));
+        EXPECT_TRUE(danificado.match(e.linha).hasMatch()) << e.linha.toStdString();
         EXPECT_FALSE(provada.isValid()) << LeArquivo(Config()).constData();
     }
 }
