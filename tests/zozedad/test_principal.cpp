@@ -283,6 +283,7 @@ QString Digitado(const CampoJanela& l)
         {"SYSDBAPass", "Sênha!@#"},
         {"Metricas", "/var/lib/métricas/"},
         {"AvisoURL", "https://hc-ping.com/5f0e2b6a-1c1d?x=1;y=2#ç"},
+        {"S3URL", "https://minio.empresa.local:9000"},
         {"FTPChave", VAULTRUN_TESTS_DIR "/zozedad/test_principal.cpp"},
         {"EmailDest", "\"Silva, Ana çÃo€\" <ana@empresa.local>; dono@empresa.local"},
     };
