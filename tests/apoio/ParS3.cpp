@@ -23,8 +23,9 @@ QString GaranteParS3()
         return {};
     // One start at a time: tests run side by side.
     QByteArray saida;
+    // --close: the daemons it leaves running must not hold the lock.
     const int codigo = Executa(QStringLiteral("flock"),
-                               {PastaDoPar() + QStringLiteral(".lock"), QStringLiteral(VAULTRUN_TESTS_DIR "/pares/rgw/iniciar.sh"),
+                               {QStringLiteral("--close"), PastaDoPar() + QStringLiteral(".lock"), QStringLiteral(VAULTRUN_TESTS_DIR "/pares/rgw/iniciar.sh"),
                                 PastaDoPar(), QString::number(PortaParS3()), QLatin1String(ChaveParS3),
                                 QLatin1String(SegredoParS3)},
                                &saida);
