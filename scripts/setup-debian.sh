@@ -19,6 +19,9 @@ pkgs=(
   prometheus-node-exporter
   python3-openssl openssh-server
   p7zip-full libssl-dev
+  # The object storage tests' S3 server: a one-node Ceph cluster with its RADOS
+  # Gateway (tests/pares/rgw), and s3cmd to look into it by hand.
+  ceph-mon ceph-osd radosgw ceph-common uuid-runtime s3cmd
 )
 missing=()
 for p in "${pkgs[@]}"; do
