@@ -10,6 +10,7 @@
 #include "transferencias/ContaS3.h"
 #include "transferencias/EnvioS3.h"
 #include "transferencias/ProvaContaS3.h"
+#include "transferencias/RequisicaoS3.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -153,6 +154,24 @@ TEST_F(S3, RecusasTrazemOMotivoDoServidor)
     }
     EXPECT_EQ(ChavesS3(bucket), QStringList{});
     EXPECT_EQ(EnviosEmAberto(bucket), 0);
+}
+
+// A request signed at a moment far from the server's clock: the server's code,
+// and a sentence that sends the user to this machine's clock.
+TEST_F(S3, RelogioErradoDizOMotivo)
+{
+    const PedidoS3 p = ContaParS3(Bucket());
+    RequisicaoS3 r;
+    r.consulta = "list-type=2";
+    // libcurl signs the moment the request names.
+    r.cabecalhos << "x-amz-date: 20200101T000000Z";
+    const RespostaS3 resposta = ExecutaS3(p, r);
+    EXPECT_EQ(resposta.status, 403);
+    EXPECT_EQ(resposta.codigo, QStringLiteral("RequestTimeTooSkewed"));
+    const QString motivo = MotivoS3(p, resposta);
+    EXPECT_TRUE(motivo.startsWith(QStringLiteral("o relógio deste computador difere demais do relógio do servidor")))
+        << motivo.toStdString();
+    EXPECT_TRUE(motivo.contains(QStringLiteral("RequestTimeTooSkewed"))) << motivo.toStdString();
 }
 
 // An upload in parts that fails is aborted: no part stays billed. Two ways: the
