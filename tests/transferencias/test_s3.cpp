@@ -120,6 +120,38 @@ TEST_F(S3, ArquivoChegaIgualInteiroOuEmPartes)
     }
 }
 
+// A bucket addressed by host name ("<bucket>.localhost", which libcurl resolves to
+// the loopback) works as one addressed by path: send, list, fetch, delete.
+TEST_F(S3, BucketPeloNomeDoHost)
+{
+    const QString bucket = Bucket();
+    PedidoS3 p = ContaParS3(bucket);
+    p.url = QStringLiteral("http://%1.localhost:%2").arg(bucket).arg(PortaParS3());
+    p.prefixo = QStringLiteral("copias");
+    ASSERT_EQ(UrlS3(p, QStringLiteral("x")), QStringLiteral("http://%1.localhost:%2/x").arg(bucket).arg(PortaParS3()).toUtf8());
+    const QByteArray bytes = Aleatorio(6 * MiB + 1, 10);
+    p.arquivo = Arquivo(QStringLiteral("DADOS-01-12-2026-0300.bkp.zip"), bytes);
+    p.limiteMultipart = 5 * MiB;
+    p.tamanhoParte = 5 * MiB;
+    const ResultadoTransferencia r = EnviaS3(p);
+    ASSERT_TRUE(r.ok) << r.motivo.toStdString();
+    EXPECT_TRUE(ObjetoS3(bucket, QStringLiteral("copias/DADOS-01-12-2026-0300.bkp.zip")) == bytes);
+
+    ContaS3 conta(p);
+    const ListagemRemota lista = conta.lista();
+    ASSERT_TRUE(lista.resultado.ok) << lista.resultado.motivo.toStdString();
+    ASSERT_EQ(lista.arquivos.size(), 1);
+    EXPECT_EQ(lista.arquivos.first().nome, QStringLiteral("DADOS-01-12-2026-0300.bkp.zip"));
+    EXPECT_EQ(lista.arquivos.first().tamanho, bytes.size());
+    const QString buscado = pasta + QStringLiteral("/buscado.zip");
+    const ResultadoTransferencia busca = conta.busca(QStringLiteral("DADOS-01-12-2026-0300.bkp.zip"), buscado);
+    ASSERT_TRUE(busca.ok) << busca.motivo.toStdString();
+    EXPECT_TRUE(LeArquivo(buscado) == bytes);
+    const ResultadoTransferencia apagado = conta.apaga(QStringLiteral("DADOS-01-12-2026-0300.bkp.zip"));
+    ASSERT_TRUE(apagado.ok) << apagado.motivo.toStdString();
+    EXPECT_EQ(ChavesS3(bucket), QStringList{});
+}
+
 // A wrong secret, a bucket that is not there: the server's own reason, and
 // nothing stored.
 TEST_F(S3, RecusasTrazemOMotivoDoServidor)

@@ -225,7 +225,9 @@ osd fast shutdown = true
 [client.rgw.a]
 rgw frontends = beast endpoint=127.0.0.1:$PORT
 rgw data = $DIR/rgw
-rgw dns name = 127.0.0.1
+# buckets addressed by host name: "<bucket>.localhost", which curl resolves to
+# the loopback by itself (path style on 127.0.0.1 keeps working)
+rgw dns name = localhost
 EOF
 
 # ------------------------------------------------------------------ keyrings
