@@ -70,36 +70,40 @@ StatusCopia DestinoS3::envia(const QString& arquivo, SaidaProgresso& progresso)
                               });
 }
 
-PedidoS3 DestinoS3::conta(QString* nomeBanco) const
+DestinoS3::Conta DestinoS3::conta() const
 {
     const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
-    PedidoS3 pedido = PedidoS3De(cfg, {});
-    pedido.tempos = tempos_;
-    *nomeBanco = NomeBanco(cfg.Origem);
-    return pedido;
+    Conta c{PedidoS3De(cfg, {}), NomeBanco(cfg.Origem), {}};
+    c.pedido.tempos = tempos_;
+    if (const LeituraPorta porta = PortaDoS3(cfg); !porta.Aceita())
+        c.problema = porta.problema;
+    return c;
 }
 
 ListagemDestino DestinoS3::lista()
 {
-    QString banco;
-    const PedidoS3 pedido = conta(&banco);
-    return ArquivosDoBancoNoArmazem(ContaS3(pedido).lista(), banco);
+    const Conta c = conta();
+    if (!c.problema.isEmpty())
+        return {ResultadoTransferencia::Falha(c.problema), {}};
+    return ArquivosDoBancoNoArmazem(ContaS3(c.pedido).lista(), c.nomeBanco);
 }
 
 ResultadoTransferencia DestinoS3::busca(const QString& nome, const QString& destino)
 {
-    QString banco;
-    const PedidoS3 pedido = conta(&banco);
-    if (const QString recusa = RecusaNomeAlheio(nome, banco); !recusa.isEmpty())
+    const Conta c = conta();
+    if (!c.problema.isEmpty())
+        return ResultadoTransferencia::Falha(c.problema);
+    if (const QString recusa = RecusaNomeAlheio(nome, c.nomeBanco); !recusa.isEmpty())
         return ResultadoTransferencia::Falha(recusa);
-    return ContaS3(pedido).busca(nome, destino);
+    return ContaS3(c.pedido).busca(nome, destino);
 }
 
 ResultadoTransferencia DestinoS3::apaga(const QString& nome)
 {
-    QString banco;
-    const PedidoS3 pedido = conta(&banco);
-    if (const QString recusa = RecusaNomeAlheio(nome, banco); !recusa.isEmpty())
+    const Conta c = conta();
+    if (!c.problema.isEmpty())
+        return ResultadoTransferencia::Falha(c.problema);
+    if (const QString recusa = RecusaNomeAlheio(nome, c.nomeBanco); !recusa.isEmpty())
         return ResultadoTransferencia::Falha(recusa);
-    return ContaS3(pedido).apaga(nome);
+    return ContaS3(c.pedido).apaga(nome);
 }

@@ -28,7 +28,14 @@ public:
     ResultadoTransferencia apaga(const QString& nome) override;
 
 private:
-    PedidoS3 conta(QString* nomeBanco) const;
+    // The account as the settings say it now, with the database it keeps
+    // archives of; or why the settings cannot say it (a port that names none).
+    struct Conta {
+        PedidoS3 pedido;
+        QString nomeBanco;
+        QString problema;
+    };
+    Conta conta() const;
 
     QString arquivoConfiguracao_;
     TemposLimite tempos_;
