@@ -78,7 +78,7 @@ RespostaTeste TestaNuvem(const Configuracao& cfg)
     if (!prova.resultado.ok)
         return {false, falha + prova.resultado.motivo};
     const QString pasta = PrefixoDoBucket(cfg.S3Prefixo).isEmpty()
-        ? QStringLiteral("a raiz")
+        ? QStringLiteral("raiz do bucket")
         : QStringLiteral("pasta \"%1\"").arg(PrefixoDoBucket(cfg.S3Prefixo));
     QString texto = QStringLiteral("Conexão S3 OK: bucket \"%1\" em %2, %3. Um arquivo de teste foi enviado, lido de volta e apagado.")
                         .arg(pedido.bucket, pedido.url, pasta);

@@ -4,6 +4,7 @@
 #include "apoio/Arquivos.h"
 #include "apoio/ParS3.h"
 #include "configuracao/Configuracao.h"
+#include "core/Verificacoes.h"
 #include "destinos/DestinoS3.h"
 #include "progresso/SaidaProgresso.h"
 #include "transferencias/BloqueioS3.h"
@@ -17,6 +18,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -329,6 +332,49 @@ TEST_F(S3, ProvaDaContaNaoDeixaNadaEDizSeHaBloqueio)
     const ProvaS3 recusada = ProvaContaS3(errado);
     EXPECT_FALSE(recusada.resultado.ok);
     EXPECT_TRUE(recusada.resultado.motivo.contains(QLatin1String("SignatureDoesNotMatch"))) << recusada.resultado.motivo.toStdString();
+}
+
+// "Testar nuvem" (the window's button and Zozedad --testar nuvem): the account
+// works, and whether the bucket can keep the locked copies S3Bloqueio asks for.
+TEST_F(S3, TestarNuvemDizSeOBucketTemBloqueio)
+{
+    const Verificacao* nuvem = nullptr;
+    for (const Verificacao& v : Verificacoes())
+        if (std::strcmp(v.nome, "nuvem") == 0)
+            nuvem = &v;
+    ASSERT_NE(nuvem, nullptr);
+    EXPECT_EQ(nuvem->aba, AbaConfiguracao::Nuvem);
+    EXPECT_STREQ(nuvem->legenda, "&Testar nuvem");
+    const struct {
+        const char* caso;
+        bool bucketBloqueado;
+        int dias;
+        bool ok;
+        const char* texto;
+    } casos[] = {
+        {"locked bucket", true, 5, true, "O bucket tem bloqueio de objetos (Object Lock) ativado."},
+        {"plain bucket, no lock asked", false, 0, true, "O bucket não tem bloqueio de objetos (Object Lock)"},
+        {"plain bucket, lock asked", false, 5, false, "Falha na conexão S3: o bucket \""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString bucket = Bucket(c.bucketBloqueado);
+        Configuracao cfg;
+        cfg.S3URL = UrlParS3();
+        cfg.S3Bucket = bucket;
+        cfg.S3Prefixo = QStringLiteral("copias");
+        cfg.S3Chave = QLatin1String(ChaveParS3);
+        cfg.S3Segredo = SegredoParS3;
+        cfg.S3Bloqueio = c.dias;
+        const RespostaTeste r = nuvem->testa(cfg);
+        EXPECT_EQ(r.ok, c.ok) << r.texto.toStdString();
+        EXPECT_TRUE(r.texto.contains(QString::fromUtf8(c.texto))) << r.texto.toStdString();
+        if (c.ok)
+            EXPECT_TRUE(r.texto.startsWith(QStringLiteral("Conexão S3 OK: bucket \"%1\" em %2, pasta \"copias/\".")
+                                               .arg(bucket, UrlParS3())))
+                << r.texto.toStdString();
+        EXPECT_EQ(ChavesS3(bucket), QStringList{}) << "nothing left in the bucket";
+    }
 }
 
 // After a verified upload the destination keeps the newest FTPCopias archives of
