@@ -9,20 +9,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <future>
+
 namespace {
 
 ResultadoTransferencia Falha(const QString& texto) { return ResultadoTransferencia::Falha(texto); }
 
-// The digests of `tamanho` bytes of `arquivo` from `inicio`, read in one pass.
-struct Resumos {
-    QByteArray md5Base64;
-    QByteArray sha256Hex;
-    bool ok = false;
-};
-Resumos ResumeTrecho(QFile& arquivo, qint64 inicio, qint64 tamanho)
+// The MD5 (base64, as Content-MD5 carries it) of `tamanho` bytes of `arquivo`
+// from `inicio`; empty when they cannot be read.
+QByteArray Md5DoTrecho(QFile& arquivo, qint64 inicio, qint64 tamanho)
 {
     QCryptographicHash md5(QCryptographicHash::Md5);
-    QCryptographicHash sha(QCryptographicHash::Sha256);
     if (!arquivo.seek(inicio))
         return {};
     QByteArray bloco(1024 * 1024, Qt::Uninitialized);
@@ -31,10 +28,9 @@ Resumos ResumeTrecho(QFile& arquivo, qint64 inicio, qint64 tamanho)
         if (lidos <= 0)
             return {};
         md5.addData(QByteArrayView(bloco.constData(), lidos));
-        sha.addData(QByteArrayView(bloco.constData(), lidos));
         falta -= lidos;
     }
-    return {md5.result().toBase64(), sha.result().toHex(), true};
+    return md5.result().toBase64();
 }
 
 class Envio {
@@ -44,11 +40,12 @@ public:
     {
     }
 
-    // One request whose body is a stretch of the archive, with its digests.
-    RespostaS3 EnviaTrecho(QByteArray consulta, qint64 inicio, qint64 tamanho, QList<QByteArray> cabecalhos)
+    // One request whose body is a stretch of the archive, with its MD5 (empty:
+    // the stretch could not be read).
+    RespostaS3 EnviaTrecho(QByteArray consulta, qint64 inicio, qint64 tamanho, const QByteArray& md5,
+                           QList<QByteArray> cabecalhos)
     {
-        const Resumos r = ResumeTrecho(arquivo_, inicio, tamanho);
-        if (!r.ok || !arquivo_.seek(inicio)) {
+        if (md5.isEmpty() || !arquivo_.seek(inicio)) {
             RespostaS3 falha;
             falha.leituraFalhou = true;
             return falha;
@@ -58,10 +55,13 @@ public:
         q.chaveObjeto = chave_;
         q.consulta = std::move(consulta);
         q.cabecalhos = std::move(cabecalhos);
-        q.cabecalhos << "Content-MD5: " + r.md5Base64;
+        q.cabecalhos << "Content-MD5: " + md5;
         q.corpo = &arquivo_;
         q.tamanhoCorpo = tamanho;
-        q.sha256Corpo = r.sha256Hex;
+        // The archive's bytes are vouched for by their MD5, which the server
+        // checks; a signed SHA-256 as well would read every byte once more here
+        // and once more on the server, for no copy any safer.
+        q.sha256Corpo = "UNSIGNED-PAYLOAD";
         q.aoEnviar = [this, inicio](qint64 enviado) {
             if (p_.progresso)
                 p_.progresso(inicio + enviado, total_);
@@ -71,7 +71,7 @@ public:
 
     ResultadoTransferencia Inteiro(const QList<QByteArray>& bloqueio)
     {
-        const RespostaS3 r = EnviaTrecho({}, 0, total_, bloqueio);
+        const RespostaS3 r = EnviaTrecho({}, 0, total_, Md5DoTrecho(arquivo_, 0, total_), bloqueio);
         if (!r.ok())
             return Falha(MotivoS3(p_, r));
         return ResultadoTransferencia::Sucesso();
@@ -92,11 +92,23 @@ public:
 
         const qint64 parte = TamanhoDaParte(p_, total_);
         QByteArray conclusao = "<CompleteMultipartUpload>";
+        // The next part's MD5 is read (through a handle of its own) while this
+        // part travels: the disk is read twice, but the wait only once.
+        const auto md5DaParte = [this, parte](qint64 inicioParte) {
+            return std::async(std::launch::async, [arquivo = arquivo_.fileName(), inicioParte, tamanho = std::min(parte, total_ - inicioParte)] {
+                QFile leitura(arquivo);
+                return leitura.open(QIODevice::ReadOnly) ? Md5DoTrecho(leitura, inicioParte, tamanho) : QByteArray();
+            });
+        };
+        std::future<QByteArray> md5 = md5DaParte(0);
         int numero = 1;
         for (qint64 inicioParte = 0; inicioParte < total_; inicioParte += parte, ++numero) {
             const qint64 tamanho = std::min(parte, total_ - inicioParte);
+            const QByteArray md5Desta = md5.get();
+            if (inicioParte + parte < total_)
+                md5 = md5DaParte(inicioParte + parte);
             const RespostaS3 r =
-                EnviaTrecho("partNumber=" + QByteArray::number(numero) + '&' + uploadId, inicioParte, tamanho, {});
+                EnviaTrecho("partNumber=" + QByteArray::number(numero) + '&' + uploadId, inicioParte, tamanho, md5Desta, {});
             const QByteArray etag = r.cabecalhos.value("etag");
             if (!r.ok() || etag.isEmpty()) {
                 Aborta(uploadId);

@@ -5,8 +5,9 @@
 
 // Stores the archive under the folder of the account with its own name: in one
 // request below `limiteMultipart`, in parts of TamanhoDaParte from there on, each
-// read from disk as it goes. Every request carries its body's MD5 (Content-MD5)
-// and SHA-256 (signed); with `bloqueioDias` the object is written locked
+// read from disk as it goes. Every request carries its body's MD5 (Content-MD5),
+// which the server checks (the signature covers the headers, the body's hash is
+// UNSIGNED-PAYLOAD); with `bloqueioDias` the object is written locked
 // (COMPLIANCE) until now + those days, and a bucket without Object Lock fails
 // before anything is sent. The stored object's size is checked (HEAD) before
 // success. A failed upload in parts is aborted, so no part is left behind.

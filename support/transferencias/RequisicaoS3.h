@@ -19,7 +19,7 @@ struct RequisicaoS3 {
     QList<QByteArray> cabecalhos;  // "Nome: valor", signed with the rest
 
     // The body: `tamanhoCorpo` bytes read from `corpo` from where it stands. Its
-    // SHA-256 (hex) goes into the signature; empty: the body of no bytes.
+    // SHA-256 (hex), or "UNSIGNED-PAYLOAD", goes into the signature.
     QIODevice* corpo = nullptr;
     qint64 tamanhoCorpo = 0;
     QByteArray sha256Corpo;
