@@ -23,6 +23,9 @@ pkgs=(
   debhelper dpkg-dev pandoc
   # promtool, for the test of the alert rules shipped with the package.
   prometheus
+  # The object storage tests' S3 server: a one-node Ceph cluster with its RADOS
+  # Gateway (tests/pares/rgw), and s3cmd to look into it by hand.
+  ceph-mon ceph-osd radosgw ceph-common uuid-runtime s3cmd
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -49,6 +49,7 @@ const AbaJanela Abas[] = {
     {"abaEmail", "Email"},
     {"abaFTP", "FTP"},
     {"abaAvisos", "Avisos"},
+    {"abaNuvem", "Nuvem"},
 };
 
 const char* const Informacoes = "Informações : ";

@@ -11,12 +11,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <utility>
 
 
 namespace {
+
+const char* const UltimoEnvio = "vaultrun_offsite_last_success_timestamp_seconds";
 
 // A label value: backslash, double quote and line feed escaped.
 QString ValorRotulo(const QString& v)
@@ -98,7 +101,24 @@ QString TextoMetricas(const Metricas& m)
             t += QStringLiteral("vaultrun_offsite_verified_timestamp_seconds") + rotulo + QStringLiteral(",destination=\"")
                 + ValorRotulo(destino) + QStringLiteral("\"} ") + QString::number(quando) + QLatin1Char('\n');
     }
+    if (!m.ultimosEnvios.isEmpty()) {
+        t += Medida(QLatin1String(UltimoEnvio), QStringLiteral("When the destination last took a good off-site copy, in Unix seconds; 0 if never."));
+        for (auto i = m.ultimosEnvios.cbegin(); i != m.ultimosEnvios.cend(); ++i)
+            t += QLatin1String(UltimoEnvio) + rotulo + QStringLiteral(",target=\"") + ValorRotulo(i.key())
+                + QStringLiteral("\"} ") + QString::number(i.value()) + QLatin1Char('\n');
+    }
     return t;
+}
+
+QMap<QString, qint64> LeUltimosEnvios(const QByteArray& texto)
+{
+    QMap<QString, qint64> envios;
+    static const QRegularExpression linha(QStringLiteral("^%1\\{.*,target=\"((?:[^\"\\\\]|\\\\.)*)\"\\} (\\d+)$")
+                                              .arg(QLatin1String(UltimoEnvio)));
+    for (const QByteArray& bruta : texto.split('\n'))
+        if (const auto m = linha.match(QString::fromUtf8(bruta.trimmed())); m.hasMatch())
+            envios.insert(m.captured(1), m.captured(2).toLongLong());
+    return envios;
 }
 
 QMap<QString, double> LeMetricas(const QByteArray& texto)
@@ -142,8 +162,12 @@ std::optional<StatusAviso> NotificaMetricas::antecipa(const Desfecho& d)
         return Avisa(QStringLiteral("a origem não dá nome ao banco, arquivo de métricas não gravado"));
     const QString arquivo = QDir(pasta_).filePath(QStringLiteral("vaultrun_") + banco_ + QStringLiteral(".prom"));
     QMap<QString, double> anterior;
-    if (QFile f(arquivo); f.open(QIODevice::ReadOnly))
-        anterior = LeMetricas(f.read(1 << 20));
+    QMap<QString, qint64> enviosAnteriores;
+    if (QFile f(arquivo); f.open(QIODevice::ReadOnly)) {
+        const QByteArray texto = f.read(1 << 20);
+        anterior = LeMetricas(texto);
+        enviosAnteriores = LeUltimosEnvios(texto);
+    }
     const auto daAnterior = [&](const char* nome) { return static_cast<qint64>(anterior.value(QLatin1String(nome))); };
     const auto duracao = [&](qint64 medida, const char* nome) {
         return medida >= 0 ? Segundos(medida) : anterior.value(QLatin1String(nome));
@@ -165,6 +189,7 @@ std::optional<StatusAviso> NotificaMetricas::antecipa(const Desfecho& d)
             if (s.destino == nome)
                 ok = s.ok;
         m.copias << qMakePair(nome.toLower(), ok);
+        m.ultimosEnvios.insert(nome.toLower(), ok ? m.ultimaExecucao : enviosAnteriores.value(nome.toLower()));
     }
     // Read after this run's proofs kept theirs; a run that failed before them
     // still tells the earlier ones.

@@ -26,10 +26,13 @@ struct Metricas {
     double segundosBackup = 0;       // to the millisecond
     double segundosRestauracao = 0;
     qint64 arquivosGuardados = 0;  // this database's archives in Destino
-    QList<QPair<QString, bool>> copias;  // ("ftp", ok), ("email", ok)
+    QList<QPair<QString, bool>> copias;  // ("ftp", ok), ("s3", ok), ("email", ok)
     // The last proof that passed of each destination ever proven, in Unix
     // seconds: ("FTP", when).
     QList<QPair<QString, qint64>> provas;
+    // When each destination last took a copy, Unix seconds (0: never): this run's
+    // time for a good copy, the previous file's for a failed one.
+    QMap<QString, qint64> ultimosEnvios;
 };
 
 // The text of the file, in the Prometheus text format.
@@ -38,6 +41,10 @@ QString TextoMetricas(const Metricas& m);
 // The values of a file written by TextoMetricas, by metric name (labels left
 // out); what cannot be read is missing.
 QMap<QString, double> LeMetricas(const QByteArray& texto);
+
+// The last good copy's time of each destination in a file written by
+// TextoMetricas, by its target label.
+QMap<QString, qint64> LeUltimosEnvios(const QByteArray& texto);
 
 class NotificaMetricas : public Notificador {
 public:

@@ -10,7 +10,8 @@
 
 #include <optional>
 
-enum class AbaConfiguracao { Detalhes, Email, FTP, Avisos };
+// In the order of the window's tabs (Abas[]); Nuvem, the object storage, came last.
+enum class AbaConfiguracao { Detalhes, Email, FTP, Avisos, Nuvem };
 
 struct FalhaValidacao {
     AbaConfiguracao aba;
@@ -42,10 +43,11 @@ inline constexpr const char* OpcaoVerificar = "&Verificar configuração.";
 // database must be named, blanks alone name none; the archives kept are 0, all
 // of them, or more, each count of the calendar 0 or more, and so are the copies
 // kept before a restore and the days between proofs of the off-site copies,
-// ProvaRemota, 0 meaning never), then e-mail port, FTP port, e-mail completeness, FTP
-// protocol, FTP completeness, FTP key file, FTP copies, monitoring URL. E-mail
-// settings are checked only when a recipient is given, FTP settings only when a
-// server is. A port must be a number 1 to 65535 in the file's integer rule
+// ProvaRemota, 0 meaning never), then e-mail port, FTP port, S3 port, e-mail
+// completeness, FTP protocol, FTP completeness, FTP key file, FTP copies, S3
+// completeness and endpoint, S3 lock days, monitoring URL. E-mail settings are
+// checked only when a recipient is given, FTP settings only when a server is,
+// S3 settings only when a bucket is. A port must be a number 1 to 65535 in the file's integer rule
 // (LePorta), written out: a blank port is refused. Otherwise empty means no
 // character at all: blanks count. An incomplete account names its first missing
 // field in the window's order; the account's user and password are needed only

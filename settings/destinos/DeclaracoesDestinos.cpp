@@ -5,6 +5,7 @@
 // Each destination's declaration, defined in its own file (settings/destinos/Declara*.cpp).
 const DeclaracaoDestino& DeclaracaoEmail();
 const DeclaracaoDestino& DeclaracaoFtp();
+const DeclaracaoDestino& DeclaracaoS3();
 
 namespace {
 
@@ -12,6 +13,7 @@ namespace {
 const DeclaracaoDestino& (*const Destinos[])() = {
     DeclaracaoEmail,
     DeclaracaoFtp,
+    DeclaracaoS3,
 };
 
 }  // namespace

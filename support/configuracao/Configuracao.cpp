@@ -63,6 +63,13 @@ const DefinicaoChave Chaves[] = {
     {"ManterMensais", &Configuracao::ManterMensais, "0"},
     {"CopiasAntesRestauracao", &Configuracao::CopiasAntesRestauracao, "3"},
     {"ProvaRemota", &Configuracao::ProvaRemota, "7"},
+    {"S3URL", &Configuracao::S3URL, ""},
+    {"S3Bucket", &Configuracao::S3Bucket, ""},
+    {"S3Prefixo", &Configuracao::S3Prefixo, ""},
+    {"S3Regiao", &Configuracao::S3Regiao, "us-east-1"},
+    {"S3Chave", &Configuracao::S3Chave, ""},
+    {"S3Segredo", &Configuracao::S3Segredo, ""},
+    {"S3Bloqueio", &Configuracao::S3Bloqueio, "0"},
 };
 
 const QByteArray Secao(SecaoSistema);

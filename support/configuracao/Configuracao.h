@@ -90,6 +90,18 @@ struct Configuracao {
     // Days after which each destination's newest archive is fetched back and
     // proven again; 0: never.
     int ProvaRemota = 7;
+    // Object storage (S3 and compatible): the endpoint ("https://host[:port]"; a
+    // "{bucket}" in it asks for virtual-host style), the bucket (set: the
+    // destination is on), a folder inside it, the region the signature names, the
+    // access key and its scrambled secret, and the days each archive stays locked
+    // (Object Lock, COMPLIANCE); 0: no lock.
+    QString S3URL;
+    QString S3Bucket;
+    QString S3Prefixo;
+    QString S3Regiao = QStringLiteral("us-east-1");
+    QString S3Chave;
+    QByteArray S3Segredo;
+    int S3Bloqueio = 0;
 
     // The ports read by LePorta: a blank text gives 587 (e-mail), or 21 (FTP,
     // FTPS) or 22 (SFTP) as FTPProt says; a text that names no port 1 to 65535

@@ -3,6 +3,7 @@
 #include "configuracao/Configuracao.h"
 #include "destinos/DestinoEmail.h"
 #include "destinos/DestinoFtp.h"
+#include "destinos/DestinoS3.h"
 
 namespace {
 struct LinhaDestino {
@@ -10,11 +11,16 @@ struct LinhaDestino {
     std::unique_ptr<Destino> (*cria)(const QString& arquivoConfiguracao, TemposLimite tempos);
 };
 
-// In the order of the run: the upload first, then the e-mail.
+// In the order of the run: the uploads first (FTP, then object storage), then
+// the e-mail.
 const LinhaDestino Tabela[] = {
     {[](const Configuracao& cfg) { return !cfg.FTPHost.isEmpty(); },
      [](const QString& arquivo, TemposLimite tempos) -> std::unique_ptr<Destino> {
          return std::make_unique<DestinoFtp>(arquivo, tempos);
+     }},
+    {[](const Configuracao& cfg) { return !cfg.S3Bucket.trimmed().isEmpty(); },
+     [](const QString& arquivo, TemposLimite tempos) -> std::unique_ptr<Destino> {
+         return std::make_unique<DestinoS3>(arquivo, tempos);
      }},
     // EmailAnexo off keeps the archive out of the mail; the account still carries
     // the failure notices.

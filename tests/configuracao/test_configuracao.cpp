@@ -45,6 +45,7 @@ const char* const ChavesJanela[] = {
     "FTPProt",   "FTPChave",  "FTPHostKey", "FTPCopias", "ZipSenha",
     "EmailAnexo", "EmailTLS", "FTPCertificado",
     "ManterDiarios", "ManterSemanais", "ManterMensais", "CopiasAntesRestauracao", "ProvaRemota",
+    "S3URL", "S3Bucket", "S3Prefixo", "S3Regiao", "S3Chave", "S3Segredo", "S3Bloqueio",
 };
 
 // The keys whose fields differ, to say which when whole values do not match.
@@ -357,6 +358,8 @@ TEST_F(ConfiguracaoTest, SavingAFreshFileWritesThe24KeysInOrder)
         "EmailAnexo=1\r", "EmailTLS=Automatico\r", "FTPCertificado=\r",
         "ManterDiarios=0\r", "ManterSemanais=0\r", "ManterMensais=0\r",
         "CopiasAntesRestauracao=3\r", "ProvaRemota=7\r",
+        "S3URL=\r", "S3Bucket=\r", "S3Prefixo=\r", "S3Regiao=us-east-1\r", "S3Chave=\r", "S3Segredo=\r",
+        "S3Bloqueio=0\r",
     };
     EXPECT_EQ(Linhas(LeArquivo(arquivo)), esperadas);
     ASSERT_EQ(esperadas.size(), 1 + std::size(ChavesJanela));
@@ -450,6 +453,13 @@ TEST_F(ConfiguracaoTest, EverySettingSurvivesSaveAndLoad)
     v.ManterMensais = 12;
     v.CopiasAntesRestauracao = 5;
     v.ProvaRemota = 0;
+    v.S3URL = QStringLiteral("https://s3.eu-central-1.example.com");
+    v.S3Bucket = QStringLiteral("copias-da-loja");
+    v.S3Prefixo = QStringLiteral("matriz/firebird");
+    v.S3Regiao = QStringLiteral("eu-central-1");
+    v.S3Chave = QStringLiteral("AKIAEXEMPLO");
+    v.S3Segredo = QByteArrayLiteral("s3gr3d0/com+sinais=");
+    v.S3Bloqueio = 30;
     v.EmailAnexo = false;
     v.EmailTLS = QStringLiteral("Exigir");
     v.FTPCertificado = QStringLiteral("AB:CD:EF");

@@ -1,14 +1,17 @@
 // What every off-site destination promises, run against each one with its real
-// peer (pyftpdlib for FTP, aiosmtpd for e-mail, on loopback). A destination joins
+// peer (pyftpdlib for FTP, aiosmtpd for e-mail, Ceph's RADOS Gateway for object
+// storage, on loopback). A destination joins
 // the suite with one peer adapter: how to start its server, the settings that
 // point it there, and how to read back what the server kept.
 #include "apoio/Arquivos.h"
+#include "apoio/ParS3.h"
 #include "apoio/Processos.h"
 #include "apoio/Servidores.h"
 #include "apoio/Texto.h"
 #include "configuracao/Configuracao.h"
 #include "destinos/DestinoEmail.h"
 #include "destinos/DestinoFtp.h"
+#include "destinos/DestinoS3.h"
 #include "destinos/Destinos.h"
 #include "transferencias/ArmazemRemoto.h"
 #include "progresso/SaidaProgresso.h"
@@ -48,6 +51,14 @@ struct Par {
     // listed, fetched and deleted; empty for a destination that cannot (a
     // mailbox is not read over SMTP).
     std::function<QString(const QString& pasta)> guardados = {};
+    // A peer that runs apart from the test (one cluster for the whole run)
+    // instead of `inicia`: readies it for one test and answers its port, 0 when
+    // it cannot.
+    std::function<int(const QString& pasta)> ativa = {};
+    // Where the peer keeps files that are no local folder: how to put a file
+    // there behind the destination's back, and the names it holds.
+    std::function<bool(const QString& pasta, const QString& nome, const QByteArray& bytes)> poe = {};
+    std::function<QStringList(const QString& pasta)> nomes = {};
 };
 
 void PrintTo(const Par& p, std::ostream* os)
@@ -142,6 +153,51 @@ Par ParSftp()
     return par;
 }
 
+// Object storage: the whole run's RADOS Gateway, a bucket of its own for each
+// test, the files in the folder "copias" of it. The peer's secret stands for
+// the right password (its alphabet is narrower); any other is a wrong one.
+QString BucketS3;
+const QString PastaS3 = QStringLiteral("copias/");
+
+Par ParS3()
+{
+    Par par;
+    par.nome = "S3";
+    par.textoOk = "S3 OK";
+    par.senhaRecusada = "o servidor recusou a chave de acesso ou o segredo (SignatureDoesNotMatch)";
+    par.ativa = [](const QString&) {
+        if (!GaranteParS3().isEmpty())
+            return 0;
+        BucketS3 = NovoBucketS3(false);
+        return BucketS3.isEmpty() ? 0 : PortaParS3();
+    };
+    par.conta = [](Configuracao& cfg, int porta, const QByteArray& senha) {
+        cfg.S3URL = QStringLiteral("http://127.0.0.1:%1").arg(porta);
+        // A test without a peer still names a bucket.
+        cfg.S3Bucket = BucketS3.isEmpty() ? QStringLiteral("sem-servidor") : BucketS3;
+        cfg.S3Prefixo = PastaS3;
+        cfg.S3Chave = QLatin1String(ChaveParS3);
+        cfg.S3Segredo = senha == SenhaCerta ? QByteArray(SegredoParS3) : senha;
+    };
+    par.cria = [](const QString& arquivo, TemposLimite tempos) { return std::make_unique<DestinoS3>(arquivo, tempos); };
+    par.recebido = [](const QString&, const QString& nome) -> std::optional<QByteArray> {
+        if (BucketS3.isEmpty())
+            return std::nullopt;
+        return ObjetoS3(BucketS3, PastaS3 + nome);
+    };
+    par.guardados = [](const QString&) { return PastaS3; };
+    par.poe = [](const QString&, const QString& nome, const QByteArray& bytes) {
+        return PoeObjetoS3(BucketS3, PastaS3 + nome, bytes);
+    };
+    par.nomes = [](const QString&) {
+        QStringList nomes;
+        for (const QString& chave : ChavesS3(BucketS3, PastaS3))
+            nomes << chave.mid(PastaS3.size());
+        return nomes;
+    };
+    return par;
+}
+
 const QString UsuarioEmail = QStringLiteral("backup@empresa.com.br");
 
 Par ParEmail()
@@ -208,9 +264,12 @@ protected:
     QString arquivo;
     const QByteArray conteudo = Conteudo();
     std::unique_ptr<ServidorTeste> servidor;
+    int porta = 0;  // the peer's, once started
 
     void SetUp() override
     {
+        // A test that starts no peer has no bucket of its own.
+        BucketS3.clear();
         ASSERT_TRUE(dir.isValid());
         recebidos = PastaTeste(dir, QStringLiteral("recebidos"));
         config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
@@ -220,9 +279,31 @@ protected:
 
     void IniciaServidor()
     {
+        if (GetParam().ativa) {
+            porta = GetParam().ativa(recebidos);
+            ASSERT_GT(porta, 0) << GetParam().nome << ": the peer did not start";
+            return;
+        }
         servidor = GetParam().inicia(recebidos);
         ASSERT_TRUE(servidor) << "the SFTP peer needs root to make its account";
         ASSERT_TRUE(servidor->ok()) << servidor->Erros().toStdString();
+        porta = servidor->porta();
+    }
+
+    // Puts a file where the destination keeps them, behind its back.
+    bool Poe(const QString& pasta, const QString& n, const QByteArray& bytes) const
+    {
+        if (GetParam().poe)
+            return GetParam().poe(recebidos, n, bytes);
+        return GravaArquivo(pasta + QLatin1Char('/') + n, bytes);
+    }
+
+    // The names the destination's folder holds, sorted.
+    QStringList NomesGuardados(const QString& pasta) const
+    {
+        QStringList nomes = GetParam().nomes ? GetParam().nomes(recebidos) : QDir(pasta).entryList(QDir::Files);
+        nomes.sort();
+        return nomes;
     }
 
     // The CONFIG.ini the destination reads, written as the settings tool writes it.
@@ -254,7 +335,7 @@ protected:
 TEST_P(ContratoDestino, ArquivoChegaIgualEStatusOk)
 {
     IniciaServidor();
-    Configura(servidor->porta(), SenhaCerta);
+    Configura(porta, SenhaCerta);
     const auto destino = Cria();
     EXPECT_EQ(destino->nome(), QString::fromUtf8(GetParam().nome));
 
@@ -273,7 +354,7 @@ TEST_P(ContratoDestino, ArquivoChegaIgualEStatusOk)
 TEST_P(ContratoDestino, ProgressoSoAvancaEAcabaNoTotal)
 {
     IniciaServidor();
-    Configura(servidor->porta(), SenhaCerta);
+    Configura(porta, SenhaCerta);
     ProgressoGravado progresso;
     ASSERT_TRUE(Cria()->envia(arquivo, progresso).ok);
 
@@ -312,7 +393,7 @@ TEST_P(ContratoDestino, ServidorMortoFalhaNoTempoLimite)
 TEST_P(ContratoDestino, PortaForaDoIntervaloRecusada)
 {
     IniciaServidor();
-    Configura(servidor->porta() + 65536, SenhaCerta);
+    Configura(porta + 65536, SenhaCerta);
     const auto destino = Cria();
     SemProgresso progresso;
     const StatusCopia s = destino->envia(arquivo, progresso);
@@ -323,7 +404,7 @@ TEST_P(ContratoDestino, PortaForaDoIntervaloRecusada)
 TEST_P(ContratoDestino, ArquivoLocalAusenteDizQual)
 {
     IniciaServidor();
-    Configura(servidor->porta(), SenhaCerta);
+    Configura(porta, SenhaCerta);
     const auto destino = Cria();
     ASSERT_TRUE(QFile::remove(arquivo));
     SemProgresso progresso;
@@ -338,7 +419,7 @@ TEST_P(ContratoDestino, ArquivoLocalAusenteDizQual)
 TEST_P(ContratoDestino, SenhaErradaTrazAsPalavrasDoServidor)
 {
     IniciaServidor();
-    Configura(servidor->porta(), SenhaErrada);
+    Configura(porta, SenhaErrada);
     const auto destino = Cria();
     SemProgresso progresso;
     const StatusCopia s = destino->envia(arquivo, progresso);
@@ -352,10 +433,10 @@ TEST_P(ContratoDestino, ContaLidaACadaEnvio)
 {
     IniciaServidor();
     const auto destino = Cria();
-    Configura(servidor->porta(), SenhaErrada);
+    Configura(porta, SenhaErrada);
     SemProgresso progresso;
     EXPECT_FALSE(destino->envia(arquivo, progresso).ok);
-    Configura(servidor->porta(), SenhaCerta);
+    Configura(porta, SenhaCerta);
     const StatusCopia s = destino->envia(arquivo, progresso);
     EXPECT_TRUE(s.ok) << s.texto.toStdString();
     const std::optional<QByteArray> recebido = GetParam().recebido(recebidos, nome);
@@ -404,7 +485,7 @@ TEST_P(ContratoDestino, SemRedeNadaTentaEInterrompe)
 TEST_P(ContratoDestino, ListaBuscaEApagaOsArquivosDoBanco)
 {
     IniciaServidor();
-    Configura(servidor->porta(), SenhaCerta, [](Configuracao& cfg) { cfg.Origem = QStringLiteral("/dados/DADOS.FDB"); });
+    Configura(porta, SenhaCerta, [](Configuracao& cfg) { cfg.Origem = QStringLiteral("/dados/DADOS.FDB"); });
     const auto destino = Cria();
     const QString local = PastaTeste(dir, QStringLiteral("buscados")) + QStringLiteral("/copia.bkp.zip");
     const QByteArray guardadoAntes = "o que ja estava aqui";
@@ -440,7 +521,7 @@ TEST_P(ContratoDestino, ListaBuscaEApagaOsArquivosDoBanco)
                               QStringLiteral("DADOS2-01-01-2030-0000.bkp.zip"), QStringLiteral("DADOS-02-01-2030-0000.bkp.zip.parcial"),
                               QStringLiteral("DADOS-31-02-2030-0000.bkp.zip"), QStringLiteral("notas.txt")};
     for (const QString& n : alheios)
-        ASSERT_TRUE(GravaArquivo(pasta + QLatin1Char('/') + n, n.toUtf8()));
+        ASSERT_TRUE(Poe(pasta, n, n.toUtf8()));
 
     const ListagemDestino lista = destino->lista();
     ASSERT_TRUE(lista.resultado.ok) << lista.resultado.motivo.toStdString();
@@ -483,7 +564,7 @@ TEST_P(ContratoDestino, ListaBuscaEApagaOsArquivosDoBanco)
     // refused and stays.
     const ResultadoTransferencia apagado = destino->apaga(doBanco[0]);
     ASSERT_TRUE(apagado.ok) << apagado.motivo.toStdString();
-    EXPECT_FALSE(QFile::exists(pasta + QLatin1Char('/') + doBanco[0]));
+    EXPECT_FALSE(NomesGuardados(pasta).contains(doBanco[0]));
     for (const QString& n : {QStringLiteral("OUTRO-01-01-2030-0000.bkp.zip"), QStringLiteral("notas.txt"),
                              QStringLiteral("DADOS-02-01-2030-0000.bkp.zip.parcial")}) {
         SCOPED_TRACE(n.toStdString());
@@ -491,8 +572,7 @@ TEST_P(ContratoDestino, ListaBuscaEApagaOsArquivosDoBanco)
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.motivo.isEmpty());
     }
-    QStringList ficaram = QDir(pasta).entryList(QDir::Files);
-    ficaram.sort();
+    const QStringList ficaram = NomesGuardados(pasta);
     QStringList esperadosNaPasta = alheios + QStringList{doBanco[1], doBanco[2]};
     esperadosNaPasta.sort();
     EXPECT_EQ(ficaram, esperadosNaPasta);
@@ -505,7 +585,7 @@ TEST_P(ContratoDestino, ListagemQueFalhaDizPorque)
     if (!GetParam().guardados)
         GTEST_SKIP() << "nothing to list: the answer is the same whatever the server";
     IniciaServidor();
-    Configura(servidor->porta(), SenhaErrada, [](Configuracao& cfg) { cfg.Origem = QStringLiteral("/dados/DADOS.FDB"); });
+    Configura(porta, SenhaErrada, [](Configuracao& cfg) { cfg.Origem = QStringLiteral("/dados/DADOS.FDB"); });
     const ListagemDestino recusada = Cria()->lista();
     EXPECT_FALSE(recusada.resultado.ok);
     EXPECT_FALSE(recusada.resultado.naoSuportado);
@@ -535,8 +615,8 @@ TEST_P(ContratoDestino, RetencaoDepoisDoEnvio)
     const QStringList ficam{QStringLiteral("dados-01-01-2020-0000.bkp.zip"), QStringLiteral("DADOS2-01-01-2020-0000.bkp.zip"),
                             QStringLiteral("DADOS-11-05-2024-0300.bkp.zip.parcial"), QStringLiteral("notas.txt")};
     for (const QString& n : velhos + parciaisVelhas + ficam + QStringList{novo})
-        ASSERT_TRUE(GravaArquivo(pasta + QLatin1Char('/') + n, n.toUtf8()));
-    Configura(servidor->porta(), SenhaCerta, [](Configuracao& cfg) {
+        ASSERT_TRUE(Poe(pasta, n, n.toUtf8()));
+    Configura(porta, SenhaCerta, [](Configuracao& cfg) {
         cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
         cfg.FTPCopias = 2;
     });
@@ -546,8 +626,7 @@ TEST_P(ContratoDestino, RetencaoDepoisDoEnvio)
     SemProgresso progresso;
     const StatusCopia s = Cria()->envia(local, progresso);
     EXPECT_EQ(s.texto, QString::fromUtf8(GetParam().textoOk));
-    QStringList ficaram = QDir(pasta).entryList(QDir::Files);
-    ficaram.sort();
+    const QStringList ficaram = NomesGuardados(pasta);
     QStringList esperados = ficam + QStringList{novo, enviado};
     esperados.sort();
     EXPECT_EQ(ficaram, esperados);
@@ -590,8 +669,8 @@ TEST_P(ContratoDestino, RetencaoPeloCalendario)
 }
 
 // FTPS and SFTP are the FTP destination over another protocol: the same nome().
-const char* const NomesDosPares[] = {"FTP", "FTPS", "SFTP", "Email"};
-INSTANTIATE_TEST_SUITE_P(Destinos, ContratoDestino, ::testing::Values(ParFtp(), ParFtps(), ParSftp(), ParEmail()),
+const char* const NomesDosPares[] = {"FTP", "FTPS", "SFTP", "S3", "Email"};
+INSTANTIATE_TEST_SUITE_P(Destinos, ContratoDestino, ::testing::Values(ParFtp(), ParFtps(), ParSftp(), ParS3(), ParEmail()),
                          [](const auto& info) { return std::string(NomesDosPares[info.index]); });
 
 // The run's list: one destination per configured account, the upload before the
@@ -622,12 +701,23 @@ TEST(DestinosDaConfiguracao, ConfiguradosNaOrdemDaExecucao)
              c.FTPHost = QStringLiteral("ftp.empresa.com.br");
          },
          {QStringLiteral("FTP")}},
-        {"accounts without server or recipient",
+        {"object storage between the upload and the e-mail",
+         [](Configuracao& c) {
+             c.EmailDest = QStringLiteral("suporte@cliente.com.br");
+             c.FTPHost = QStringLiteral("ftp.empresa.com.br");
+             c.S3Bucket = QStringLiteral("copias");
+         },
+         {QStringLiteral("FTP"), QStringLiteral("S3"), QStringLiteral("Email")}},
+        {"object storage only", [](Configuracao& c) { c.S3Bucket = QStringLiteral("copias"); }, {QStringLiteral("S3")}},
+        {"accounts without server, recipient or bucket",
          [](Configuracao& c) {
              c.FTPUser = QStringLiteral("copias");
              c.FTPDir = QStringLiteral("copias");
              c.EmailSMTP = QStringLiteral("smtp.empresa.com.br");
              c.EmailFrom = QStringLiteral("backup@empresa.com.br");
+             c.S3URL = QStringLiteral("https://s3.amazonaws.com");
+             c.S3Chave = QStringLiteral("AKIAEXEMPLO");
+             c.S3Bucket = QStringLiteral("  ");
          },
          {}},
     };
@@ -645,18 +735,19 @@ TEST(DestinosDaConfiguracao, ConfiguradosNaOrdemDaExecucao)
 class DestinosDoArquivo : public ComArquivoConfig {};
 
 // Each destination of the list sends with the account of the CONFIG.ini it was
-// given: both pointed at a port nobody listens on, each fails in its own name.
+// given: all pointed at a port nobody listens on, each fails in its own name.
 TEST_F(DestinosDoArquivo, EnviamComAContaDoArquivoDado)
 {
     Configuracao cfg;
     ParFtp().conta(cfg, PortaRecusada(), SenhaCerta);
     ParEmail().conta(cfg, PortaRecusada(), SenhaCerta);
+    ParS3().conta(cfg, PortaRecusada(), SenhaCerta);
     GravaConfiguracao(arquivo, cfg);
     const QString local = dir.path() + QStringLiteral("/copia.bkp.zip");
     ASSERT_TRUE(GravaArquivo(local, "zip"));
 
     const ListaDestinos lista = DestinosDe(LeConfiguracao(arquivo), arquivo, TemposCurtos);
-    ASSERT_EQ(lista.size(), 2u);
+    ASSERT_EQ(lista.size(), 3u);
     SemProgresso progresso;
     for (const auto& d : lista) {
         const StatusCopia s = d->envia(local, progresso);

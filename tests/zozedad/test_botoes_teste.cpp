@@ -171,9 +171,10 @@ TEST_F(BotoesTeste, LinhaDeComandoSemDisplay)
         {{QStringLiteral("banco")}, "bluefjord", 0, "Conexão com o banco OK: o gbak leu os metadados de localhost:", ""},
         {{QStringLiteral("banco")}, "errada", 1, "Falha no acesso ao banco localhost:", ""},
         {{QStringLiteral("ftp")}, "bluefjord", 1, "Falha na conexão FTP: ", ""},
+        {{QStringLiteral("nuvem")}, "bluefjord", 1, "Falha na conexão S3: ", ""},
         {{QStringLiteral("avisos")}, "bluefjord", 0, "Monitor OK: teste registrado em http://127.0.0.1:", ""},
-        {{QStringLiteral("nada")}, "bluefjord", 2, "", "Zozedad: teste desconhecido \"nada\".\nuso: Zozedad --testar banco|email|ftp|avisos\n"},
-        {{}, "bluefjord", 2, "", "uso: Zozedad --testar banco|email|ftp|avisos\n"},
+        {{QStringLiteral("nada")}, "bluefjord", 2, "", "Zozedad: teste desconhecido \"nada\".\nuso: Zozedad --testar banco|email|ftp|nuvem|avisos\n"},
+        {{}, "bluefjord", 2, "", "uso: Zozedad --testar banco|email|ftp|nuvem|avisos\n"},
         {{QStringLiteral("banco"), QStringLiteral("email")}, "bluefjord", 2, "", "uso: Zozedad --testar"},
     };
     for (const auto& c : casos) {

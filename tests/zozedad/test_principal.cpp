@@ -232,6 +232,8 @@ TEST_F(Principal, CadaConfiguracaoTemSeuCampo)
     EXPECT_EQ(j.abas->tabText(2), QStringLiteral("FTP"));
     EXPECT_EQ(j.abas->tabText(3), QStringLiteral("Avisos"));
     EXPECT_EQ(j.abas->widget(3)->objectName(), QStringLiteral("abaAvisos"));
+    EXPECT_EQ(j.abas->tabText(4), QStringLiteral("Nuvem"));
+    EXPECT_EQ(j.abas->widget(4)->objectName(), QStringLiteral("abaNuvem"));
     EXPECT_EQ(j.BtSalvar->text(), QStringLiteral("&Salvar configurações"));
     EXPECT_EQ(j.BtRestaurar->text(), QStringLiteral("&Restaurar backup"));
 
@@ -299,6 +301,7 @@ QString Digitado(const CampoJanela& l)
         {"SYSDBAPass", "Sênha!@#"},
         {"Metricas", "/var/lib/métricas/"},
         {"AvisoURL", "https://hc-ping.com/5f0e2b6a-1c1d?x=1;y=2#ç"},
+        {"S3URL", "https://minio.empresa.local:9000"},
         {"FTPChave", VAULTRUN_TESTS_DIR "/zozedad/test_principal.cpp"},
         {"EmailDest", "\"Silva, Ana çÃo€\" <ana@empresa.local>; dono@empresa.local"},
     };
@@ -661,6 +664,10 @@ TEST_F(Principal, OrdemDeTabulacaoDasOutrasAbas)
         {AbaConfiguracao::Avisos,
          {QStringLiteral("CBEmailFalha"), QStringLiteral("EdAvisoURL"), QStringLiteral("EdMetricas"),
           QStringLiteral("btMetricas_1"), QStringLiteral("BtSalvar"), QStringLiteral("BtRestaurar")}},
+        {AbaConfiguracao::Nuvem,
+         {QStringLiteral("EdS3URL"), QStringLiteral("EdS3Bucket"), QStringLiteral("EdS3Prefixo"), QStringLiteral("EdS3Regiao"),
+          QStringLiteral("EdS3Chave"), QStringLiteral("EdS3Segredo"), QStringLiteral("RxS3Bloqueio"), QStringLiteral("BtSalvar"),
+          QStringLiteral("BtRestaurar")}},
     };
     Abre();
     TFm_Principal& j = *janela;

@@ -302,6 +302,9 @@ TEST(DeclaracoesDestinos, CadaDestinoApontaParaOsSeusCampos)
         [](Configuracao& c) { c.FTPProt = QStringLiteral("Gopher"); },
         [](Configuracao& c) { c.FTPChave = QStringLiteral("/nao/existe/chave"); },
         [](Configuracao& c) { c.FTPCopias = -1; },
+        [](Configuracao& c) { c.S3Bucket = QStringLiteral("b"); c.S3URL = QStringLiteral("https://h:70000"); },
+        [](Configuracao& c) { c.S3Bucket = QStringLiteral("b"); c.S3URL = QStringLiteral("https://h"); },
+        [](Configuracao& c) { c.S3Bloqueio = -1; },
     };
     std::vector<int> recusas(DeclaracoesDosDestinos().size());
     for (size_t d = 0; d < DeclaracoesDosDestinos().size(); ++d) {

@@ -1,0 +1,110 @@
+// What the object storage destination declares to the settings tool: the fields
+// of its tab, its checks and its test.
+#include "destinos/DeclaracoesDestinos.h"
+
+#include "configuracao/Configuracao.h"
+#include "destinos/CamposVazios.h"
+#include "destinos/DestinoS3.h"
+#include "transferencias/ProvaContaS3.h"
+
+namespace {
+
+using A = AbaConfiguracao;
+using T = TipoCampo;
+
+const char* const Bucket = "Armazenamento de objetos (S3 e compatíveis) : ";
+const char* const Bloqueio = "Cópias bloqueadas : ";
+
+// The fields of the Nuvem tab, in Tab order.
+const CampoJanela Campos[] = {
+    {"S3URL", T::Texto, "EdS3URL", "Endereço (URL):",
+     "Endereço do serviço, por exemplo https://s3.us-east-1.amazonaws.com,\n"
+     "https://s3.us-west-004.backblazeb2.com ou https://minio.empresa.com.br:9000.\n"
+     "Se o endereço começar pelo nome do bucket, ele é usado assim (estilo de host virtual).",
+     A::Nuvem, Bucket},
+    {"S3Bucket", T::Texto, "EdS3Bucket", "Bucket:", "Nome do bucket. Vazio: não envia para a nuvem.", A::Nuvem, Bucket},
+    {"S3Prefixo", T::Texto, "EdS3Prefixo", "Pasta no bucket:", "Pasta dentro do bucket onde os backups ficam.\nVazio: a raiz do bucket.",
+     A::Nuvem, Bucket},
+    {"S3Regiao", T::Texto, "EdS3Regiao", "Região:", "Região do bucket (us-east-1 quando o serviço não usa regiões).", A::Nuvem,
+     Bucket},
+    {"S3Chave", T::Texto, "EdS3Chave", "Chave de acesso:", "Identificação da chave de acesso (access key id).", A::Nuvem, Bucket},
+    {"S3Segredo", T::Senha, "EdS3Segredo", "Segredo:", "Chave secreta (secret access key).", A::Nuvem, Bucket},
+    {"S3Bloqueio", T::Numero, "RxS3Bloqueio", "Dias de bloqueio:",
+     "Cada backup é gravado bloqueado (Object Lock, modo COMPLIANCE) por N dias:\n"
+     "ninguém o apaga antes disso, nem com estas chaves.\n"
+     "Exige um bucket criado com Object Lock. 0: sem bloqueio.",
+     A::Nuvem, Bloqueio, nullptr, nullptr, nullptr, nullptr, true},
+};
+
+std::span<const CampoJanela> CamposJanelaS3() { return Campos; }
+
+bool EmUso(const Configuracao& c) { return !c.S3Bucket.trimmed().isEmpty(); }
+
+std::optional<FalhaValidacao> ValidaPortaS3(const Configuracao& c)
+{
+    if (!EmUso(c))
+        return std::nullopt;
+    if (const LeituraPorta p = PortaDoS3(c); !p.Aceita())
+        return FalhaValidacao{A::Nuvem, "S3URL", p.problema};
+    return std::nullopt;
+}
+
+std::optional<FalhaValidacao> ValidaS3(const Configuracao& c)
+{
+    if (EmUso(c)) {
+        if (const char* falta = PrimeiraVazia({{"S3URL", c.S3URL.trimmed().isEmpty()},
+                                               {"S3Chave", c.S3Chave.trimmed().isEmpty()},
+                                               {"S3Segredo", c.S3Segredo.isEmpty()}}))
+            return FalhaValidacao{A::Nuvem, falta, QStringLiteral("S3: configurações incompletas.")};
+        if (!UrlS3(PedidoS3De(c, {}), {}))
+            return FalhaValidacao{A::Nuvem, "S3URL",
+                                  QStringLiteral("S3: endereço inválido: \"%1\" (use https://servidor[:porta]).").arg(c.S3URL)};
+    }
+    if (c.S3Bloqueio < 0)
+        return FalhaValidacao{A::Nuvem, "S3Bloqueio", QStringLiteral("S3: dias de bloqueio não pode ser negativo.")};
+    return std::nullopt;
+}
+
+RespostaTeste TestaNuvem(const Configuracao& cfg)
+{
+    const QString falha = QStringLiteral("Falha na conexão S3: ");
+    if (!EmUso(cfg))
+        return {false, falha + QStringLiteral("o bucket não está informado.")};
+    if (const LeituraPorta porta = PortaDoS3(cfg); !porta.Aceita())
+        return {false, falha + porta.problema};
+    PedidoS3 pedido = PedidoS3De(cfg, {});
+    pedido.tempos = {30, 30};
+    const ProvaS3 prova = ProvaContaS3(pedido);
+    if (!prova.resultado.ok)
+        return {false, falha + prova.resultado.motivo};
+    const QString pasta = PrefixoDoBucket(cfg.S3Prefixo).isEmpty()
+        ? QStringLiteral("raiz do bucket")
+        : QStringLiteral("pasta \"%1\"").arg(PrefixoDoBucket(cfg.S3Prefixo));
+    QString texto = QStringLiteral("Conexão S3 OK: bucket \"%1\" em %2, %3. Um arquivo de teste foi enviado, lido de volta e apagado.")
+                        .arg(pedido.bucket, pedido.url, pasta);
+    if (!prova.bloqueio.consultado)
+        return {cfg.S3Bloqueio <= 0,
+                texto + QStringLiteral(" Não foi possível saber se o bucket tem bloqueio de objetos (Object Lock): ")
+                    + prova.bloqueio.motivo};
+    if (prova.bloqueio.ativo)
+        return {true, texto + QStringLiteral(" O bucket tem bloqueio de objetos (Object Lock) ativado.")};
+    if (cfg.S3Bloqueio > 0)
+        return {false, falha + FraseSemBloqueio(pedido.bucket) + QLatin1Char('.')};
+    return {true, texto + QStringLiteral(" O bucket não tem bloqueio de objetos (Object Lock): as cópias podem ser apagadas com estas chaves.")};
+}
+
+const Verificacao& TesteS3()
+{
+    static const Verificacao teste = {"nuvem",
+                                      "envia, lê de volta e apaga um objeto de teste no bucket e diz se ele tem bloqueio de objetos",
+                                      AbaConfiguracao::Nuvem, "&Testar nuvem", "BtTestarNuvem", &TestaNuvem};
+    return teste;
+}
+
+}  // namespace
+
+const DeclaracaoDestino& DeclaracaoS3()
+{
+    static const DeclaracaoDestino declaracao = {CamposJanelaS3, ValidaPortaS3, ValidaS3, TesteS3};
+    return declaracao;
+}

@@ -1,0 +1,109 @@
+#include "destinos/DestinoS3.h"
+
+#include "configuracao/Configuracao.h"
+#include "configuracao/Porta.h"
+#include "destinos/Retencao.h"
+#include "transferencias/ContaS3.h"
+#include "transferencias/EnvioS3.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include <utility>
+
+PedidoS3 PedidoS3De(const Configuracao& cfg, const QString& arquivo)
+{
+    PedidoS3 p;
+    p.url = cfg.S3URL.trimmed();
+    p.bucket = cfg.S3Bucket.trimmed();
+    p.prefixo = cfg.S3Prefixo;
+    p.regiao = cfg.S3Regiao.trimmed().isEmpty() ? QStringLiteral("us-east-1") : cfg.S3Regiao.trimmed();
+    p.chave = cfg.S3Chave.trimmed();
+    p.segredo = cfg.S3Segredo;
+    p.bloqueioDias = cfg.S3Bloqueio;
+    p.arquivo = arquivo;
+    return p;
+}
+
+LeituraPorta PortaDoS3(const Configuracao& cfg)
+{
+    const QString url = cfg.S3URL.trimmed();
+    const qsizetype inicio = url.indexOf(QStringLiteral("://"));
+    const int padrao = url.startsWith(QLatin1String("http:"), Qt::CaseInsensitive) ? 80 : 443;
+    if (inicio < 0)
+        return LePorta({}, padrao, QStringLiteral("S3"));
+    QString autoridade = url.mid(inicio + 3);
+    for (const QChar fim : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')})
+        if (const qsizetype i = autoridade.indexOf(fim); i >= 0)
+            autoridade.truncate(i);
+    autoridade = autoridade.mid(autoridade.lastIndexOf(QLatin1Char('@')) + 1);
+    const qsizetype fimHost = autoridade.startsWith(QLatin1Char('[')) ? autoridade.indexOf(QLatin1Char(']')) : 0;
+    const qsizetype doisPontos = autoridade.indexOf(QLatin1Char(':'), std::max<qsizetype>(fimHost, 0));
+    return LePorta(doisPontos < 0 ? QString() : autoridade.mid(doisPontos + 1), padrao, QStringLiteral("S3"));
+}
+
+DestinoS3::DestinoS3(QString arquivoConfiguracao, TemposLimite tempos)
+    : arquivoConfiguracao_(std::move(arquivoConfiguracao)), tempos_(tempos)
+{
+}
+
+QString DestinoS3::nome() const
+{
+    return QStringLiteral("S3");
+}
+
+StatusCopia DestinoS3::envia(const QString& arquivo, SaidaProgresso& progresso)
+{
+    // The account is read as the send starts: a backup can take hours, and a
+    // secret corrected meanwhile should already count.
+    const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
+    return EnviaPorTransporte({nome(), QStringLiteral("Enviando S3")}, PortaDoS3(cfg), progresso,
+                              [&](std::function<void(qint64, qint64)> aoProgredir) {
+                                  PedidoS3 pedido = PedidoS3De(cfg, arquivo);
+                                  pedido.progresso = std::move(aoProgredir);
+                                  pedido.tempos = tempos_;
+                                  const ResultadoTransferencia envio = EnviaS3(pedido);
+                                  pedido.progresso = {};
+                                  ContaS3 pasta(pedido);
+                                  return RetemAposEnvio(envio, pasta, RegraDoServidor(cfg, QFileInfo(arquivo).fileName()));
+                              });
+}
+
+DestinoS3::Conta DestinoS3::conta() const
+{
+    const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
+    Conta c{PedidoS3De(cfg, {}), NomeBanco(cfg.Origem), {}};
+    c.pedido.tempos = tempos_;
+    if (const LeituraPorta porta = PortaDoS3(cfg); !porta.Aceita())
+        c.problema = porta.problema;
+    return c;
+}
+
+ListagemDestino DestinoS3::lista()
+{
+    const Conta c = conta();
+    if (!c.problema.isEmpty())
+        return {ResultadoTransferencia::Falha(c.problema), {}};
+    return ArquivosDoBancoNoArmazem(ContaS3(c.pedido).lista(), c.nomeBanco);
+}
+
+ResultadoTransferencia DestinoS3::busca(const QString& nome, const QString& destino)
+{
+    const Conta c = conta();
+    if (!c.problema.isEmpty())
+        return ResultadoTransferencia::Falha(c.problema);
+    if (const QString recusa = RecusaNomeAlheio(nome, c.nomeBanco); !recusa.isEmpty())
+        return ResultadoTransferencia::Falha(recusa);
+    return ContaS3(c.pedido).busca(nome, destino);
+}
+
+ResultadoTransferencia DestinoS3::apaga(const QString& nome)
+{
+    const Conta c = conta();
+    if (!c.problema.isEmpty())
+        return ResultadoTransferencia::Falha(c.problema);
+    if (const QString recusa = RecusaNomeAlheio(nome, c.nomeBanco); !recusa.isEmpty())
+        return ResultadoTransferencia::Falha(recusa);
+    return ContaS3(c.pedido).apaga(nome);
+}

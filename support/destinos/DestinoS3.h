@@ -1,0 +1,42 @@
+#pragma once
+// The archive uploaded to the object storage bucket of the settings.
+#include "destinos/Destino.h"
+#include "transferencias/PedidoS3.h"
+
+struct Configuracao;
+struct LeituraPorta;
+
+// The port S3URL names (after the host), read by the one rule of every port
+// setting (LePorta): none gives the scheme's (443, or 80 for http); a text that
+// names no port 1 to 65535 is refused with the reason.
+LeituraPorta PortaDoS3(const Configuracao& cfg);
+
+// The upload of `arquivo` with the object storage account of the settings
+// (secret in clear).
+PedidoS3 PedidoS3De(const Configuracao& cfg, const QString& arquivo);
+
+class DestinoS3 : public Destino {
+public:
+    // `arquivoConfiguracao` is the CONFIG.ini the account is read from, each time
+    // a send starts.
+    explicit DestinoS3(QString arquivoConfiguracao, TemposLimite tempos = {});
+
+    QString nome() const override;
+    StatusCopia envia(const QString& arquivo, SaidaProgresso& progresso) override;
+    ListagemDestino lista() override;
+    ResultadoTransferencia busca(const QString& nome, const QString& destino) override;
+    ResultadoTransferencia apaga(const QString& nome) override;
+
+private:
+    // The account as the settings say it now, with the database it keeps
+    // archives of; or why the settings cannot say it (a port that names none).
+    struct Conta {
+        PedidoS3 pedido;
+        QString nomeBanco;
+        QString problema;
+    };
+    Conta conta() const;
+
+    QString arquivoConfiguracao_;
+    TemposLimite tempos_;
+};

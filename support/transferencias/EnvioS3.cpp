@@ -1,0 +1,221 @@
+#include "transferencias/EnvioS3.h"
+
+#include "transferencias/BloqueioS3.h"
+#include "transferencias/RequisicaoS3.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <future>
+
+namespace {
+
+ResultadoTransferencia Falha(const QString& texto) { return ResultadoTransferencia::Falha(texto); }
+
+// The MD5 (base64, as Content-MD5 carries it) of `tamanho` bytes of `arquivo`
+// from `inicio`; empty when they cannot be read.
+QByteArray Md5DoTrecho(QFile& arquivo, qint64 inicio, qint64 tamanho)
+{
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    if (!arquivo.seek(inicio))
+        return {};
+    QByteArray bloco(1024 * 1024, Qt::Uninitialized);
+    for (qint64 falta = tamanho; falta > 0;) {
+        const qint64 lidos = arquivo.read(bloco.data(), std::min<qint64>(falta, bloco.size()));
+        if (lidos <= 0)
+            return {};
+        md5.addData(QByteArrayView(bloco.constData(), lidos));
+        falta -= lidos;
+    }
+    return md5.result().toBase64();
+}
+
+class Envio {
+public:
+    Envio(const PedidoS3& p, QFile& arquivo, qint64 total, QString chave)
+        : p_(p), arquivo_(arquivo), total_(total), chave_(std::move(chave))
+    {
+    }
+
+    // One request whose body is a stretch of the archive, with its MD5 (empty:
+    // the stretch could not be read).
+    RespostaS3 EnviaTrecho(QByteArray consulta, qint64 inicio, qint64 tamanho, const QByteArray& md5,
+                           QList<QByteArray> cabecalhos)
+    {
+        if (md5.isEmpty() || !arquivo_.seek(inicio)) {
+            RespostaS3 falha;
+            falha.leituraFalhou = true;
+            return falha;
+        }
+        RequisicaoS3 q;
+        q.metodo = "PUT";
+        q.chaveObjeto = chave_;
+        q.consulta = std::move(consulta);
+        q.cabecalhos = std::move(cabecalhos);
+        q.cabecalhos << "Content-MD5: " + md5;
+        q.corpo = &arquivo_;
+        q.tamanhoCorpo = tamanho;
+        // The archive's bytes are vouched for by their MD5, which the server
+        // checks; a signed SHA-256 as well would read every byte once more here
+        // and once more on the server, for no copy any safer.
+        q.sha256Corpo = "UNSIGNED-PAYLOAD";
+        q.aoEnviar = [this, inicio](qint64 enviado) {
+            if (p_.progresso)
+                p_.progresso(inicio + enviado, total_);
+        };
+        return ExecutaS3(p_, q);
+    }
+
+    ResultadoTransferencia Inteiro(const QList<QByteArray>& bloqueio)
+    {
+        const RespostaS3 r = EnviaTrecho({}, 0, total_, Md5DoTrecho(arquivo_, 0, total_), bloqueio);
+        if (!r.ok())
+            return Falha(MotivoS3(p_, r));
+        return ResultadoTransferencia::Sucesso();
+    }
+
+    ResultadoTransferencia EmPartes(const QList<QByteArray>& bloqueio)
+    {
+        RequisicaoS3 inicio;
+        inicio.metodo = "POST";
+        inicio.chaveObjeto = chave_;
+        inicio.consulta = "uploads=";
+        inicio.cabecalhos = bloqueio;
+        const RespostaS3 criado = ExecutaS3(p_, inicio);
+        const QString id = TextoXml(criado.corpo, QLatin1StringView("UploadId"));
+        if (!criado.ok() || id.isEmpty())
+            return Falha(criado.ok() ? QStringLiteral("o servidor não deu o número do envio em partes") : MotivoS3(p_, criado));
+        const QByteArray uploadId = "uploadId=" + CodificaConsulta(id);
+
+        const qint64 parte = TamanhoDaParte(p_, total_);
+        QByteArray conclusao = "<CompleteMultipartUpload>";
+        // The next part's MD5 is read (through a handle of its own) while this
+        // part travels: the disk is read twice, but the wait only once.
+        const auto md5DaParte = [this, parte](qint64 inicioParte) {
+            return std::async(std::launch::async, [arquivo = arquivo_.fileName(), inicioParte, tamanho = std::min(parte, total_ - inicioParte)] {
+                QFile leitura(arquivo);
+                return leitura.open(QIODevice::ReadOnly) ? Md5DoTrecho(leitura, inicioParte, tamanho) : QByteArray();
+            });
+        };
+        std::future<QByteArray> md5 = md5DaParte(0);
+        int numero = 1;
+        for (qint64 inicioParte = 0; inicioParte < total_; inicioParte += parte, ++numero) {
+            const qint64 tamanho = std::min(parte, total_ - inicioParte);
+            const QByteArray md5Desta = md5.get();
+            if (inicioParte + parte < total_)
+                md5 = md5DaParte(inicioParte + parte);
+            const RespostaS3 r =
+                EnviaTrecho("partNumber=" + QByteArray::number(numero) + '&' + uploadId, inicioParte, tamanho, md5Desta, {});
+            const QByteArray etag = r.cabecalhos.value("etag");
+            if (!r.ok() || etag.isEmpty()) {
+                Aborta(uploadId);
+                return Falha(r.ok() ? QStringLiteral("o servidor não confirmou a parte %1").arg(numero)
+                                    : QStringLiteral("parte %1: %2").arg(numero).arg(MotivoS3(p_, r)));
+            }
+            conclusao += "<Part><PartNumber>" + QByteArray::number(numero) + "</PartNumber><ETag>"
+                + etag + "</ETag></Part>";
+        }
+        conclusao += "</CompleteMultipartUpload>";
+
+        QBuffer corpo(&conclusao);
+        corpo.open(QIODevice::ReadOnly);
+        RequisicaoS3 fim;
+        fim.metodo = "POST";
+        fim.chaveObjeto = chave_;
+        fim.consulta = uploadId;
+        fim.corpo = &corpo;
+        fim.tamanhoCorpo = conclusao.size();
+        fim.sha256Corpo = QCryptographicHash::hash(conclusao, QCryptographicHash::Sha256).toHex();
+        fim.cabecalhos << "Content-MD5: " + QCryptographicHash::hash(conclusao, QCryptographicHash::Md5).toBase64();
+        RespostaS3 r = ExecutaS3(p_, fim);
+        // The completion may fail after its 200 has gone out: the error is then
+        // the body.
+        if (r.ok() && r.corpo.contains("<Error>")) {
+            r.codigo = TextoXml(r.corpo, QLatin1StringView("Code"));
+            r.mensagem = TextoXml(r.corpo, QLatin1StringView("Message"));
+            r.status = 500;
+        }
+        if (!r.ok()) {
+            Aborta(uploadId);
+            return Falha(MotivoS3(p_, r));
+        }
+        return ResultadoTransferencia::Sucesso();
+    }
+
+private:
+    // The parts already stored go with the upload: none is left billing the
+    // customer.
+    void Aborta(const QByteArray& uploadId)
+    {
+        RequisicaoS3 r;
+        r.metodo = "DELETE";
+        r.chaveObjeto = chave_;
+        r.consulta = uploadId;
+        ExecutaS3(p_, r);
+    }
+
+    const PedidoS3& p_;
+    QFile& arquivo_;
+    qint64 total_;
+    QString chave_;
+};
+
+}  // namespace
+
+ResultadoTransferencia EnviaS3(const PedidoS3& pedido)
+{
+    QFile arquivo(pedido.arquivo);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return Falha(QStringLiteral("não foi possível abrir o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString()));
+    const qint64 total = arquivo.size();
+    if (!UrlS3(pedido, {}))
+        return Falha(pedido.bucket.trimmed().isEmpty()
+                         ? QStringLiteral("o bucket não foi informado")
+                         : QStringLiteral("endereço do serviço inválido: \"%1\" (use https://servidor[:porta])").arg(pedido.url));
+
+    if (pedido.bloqueioDias > 0) {
+        const BloqueioDoBucket b = ConsultaBloqueio(pedido);
+        if (!b.consultado)
+            return Falha(b.motivo);
+        if (!b.ativo)
+            return Falha(FraseSemBloqueio(pedido.bucket));
+    }
+    const QDateTime bloqueadoAte = FimDoBloqueio(pedido.bloqueioDias, QDateTime::currentDateTimeUtc());
+    const QList<QByteArray> bloqueio = CabecalhosBloqueio(bloqueadoAte);
+
+    const QString chave = ChaveDoObjeto(pedido, QFileInfo(pedido.arquivo).fileName());
+    if (pedido.progresso)
+        pedido.progresso(0, total);
+    Envio envio(pedido, arquivo, total, chave);
+    const bool emPartes = total >= pedido.limiteMultipart;
+    const ResultadoTransferencia enviado = emPartes ? envio.EmPartes(bloqueio) : envio.Inteiro(bloqueio);
+    if (!enviado.ok)
+        return enviado;
+
+    RequisicaoS3 consulta;
+    consulta.metodo = "HEAD";
+    consulta.chaveObjeto = chave;
+    RespostaS3 guardado = ExecutaS3(pedido, consulta);
+    if (!guardado.ok())
+        return Falha(QStringLiteral("o tamanho do arquivo no servidor não pôde ser conferido: ") + MotivoS3(pedido, guardado));
+    bool lido = false;
+    const qint64 tamanho = guardado.cabecalhos.value("content-length").toLongLong(&lido);
+    if (!lido || tamanho != total)
+        return Falha(QStringLiteral("o servidor guardou %1 de %2 bytes do arquivo").arg(lido ? tamanho : -1).arg(total));
+
+    // Some servers (Ceph's RADOS Gateway 16 among them) store an upload in parts
+    // without the lock its creation asked for: the lock is then set on the
+    // stored version. An archive that stays unlocked is no locked copy.
+    if (emPartes && bloqueadoAte.isValid() && !guardado.cabecalhos.contains("x-amz-object-lock-retain-until-date")) {
+        if (const QString erro = BloqueiaObjeto(pedido, chave, guardado.cabecalhos.value("x-amz-version-id"), bloqueadoAte);
+            !erro.isEmpty())
+            return Falha(QStringLiteral("o arquivo foi enviado mas não pôde ser bloqueado: ") + erro);
+        guardado = ExecutaS3(pedido, consulta);
+    }
+    if (bloqueadoAte.isValid() && !guardado.cabecalhos.contains("x-amz-object-lock-retain-until-date"))
+        return Falha(QStringLiteral("o arquivo foi enviado mas o servidor não o bloqueou"));
+    return ResultadoTransferencia::Sucesso();
+}
