@@ -369,10 +369,11 @@ TEST_F(S3, TestarNuvemDizSeOBucketTemBloqueio)
         const RespostaTeste r = nuvem->testa(cfg);
         EXPECT_EQ(r.ok, c.ok) << r.texto.toStdString();
         EXPECT_TRUE(r.texto.contains(QString::fromUtf8(c.texto))) << r.texto.toStdString();
-        if (c.ok)
+        if (c.ok) {
             EXPECT_TRUE(r.texto.startsWith(QStringLiteral("Conexão S3 OK: bucket \"%1\" em %2, pasta \"copias/\".")
                                                .arg(bucket, UrlParS3())))
                 << r.texto.toStdString();
+        }
         EXPECT_EQ(ChavesS3(bucket), QStringList{}) << "nothing left in the bucket";
     }
 }
