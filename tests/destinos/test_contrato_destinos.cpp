@@ -648,8 +648,8 @@ TEST_P(ContratoDestino, RetencaoPeloCalendario)
     const QStringList alheios{QStringLiteral("dados-01-01-2020-0000.bkp.zip"), QStringLiteral("OUTRO-01-01-2020-0000.bkp.zip"),
                               QStringLiteral("notas.txt")};
     for (const QString& n : ficam + vao + alheios)
-        ASSERT_TRUE(GravaArquivo(pasta + QLatin1Char('/') + n, n.toUtf8()));
-    Configura(servidor->porta(), SenhaCerta, [](Configuracao& cfg) {
+        ASSERT_TRUE(Poe(pasta, n, n.toUtf8()));
+    Configura(porta, SenhaCerta, [](Configuracao& cfg) {
         cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
         cfg.FTPCopias = 1;
         cfg.ManterDiarios = 2;
@@ -661,8 +661,7 @@ TEST_P(ContratoDestino, RetencaoPeloCalendario)
     SemProgresso progresso;
     const StatusCopia s = Cria()->envia(local, progresso);
     EXPECT_EQ(s.texto, QString::fromUtf8(GetParam().textoOk));
-    QStringList ficaram = QDir(pasta).entryList(QDir::Files);
-    ficaram.sort();
+    const QStringList ficaram = NomesGuardados(pasta);
     QStringList esperados = ficam + alheios + QStringList{enviado};
     esperados.sort();
     EXPECT_EQ(ficaram, esperados);

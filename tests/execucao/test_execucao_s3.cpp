@@ -61,7 +61,8 @@ protected:
     QByteArray Prom() const { return LeArquivo(metricas + QStringLiteral("/vaultrun_BASE.prom")); }
 };
 
-// A good run: "S3 OK" in its line, the archive in the bucket's folder byte for
+// A good run: "S3 OK" in its line, and the copy fetched back and proven in the
+// same run (never proven before); the archive in the bucket's folder byte for
 // byte, and the metrics say the copy went and when.
 TEST_F(ExecucaoS3, ArquivoChegaAoBucketELinhaDizS3Ok)
 {
@@ -72,7 +73,7 @@ TEST_F(ExecucaoS3, ArquivoChegaAoBucketELinhaDizS3Ok)
 
     const QStringList linhas = inst.LinhasRegistro();
     ASSERT_EQ(linhas.size(), 1);
-    EXPECT_TRUE(linhas.first().contains(QStringLiteral(" - OK - Executado com sucesso; S3 OK; iniciado ")))
+    EXPECT_TRUE(linhas.first().contains(QStringLiteral(" - OK - Executado com sucesso; S3 OK; Prova remota S3 OK; iniciado ")))
         << linhas.first().toStdString();
     EXPECT_TRUE(saida.contains("\nEnviando S3\n")) << saida.constData();
     const QString nome = Arquivo();
