@@ -46,8 +46,8 @@ public:
     // The archives of the database of the settings kept there.
     virtual ListagemDestino lista() = 0;
     // Copies the archive `nome` (one lista gave) into the local file `destino`,
-    // replaced only by a whole copy.
-    virtual ResultadoTransferencia busca(const QString& nome, const QString& destino) = 0;
+    // replaced only by a whole copy; `aoReceber` hears the bytes as they arrive.
+    virtual ResultadoTransferencia busca(const QString& nome, const QString& destino, const AoReceber& aoReceber) = 0;
     // Deletes the archive `nome`. Only this database's archives are ever
     // deleted: any other name is refused.
     virtual ResultadoTransferencia apaga(const QString& nome) = 0;

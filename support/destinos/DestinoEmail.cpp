@@ -58,7 +58,7 @@ ListagemDestino DestinoEmail::lista()
     return {NaoSeLeCaixaPostal(), {}};
 }
 
-ResultadoTransferencia DestinoEmail::busca(const QString&, const QString&)
+ResultadoTransferencia DestinoEmail::busca(const QString&, const QString&, const AoReceber&)
 {
     return NaoSeLeCaixaPostal();
 }

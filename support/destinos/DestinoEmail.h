@@ -19,7 +19,7 @@ public:
     // A mailbox is not readable over SMTP: none of these can be done, and each
     // says so (naoSuportado).
     ListagemDestino lista() override;
-    ResultadoTransferencia busca(const QString& nome, const QString& destino) override;
+    ResultadoTransferencia busca(const QString& nome, const QString& destino, const AoReceber& aoReceber) override;
     ResultadoTransferencia apaga(const QString& nome) override;
 
 private:

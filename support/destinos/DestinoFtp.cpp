@@ -103,14 +103,14 @@ ListagemDestino DestinoFtp::lista()
     return ArquivosDoBancoNoArmazem(ContaFtp(*c.pedido).lista(), c.nomeBanco);
 }
 
-ResultadoTransferencia DestinoFtp::busca(const QString& nome, const QString& destino)
+ResultadoTransferencia DestinoFtp::busca(const QString& nome, const QString& destino, const AoReceber& aoReceber)
 {
     const Conta c = conta();
     if (!c.pedido)
         return ResultadoTransferencia::Falha(c.problema);
     if (const QString recusa = RecusaNomeAlheio(nome, c.nomeBanco); !recusa.isEmpty())
         return ResultadoTransferencia::Falha(recusa);
-    return ContaFtp(*c.pedido).busca(nome, destino);
+    return ContaFtp(*c.pedido).busca(nome, destino, aoReceber);
 }
 
 ResultadoTransferencia DestinoFtp::apaga(const QString& nome)

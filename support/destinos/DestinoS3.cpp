@@ -88,14 +88,14 @@ ListagemDestino DestinoS3::lista()
     return ArquivosDoBancoNoArmazem(ContaS3(c.pedido).lista(), c.nomeBanco);
 }
 
-ResultadoTransferencia DestinoS3::busca(const QString& nome, const QString& destino)
+ResultadoTransferencia DestinoS3::busca(const QString& nome, const QString& destino, const AoReceber& aoReceber)
 {
     const Conta c = conta();
     if (!c.problema.isEmpty())
         return ResultadoTransferencia::Falha(c.problema);
     if (const QString recusa = RecusaNomeAlheio(nome, c.nomeBanco); !recusa.isEmpty())
         return ResultadoTransferencia::Falha(recusa);
-    return ContaS3(c.pedido).busca(nome, destino);
+    return ContaS3(c.pedido).busca(nome, destino, aoReceber);
 }
 
 ResultadoTransferencia DestinoS3::apaga(const QString& nome)

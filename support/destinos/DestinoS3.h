@@ -24,7 +24,7 @@ public:
     QString nome() const override;
     StatusCopia envia(const QString& arquivo, SaidaProgresso& progresso) override;
     ListagemDestino lista() override;
-    ResultadoTransferencia busca(const QString& nome, const QString& destino) override;
+    ResultadoTransferencia busca(const QString& nome, const QString& destino, const AoReceber& aoReceber) override;
     ResultadoTransferencia apaga(const QString& nome) override;
 
 private:

@@ -100,7 +100,8 @@ ArquivoBuscado BuscaEVerifica(ListaDestinos& destinos, const PedidoBusca& pedido
     {
         // The fetch writes through a temporary beside the file: it starts owner-only.
         ReservaSoDoDono reserva(arquivo);
-        busca = destino->busca(escolhido.nome.nome, arquivo);
+        busca = destino->busca(escolhido.nome.nome, arquivo,
+                               BytesRecebidos(progresso, std::max<qint64>(escolhido.tamanho, 0)));
         if (busca.ok)
             reserva.mantem();
     }
@@ -111,7 +112,9 @@ ArquivoBuscado BuscaEVerifica(ListaDestinos& destinos, const PedidoBusca& pedido
     }
     RestringeAoDono(arquivo);
     const qint64 recebido = QFileInfo(arquivo).size();
-    progresso.bytes(recebido, std::max<qint64>(escolhido.tamanho, recebido));
+    // The counts end at the listed size; a size the listing did not tell ends here.
+    if (recebido != escolhido.tamanho)
+        progresso.bytes(recebido, std::max<qint64>(escolhido.tamanho, recebido));
 
     progresso.etapa(QStringLiteral("[ Verificando arquivo ]"));
     const VerificacaoZip verificacao = VerificaArquivo(arquivo, pedido.senhaZip, pedido.origemSenha);

@@ -76,13 +76,15 @@ ResultadoProva ProvaCopiaRemota(const PedidoProva& p)
     const QString zip = pasta + PrefixoProva(nome) + arquivo;
     const QString conteudo = pasta + prefixo + QStringLiteral("conteudo");
 
-    // The transfer tells no byte counts of its own: the bar shows its start and
-    // its end.
     p.progresso.bytes(0, qMax<qint64>(maisNovo.tamanho, 0));
-    if (const ResultadoTransferencia busca = p.destino.busca(arquivo, zip); !busca.ok)
+    if (const ResultadoTransferencia busca =
+            p.destino.busca(arquivo, zip, BytesRecebidos(p.progresso, qMax<qint64>(maisNovo.tamanho, 0)));
+        !busca.ok)
         return Falha(busca.motivo.isEmpty() ? QStringLiteral("%1 não pôde ser trazido").arg(arquivo) : busca.motivo);
     const qint64 tamanho = QFileInfo(zip).size();
-    p.progresso.bytes(tamanho, tamanho);
+    // The counts end at the listed size; a size the listing did not tell ends here.
+    if (tamanho != maisNovo.tamanho)
+        p.progresso.bytes(tamanho, tamanho);
     if (maisNovo.tamanho >= 0 && tamanho != maisNovo.tamanho)
         return Falha(QStringLiteral("%1 tem %2 bytes no servidor, mas %3 chegaram")
                          .arg(arquivo, QString::number(maisNovo.tamanho), QString::number(tamanho)));

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <vector>
 
 class SaidaProgresso {
@@ -30,6 +31,12 @@ public:
     void tempo(int, int) override {}
     void bytes(qint64, qint64) override {}
 };
+
+// The byte counts of a download of `total` bytes (0: not known) told to
+// `progresso` as they arrive: a call for each further hundredth of the total (or
+// MiB, when the total is not known), not one per network packet, which would
+// flood a window.
+std::function<void(qint64 recebidos)> BytesRecebidos(SaidaProgresso& progresso, qint64 total);
 
 // The status text while gbak works: the stage, then "Restando: " and the time
 // left of the expected duration, or, once that is used up (or was 0),

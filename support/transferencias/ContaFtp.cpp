@@ -27,10 +27,20 @@ Abertura Abre(const PedidoFtp& p)
     return {base, {}};
 }
 
+struct Recepcao {
+    QSaveFile* arquivo;
+    const AoReceber* aoReceber;
+};
+
 size_t GravaNoArquivo(char* dados, size_t tamanho, size_t itens, void* destino)
 {
+    auto* r = static_cast<Recepcao*>(destino);
     const auto total = static_cast<qint64>(tamanho * itens);
-    return static_cast<QSaveFile*>(destino)->write(dados, total) == total ? tamanho * itens : 0;
+    if (r->arquivo->write(dados, total) != total)
+        return 0;
+    if (*r->aoReceber)
+        (*r->aoReceber)(r->arquivo->pos());
+    return tamanho * itens;
 }
 }
 
@@ -81,7 +91,7 @@ ListagemRemota ContaFtp::lista()
     return listagem;
 }
 
-ResultadoTransferencia ContaFtp::busca(const QString& nome, const QString& destino)
+ResultadoTransferencia ContaFtp::busca(const QString& nome, const QString& destino, const AoReceber& aoReceber)
 {
     const Abertura a = Abre(pedido_);
     if (!a.base)
@@ -97,7 +107,8 @@ ResultadoTransferencia ContaFtp::busca(const QString& nome, const QString& desti
         return ResultadoTransferencia::Falha(QStringLiteral("não foi possível iniciar a biblioteca de transferência"));
     curl_easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &GravaNoArquivo);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &arquivo);
+    Recepcao recepcao{&arquivo, &aoReceber};
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &recepcao);
     const QString erro = s.Executa(s.Url(nome));
     if (!erro.isEmpty()) {
         arquivo.cancelWriting();

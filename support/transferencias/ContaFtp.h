@@ -14,7 +14,7 @@ public:
     // sizes of its files when a long listing says them. Fails with the server's
     // reply, unprefixed.
     ListagemRemota lista() override;
-    ResultadoTransferencia busca(const QString& nome, const QString& destino) override;
+    ResultadoTransferencia busca(const QString& nome, const QString& destino, const AoReceber& aoReceber) override;
     ResultadoTransferencia apaga(const QString& nome) override;
 
 private:

@@ -83,7 +83,7 @@ ListagemRemota ContaS3::lista()
     return listagem;
 }
 
-ResultadoTransferencia ContaS3::busca(const QString& nome, const QString& destino)
+ResultadoTransferencia ContaS3::busca(const QString& nome, const QString& destino, const AoReceber& aoReceber)
 {
     // The local file is replaced only by a whole copy.
     QSaveFile arquivo(destino);
@@ -93,6 +93,7 @@ ResultadoTransferencia ContaS3::busca(const QString& nome, const QString& destin
     RequisicaoS3 r;
     r.chaveObjeto = ChaveDoObjeto(pedido_, nome);
     r.saida = &arquivo;
+    r.aoReceber = aoReceber;
     const RespostaS3 resposta = ExecutaS3(pedido_, r);
     if (!resposta.ok()) {
         arquivo.cancelWriting();

@@ -46,6 +46,8 @@ size_t RecebeCorpo(char* dados, size_t tamanho, size_t itens, void* eu)
             e->resposta->gravacaoFalhou = true;
             return 0;
         }
+        if (e->requisicao->aoReceber)
+            e->requisicao->aoReceber(e->requisicao->saida->pos());
         return tamanho * itens;
     }
     if (e->resposta->corpo.size() < LimiteCorpo)

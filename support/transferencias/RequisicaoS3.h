@@ -29,6 +29,7 @@ struct RequisicaoS3 {
     // Where an answer's body goes when it is a success (a download); null keeps
     // it in RespostaS3::corpo.
     QIODevice* saida = nullptr;
+    std::function<void(qint64 gravados)> aoReceber;  // the bytes written to `saida` so far
 };
 
 struct RespostaS3 {

@@ -24,6 +24,8 @@
 #include <QRandomGenerator>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -494,7 +496,7 @@ TEST_P(ContratoDestino, ListaBuscaEApagaOsArquivosDoBanco)
     if (!GetParam().guardados) {
         const ListagemDestino lista = destino->lista();
         for (const ResultadoTransferencia& r :
-             {lista.resultado, destino->busca(QStringLiteral("DADOS-01-12-2024-0300.bkp.zip"), local),
+             {lista.resultado, destino->busca(QStringLiteral("DADOS-01-12-2024-0300.bkp.zip"), local, {}),
               destino->apaga(QStringLiteral("DADOS-01-12-2024-0300.bkp.zip"))}) {
             EXPECT_FALSE(r.ok);
             EXPECT_TRUE(r.naoSuportado);
@@ -542,10 +544,15 @@ TEST_P(ContratoDestino, ListaBuscaEApagaOsArquivosDoBanco)
         EXPECT_EQ(lista.arquivos[qsizetype(i)].tamanho, esperados[i].tamanho);
     }
 
-    // Fetched byte for byte over what the local file held.
-    const ResultadoTransferencia buscado = destino->busca(doBanco[2], local);
+    // Fetched byte for byte over what the local file held, the bytes told as
+    // they came, up to the whole file.
+    QList<qint64> recebidos;
+    const ResultadoTransferencia buscado = destino->busca(doBanco[2], local, [&](qint64 n) { recebidos << n; });
     ASSERT_TRUE(buscado.ok) << buscado.motivo.toStdString();
     EXPECT_TRUE(LeArquivo(local) == conteudo.left(3000));
+    ASSERT_FALSE(recebidos.isEmpty());
+    EXPECT_EQ(recebidos.last(), 3000);
+    EXPECT_TRUE(std::is_sorted(recebidos.begin(), recebidos.end()));
 
     // An archive that is not there, or a name that is no archive of DADOS: a
     // reason, and the local file as it was.
@@ -553,7 +560,7 @@ TEST_P(ContratoDestino, ListaBuscaEApagaOsArquivosDoBanco)
     for (const QString& n : {QStringLiteral("DADOS-01-01-2019-0000.bkp.zip"), QStringLiteral("notas.txt"),
                              QStringLiteral("OUTRO-01-01-2030-0000.bkp.zip"), QStringLiteral("../DADOS-01-06-2024-0100.bkp.zip")}) {
         SCOPED_TRACE(n.toStdString());
-        const ResultadoTransferencia r = destino->busca(n, local);
+        const ResultadoTransferencia r = destino->busca(n, local, {});
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.naoSuportado);
         EXPECT_FALSE(r.motivo.isEmpty());

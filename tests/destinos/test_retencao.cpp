@@ -116,7 +116,7 @@ public:
     QStringList apagados;
 
     ListagemRemota lista() override { return {ResultadoTransferencia::Sucesso(), Pasta(arquivos)}; }
-    ResultadoTransferencia busca(const QString&, const QString&) override { return ResultadoTransferencia::Falha(QStringLiteral("não usado")); }
+    ResultadoTransferencia busca(const QString&, const QString&, const AoReceber&) override { return ResultadoTransferencia::Falha(QStringLiteral("não usado")); }
     ResultadoTransferencia apaga(const QString& nome) override
     {
         if (bloqueados.contains(nome))

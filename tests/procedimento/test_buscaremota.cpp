@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -141,6 +142,8 @@ TEST_P(BuscaDeCadaDestino, ListaBuscaERestaura)
     ASSERT_FALSE(progresso.bytesEnviados.isEmpty());
     EXPECT_EQ(progresso.bytesEnviados.last(),
               qMakePair(QFileInfo(arquivoCifrado).size(), QFileInfo(arquivoCifrado).size()));
+    for (qsizetype i = 1; i < progresso.bytesEnviados.size(); ++i)
+        EXPECT_LE(progresso.bytesEnviados[i - 1].first, progresso.bytesEnviados[i].first) << "counts only grow";
 
     QStringList etapas;
     PedidoRestauracao pedido = Pedido();
@@ -253,3 +256,36 @@ TEST_F(BuscaRemota, FalhaDeListagemENomeadaELocaisJuntos)
 }
 
 }  // namespace
+
+// A download's byte counts reach the progress sink a hundredth of the total at a
+// time (a MiB at a time when the total is not known), however small the pieces
+// the network hands over, and always at the end.
+TEST(BytesRecebidos, UmaChamadaPorCentesimoENoFim)
+{
+    const struct {
+        const char* caso;
+        qint64 total;     // as the listing gave it; 0: not known
+        qint64 recebido;  // what arrives, in pieces of `pedaco`
+        qint64 pedaco;
+        int maximo;       // calls at most
+    } casos[] = {
+        {"known total, byte by byte", 1000, 1000, 1, 100},
+        {"known total, large pieces", 10'000'000, 10'000'000, 16384, 100},
+        {"total not known", 0, 3 * 1048576 + 5, 16384, 4},
+        {"fewer bytes than a hundredth", 100'000, 10, 1, 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ProgressoGravador progresso;
+        const auto aoReceber = BytesRecebidos(progresso, c.total);
+        for (qint64 n = c.pedaco; n < c.recebido + c.pedaco; n += c.pedaco)
+            aoReceber(std::min(n, c.recebido));
+        EXPECT_LE(progresso.bytesEnviados.size(), c.maximo);
+        if (c.recebido == c.total) {
+            ASSERT_FALSE(progresso.bytesEnviados.isEmpty());
+            EXPECT_EQ(progresso.bytesEnviados.last(), qMakePair(c.total, c.total));
+        }
+        for (const auto& [feito, total] : progresso.bytesEnviados)
+            EXPECT_LE(feito, total);
+    }
+}

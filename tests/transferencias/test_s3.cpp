@@ -147,7 +147,7 @@ TEST_F(S3, BucketPeloNomeDoHost)
     EXPECT_EQ(lista.arquivos.first().nome, QStringLiteral("DADOS-01-12-2026-0300.bkp.zip"));
     EXPECT_EQ(lista.arquivos.first().tamanho, bytes.size());
     const QString buscado = pasta + QStringLiteral("/buscado.zip");
-    const ResultadoTransferencia busca = conta.busca(QStringLiteral("DADOS-01-12-2026-0300.bkp.zip"), buscado);
+    const ResultadoTransferencia busca = conta.busca(QStringLiteral("DADOS-01-12-2026-0300.bkp.zip"), buscado, {});
     ASSERT_TRUE(busca.ok) << busca.motivo.toStdString();
     EXPECT_TRUE(LeArquivo(buscado) == bytes);
     const ResultadoTransferencia apagado = conta.apaga(QStringLiteral("DADOS-01-12-2026-0300.bkp.zip"));
