@@ -1,12 +1,14 @@
 // Drives the off-site transfers by hand for the benchmark script:
 //   bench_transferencias ftp|ftps|sftp HOST PORT USER PASSWORD FILE [ativo]
 //   bench_transferencias email HOST PORT FILE
+//   bench_transferencias s3 URL BUCKET KEY SECRET FILE
 //   bench_transferencias compor FILE OUT   (the e-mail exactly as it would be sent)
 // Prints the status text and the wall time; the progress callback builds the
 // estimate line as the runner would, so its cost is part of the figure.
 #include "transferencias/ComposicaoEmail.h"
 #include "transferencias/EnvioEmail.h"
 #include "transferencias/EnvioFtp.h"
+#include "transferencias/EnvioS3.h"
 #include "transferencias/Previsao.h"
 
 #include <QCoreApplication>
@@ -73,12 +75,22 @@ int main(int argc, char** argv)
         p.progresso = Estimativa(&ultima);
         status = QStringLiteral("; ") + TextoDaCopia(QStringLiteral("Email"), EnviaEmail(p));
     }
+    else if (a.size() == 7 && a[1] == QLatin1String("s3")) {
+        PedidoS3 p;
+        p.url = a[2];
+        p.bucket = a[3];
+        p.chave = a[4];
+        p.segredo = a[5].toLocal8Bit();
+        p.arquivo = a[6];
+        p.progresso = Estimativa(&ultima);
+        status = QStringLiteral("; ") + TextoDaCopia(QStringLiteral("S3"), EnviaS3(p));
+    }
     else if (a.size() == 4 && a[1] == QLatin1String("compor")) {
         return Compor(a[2], a[3]);
     }
     else {
         std::fprintf(stderr, "uso: %s ftp|ftps|sftp HOST PORTA USUARIO SENHA ARQUIVO [ativo] | email HOST PORTA ARQUIVO | "
-                             "compor ARQUIVO SAIDA\n", argv[0]);
+                             "s3 URL BUCKET CHAVE SEGREDO ARQUIVO | compor ARQUIVO SAIDA\n", argv[0]);
         return 2;
     }
     std::printf("%s\n%s\nsegundos %.3f\n", qPrintable(status), qPrintable(ultima), relogio.elapsed() / 1000.0);
