@@ -1,6 +1,7 @@
 #include "apoio/Firebird.h"
 
 #include "apoio/Processos.h"
+#include "arquivos/Compacta.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -120,6 +121,18 @@ bool FazBackup(const QString& banco, const QString& backup)
 {
     AbreParaServidor(QFileInfo(backup).absolutePath());
     return Gbak({QStringLiteral("-b"), QStringLiteral("localhost:") + banco, backup});
+}
+
+QString ArquivoDeBackupReal(const QString& pasta, const QString& nomeBackup, int linhas, const QByteArray& senhaZip)
+{
+    AbreParaServidor(pasta);
+    const QString banco = pasta + QStringLiteral("/ORIGEM-") + nomeBackup + QStringLiteral(".FDB");
+    CriaBanco(banco, linhas);
+    const QString backup = pasta + QLatin1Char('/') + nomeBackup;
+    if (!FazBackup(banco, backup))
+        return {};
+    Compacta(backup, backup + QStringLiteral(".zip"), senhaZip);
+    return backup + QStringLiteral(".zip");
 }
 
 ConexaoAberta::ConexaoAberta(const QString& banco) : isql_(std::make_unique<QProcess>())

@@ -7,7 +7,6 @@
 #include "apoio/ContasFtp.h"
 #include "apoio/Firebird.h"
 #include "apoio/ProgressoGravador.h"
-#include "arquivos/Compacta.h"
 #include "configuracao/Configuracao.h"
 #include "procedimento/BuscaRemota.h"
 #include "plataforma/Plataforma.h"
@@ -40,17 +39,9 @@ protected:
     static void SetUpTestSuite()
     {
         origem = std::make_unique<QTemporaryDir>();
-        AbreParaServidor(origem->path());
-        const QString banco = origem->path() + QStringLiteral("/ORIGEM.FDB");
-        CriaBanco(banco, LinhasBackup);
-        const QString backup = origem->path() + QStringLiteral("/ORIGEM.bkp");
-        ASSERT_TRUE(FazBackup(banco, backup));
-        arquivoSimples = backup + QStringLiteral(".zip");
-        arquivoCifrado = origem->path() + QStringLiteral("/cifrado.bkp.zip");
-        // Compacta takes the backup it packs.
-        ASSERT_TRUE(QFile::copy(backup, backup + QStringLiteral(".2")));
-        Compacta(backup, arquivoSimples);
-        Compacta(backup + QStringLiteral(".2"), arquivoCifrado, SenhaZip);
+        arquivoSimples = ArquivoDeBackupReal(origem->path(), QStringLiteral("ORIGEM.bkp"), LinhasBackup);
+        arquivoCifrado = ArquivoDeBackupReal(origem->path(), QStringLiteral("cifrado.bkp"), LinhasBackup, SenhaZip);
+        ASSERT_FALSE(arquivoSimples.isEmpty() || arquivoCifrado.isEmpty());
     }
     static void TearDownTestSuite() { origem.reset(); }
 

@@ -8,7 +8,6 @@
 #include "apoio/Arquivos.h"
 #include "apoio/ContasFtp.h"
 #include "apoio/Firebird.h"
-#include "arquivos/Compacta.h"
 #include "janelas/DialogoBusca.h"
 #include "janelas/TFilenameEdit.h"
 #include "plataforma/Plataforma.h"
@@ -57,13 +56,9 @@ protected:
     static void SetUpTestSuite()
     {
         origem = std::make_unique<QTemporaryDir>();
-        AbreParaServidor(origem->path());
-        const QString banco = origem->path() + QStringLiteral("/ORIGEM.FDB");
-        CriaBanco(banco, LinhasBackup);
-        const QString backup = origem->path() + QStringLiteral("/BASE-01-02-2024-0930.bkp");
-        ASSERT_TRUE(FazBackup(banco, backup));
-        arquivoCifrado = backup + QStringLiteral(".zip");
-        Compacta(backup, arquivoCifrado, SenhaAntiga);
+        arquivoCifrado = ArquivoDeBackupReal(origem->path(), QStringLiteral("BASE-01-02-2024-0930.bkp"), LinhasBackup,
+                                             SenhaAntiga);
+        ASSERT_FALSE(arquivoCifrado.isEmpty());
     }
     static void TearDownTestSuite() { origem.reset(); }
 

@@ -7,7 +7,6 @@
 #include "apoio/Arquivos.h"
 #include "apoio/ContasFtp.h"
 #include "apoio/Firebird.h"
-#include "arquivos/Compacta.h"
 #include "configuracao/Configuracao.h"
 #include "procedimento/BuscaRemota.h"
 #include "plataforma/Plataforma.h"
@@ -38,13 +37,8 @@ protected:
     static void SetUpTestSuite()
     {
         origem = std::make_unique<QTemporaryDir>();
-        AbreParaServidor(origem->path());
-        const QString banco = origem->path() + QStringLiteral("/ORIGEM.FDB");
-        CriaBanco(banco, LinhasBackup);
-        const QString backup = origem->path() + QStringLiteral("/BASE-01-02-2024-0930.bkp");
-        ASSERT_TRUE(FazBackup(banco, backup));
-        arquivoZip = backup + QStringLiteral(".zip");
-        Compacta(backup, arquivoZip, SenhaZip);
+        arquivoZip = ArquivoDeBackupReal(origem->path(), QStringLiteral("BASE-01-02-2024-0930.bkp"), LinhasBackup, SenhaZip);
+        ASSERT_FALSE(arquivoZip.isEmpty());
     }
     static void TearDownTestSuite() { origem.reset(); }
 
