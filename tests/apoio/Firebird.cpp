@@ -123,13 +123,19 @@ bool FazBackup(const QString& banco, const QString& backup)
     return Gbak({QStringLiteral("-b"), QStringLiteral("localhost:") + banco, backup});
 }
 
-QString ArquivoDeBackupReal(const QString& pasta, const QString& nomeBackup, int linhas, const QByteArray& senhaZip)
+QString BackupReal(const QString& pasta, const QString& nomeBackup, int linhas)
 {
     AbreParaServidor(pasta);
     const QString banco = pasta + QStringLiteral("/ORIGEM-") + nomeBackup + QStringLiteral(".FDB");
     CriaBanco(banco, linhas);
     const QString backup = pasta + QLatin1Char('/') + nomeBackup;
-    if (!FazBackup(banco, backup))
+    return FazBackup(banco, backup) ? backup : QString();
+}
+
+QString ArquivoDeBackupReal(const QString& pasta, const QString& nomeBackup, int linhas, const QByteArray& senhaZip)
+{
+    const QString backup = BackupReal(pasta, nomeBackup, linhas);
+    if (backup.isEmpty())
         return {};
     Compacta(backup, backup + QStringLiteral(".zip"), senhaZip);
     return backup + QStringLiteral(".zip");

@@ -24,9 +24,12 @@ void CriaBanco(const QString& caminho, int linhas, const FormatoBanco& formato =
 int TamanhoPagina(const QString& banco);
 // Backs a database up with the real gbak as a client; true on success.
 bool FazBackup(const QString& banco, const QString& backup);
-// A real backup of a new database of `linhas` rows, packed as the runner packs
-// it (encrypted when `senhaZip` is given) into `pasta` + `nomeBackup` + ".zip";
-// that path, or empty when gbak failed. The backup itself is taken by the packing.
+// A real backup (gbak) of a new database of `linhas` rows, made beside it as
+// `pasta` + "/" + `nomeBackup`: that path, or empty when gbak failed.
+QString BackupReal(const QString& pasta, const QString& nomeBackup, int linhas);
+// The same backup packed as the runner packs it (encrypted when `senhaZip` is
+// given) into its name + ".zip": that path, or empty when gbak failed. The
+// backup itself is taken by the packing.
 QString ArquivoDeBackupReal(const QString& pasta, const QString& nomeBackup, int linhas, const QByteArray& senhaZip = {});
 // Rows of CLIENTES, or -1 when the database cannot be read.
 int ContaClientes(const QString& banco);

@@ -58,14 +58,10 @@ protected:
     {
         origem = std::make_unique<QTemporaryDir>();
         AbreParaServidor(origem->path());
-        const QString banco = PastaTeste(*origem, QStringLiteral("origem")) + QStringLiteral("/ORIGEM.FDB");
-        CriaBanco(banco, LinhasBackup);
-        backupReal = origem->path() + QStringLiteral("/origem/ORIGEM.bkp");
-        ASSERT_TRUE(FazBackup(banco, backupReal));
-        const QString existente = PastaTeste(*origem, QStringLiteral("existente")) + QStringLiteral("/BASE.FDB");
-        CriaBanco(existente, LinhasExistentes);
-        backupExistente = origem->path() + QStringLiteral("/existente/BASE.bkp");
-        ASSERT_TRUE(FazBackup(existente, backupExistente));
+        backupReal = BackupReal(PastaTeste(*origem, QStringLiteral("origem")), QStringLiteral("ORIGEM.bkp"), LinhasBackup);
+        backupExistente =
+            BackupReal(PastaTeste(*origem, QStringLiteral("existente")), QStringLiteral("BASE.bkp"), LinhasExistentes);
+        ASSERT_FALSE(backupReal.isEmpty() || backupExistente.isEmpty());
     }
     static void TearDownTestSuite() { origem.reset(); }
 

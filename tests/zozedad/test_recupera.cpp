@@ -53,10 +53,8 @@ protected:
     {
         origem = std::make_unique<QTemporaryDir>();
         AbreParaServidor(origem->path());
-        const QString banco = PastaTeste(*origem, QStringLiteral("origem")) + QStringLiteral("/ORIGEM.FDB");
-        CriaBanco(banco, LinhasBackup);
-        backupReal = origem->path() + QStringLiteral("/origem/ORIGEM.bkp");
-        ASSERT_TRUE(FazBackup(banco, backupReal));
+        backupReal = BackupReal(PastaTeste(*origem, QStringLiteral("origem")), QStringLiteral("ORIGEM.bkp"), LinhasBackup);
+        ASSERT_FALSE(backupReal.isEmpty());
     }
     static void TearDownTestSuite() { origem.reset(); }
 
