@@ -5,6 +5,7 @@
 #include <QThread>
 #include <cstddef>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -117,40 +118,88 @@ int DisplayLivre(int desde)
     return -1;
 }
 
-ServidorX::ServidorX(int desde)
+namespace {
+
+// Reads the display number Xvfb writes on `fd` once it accepts clients.
+int LeNumeroDoDisplay(int fd, int esperaMs)
+{
+    QByteArray lido;
+    while (!lido.endsWith('\n')) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, esperaMs) != 1)
+            return -1;
+        char pedaco[16];
+        const ssize_t n = ::read(fd, pedaco, sizeof pedaco);
+        if (n <= 0)
+            return -1;
+        lido.append(pedaco, n);
+    }
+    bool ok = false;
+    const int numero = lido.trimmed().toInt(&ok);
+    return ok ? numero : -1;
+}
+
+// Whether the server on display `numero` answers the X connection setup with
+// "success", as any client's first exchange.
+bool AtendeClienteX(int numero)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un e{};
+    e.sun_family = AF_UNIX;
+    const QByteArray caminho = CaminhoX11(numero);
+    std::memcpy(e.sun_path, caminho.constData(), size_t(caminho.size()));
+    bool atende = false;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&e),
+                  socklen_t(offsetof(sockaddr_un, sun_path) + size_t(caminho.size()) + 1)) == 0) {
+        // Little-endian, protocol 11.0, no authorization.
+        const char saudacao[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        pollfd p{fd, POLLIN, 0};
+        char resposta = 0;
+        atende = ::write(fd, saudacao, sizeof saudacao) == ssize_t(sizeof saudacao) && ::poll(&p, 1, 10000) == 1
+                 && ::read(fd, &resposta, 1) == 1 && resposta == 1;
+    }
+    ::close(fd);
+    return atende;
+}
+
+}
+
+ServidorX::ServidorX()
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     instalado_ = !xvfb.isEmpty();
     if (!instalado_)
         return;
-    // Another test process may take the same free display at the same moment:
-    // a server of ours that ends at once lost that race, and the next display is
-    // tried. A socket alone may be the other process's.
-    for (int tentativa = 0; tentativa < 5; ++tentativa) {
-        const int numero = DisplayLivre(desde);
-        if (numero < 0)
-            return;
-        processo_ = std::make_unique<QProcess>();
-        processo_->start(xvfb, {QStringLiteral(":%1").arg(numero), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!processo_->waitForStarted())
-            return;
-        const QString soquete = QString::fromLatin1(CaminhoX11(numero));
-        for (int i = 0; i < 100 && !QFile::exists(soquete) && processo_->state() == QProcess::Running; ++i)
-            QThread::msleep(50);
-        // Still running a moment after its socket is there: the display is ours.
-        if (QFile::exists(soquete) && !processo_->waitForFinished(200)) {
-            numero_ = numero;
-            return;
-        }
-        processo_->kill();
-        processo_->waitForFinished();
-        desde = numero + 1;
-    }
+    int tubo[2];
+    if (::pipe2(tubo, O_CLOEXEC) != 0)
+        return;
+    processo_ = std::make_unique<QProcess>();
+    // Its messages go with the test's output, for the day it does not come up.
+    processo_->setProcessChannelMode(QProcess::ForwardedChannels);
+    // Only Xvfb gets the pipe's write end, not other children started meanwhile.
+    const int escrita = tubo[1];
+    processo_->setChildProcessModifier([escrita] { ::fcntl(escrita, F_SETFD, 0); });
+    // -noreset: the server does not start over when its last client leaves, so
+    // the check below does not leave it restarting under the next client.
+    processo_->start(xvfb, {QStringLiteral("-displayfd"), QString::number(escrita), QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    ::close(escrita);
+    const int numero = processo_->waitForStarted() ? LeNumeroDoDisplay(tubo[0], 20000) : -1;
+    ::close(tubo[0]);
+    if (numero >= 0 && AtendeClienteX(numero))
+        numero_ = numero;
 }
 
 ServidorX::~ServidorX()
 {
-    if (processo_) {
+    if (!processo_ || processo_->state() == QProcess::NotRunning)
+        return;
+    // Ended as a server expects, it removes its socket and lock files; killed,
+    // it would leave them behind on every run.
+    processo_->terminate();
+    if (!processo_->waitForFinished(5000)) {
         processo_->kill();
         processo_->waitForFinished();
     }

@@ -38,17 +38,20 @@ private:
 // socket file or TCP.
 int DisplayLivre(int desde);
 
-// An X server (Xvfb) on the first free display from `desde` on, for as long as
-// the object lives.
+// An X server (Xvfb) on a display it chose itself, for as long as the object
+// lives. Xvfb takes its number by binding the display's abstract socket, so two
+// test processes (or a desktop already on :0) never share one, and stale socket
+// or lock files of servers that were killed do not stand in its way.
 class ServidorX {
 public:
-    explicit ServidorX(int desde);
+    ServidorX();
     ~ServidorX();
     ServidorX(const ServidorX&) = delete;
     ServidorX& operator=(const ServidorX&) = delete;
 
     bool instalado() const { return instalado_; }
-    // The display number once its socket is there; -1 when it did not come up.
+    // The display number once it has answered an X client's greeting; -1 when it
+    // did not come up.
     int numero() const { return numero_; }
 
 private:

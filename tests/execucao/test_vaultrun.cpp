@@ -575,7 +575,7 @@ TEST(Vaultrun, ExecucaoMortaGanhaLinhaNaProxima)
 // already written, and the next scheduled run is not refused.
 TEST(Vaultrun, AlertaSemRespostaNaoPrendeAProxima)
 {
-    const ServidorX x(90);
+    const ServidorX x;
     if (!x.instalado())
         GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_GE(x.numero(), 0) << "Xvfb did not come up";

@@ -195,7 +195,7 @@ TEST_F(ExecucaoAgoraJanela, TravaDeOutraExecucao)
 // where a runner with its alert up would wait for a click.
 TEST_F(ExecucaoAgoraJanela, FilhoNaoAbreJanelaNemAlerta)
 {
-    const ServidorX x(130);
+    const ServidorX x;
     if (!x.instalado())
         GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_GE(x.numero(), 0) << "Xvfb did not come up";
