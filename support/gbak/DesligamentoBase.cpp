@@ -21,6 +21,15 @@ EstadoBase DesligaBase(const QString& gfix, const QByteArray& senha, const QStri
                                   senha));
 }
 
+EstadoBase FechaBaseLivre(const QString& gfix, const QByteArray& senha, const QString& alvo)
+{
+    if (gfix.isEmpty())
+        return EstadoBase{false, QStringLiteral("ferramenta gfix não localizada")};
+    return DeSaida(RodaFerramenta(
+        gfix, {QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-attach"), QStringLiteral("0"), alvo},
+        senha));
+}
+
 EstadoBase ReligaBase(const QString& gfix, const QString& isql, const QByteArray& senha, const QString& alvo)
 {
     const SaidaFerramenta online = gfix.isEmpty()

@@ -24,6 +24,11 @@ struct EstadoBase {
 // one is let in, but the administrator's gbak.
 EstadoBase DesligaBase(const QString& gfix, const QByteArray& senha, const QString& alvo);
 
+// gfix -shut full -attach 0: closed the same way, but only when nobody is
+// connected; a connection found is never cut, gfix refuses instead. For a
+// database the operator was not asked about.
+EstadoBase FechaBaseLivre(const QString& gfix, const QByteArray& senha, const QString& alvo);
+
 // gfix -online, proven by a new connection through isql. A database that is on
 // line already (gbak's new file) is on line: gfix then refuses, and the
 // connection is the answer.

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cstdio>
+#include <future>
 
 namespace {
 
@@ -351,6 +353,42 @@ bool PodeSubstituir(const PedidoRestauracao& p, const Servidor& s, bool& desliga
     return desligar;
 }
 
+// The proven scratch database takes the database's place by a rename in its
+// folder, rather than by a second gbak run that would build the same file from
+// the backup again: one restore's time saved, and nothing left to fail half
+// way. Only where this process handles the server's files itself (the server is
+// this machine, the database a path and no link) and only with the database
+// closed to connections (shut down for the operator, or closed here when nobody
+// is connected), so that no connection and no cache of the server keeps the
+// file that goes. False when the database is as it was, for gbak to replace.
+bool TrocaPelaProvisoria(const PedidoRestauracao& p, const Servidor& s, const QString& banco,
+                         const QString& provisorio, bool local, bool desligada)
+{
+    const QFileInfo atual(banco);
+    if (!local || !atual.isAbsolute() || atual.isSymLink() || !QFileInfo(provisorio).isFile())
+        return false;
+    const bool existe = atual.exists();
+    if (existe && !atual.isFile())
+        return false;
+    bool fechadaAqui = false;
+    if (existe && !desligada) {
+        if (!FechaBaseLivre(s.gfix, p.senha, s.alvo).ok) {
+            // Someone connected, or no gfix: whatever gfix did is undone, and
+            // gbak decides, as it does for a server elsewhere.
+            ReligaBase(s.gfix, s.isql, p.senha, s.alvo);
+            return false;
+        }
+        fechadaAqui = true;
+    }
+    // rename() replaces the old file in one step: at no moment is there no
+    // database at the path, nor half of one.
+    if (::rename(QFile::encodeName(provisorio).constData(), QFile::encodeName(banco).constData()) == 0)
+        return true;  // the new file is on line: it was never shut down
+    if (fechadaAqui)
+        ReligaBase(s.gfix, s.isql, p.senha, s.alvo);
+    return false;
+}
+
 }  // namespace
 
 ResultadoRestauracao Restaura(const PedidoRestauracao& p)
@@ -389,13 +427,27 @@ ResultadoRestauracao Restaura(const PedidoRestauracao& p)
         return Cancelada();
 
     // The proof: the existing database is not touched until the backup has been
-    // restored in full somewhere else.
-    Etapa(p, QStringLiteral("[ Validando backup ]"));
+    // restored in full somewhere else. The way back, the database as it
+    // stands, is copied meanwhile: the two gbak runs read different files and
+    // write different files, and the restore waits for the longer one only.
+    // No copy, no restore. The copy is taken before any shutdown: gbak cannot
+    // read a database that is shut down. Both stages are told before both
+    // start; the window keeps showing the proof, the one that decides.
     const QString provisorio = BancoProvisorio(banco);
-    const Execucao prova = ExecutaRestauracao(p, backup, provisorio);
     const bool local = ServidorLocal(p.host);
+    Etapa(p, QStringLiteral("[ Copiando a base atual ]"));
+    Etapa(p, QStringLiteral("[ Validando backup ]"));
+    std::future<CopiaAnterior> copiando = std::async(std::launch::async, [&p, &banco, local] {
+        return CopiaBaseAtual(p, banco, local);
+    });
+    const Execucao prova = ExecutaRestauracao(p, backup, provisorio);
+    const CopiaAnterior copia = copiando.get();
     if (!prova.ok) {
-        // gbak leaves what it restored before it stopped.
+        // gbak leaves what it restored before it stopped; the copy (and its
+        // report) is of a database that stays as it is.
+        if (!copia.arquivo.isEmpty())
+            QFile::remove(copia.arquivo);
+        QFile::remove(RelatorioCopiaAnterior(p));
         QStringList notas;
         if (const QString nota = RemoveProvisorio(p, provisorio, local); !nota.isEmpty())
             notas << nota;
@@ -407,12 +459,6 @@ ResultadoRestauracao Restaura(const PedidoRestauracao& p)
             prova.motivo,
             notas};
     }
-
-    // The way back: the database as it stands, kept before it is replaced. No
-    // copy, no restore. It is taken before any shutdown: gbak cannot read a
-    // database that is shut down.
-    Etapa(p, QStringLiteral("[ Copiando a base atual ]"));
-    const CopiaAnterior copia = CopiaBaseAtual(p, banco, local);
     if (!copia.ok) {
         QStringList notas;
         if (const QString nota = RemoveProvisorio(p, provisorio, local); !nota.isEmpty())
@@ -458,7 +504,14 @@ ResultadoRestauracao Restaura(const PedidoRestauracao& p)
     }
 
     Etapa(p, QStringLiteral("[ Restaurando Base de Dados ]"));
-    Execucao final = ExecutaRestauracao(p, backup, banco);
+    Execucao final;
+    if (p.trocaPelaProvisoria && TrocaPelaProvisoria(p, servidor, banco, provisorio, local, desligar)) {
+        // The database now is the file gbak restored and proved: its report
+        // is this restore's.
+        final = prova;
+    } else {
+        final = ExecutaRestauracao(p, backup, banco);
+    }
     QString motivo = final.motivo;
     bool restaurado = final.ok;
     // gbak drops the database before it writes the new one: a restore that

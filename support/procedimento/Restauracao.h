@@ -4,10 +4,13 @@
 //
 // The existing database is never put at risk by a backup that does not restore:
 // gbak first restores the backup into a scratch database beside it, and only when
-// that succeeded does a second run replace the database. Before that second run
-// the database as it stands is backed up into the backups' folder, so a restore
-// of the wrong file can be undone. Every run is judged by gbak's exit code and
-// its report together.
+// that succeeded is the database replaced. While the backup is proved, the
+// database as it stands is backed up into the backups' folder, so a restore of
+// the wrong file can be undone. When the server is this machine and the
+// database a file path, the proven scratch database is renamed into its place
+// (the database closed to connections meanwhile); otherwise a second gbak run
+// replaces the database. Every run is judged by gbak's exit code and its report
+// together.
 //
 // A database in use cannot be replaced: the restore counts the connections
 // first and, when there are any, asks (PedidoRestauracao::pergunta) whether to
@@ -51,6 +54,10 @@ struct PedidoRestauracao {
     QByteArray senhaZip;          // opens an encrypted archive, in clear; may be empty
     int copiasAnteriores = 3;     // CopiasAntesRestauracao: the copies taken before a restore kept; 0: all
     OrigemSenhaZip origemSenhaZip = OrigemSenhaZip::Configuracao;  // named when it does not open it
+    // The proven scratch database may take the database's place by a rename
+    // where this process can do it. false: gbak restores over the database, as it
+    // does when the server is another machine (tests of that way set it).
+    bool trocaPelaProvisoria = true;
     // Shown before each stage ("[ Descompactando arquivo ]", ...).
     std::function<void(const QString&)> etapa;
     // Asked on the restore's own thread, and waited for: true goes on. Unset,

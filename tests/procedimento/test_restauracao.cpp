@@ -12,10 +12,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -125,6 +127,10 @@ protected:
             perguntas << pergunta.texto;
             return resposta;
         };
+        // The faults strike gbak's restore over the database, the way taken
+        // when the proven file cannot be moved into place (a server elsewhere).
+        if (dano != Dano::Nenhum)
+            p.trocaPelaProvisoria = false;
         const QString backup = p.backup;
         const QString restaura = programa + QStringLiteral("Restaura");
         p.etapa = [this, backup, restaura, dano](const QString& texto) {
@@ -287,6 +293,68 @@ TEST_F(Restauracao, BaseLivreNaoPerguntaNemDesliga)
     EXPECT_EQ(perguntas, QStringList());
     EXPECT_FALSE(etapas.contains(QStringLiteral("[ Desligando a base ]")));
     EXPECT_EQ(ContaClientes(banco), LinhasBackup);
+    ConfereNadaFicou();
+}
+
+// The proven scratch database itself becomes the database (the same file: no
+// second restore), with nobody cut and the database on line. A database reached
+// through a symbolic link is restored by gbak through the link instead: the link
+// stays a link, and its target gets the rows.
+TEST_F(Restauracao, BaseProvadaTomaOLugarDaAtual)
+{
+    for (const bool ligacao : {false, true}) {
+        SCOPED_TRACE(ligacao ? "ligação simbólica" : "caminho");
+        NovaBase(ligacao ? 2 : 1);
+        const QString real = banco;
+        if (ligacao) {
+            banco = PastaTeste(dir, QStringLiteral("ligada")) + QStringLiteral("/BASE.FDB");
+            AbreParaServidor(QFileInfo(banco).absolutePath());  // the scratch database goes beside the link
+            ASSERT_TRUE(QFile::link(real, banco));
+        }
+        ino_t provada = 0;
+        PedidoRestauracao p = Pedido(Backup());
+        p.etapa = [this, &provada](const QString& texto) {
+            etapas << texto;
+            struct stat st {};
+            if (texto == EtapaFinal && ::stat(QFile::encodeName(BancoProvisorio(banco)).constData(), &st) == 0)
+                provada = st.st_ino;
+        };
+        const ResultadoRestauracao r = ::Restaura(p);
+        EXPECT_TRUE(r.restaurado) << r.relatorio.constData();
+        EXPECT_TRUE(r.relatorio.contains("finishing, closing, and going home")) << r.relatorio.constData();
+        ASSERT_NE(provada, ino_t(0)) << "proved before the database is replaced";
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(banco).constData(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), ligacao);
+        ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+        EXPECT_EQ(st.st_ino == provada, !ligacao);
+        EXPECT_EQ(ContaClientes(real), LinhasBackup);
+        EXPECT_TRUE(AceitaConexoes());
+        EXPECT_FALSE(etapas.contains(QStringLiteral("[ Desligando a base ]")));
+        ConfereNadaFicou();
+    }
+    EXPECT_EQ(ConteudoPasta(destino).size(), 2) << "each replaced database was copied first";
+}
+
+// A user who connects in the moment between the last check and the swap is not
+// cut: nobody agreed to that. The database is not closed under them; gbak, as
+// for a server elsewhere, finds it in use, and it stays as it was.
+TEST_F(Restauracao, QuemChegaNaHoraDaTrocaNaoECortado)
+{
+    std::unique_ptr<ConexaoAberta> usuario;
+    PedidoRestauracao p = Pedido(Backup());
+    p.etapa = [this, &usuario](const QString& texto) {
+        etapas << texto;
+        if (texto == EtapaFinal)
+            usuario = std::make_unique<ConexaoAberta>(banco);
+    };
+    const ResultadoRestauracao r = ::Restaura(p);
+    ASSERT_TRUE(usuario && usuario->conectada());
+    EXPECT_FALSE(r.restaurado) << r.relatorio.constData();
+    EXPECT_FALSE(r.motivo.isEmpty());
+    EXPECT_TRUE(usuario->Responde()) << "the late user was cut";
+    EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
+    EXPECT_TRUE(AceitaConexoes());
     ConfereNadaFicou();
 }
 

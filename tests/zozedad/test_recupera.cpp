@@ -419,15 +419,19 @@ TEST_F(Recupera, ContaPeloAmbienteECaminhosInteiros)
                            QStringLiteral("-fix_fss_m"),
                            QStringLiteral("ISO8859_1"), backup, QStringLiteral("srv") + destino, QString()};
     };
-    // Between the two, the database as it stands is backed up by gbak as a
-    // client (the copy is written here even when the server is elsewhere).
+    // While the backup is proved, the database as it stands is backed up by
+    // gbak as a client (the copy is written here even when the server is
+    // elsewhere): the two in either order, the restore over the database last.
     const QStringList copias = ConteudoPasta(destino);
     ASSERT_EQ(copias.size(), 1);
     const QStringList copia{QStringLiteral("ISC_USER=SYSDBA"), QStringLiteral("ISC_PASSWORD=s3nhá secreta"),
                             QStringLiteral("-v"), QStringLiteral("-y"), programa + QStringLiteral("copia-anterior.log"),
                             QStringLiteral("srv") + banco, destino + QLatin1Char('/') + copias.first(), QString()};
-    const QStringList esperado = chamada(BancoProvisorio(banco)) + copia + chamada(banco);
-    EXPECT_EQ(QString::fromUtf8(LeArquivo(args)).split(QLatin1Char('\n')).mid(0, esperado.size()), esperado);
+    const QStringList prova = chamada(BancoProvisorio(banco));
+    const QStringList linhas = QString::fromUtf8(LeArquivo(args)).split(QLatin1Char('\n'));
+    const QStringList primeiras = linhas.mid(0, prova.size() + copia.size());
+    EXPECT_TRUE(primeiras == prova + copia || primeiras == copia + prova) << linhas.join(u'|').toStdString();
+    EXPECT_EQ(linhas.mid(primeiras.size(), prova.size()), chamada(banco));
 }
 
 // The proof passed but the restore over the database failed, and so did putting
@@ -523,10 +527,10 @@ TEST_F(Recupera, JanelaRespondeEnquantoOGbakTrabalha)
     Restaura(Backup(QStringLiteral("copias"), false), banco, {Sim});
     relogio.stop();
     ConfereSucesso();
-    // Two gbak runs of 2 s each: about 20 beats, not none.
-    EXPECT_GE(batidas, 10);
+    // One gbak run of 2 s (the database is new: the proven file takes its
+    // place, nothing to copy): about 10 beats, not none.
+    EXPECT_GE(batidas, 5);
     EXPECT_TRUE(textos.contains(QStringLiteral("[ Validando backup ]"))) << textos.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(textos.contains(QStringLiteral("[ Restaurando Base de Dados ]"))) << textos.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(fechou);
 }
 

@@ -146,8 +146,8 @@ TEST_F(RestauracaoLinha, SimRestauraLocalEDoServidor)
         EXPECT_EQ(s.codigo, 0) << s.erros.constData();
         EXPECT_EQ(ContaClientes(banco), LinhasBackup);
         qsizetype depois = -1;
-        for (const QString& etapa : c.etapas + QStringList{QStringLiteral("[ Validando backup ]"),
-                                                          QStringLiteral("[ Copiando a base atual ]"),
+        for (const QString& etapa : c.etapas + QStringList{QStringLiteral("[ Copiando a base atual ]"),
+                                                          QStringLiteral("[ Validando backup ]"),
                                                           QStringLiteral("[ Restaurando Base de Dados ]"),
                                                           QStringLiteral("Cópia da base anterior: "),
                                                           QStringLiteral("[ Backup Restaurado. ]")}) {
