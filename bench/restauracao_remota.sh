@@ -2,8 +2,8 @@
 # The off-site restore of a database whose backup holds about MEGABYTES (default
 # 100), from an FTP server on loopback (pyftpdlib), by the installed Zozedad
 # without a display (`--restaurar --servidor --sim`: list, fetch, read the
-# archive whole, unpack, proof restore, copy of the database it replaces, restore
-# over it), against `curl` fetching the same archive plus one `gbak -c` of the
+# archive whole, unpack, proof restore with the copy of the database it replaces
+# made beside it, the proven file renamed into place), against `curl` fetching the same archive plus one `gbak -c` of the
 # backup alone. Prints both times and their ratio, and the time of each of
 # Zozedad's stages. A second ratio puts the same restore of a local copy of the
 # archive (Zozedad --restaurar ARQUIVO) beside curl + that restore: what fetching
