@@ -324,7 +324,9 @@ TEST_P(TesteConexao, FalhasDizemOMotivoENadaDeixam)
         {"pasta inexistente", [](Configuracao& c) { c.FTPDir += QStringLiteral("/nao-existe"); },
          QStringLiteral("a pasta \"%1/nao-existe\" não pôde ser aberta no servidor: ").arg(pasta), TemposCurtos},
         {"porta fechada", [](Configuracao& c) { c.FTPPort = QString::number(PortaRecusada()); }, QStringLiteral("Couldn't connect"), {2, 2}},
-        {"servidor mudo", [&](Configuracao& c) { c.FTPPort = QString::number(mudo.porta()); }, mudez, {2, 2}},
+        // The wait for a reply ends first: with both limits alike, which of
+        // libcurl's two timers fires (and so its words) is left to chance.
+        {"servidor mudo", [&](Configuracao& c) { c.FTPPort = QString::number(mudo.porta()); }, mudez, {4, 2}},
     };
     for (const auto& c : casos) {
         Configuracao errada = cfg;
