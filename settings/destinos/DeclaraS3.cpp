@@ -56,9 +56,8 @@ std::optional<FalhaValidacao> ValidaS3(const Configuracao& c)
                                                {"S3Chave", c.S3Chave.trimmed().isEmpty()},
                                                {"S3Segredo", c.S3Segredo.isEmpty()}}))
             return FalhaValidacao{A::Nuvem, falta, QStringLiteral("S3: configurações incompletas.")};
-        if (!UrlS3(PedidoS3De(c, {}), {}))
-            return FalhaValidacao{A::Nuvem, "S3URL",
-                                  QStringLiteral("S3: endereço inválido: \"%1\" (use https://servidor[:porta]).").arg(c.S3URL)};
+        if (const QString problema = ProblemaDoEnderecoS3(PedidoS3De(c, {})); !problema.isEmpty())
+            return FalhaValidacao{A::Nuvem, "S3URL", QStringLiteral("S3: %1.").arg(problema)};
     }
     if (c.S3Bloqueio < 0)
         return FalhaValidacao{A::Nuvem, "S3Bloqueio", QStringLiteral("S3: dias de bloqueio não pode ser negativo.")};

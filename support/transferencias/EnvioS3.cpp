@@ -171,10 +171,8 @@ ResultadoTransferencia EnviaS3(const PedidoS3& pedido)
     if (!arquivo.open(QIODevice::ReadOnly))
         return Falha(QStringLiteral("não foi possível abrir o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString()));
     const qint64 total = arquivo.size();
-    if (!UrlS3(pedido, {}))
-        return Falha(pedido.bucket.trimmed().isEmpty()
-                         ? QStringLiteral("o bucket não foi informado")
-                         : QStringLiteral("endereço do serviço inválido: \"%1\" (use https://servidor[:porta])").arg(pedido.url));
+    if (const QString problema = ProblemaDoEnderecoS3(pedido); !problema.isEmpty())
+        return Falha(problema);
 
     if (pedido.bloqueioDias > 0) {
         const BloqueioDoBucket b = ConsultaBloqueio(pedido);

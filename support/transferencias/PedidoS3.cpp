@@ -33,12 +33,42 @@ QString ChaveDoObjeto(const PedidoS3& pedido, const QString& nome)
     return PrefixoDoBucket(pedido.prefixo) + nome;
 }
 
+namespace {
+
+// The endpoint carries more than scheme, host and port: a path other than "/",
+// a query, a fragment or a user.
+bool EnderecoS3ComCaminho(const QString& url)
+{
+    const QUrl endpoint(url.trimmed(), QUrl::StrictMode);
+    const QString caminho = endpoint.path();
+    return (!caminho.isEmpty() && caminho != QLatin1String("/")) || endpoint.hasQuery() || endpoint.hasFragment()
+           || !endpoint.userInfo().isEmpty();
+}
+
+}  // namespace
+
+QString ProblemaDoEnderecoS3(const PedidoS3& pedido)
+{
+    if (UrlS3(pedido, {}))
+        return {};
+    if (pedido.bucket.trimmed().isEmpty())
+        return QStringLiteral("o bucket não foi informado");
+    const QUrl endpoint(pedido.url.trimmed(), QUrl::StrictMode);
+    const bool web = endpoint.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+                     || endpoint.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;
+    if (endpoint.isValid() && web && !endpoint.host().isEmpty() && EnderecoS3ComCaminho(pedido.url))
+        return QStringLiteral("o endereço \"%1\" leva só o servidor (https://servidor[:porta]): o nome do bucket vai em "
+                              "\"Bucket\" (S3Bucket) e a pasta em \"Pasta no bucket\" (S3Prefixo)")
+            .arg(pedido.url);
+    return QStringLiteral("endereço do serviço inválido: \"%1\" (use https://servidor[:porta])").arg(pedido.url);
+}
+
 std::optional<QByteArray> UrlS3(const PedidoS3& pedido, const QString& chaveObjeto, const QByteArray& consulta)
 {
     const QUrl endpoint(pedido.url.trimmed(), QUrl::StrictMode);
     const QString esquema = endpoint.scheme().toLower();
     if (!endpoint.isValid() || (esquema != QLatin1String("https") && esquema != QLatin1String("http"))
-        || endpoint.host().isEmpty() || pedido.bucket.trimmed().isEmpty())
+        || endpoint.host().isEmpty() || EnderecoS3ComCaminho(pedido.url) || pedido.bucket.trimmed().isEmpty())
         return std::nullopt;
     const int porta = endpoint.port(esquema == QLatin1String("https") ? 443 : 80);
     const auto base = UrlServidor(esquema.toLatin1(), endpoint.host(), porta);

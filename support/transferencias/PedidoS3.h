@@ -50,8 +50,14 @@ QString ChaveDoObjeto(const PedidoS3& pedido, const QString& nome);
 
 // The address of the object `chaveObjeto` (of the bucket itself when empty),
 // with `consulta` (already encoded, its parameters in order) after '?'. Nothing
-// when the endpoint is not an http(s) URL with a host, or the bucket is empty.
+// when the endpoint is not an http(s) URL with a host and nothing after it (a
+// path, a query, a user), or the bucket is empty: a bucket or folder typed into
+// the address would otherwise be dropped without a word.
 std::optional<QByteArray> UrlS3(const PedidoS3& pedido, const QString& chaveObjeto, const QByteArray& consulta = {});
+
+// Why UrlS3 gives nothing for this account, in the words a run line, a test
+// button and the settings check share; empty when it gives an address.
+QString ProblemaDoEnderecoS3(const PedidoS3& pedido);
 
 // A query value encoded as the signature expects it (everything but unreserved
 // characters, '/' included).

@@ -10,11 +10,8 @@
 ProvaS3 ProvaContaS3(const PedidoS3& pedido)
 {
     ProvaS3 prova;
-    if (!UrlS3(pedido, {})) {
-        prova.resultado = ResultadoTransferencia::Falha(
-            pedido.bucket.trimmed().isEmpty()
-                ? QStringLiteral("o bucket não foi informado")
-                : QStringLiteral("endereço do serviço inválido: \"%1\" (use https://servidor[:porta])").arg(pedido.url));
+    if (const QString problema = ProblemaDoEnderecoS3(pedido); !problema.isEmpty()) {
+        prova.resultado = ResultadoTransferencia::Falha(problema);
         return prova;
     }
     // A unique name: no object of the folder, nor a test running at the same

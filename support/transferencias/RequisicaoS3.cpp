@@ -100,7 +100,7 @@ RespostaS3 ExecutaS3(const PedidoS3& conta, const RequisicaoS3& r)
     RespostaS3 resposta;
     const auto url = UrlS3(conta, r.chaveObjeto, r.consulta);
     if (!url) {
-        resposta.falhaTransporte = QStringLiteral("endereço do serviço inválido: \"%1\" (use https://servidor[:porta])").arg(conta.url);
+        resposta.falhaTransporte = ProblemaDoEnderecoS3(conta);
         return resposta;
     }
     SessaoCurl sessao;

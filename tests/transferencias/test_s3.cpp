@@ -432,6 +432,10 @@ TEST(EnderecoS3, EstiloDeCaminhoOuDeHost)
         {QStringLiteral("ftp://127.0.0.1"), QStringLiteral("b"), QString(), QStringLiteral("x"), std::nullopt},
         {QStringLiteral("s3.amazonaws.com"), QStringLiteral("b"), QString(), QStringLiteral("x"), std::nullopt},
         {QStringLiteral("https://s3.amazonaws.com"), QString(), QString(), QStringLiteral("x"), std::nullopt},
+        // A bucket or folder typed into the address is refused, never dropped.
+        {QStringLiteral("https://s3.amazonaws.com/copias"), QStringLiteral("copias"), QString(), QStringLiteral("x"), std::nullopt},
+        {QStringLiteral("https://s3.amazonaws.com/?versao=2"), QStringLiteral("b"), QString(), QStringLiteral("x"), std::nullopt},
+        {QStringLiteral("https://chave:segredo@s3.amazonaws.com"), QStringLiteral("b"), QString(), QStringLiteral("x"), std::nullopt},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.url.toStdString());

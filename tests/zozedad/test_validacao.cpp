@@ -41,6 +41,15 @@ Configuracao Completa()
     return c;
 }
 
+// The object storage account filled in, with `url` as its address.
+void ComS3(Configuracao& c, const char* url)
+{
+    c.S3URL = QString::fromUtf8(url);
+    c.S3Bucket = QStringLiteral("copias");
+    c.S3Chave = QStringLiteral("AKIAEXEMPLO");
+    c.S3Segredo = "segredo";
+}
+
 struct CasoValidacao {
     const char* nome;
     std::function<void(Configuracao&)> altera;
@@ -282,7 +291,15 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValidacao{"CriptografiaNenhum", [](Configuracao& c) { c.EmailTLS = QStringLiteral("Nenhum"); }, false, {}, {}, ""},
         CasoValidacao{"CriptografiaDesconhecida", [](Configuracao& c) { c.EmailTLS = QStringLiteral("Sim"); }, true, A::Email, "EmailTLS", TlsSim},
         CasoValidacao{"CriptografiaDesconhecidaMesmoSemEmail", [](Configuracao& c) { c.EmailDest.clear(); c.EmailTLS = QStringLiteral("Sim"); }, true, A::Email, "EmailTLS", TlsSim},
-        CasoValidacao{"UrlComEspaco", [](Configuracao& c) { c.AvisoURL = QStringLiteral("https://hc ping.com/x"); }, true, A::Avisos, "AvisoURL", Url}),
+        CasoValidacao{"UrlComEspaco", [](Configuracao& c) { c.AvisoURL = QStringLiteral("https://hc ping.com/x"); }, true, A::Avisos, "AvisoURL", Url},
+        // Object storage: the address is the server alone; a bucket typed into it
+        // would be dropped, and is refused with where it goes instead.
+        CasoValidacao{"S3Completo", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com/"); }, false, {}, {}, ""},
+        CasoValidacao{"S3BucketNoEndereco", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com/copias"); }, true, A::Nuvem,
+                      "S3URL", "S3: o endereço \"https://s3.sa-east-1.amazonaws.com/copias\" leva só o servidor (https://servidor[:porta]): "
+                               "o nome do bucket vai em \"Bucket\" (S3Bucket) e a pasta em \"Pasta no bucket\" (S3Prefixo)."},
+        CasoValidacao{"S3SemEsquema", [](Configuracao& c) { ComS3(c, "s3.sa-east-1.amazonaws.com"); }, true, A::Nuvem, "S3URL",
+                      "S3: endereço do serviço inválido: \"s3.sa-east-1.amazonaws.com\" (use https://servidor[:porta])."}),
     [](const ::testing::TestParamInfo<CasoValidacao>& i) { return std::string(i.param.nome); });
 
 }  // namespace
