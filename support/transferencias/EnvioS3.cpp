@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <future>
 
@@ -33,6 +34,20 @@ QByteArray Md5DoTrecho(QFile& arquivo, qint64 inicio, qint64 tamanho)
     return md5.result().toBase64();
 }
 
+// A request whose failure may pass by itself (the server busy for a moment:
+// 500, 503 SlowDown, 429; a request time-out; no answer at all, a line that
+// dropped) is sent again after these pauses, as S3's own clients do: one lost
+// part of a large archive no longer costs the whole upload. A refusal (a wrong
+// key, a missing bucket) or a file that cannot be read is final at once.
+constexpr unsigned long PausasAntesDeRepetirMs[] = {1000, 3000};
+
+bool FalhaPassageira(const RespostaS3& r)
+{
+    if (r.ok() || r.leituraFalhou || r.gravacaoFalhou)
+        return false;
+    return r.status == 0 || r.status >= 500 || r.status == 408 || r.status == 429;
+}
+
 class Envio {
 public:
     Envio(const PedidoS3& p, QFile& arquivo, qint64 total, QString chave)
@@ -41,9 +56,36 @@ public:
     }
 
     // One request whose body is a stretch of the archive, with its MD5 (empty:
-    // the stretch could not be read).
-    RespostaS3 EnviaTrecho(QByteArray consulta, qint64 inicio, qint64 tamanho, const QByteArray& md5,
-                           QList<QByteArray> cabecalhos)
+    // the stretch could not be read), sent again while its failure may pass.
+    // `tentativas` is told how many times it went.
+    RespostaS3 EnviaTrecho(const QByteArray& consulta, qint64 inicio, qint64 tamanho, const QByteArray& md5,
+                           const QList<QByteArray>& cabecalhos, int* tentativas = nullptr)
+    {
+        RespostaS3 r = EnviaTrechoUmaVez(consulta, inicio, tamanho, md5, cabecalhos);
+        int vezes = 1;
+        for (const unsigned long pausa : PausasAntesDeRepetirMs) {
+            if (!FalhaPassageira(r))
+                break;
+            QThread::msleep(pausa);
+            r = EnviaTrechoUmaVez(consulta, inicio, tamanho, md5, cabecalhos);
+            ++vezes;
+        }
+        if (tentativas)
+            *tentativas = vezes;
+        return r;
+    }
+
+    // The reason of a request that failed, with how many times it went when
+    // more than once.
+    QString Motivo(const RespostaS3& r, int tentativas) const
+    {
+        const QString motivo = MotivoS3(p_, r);
+        return tentativas > 1 ? QStringLiteral("%1 (%2 tentativas)").arg(motivo).arg(tentativas) : motivo;
+    }
+
+private:
+    RespostaS3 EnviaTrechoUmaVez(QByteArray consulta, qint64 inicio, qint64 tamanho, const QByteArray& md5,
+                                 QList<QByteArray> cabecalhos)
     {
         if (md5.isEmpty() || !arquivo_.seek(inicio)) {
             RespostaS3 falha;
@@ -62,18 +104,23 @@ public:
         // checks; a signed SHA-256 as well would read every byte once more here
         // and once more on the server, for no copy any safer.
         q.sha256Corpo = "UNSIGNED-PAYLOAD";
+        // A stretch sent again is not told twice: the bar waits where it was.
         q.aoEnviar = [this, inicio](qint64 enviado) {
-            if (p_.progresso)
-                p_.progresso(inicio + enviado, total_);
+            if (!p_.progresso || inicio + enviado <= maiorContado_)
+                return;
+            maiorContado_ = inicio + enviado;
+            p_.progresso(maiorContado_, total_);
         };
         return ExecutaS3(p_, q);
     }
 
+public:
     ResultadoTransferencia Inteiro(const QList<QByteArray>& bloqueio)
     {
-        const RespostaS3 r = EnviaTrecho({}, 0, total_, Md5DoTrecho(arquivo_, 0, total_), bloqueio);
+        int tentativas = 0;
+        const RespostaS3 r = EnviaTrecho({}, 0, total_, Md5DoTrecho(arquivo_, 0, total_), bloqueio, &tentativas);
         if (!r.ok())
-            return Falha(MotivoS3(p_, r));
+            return Falha(Motivo(r, tentativas));
         return ResultadoTransferencia::Sucesso();
     }
 
@@ -107,13 +154,14 @@ public:
             const QByteArray md5Desta = md5.get();
             if (inicioParte + parte < total_)
                 md5 = md5DaParte(inicioParte + parte);
-            const RespostaS3 r =
-                EnviaTrecho("partNumber=" + QByteArray::number(numero) + '&' + uploadId, inicioParte, tamanho, md5Desta, {});
+            int tentativas = 0;
+            const RespostaS3 r = EnviaTrecho("partNumber=" + QByteArray::number(numero) + '&' + uploadId, inicioParte,
+                                             tamanho, md5Desta, {}, &tentativas);
             const QByteArray etag = r.cabecalhos.value("etag");
             if (!r.ok() || etag.isEmpty()) {
                 Aborta(uploadId);
                 return Falha(r.ok() ? QStringLiteral("o servidor não confirmou a parte %1").arg(numero)
-                                    : QStringLiteral("parte %1: %2").arg(numero).arg(MotivoS3(p_, r)));
+                                    : QStringLiteral("parte %1: %2").arg(numero).arg(Motivo(r, tentativas)));
             }
             conclusao += "<Part><PartNumber>" + QByteArray::number(numero) + "</PartNumber><ETag>"
                 + etag + "</ETag></Part>";
@@ -161,6 +209,7 @@ private:
     QFile& arquivo_;
     qint64 total_;
     QString chave_;
+    qint64 maiorContado_ = -1;  // the most bytes told to the progress
 };
 
 }  // namespace

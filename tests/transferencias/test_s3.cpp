@@ -3,6 +3,7 @@
 // in a bucket of its own; what the server kept is read back with curl.
 #include "apoio/Arquivos.h"
 #include "apoio/ParS3.h"
+#include "apoio/Servidores.h"
 #include "configuracao/Configuracao.h"
 #include "core/Verificacoes.h"
 #include "destinos/DestinoS3.h"
@@ -247,6 +248,72 @@ TEST_F(S3, EnvioEmPartesQueFalhaNaoDeixaPartes)
         EXPECT_TRUE(r.motivo.contains(p.arquivo)) << r.motivo.toStdString();
         EXPECT_EQ(EnviosEmAberto(bucket), 0);
         EXPECT_EQ(ChavesS3(bucket), QStringList{});
+    }
+}
+
+// A server busy for a moment (503 SlowDown) costs one request sent again, not
+// the upload: a part, or the one request of a small archive, goes again after a
+// pause, and the archive arrives whole. Busy for good, the upload ends with the
+// server's reason and how many times it was tried, aborted; a refusal is final
+// at once. (A relay answers for the server: no real one is busy on demand.)
+TEST_F(S3, PedidoRecusadoPorUmMomentoVaiDeNovo)
+{
+    const struct {
+        const char* caso;
+        qint64 tamanho;
+        const char* trecho;  // the requests the relay refuses hold this
+        int vezes;
+        int status;
+        const char* codigo;
+        bool ok;
+        int pedidos;  // how many of them reached the relay
+        const char* motivo;
+    } casos[] = {
+        {"part busy once", 11 * MiB, "partNumber=2&", 1, 503, "SlowDown", true, 2, nullptr},
+        {"one request busy once", 1 * MiB, "DADOS-01-12-2026-0300.bkp.zip", 1, 503, "SlowDown", true, 2, nullptr},
+        {"part busy for good", 11 * MiB, "partNumber=2&", 99, 503, "SlowDown", false, 3, "parte 2: "},
+        {"part refused", 11 * MiB, "partNumber=2&", 1, 403, "AccessDenied", false, 1, "parte 2: "},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ServidorTeste relay(QStringLiteral("recusa_s3.py"),
+                            {QStringLiteral("--destino"), QString::number(PortaParS3()), QStringLiteral("--trecho"),
+                             QLatin1String(c.trecho), QStringLiteral("--vezes"), QString::number(c.vezes),
+                             QStringLiteral("--status"), QString::number(c.status), QStringLiteral("--codigo"),
+                             QLatin1String(c.codigo)});
+        ASSERT_TRUE(relay.ok()) << relay.Erros().toStdString();
+        const QString bucket = Bucket();
+        const QByteArray bytes = Aleatorio(c.tamanho, 9);
+        PedidoS3 p = ContaParS3(bucket);
+        p.url = QStringLiteral("http://127.0.0.1:%1").arg(relay.porta());
+        p.arquivo = Arquivo(QStringLiteral("DADOS-01-12-2026-0300.bkp.zip"), bytes);
+        p.limiteMultipart = 5 * MiB;
+        p.tamanhoParte = 5 * MiB;
+        qint64 contado = 0;
+        p.progresso = [&](qint64 feito, qint64) {
+            EXPECT_GE(feito, contado) << "never backwards, also when a part goes again";
+            contado = feito;
+        };
+        const ResultadoTransferencia r = EnviaS3(p);
+        EXPECT_EQ(r.ok, c.ok) << r.motivo.toStdString();
+        int pedidos = 0;
+        for (const QString& linha : relay.Erros().split(QLatin1Char('\n')))
+            if (linha.startsWith(QLatin1String("PEDIDO PUT ")) && linha.contains(QLatin1String(c.trecho)))
+                ++pedidos;
+        EXPECT_EQ(pedidos, c.pedidos) << relay.Erros().toStdString();
+        if (c.ok) {
+            const std::optional<QByteArray> guardado = ObjetoS3(bucket, QStringLiteral("DADOS-01-12-2026-0300.bkp.zip"));
+            ASSERT_TRUE(guardado.has_value());
+            EXPECT_TRUE(*guardado == bytes) << "byte-identical";
+            EXPECT_EQ(contado, c.tamanho);
+        } else {
+            EXPECT_TRUE(r.motivo.startsWith(QLatin1String(c.motivo))) << r.motivo.toStdString();
+            EXPECT_TRUE(r.motivo.contains(QLatin1String(c.codigo))) << r.motivo.toStdString();
+            EXPECT_EQ(r.motivo.contains(QStringLiteral("(%1 tentativas)").arg(c.pedidos)), c.pedidos > 1)
+                << r.motivo.toStdString();
+            EXPECT_EQ(ChavesS3(bucket), QStringList{});
+        }
+        EXPECT_EQ(EnviosEmAberto(bucket), 0);
     }
 }
 
