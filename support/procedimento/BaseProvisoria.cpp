@@ -1,0 +1,70 @@
+#include "procedimento/PassosRestauracao.h"
+
+#include "gbak/DesligamentoBase.h"
+#include "gbak/FerramentasFirebird.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+// Drops a database through its server: isql connects with the account in its
+// environment and reads the statement from its input, so neither the password
+// nor the path passes through a command line of text. Empty when it went; else
+// why not.
+QString ApagaPeloServidor(const PedidoRestauracao& p, const QString& banco)
+{
+    const QString isql = ProgramaIsql(ProgramaGbak(p.gbak));
+    if (isql.isEmpty())
+        return QStringLiteral("ferramenta isql não localizada");
+    const SaidaFerramenta s = RodaFerramenta(isql, {QStringLiteral("-q"), QStringLiteral("-b"), p.host + banco}, p.senha,
+                                             QByteArrayLiteral("DROP DATABASE;\n"));
+    // A gbak that failed before it created anything left nothing to drop.
+    if (s.ok || (s.iniciada && BaseAusente(s.saida)))
+        return {};
+    return s.motivo;
+}
+
+}  // namespace
+
+QString BancoProvisorio(const QString& banco) { return banco + QStringLiteral(".restaura.tmp"); }
+
+QString RemoveProvisorio(const PedidoRestauracao& p, const QString& provisorio, bool local)
+{
+    if (local && (QFile::remove(provisorio) || !QFileInfo::exists(provisorio)))
+        return {};
+    const QString erro = ApagaPeloServidor(p, provisorio);
+    if (erro.isEmpty())
+        return {};
+    return QStringLiteral("A base provisória %1 não pôde ser removida (%2): apague-a para liberar o espaço.")
+        .arg(p.host + provisorio, erro);
+}
+
+bool TrocaPelaProvisoria(const PedidoRestauracao& p, const FerramentasDaBase& s, const QString& banco,
+                         const QString& provisorio, bool local, bool desligada)
+{
+    const QFileInfo atual(banco);
+    if (!local || !atual.isAbsolute() || atual.isSymLink() || !QFileInfo(provisorio).isFile())
+        return false;
+    const bool existe = atual.exists();
+    if (existe && !atual.isFile())
+        return false;
+    bool fechadaAqui = false;
+    if (existe && !desligada) {
+        if (!FechaBaseLivre(s.gfix, p.senha, s.alvo).ok) {
+            // Someone connected, or no gfix: whatever gfix did is undone, and
+            // gbak decides, as it does for a server elsewhere.
+            ReligaBase(s.gfix, s.isql, p.senha, s.alvo);
+            return false;
+        }
+        fechadaAqui = true;
+    }
+    // rename() replaces the old file in one step: at no moment is there no
+    // database at the path, nor half of one.
+    if (::rename(QFile::encodeName(provisorio).constData(), QFile::encodeName(banco).constData()) == 0)
+        return true;  // the new file is on line: it was never shut down
+    if (fechadaAqui)
+        ReligaBase(s.gfix, s.isql, p.senha, s.alvo);
+    return false;
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The steps of a restore (procedimento/Restauracao), each a file of its own:
+// the gbak runs judged as the test restore judges its own and the report lines
+// (RelatorioRestauracao.cpp), the copy of the database it replaces
+// (CopiaBaseAtual.cpp), the scratch database that proves the backup and may take
+// the database's place (BaseProvisoria.cpp). For the restore's own use only.
+#include "procedimento/Restauracao.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Quotes typed around a path are dropped.
+QString SemAspas(QString texto);
+
+// One line of the operator's report, in the system's text encoding.
+QByteArray Linha(const QString& texto);
+QByteArray Linhas(const QStringList& textos);
+
+// One gbak run as the restore judges it.
+struct ExecucaoJulgada {
+    bool ok = false;
+    QByteArray relatorio;
+    QString motivo;  // why it failed, in one line
+};
+
+// gbak's reports: the restore's, and the copy's of the database it replaces.
+QString RelatorioRestauracao(const PedidoRestauracao& p);
+QString RelatorioCopiaAnterior(const PedidoRestauracao& p);
+
+// One gbak run with its report in `relatorio`, judged as the test restore judges
+// its own.
+ExecucaoJulgada ExecutaJulgado(const ComandoGbak& comando, const QString& relatorio);
+
+// gbak restores `backup` into host + `banco` (the scratch database, or the
+// database itself), its report in RelatorioRestauracao.
+ExecucaoJulgada ExecutaRestauracao(const PedidoRestauracao& p, const QString& backup, const QString& banco);
+
+// An empty prefix or one naming this machine: the database path is a path here.
+bool ServidorLocal(const QString& host);
+
+// gbak's answer (report and error output) when the server has no file at the
+// database's path: an I/O error opening it, for want of the file. Any other
+// failure (a refused login, a file the server may not open, no server at all) is
+// no proof that there is no database.
+bool BaseAusente(const QByteArray& relatorio);
+
+// The copy of the database a restore replaces.
+struct CopiaAnterior {
+    bool ok = false;       // made, or nothing to copy
+    QString arquivo;       // the copy made; empty when there was nothing to copy
+    QString nota;          // what the operator reads when ok
+    QByteArray relatorio;  // on failure
+    QString motivo;
+};
+
+// The database as it stands, backed up before it is replaced. gbak runs as a
+// client (no service manager): the copy is written here, by this process, even
+// when the server is another machine.
+CopiaAnterior CopiaBaseAtual(const PedidoRestauracao& p, const QString& banco, bool local);
+
+// The tools that take the database off line and bring it back, beside gbak.
+struct FerramentasDaBase {
+    QString isql;
+    QString gfix;
+    QString alvo;  // server prefix and path
+};
+
+// The scratch database, as large as the database, goes once it has served: a
+// file here when the server is this machine, through the server otherwise (and
+// when this process may not remove the server's file). Empty when it is gone;
+// else the note that names it.
+QString RemoveProvisorio(const PedidoRestauracao& p, const QString& provisorio, bool local);
+
+// The proven scratch database takes the database's place by a rename in its
+// folder, rather than by a second gbak run that would build the same file from
+// the backup again: one restore's time saved, and nothing left to fail half
+// way. Only where this process handles the server's files itself (the server is
+// this machine, the database a path and no link) and only with the database
+// closed to connections (shut down for the operator, or closed here when nobody
+// is connected), so that no connection and no cache of the server keeps the
+// file that goes. False when the database is as it was, for gbak to replace.
+bool TrocaPelaProvisoria(const PedidoRestauracao& p, const FerramentasDaBase& s, const QString& banco,
+                         const QString& provisorio, bool local, bool desligada);
