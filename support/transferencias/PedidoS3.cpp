@@ -35,41 +35,53 @@ QString ChaveDoObjeto(const PedidoS3& pedido, const QString& nome)
 
 namespace {
 
-// The endpoint carries more than scheme, host and port: a path other than "/",
-// a query, a fragment or a user.
-bool EnderecoS3ComCaminho(const QString& url)
+enum class FormaDoEndereco { Servidor, ComCaminho, Invalida };
+
+// The endpoint as typed: the server alone (http or https, a host, a port), one
+// with more after it (a path other than "/", a query, a fragment, a user), or
+// no address at all.
+FormaDoEndereco Forma(const QUrl& endpoint)
 {
-    const QUrl endpoint(url.trimmed(), QUrl::StrictMode);
+    const QString esquema = endpoint.scheme().toLower();
+    if (!endpoint.isValid() || (esquema != QLatin1String("https") && esquema != QLatin1String("http"))
+        || endpoint.host().isEmpty())
+        return FormaDoEndereco::Invalida;
     const QString caminho = endpoint.path();
-    return (!caminho.isEmpty() && caminho != QLatin1String("/")) || endpoint.hasQuery() || endpoint.hasFragment()
-           || !endpoint.userInfo().isEmpty();
+    if ((!caminho.isEmpty() && caminho != QLatin1String("/")) || endpoint.hasQuery() || endpoint.hasFragment()
+        || !endpoint.userInfo().isEmpty())
+        return FormaDoEndereco::ComCaminho;
+    return FormaDoEndereco::Servidor;
 }
+
+QUrl Endpoint(const PedidoS3& pedido) { return QUrl(pedido.url.trimmed(), QUrl::StrictMode); }
 
 }  // namespace
 
 QString ProblemaDoEnderecoS3(const PedidoS3& pedido)
 {
-    if (UrlS3(pedido, {}))
-        return {};
     if (pedido.bucket.trimmed().isEmpty())
         return QStringLiteral("o bucket não foi informado");
-    const QUrl endpoint(pedido.url.trimmed(), QUrl::StrictMode);
-    const bool web = endpoint.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
-                     || endpoint.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;
-    if (endpoint.isValid() && web && !endpoint.host().isEmpty() && EnderecoS3ComCaminho(pedido.url))
+    switch (Forma(Endpoint(pedido))) {
+    case FormaDoEndereco::Servidor:
+        if (UrlS3(pedido, {}))  // and a host the URL can carry
+            return {};
+        break;
+    case FormaDoEndereco::ComCaminho:
         return QStringLiteral("o endereço \"%1\" leva só o servidor (https://servidor[:porta]): o nome do bucket vai em "
                               "\"Bucket\" (S3Bucket) e a pasta em \"Pasta no bucket\" (S3Prefixo)")
             .arg(pedido.url);
+    case FormaDoEndereco::Invalida:
+        break;
+    }
     return QStringLiteral("endereço do serviço inválido: \"%1\" (use https://servidor[:porta])").arg(pedido.url);
 }
 
 std::optional<QByteArray> UrlS3(const PedidoS3& pedido, const QString& chaveObjeto, const QByteArray& consulta)
 {
-    const QUrl endpoint(pedido.url.trimmed(), QUrl::StrictMode);
-    const QString esquema = endpoint.scheme().toLower();
-    if (!endpoint.isValid() || (esquema != QLatin1String("https") && esquema != QLatin1String("http"))
-        || endpoint.host().isEmpty() || EnderecoS3ComCaminho(pedido.url) || pedido.bucket.trimmed().isEmpty())
+    const QUrl endpoint = Endpoint(pedido);
+    if (Forma(endpoint) != FormaDoEndereco::Servidor || pedido.bucket.trimmed().isEmpty())
         return std::nullopt;
+    const QString esquema = endpoint.scheme().toLower();
     const int porta = endpoint.port(esquema == QLatin1String("https") ? 443 : 80);
     const auto base = UrlServidor(esquema.toLatin1(), endpoint.host(), porta);
     if (!base)
