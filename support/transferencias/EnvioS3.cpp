@@ -55,66 +55,6 @@ public:
     {
     }
 
-    // One request whose body is a stretch of the archive, with its MD5 (empty:
-    // the stretch could not be read), sent again while its failure may pass.
-    // `tentativas` is told how many times it went.
-    RespostaS3 EnviaTrecho(const QByteArray& consulta, qint64 inicio, qint64 tamanho, const QByteArray& md5,
-                           const QList<QByteArray>& cabecalhos, int* tentativas = nullptr)
-    {
-        RespostaS3 r = EnviaTrechoUmaVez(consulta, inicio, tamanho, md5, cabecalhos);
-        int vezes = 1;
-        for (const unsigned long pausa : PausasAntesDeRepetirMs) {
-            if (!FalhaPassageira(r))
-                break;
-            QThread::msleep(pausa);
-            r = EnviaTrechoUmaVez(consulta, inicio, tamanho, md5, cabecalhos);
-            ++vezes;
-        }
-        if (tentativas)
-            *tentativas = vezes;
-        return r;
-    }
-
-    // The reason of a request that failed, with how many times it went when
-    // more than once.
-    QString Motivo(const RespostaS3& r, int tentativas) const
-    {
-        const QString motivo = MotivoS3(p_, r);
-        return tentativas > 1 ? QStringLiteral("%1 (%2 tentativas)").arg(motivo).arg(tentativas) : motivo;
-    }
-
-private:
-    RespostaS3 EnviaTrechoUmaVez(QByteArray consulta, qint64 inicio, qint64 tamanho, const QByteArray& md5,
-                                 QList<QByteArray> cabecalhos)
-    {
-        if (md5.isEmpty() || !arquivo_.seek(inicio)) {
-            RespostaS3 falha;
-            falha.leituraFalhou = true;
-            return falha;
-        }
-        RequisicaoS3 q;
-        q.metodo = "PUT";
-        q.chaveObjeto = chave_;
-        q.consulta = std::move(consulta);
-        q.cabecalhos = std::move(cabecalhos);
-        q.cabecalhos << "Content-MD5: " + md5;
-        q.corpo = &arquivo_;
-        q.tamanhoCorpo = tamanho;
-        // The archive's bytes are vouched for by their MD5, which the server
-        // checks; a signed SHA-256 as well would read every byte once more here
-        // and once more on the server, for no copy any safer.
-        q.sha256Corpo = "UNSIGNED-PAYLOAD";
-        // A stretch sent again is not told twice: the bar waits where it was.
-        q.aoEnviar = [this, inicio](qint64 enviado) {
-            if (!p_.progresso || inicio + enviado <= maiorContado_)
-                return;
-            maiorContado_ = inicio + enviado;
-            p_.progresso(maiorContado_, total_);
-        };
-        return ExecutaS3(p_, q);
-    }
-
-public:
     ResultadoTransferencia Inteiro(const QList<QByteArray>& bloqueio)
     {
         int tentativas = 0;
@@ -194,6 +134,64 @@ public:
     }
 
 private:
+    // One request whose body is a stretch of the archive, with its MD5 (empty:
+    // the stretch could not be read), sent again while its failure may pass.
+    // `tentativas` is told how many times it went.
+    RespostaS3 EnviaTrecho(const QByteArray& consulta, qint64 inicio, qint64 tamanho, const QByteArray& md5,
+                           const QList<QByteArray>& cabecalhos, int* tentativas = nullptr)
+    {
+        RespostaS3 r = EnviaTrechoUmaVez(consulta, inicio, tamanho, md5, cabecalhos);
+        int vezes = 1;
+        for (const unsigned long pausa : PausasAntesDeRepetirMs) {
+            if (!FalhaPassageira(r))
+                break;
+            QThread::msleep(pausa);
+            r = EnviaTrechoUmaVez(consulta, inicio, tamanho, md5, cabecalhos);
+            ++vezes;
+        }
+        if (tentativas)
+            *tentativas = vezes;
+        return r;
+    }
+
+    // The reason of a request that failed, with how many times it went when
+    // more than once.
+    QString Motivo(const RespostaS3& r, int tentativas) const
+    {
+        const QString motivo = MotivoS3(p_, r);
+        return tentativas > 1 ? QStringLiteral("%1 (%2 tentativas)").arg(motivo).arg(tentativas) : motivo;
+    }
+
+    RespostaS3 EnviaTrechoUmaVez(QByteArray consulta, qint64 inicio, qint64 tamanho, const QByteArray& md5,
+                                 QList<QByteArray> cabecalhos)
+    {
+        if (md5.isEmpty() || !arquivo_.seek(inicio)) {
+            RespostaS3 falha;
+            falha.leituraFalhou = true;
+            return falha;
+        }
+        RequisicaoS3 q;
+        q.metodo = "PUT";
+        q.chaveObjeto = chave_;
+        q.consulta = std::move(consulta);
+        q.cabecalhos = std::move(cabecalhos);
+        q.cabecalhos << "Content-MD5: " + md5;
+        q.corpo = &arquivo_;
+        q.tamanhoCorpo = tamanho;
+        // The archive's bytes are vouched for by their MD5, which the server
+        // checks; a signed SHA-256 as well would read every byte once more here
+        // and once more on the server, for no copy any safer.
+        q.sha256Corpo = "UNSIGNED-PAYLOAD";
+        // A stretch sent again is not told twice: the bar waits where it was.
+        q.aoEnviar = [this, inicio](qint64 enviado) {
+            if (!p_.progresso || inicio + enviado <= maiorContado_)
+                return;
+            maiorContado_ = inicio + enviado;
+            p_.progresso(maiorContado_, total_);
+        };
+        return ExecutaS3(p_, q);
+    }
+
     // The parts already stored go with the upload: none is left billing the
     // customer.
     void Aborta(const QByteArray& uploadId)

@@ -1,6 +1,8 @@
 #include "apoio/Instalacao.h"
 
 #include "apoio/Arquivos.h"
+#include "configuracao/Cripto.h"
+#include "configuracao/SenhaGuardada.h"
 #include "plataforma/DataHora.h"
 
 #include <QDir>
@@ -13,6 +15,13 @@
 QString PastaGbakFalso() { return QStringLiteral(VAULTRUN_TESTS_DIR "/pares/gbak_falso"); }
 QString GbakFalso() { return PastaGbakFalso() + QStringLiteral("/gbak"); }
 QString ProgramaVaultrun() { return QStringLiteral(VAULTRUN_BUILD_DIR "/runner/Vaultrun"); }
+
+QByteArray SenhaGravada(const QByteArray& clara)
+{
+    const QByteArray embaralhada = Cripto("C", clara);
+    const QByteArray guardada = FormaGuardada(embaralhada);
+    return guardada == embaralhada ? guardada : '"' + guardada + '"';
+}
 
 Instalacao::Instalacao(const QString& pastaBase) : pasta(pastaBase + QLatin1Char('/'))
 {

@@ -12,6 +12,12 @@ QString GbakFalso();
 // The built runner program.
 QString ProgramaVaultrun();
 
+// A password's value as the settings tool writes it into CONFIG.ini:
+// scrambled, in double quotes when its escaped form needs them (the reader
+// drops them). Written out here, not by the tool's own writer, so that a fault
+// in that writer still shows.
+QByteArray SenhaGravada(const QByteArray& clara);
+
 // A runner installed into a scratch folder: the program and its CONFIG.ini.
 struct Instalacao {
     QString pasta;  // with a trailing '/'

@@ -9,8 +9,6 @@
 #include "Execucao.h"
 #include "NotificaEmail.h"
 #include "configuracao/Configuracao.h"
-#include "configuracao/Cripto.h"
-#include "configuracao/SenhaGuardada.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,14 +27,6 @@ const QString UsuarioEmail = QStringLiteral("backup@empresa.com.br");
 const QByteArray SenhaEmail = "se nha:1";
 const QString Destinatario = QStringLiteral("suporte@cliente.com.br");
 
-// The value as the settings tool writes it: a scrambled password that needs the
-// escaped form goes inside double quotes, which the reader drops.
-QByteArray Senha(const QByteArray& clara)
-{
-    const QByteArray embaralhada = Cripto("C", clara);
-    const QByteArray guardada = FormaGuardada(embaralhada);
-    return guardada == embaralhada ? guardada : '"' + guardada + '"';
-}
 
 // What a run's line must read: exactly, or up to a final '*'.
 void ConfereResultado(const QString& linha, const QString& esperado)
@@ -79,13 +69,13 @@ protected:
     static QByteArray ContaFtp(int porta, const QByteArray& senha = SenhaFtp)
     {
         return "FTPHost=127.0.0.1\r\nFTPPort=" + QByteArray::number(porta) + "\r\nFTPUser=" + UsuarioFtp.toUtf8()
-            + "\r\nFTPPass=" + Senha(senha) + "\r\nFTPDir=copias\r\nProvaRemota=0\r\n";
+            + "\r\nFTPPass=" + SenhaGravada(senha) + "\r\nFTPDir=copias\r\nProvaRemota=0\r\n";
     }
 
     static QByteArray ContaEmail(int porta)
     {
         return "EmailSMTP=127.0.0.1\r\nEmailPort=" + QByteArray::number(porta) + "\r\nEmailUser=" + UsuarioEmail.toUtf8()
-            + "\r\nEmailPass=" + Senha(SenhaEmail) + "\r\nEmailAute=1\r\nEmailFrom=" + UsuarioEmail.toUtf8()
+            + "\r\nEmailPass=" + SenhaGravada(SenhaEmail) + "\r\nEmailAute=1\r\nEmailFrom=" + UsuarioEmail.toUtf8()
             + "\r\nEmailDest=\"Suporte\" <" + Destinatario.toUtf8() + ">\r\nEmailAssu=Backup BASE\r\n";
     }
 

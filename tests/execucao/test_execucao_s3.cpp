@@ -7,8 +7,6 @@
 #include "apoio/ParS3.h"
 #include "apoio/Servidores.h"
 #include "NotificaMetricas.h"
-#include "configuracao/Cripto.h"
-#include "configuracao/SenhaGuardada.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -20,14 +18,6 @@ namespace {
 const QString UsuarioEmail = QStringLiteral("backup@empresa.com.br");
 const QByteArray SenhaEmail = "se nha:1";
 
-// The value as the settings tool writes it: a scrambled password that needs the
-// escaped form goes inside double quotes, which the reader drops.
-QByteArray Senha(const QByteArray& clara)
-{
-    const QByteArray embaralhada = Cripto("C", clara);
-    const QByteArray guardada = FormaGuardada(embaralhada);
-    return guardada == embaralhada ? guardada : '"' + guardada + '"';
-}
 
 class ExecucaoS3 : public ::testing::Test {
 protected:
@@ -49,7 +39,7 @@ protected:
     QByteArray ContaS3(const QByteArray& segredo) const
     {
         return "S3URL=" + UrlParS3().toUtf8() + "\r\nS3Bucket=" + bucket.toUtf8() + "\r\nS3Prefixo=loja/copias\r\nS3Chave="
-            + QByteArray(ChaveParS3) + "\r\nS3Segredo=" + Senha(segredo) + "\r\nMetricas=" + metricas.toUtf8() + "\r\n";
+            + QByteArray(ChaveParS3) + "\r\nS3Segredo=" + SenhaGravada(segredo) + "\r\nMetricas=" + metricas.toUtf8() + "\r\n";
     }
 
     QString Arquivo() const
@@ -100,7 +90,7 @@ TEST_F(ExecucaoS3, SegredoRecusadoFalhaEAvisoNomeiaOS3)
                                                    QStringLiteral("--senha"), QString::fromLatin1(SenhaEmail)});
     ASSERT_TRUE(smtp.ok()) << smtp.Erros().toStdString();
     const QByteArray email = "EmailSMTP=127.0.0.1\r\nEmailPort=" + QByteArray::number(smtp.porta()) + "\r\nEmailUser="
-        + UsuarioEmail.toUtf8() + "\r\nEmailPass=" + Senha(SenhaEmail) + "\r\nEmailAute=1\r\nEmailFrom=" + UsuarioEmail.toUtf8()
+        + UsuarioEmail.toUtf8() + "\r\nEmailPass=" + SenhaGravada(SenhaEmail) + "\r\nEmailAute=1\r\nEmailFrom=" + UsuarioEmail.toUtf8()
         + "\r\nEmailDest=suporte@cliente.com.br\r\nEmailAnexo=0\r\nEmailFalha=1\r\n";
     inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\n" + ContaS3("segredoErrado") + email));
     QByteArray saida;

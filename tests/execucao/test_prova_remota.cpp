@@ -8,8 +8,6 @@
 #include "apoio/Processos.h"
 #include "apoio/Servidores.h"
 #include "configuracao/Configuracao.h"
-#include "configuracao/Cripto.h"
-#include "configuracao/SenhaGuardada.h"
 #include "arquivos/Compacta.h"
 #include "destinos/DestinoFtp.h"
 #include "gbak/ComandoGbak.h"
@@ -30,13 +28,6 @@ namespace {
 const QString UsuarioFtp = QStringLiteral("copias");
 const QByteArray SenhaFtp = "se nha#1";
 
-// A password as the settings tool writes it (scrambled, quoted when escaped).
-QByteArray Senha(const QByteArray& clara)
-{
-    const QByteArray embaralhada = Cripto("C", clara);
-    const QByteArray guardada = FormaGuardada(embaralhada);
-    return guardada == embaralhada ? guardada : '"' + guardada + '"';
-}
 
 class ProvaRemota : public ::testing::Test {
 protected:
@@ -75,7 +66,7 @@ protected:
                           + (pastas.isEmpty() ? "Destino=" + destino.toLocal8Bit() + "\r\n" : pastas)
                           + "Copias=3\r\nServico=" + (servico ? "1" : "0") + "\r\nMetricas=" + metricas.toLocal8Bit()
                           + "\r\nFTPHost=127.0.0.1\r\nFTPPort=" + QByteArray::number(porta) + "\r\nFTPUser="
-                          + UsuarioFtp.toUtf8() + "\r\nFTPPass=" + Senha(SenhaFtp) + "\r\nFTPDir=copias\r\n" + demais);
+                          + UsuarioFtp.toUtf8() + "\r\nFTPPass=" + SenhaGravada(SenhaFtp) + "\r\nFTPDir=copias\r\n" + demais);
     }
 
     // One run: its exit code, its line (the last of the run log) and what it printed.
@@ -185,7 +176,7 @@ TEST_F(ProvaRemota, CopiaAlteradaNoServidorFalhaAProva)
         auto ftp = Ftp(c.alterada ? QStringList{QStringLiteral("--altera-byte")} : QStringList{});
         ASSERT_TRUE(ftp->ok());
         Configura(ftp->porta(), QByteArray("Restaura=") + (c.restaura ? "1" : "0") + "\r\n"
-                                    + (c.senhaZip.isEmpty() ? QByteArray() : "ZipSenha=" + Senha(c.senhaZip) + "\r\n"));
+                                    + (c.senhaZip.isEmpty() ? QByteArray() : "ZipSenha=" + SenhaGravada(c.senhaZip) + "\r\n"));
 
         const Execucao e = Executa();
         EXPECT_EQ(Buscas(*ftp), 1) << ftp->Erros().toStdString();
@@ -223,7 +214,7 @@ TEST_F(ProvaRemota, EmailNaoTemProva)
     auto ftp = Ftp();
     ASSERT_TRUE(ftp->ok() && smtp.ok());
     Configura(ftp->porta(), "Restaura=0\r\nEmailSMTP=127.0.0.1\r\nEmailPort=" + QByteArray::number(smtp.porta())
-                                + "\r\nEmailUser=" + usuario.toUtf8() + "\r\nEmailPass=" + Senha(senha)
+                                + "\r\nEmailUser=" + usuario.toUtf8() + "\r\nEmailPass=" + SenhaGravada(senha)
                                 + "\r\nEmailAute=1\r\nEmailFrom=" + usuario.toUtf8()
                                 + "\r\nEmailDest=suporte@cliente.com.br\r\nEmailAssu=Backup BASE\r\n");
     const Execucao e = Executa();
@@ -242,7 +233,7 @@ TEST_F(ProvaRemota, EnvioQueFalhouNaoEProvado)
     ASSERT_TRUE(ftp->ok());
     Configura(ftp->porta(), "Restaura=0\r\n");
     QByteArray config = LeArquivo(Config());
-    inst->GravaConfig(config.replace("FTPPass=" + Senha(SenhaFtp), "FTPPass=" + Senha("errada")));
+    inst->GravaConfig(config.replace("FTPPass=" + SenhaGravada(SenhaFtp), "FTPPass=" + SenhaGravada("errada")));
     const Execucao e = Executa();
     EXPECT_EQ(e.codigo, 1) << e.saida.constData();
     EXPECT_TRUE(e.linha.endsWith(QStringLiteral(" - FALHA - Local OK; FTP: Authentication failed."))) << e.linha.toStdString();

@@ -10,8 +10,6 @@
 #include "apoio/Processos.h"
 #include "apoio/Servidores.h"
 #include "apoio/Soquetes.h"
-#include "configuracao/Cripto.h"
-#include "configuracao/SenhaGuardada.h"
 #include "core/ExecucaoAgora.h"
 #include "janelas/PainelExecucao.h"
 #include "TravaExecucao.h"
@@ -281,11 +279,8 @@ TEST(ExecucaoAgoraResultado, CamposDoDesfechoDoFilho)
                                                              QStringLiteral("--codigo"), QStringLiteral("503")});
     ASSERT_TRUE(ftp.ok() && monitor.ok() && monitorRecusa.ok());
     const auto conta = [](int porta) {
-        // The password as the settings tool stores it.
-        const QByteArray embaralhada = Cripto("C", "senha1");
-        const QByteArray guardada = FormaGuardada(embaralhada);
         return "FTPHost=127.0.0.1\r\nFTPPort=" + QByteArray::number(porta) + "\r\nFTPUser=copias\r\nFTPPass="
-            + (guardada == embaralhada ? guardada : '"' + guardada + '"') + "\r\nFTPDir=copias\r\n";
+            + SenhaGravada("senha1") + "\r\nFTPDir=copias\r\n";
     };
     const auto aviso = [](int porta) { return "AvisoURL=http://127.0.0.1:" + QByteArray::number(porta) + "/ping\r\n"; };
 

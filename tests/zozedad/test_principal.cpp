@@ -8,6 +8,7 @@
 #include "Un_Principal.h"
 #include "Un_Recupera.h"
 #include "apoio/Arquivos.h"
+#include "apoio/Instalacao.h"
 #include "apoio/Processos.h"
 #include "apoio/Texto.h"
 #include "configuracao/Cripto.h"
@@ -85,14 +86,6 @@ QComboBox* Lista(const TFm_Principal& j, const char* chave)
     return lista;
 }
 QPushButton* Botao(const TFm_Principal& j, const char* nome) { return j.findChild<QPushButton*>(QLatin1String(nome)); }
-// A password's value as the settings tool writes it: scrambled, in quotes when
-// its escaped form needs them.
-QByteArray SenhaGravada(const QByteArray& clara)
-{
-    const QByteArray embaralhada = Cripto("C", clara);
-    const QByteArray guardada = FormaGuardada(embaralhada);
-    return guardada == embaralhada ? guardada : '"' + guardada + '"';
-}
 
 // The second box of a password typed twice.
 QLineEdit* Confirmacao(const TFm_Principal& j, const char* chave)
