@@ -5,6 +5,8 @@
 #include "transferencias/ArmazemRemoto.h"
 #include "transferencias/Conexao.h"
 
+#include <algorithm>
+
 StatusCopia EnviaPorTransporte(const EnvioPorTransporte& e, const LeituraPorta& porta, SaidaProgresso& progresso,
                                const std::function<ResultadoTransferencia(std::function<void(qint64, qint64)>)>& transporte)
 {
@@ -21,19 +23,27 @@ StatusCopia EnviaPorTransporte(const EnvioPorTransporte& e, const LeituraPorta& 
 
 ListagemDestino ArquivosDoBancoNoArmazem(const ListagemRemota& listagem, const QString& nomeBanco)
 {
-    ListagemDestino lida{listagem.resultado, {}};
+    ListagemDestino lida{listagem.resultado, {}, {}};
     if (!listagem.resultado.ok)
         return lida;
     QStringList nomes;
     for (const ArquivoRemoto& a : listagem.arquivos)
-        nomes << a.nome;
+        if (!nomes.contains(a.nome))
+            nomes << a.nome;
+    // Each version of a name is a copy of its own, the newest stored first.
     for (const NomeArquivo& n : ArquivosDoBancoEm(nomes, nomeBanco, Qt::CaseSensitive)) {
-        qint64 tamanho = -1;
+        QList<ArquivoNoDestino> versoes;
         for (const ArquivoRemoto& a : listagem.arquivos)
             if (a.nome == n.nome)
-                tamanho = a.tamanho;
-        lida.arquivos.append({n, tamanho});
+                versoes.append({n, a.tamanho, a.versao});
+        std::stable_sort(versoes.begin(), versoes.end(), [](const ArquivoNoDestino& a, const ArquivoNoDestino& b) {
+            return a.versao.gravadaEm > b.versao.gravadaEm;
+        });
+        lida.arquivos += versoes;
     }
+    for (const MarcaRemocao& m : listagem.marcas)
+        if (const auto lido = LeNomeArquivo(m.nome, nomeBanco, Qt::CaseSensitive); lido && !lido->parcial)
+            lida.marcas.append(m);
     return lida;
 }
 

@@ -28,29 +28,42 @@ struct StatusCopia {
 struct ArquivoNoDestino {
     NomeArquivo nome;
     qint64 tamanho = -1;  // -1 when the destination does not say
+    VersaoRemota versao;  // which stored version, where the destination keeps versions
+
+    // The copy as the destination's busca and apaga name it.
+    ArquivoRemoto remoto() const { return {nome.nome, tamanho, versao}; }
 };
 
 struct ListagemDestino {
     ResultadoTransferencia resultado;
-    QList<ArquivoNoDestino> arquivos;  // newest first (MaisNovoPrimeiro); no partial uploads
+    // Newest first (MaisNovoPrimeiro); no partial uploads. Where the destination
+    // keeps versions, each version of a name is one entry (newest version first).
+    QList<ArquivoNoDestino> arquivos;
+    QList<MarcaRemocao> marcas;  // delete markers over this database's archives
 };
 
 class Destino {
 public:
     virtual ~Destino() = default;
     virtual QString nome() const = 0;
+    // Which place exactly, as the settings say it now: the server and folder
+    // ("SFTP usuario@host:22/pasta"), the endpoint, bucket and folder. What a
+    // proof or a record of the copies written is kept under, so that a new
+    // server or bucket is a new place, not the old one's successor.
+    virtual QString identidade() = 0;
     // Sends `arquivo` (a path) and says how it went; never throws. Stage texts and
     // byte counts go to `progresso`. Where the destination keeps archives it
     // can list, the retention of its settings follows a verified send.
     virtual StatusCopia envia(const QString& arquivo, SaidaProgresso& progresso) = 0;
     // The archives of the database of the settings kept there.
     virtual ListagemDestino lista() = 0;
-    // Copies the archive `nome` (one lista gave) into the local file `destino`,
+    // Copies the archive `arquivo` (one lista gave: its name, and its version
+    // where the destination keeps versions) into the local file `destino`,
     // replaced only by a whole copy; `aoReceber` hears the bytes as they arrive.
-    virtual ResultadoTransferencia busca(const QString& nome, const QString& destino, const AoReceber& aoReceber) = 0;
-    // Deletes the archive `nome`. Only this database's archives are ever
+    virtual ResultadoTransferencia busca(const ArquivoRemoto& arquivo, const QString& destino, const AoReceber& aoReceber) = 0;
+    // Deletes the archive `arquivo`. Only this database's archives are ever
     // deleted: any other name is refused.
-    virtual ResultadoTransferencia apaga(const QString& nome) = 0;
+    virtual ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) = 0;
 };
 
 struct LeituraPorta;

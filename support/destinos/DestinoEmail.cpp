@@ -30,6 +30,11 @@ QString DestinoEmail::nome() const
     return QStringLiteral("Email");
 }
 
+QString DestinoEmail::identidade()
+{
+    return nome();
+}
+
 StatusCopia DestinoEmail::envia(const QString& arquivo, SaidaProgresso& progresso)
 {
     // Read as the send starts, like the FTP account: the settings may have been
@@ -55,15 +60,15 @@ ResultadoTransferencia NaoSeLeCaixaPostal()
 
 ListagemDestino DestinoEmail::lista()
 {
-    return {NaoSeLeCaixaPostal(), {}};
+    return {NaoSeLeCaixaPostal(), {}, {}};
 }
 
-ResultadoTransferencia DestinoEmail::busca(const QString&, const QString&, const AoReceber&)
+ResultadoTransferencia DestinoEmail::busca(const ArquivoRemoto&, const QString&, const AoReceber&)
 {
     return NaoSeLeCaixaPostal();
 }
 
-ResultadoTransferencia DestinoEmail::apaga(const QString&)
+ResultadoTransferencia DestinoEmail::apaga(const ArquivoRemoto&)
 {
     return NaoSeLeCaixaPostal();
 }

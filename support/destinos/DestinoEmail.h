@@ -15,12 +15,13 @@ public:
     explicit DestinoEmail(QString arquivoConfiguracao, TemposLimite tempos = {});
 
     QString nome() const override;
+    QString identidade() override;
     StatusCopia envia(const QString& arquivo, SaidaProgresso& progresso) override;
     // A mailbox is not readable over SMTP: none of these can be done, and each
     // says so (naoSuportado).
     ListagemDestino lista() override;
-    ResultadoTransferencia busca(const QString& nome, const QString& destino, const AoReceber& aoReceber) override;
-    ResultadoTransferencia apaga(const QString& nome) override;
+    ResultadoTransferencia busca(const ArquivoRemoto& arquivo, const QString& destino, const AoReceber& aoReceber) override;
+    ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) override;
 
 private:
     QString arquivoConfiguracao_;

@@ -81,6 +81,15 @@ StatusCopia DestinoFtp::envia(const QString& arquivo, SaidaProgresso& progresso)
                               });
 }
 
+QString DestinoFtp::identidade()
+{
+    const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
+    const auto protocolo = LeProtocoloFtp(cfg.FTPProt);
+    return QStringLiteral("%1 %2@%3:%4/%5")
+        .arg(protocolo ? NomeProtocoloFtp(*protocolo) : cfg.FTPProt.trimmed(), cfg.FTPUser.trimmed(),
+             cfg.FTPHost.trimmed().toLower(), QString::number(cfg.PortaFTP()), cfg.FTPDir.trimmed());
+}
+
 DestinoFtp::Conta DestinoFtp::conta()
 {
     const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
@@ -99,26 +108,26 @@ ListagemDestino DestinoFtp::lista()
 {
     const Conta c = conta();
     if (!c.pedido)
-        return {ResultadoTransferencia::Falha(c.problema), {}};
+        return {ResultadoTransferencia::Falha(c.problema), {}, {}};
     return ArquivosDoBancoNoArmazem(ContaFtp(*c.pedido).lista(), c.nomeBanco);
 }
 
-ResultadoTransferencia DestinoFtp::busca(const QString& nome, const QString& destino, const AoReceber& aoReceber)
+ResultadoTransferencia DestinoFtp::busca(const ArquivoRemoto& arquivo, const QString& destino, const AoReceber& aoReceber)
 {
     const Conta c = conta();
     if (!c.pedido)
         return ResultadoTransferencia::Falha(c.problema);
-    if (const QString recusa = RecusaNomeAlheio(nome, c.nomeBanco); !recusa.isEmpty())
+    if (const QString recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
         return ResultadoTransferencia::Falha(recusa);
-    return ContaFtp(*c.pedido).busca(nome, destino, aoReceber);
+    return ContaFtp(*c.pedido).busca(arquivo, destino, aoReceber);
 }
 
-ResultadoTransferencia DestinoFtp::apaga(const QString& nome)
+ResultadoTransferencia DestinoFtp::apaga(const ArquivoRemoto& arquivo)
 {
     const Conta c = conta();
     if (!c.pedido)
         return ResultadoTransferencia::Falha(c.problema);
-    if (const QString recusa = RecusaNomeAlheio(nome, c.nomeBanco); !recusa.isEmpty())
+    if (const QString recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
         return ResultadoTransferencia::Falha(recusa);
-    return ContaFtp(*c.pedido).apaga(nome);
+    return ContaFtp(*c.pedido).apaga(arquivo);
 }

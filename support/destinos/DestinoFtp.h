@@ -18,10 +18,11 @@ public:
     explicit DestinoFtp(QString arquivoConfiguracao, TemposLimite tempos = {});
 
     QString nome() const override;
+    QString identidade() override;
     StatusCopia envia(const QString& arquivo, SaidaProgresso& progresso) override;
     ListagemDestino lista() override;
-    ResultadoTransferencia busca(const QString& nome, const QString& destino, const AoReceber& aoReceber) override;
-    ResultadoTransferencia apaga(const QString& nome) override;
+    ResultadoTransferencia busca(const ArquivoRemoto& arquivo, const QString& destino, const AoReceber& aoReceber) override;
+    ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) override;
 
 private:
     // The account as the settings say it now, or why they cannot say it.

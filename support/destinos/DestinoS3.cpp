@@ -70,6 +70,12 @@ StatusCopia DestinoS3::envia(const QString& arquivo, SaidaProgresso& progresso)
                               });
 }
 
+QString DestinoS3::identidade()
+{
+    const PedidoS3 p = PedidoS3De(LeConfiguracao(arquivoConfiguracao_), {});
+    return QStringLiteral("S3 %1 %2/%3").arg(p.url.toLower(), p.bucket, PrefixoDoBucket(p.prefixo));
+}
+
 DestinoS3::Conta DestinoS3::conta() const
 {
     const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
@@ -84,26 +90,26 @@ ListagemDestino DestinoS3::lista()
 {
     const Conta c = conta();
     if (!c.problema.isEmpty())
-        return {ResultadoTransferencia::Falha(c.problema), {}};
+        return {ResultadoTransferencia::Falha(c.problema), {}, {}};
     return ArquivosDoBancoNoArmazem(ContaS3(c.pedido).lista(), c.nomeBanco);
 }
 
-ResultadoTransferencia DestinoS3::busca(const QString& nome, const QString& destino, const AoReceber& aoReceber)
+ResultadoTransferencia DestinoS3::busca(const ArquivoRemoto& arquivo, const QString& destino, const AoReceber& aoReceber)
 {
     const Conta c = conta();
     if (!c.problema.isEmpty())
         return ResultadoTransferencia::Falha(c.problema);
-    if (const QString recusa = RecusaNomeAlheio(nome, c.nomeBanco); !recusa.isEmpty())
+    if (const QString recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
         return ResultadoTransferencia::Falha(recusa);
-    return ContaS3(c.pedido).busca(nome, destino, aoReceber);
+    return ContaS3(c.pedido).busca(arquivo, destino, aoReceber);
 }
 
-ResultadoTransferencia DestinoS3::apaga(const QString& nome)
+ResultadoTransferencia DestinoS3::apaga(const ArquivoRemoto& arquivo)
 {
     const Conta c = conta();
     if (!c.problema.isEmpty())
         return ResultadoTransferencia::Falha(c.problema);
-    if (const QString recusa = RecusaNomeAlheio(nome, c.nomeBanco); !recusa.isEmpty())
+    if (const QString recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
         return ResultadoTransferencia::Falha(recusa);
-    return ContaS3(c.pedido).apaga(nome);
+    return ContaS3(c.pedido).apaga(arquivo);
 }

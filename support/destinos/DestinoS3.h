@@ -22,10 +22,11 @@ public:
     explicit DestinoS3(QString arquivoConfiguracao, TemposLimite tempos = {});
 
     QString nome() const override;
+    QString identidade() override;
     StatusCopia envia(const QString& arquivo, SaidaProgresso& progresso) override;
     ListagemDestino lista() override;
-    ResultadoTransferencia busca(const QString& nome, const QString& destino, const AoReceber& aoReceber) override;
-    ResultadoTransferencia apaga(const QString& nome) override;
+    ResultadoTransferencia busca(const ArquivoRemoto& arquivo, const QString& destino, const AoReceber& aoReceber) override;
+    ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) override;
 
 private:
     // The account as the settings say it now, with the database it keeps

@@ -50,7 +50,7 @@ ResultadoPodaRemota PodaServidor(ArmazemRemoto& armazem, const RegraRetencao& re
     }
     QStringList falhas;
     for (const QString& nome : NomesAApagar(listagem.arquivos, regra)) {
-        const ResultadoTransferencia apagado = armazem.apaga(nome);
+        const ResultadoTransferencia apagado = armazem.apaga(PeloNome(nome));
         if (apagado.ok)
             r.apagados << nome;
         else if (apagado.bloqueado)

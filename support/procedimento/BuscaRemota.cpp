@@ -42,7 +42,7 @@ ArquivosVistos ArquivosNosDestinos(ListaDestinos& destinos)
             continue;
         }
         for (const ArquivoNoDestino& a : listagem.arquivos)
-            vistos.arquivos.append({destino->nome(), a.nome, a.tamanho});
+            vistos.arquivos.append({destino->nome(), a.nome, a.tamanho, a.versao});
     }
     Ordena(vistos.arquivos);
     return vistos;
@@ -55,7 +55,7 @@ ArquivosVistos ArquivosNaPasta(const QString& pasta, const QString& nomeBanco)
     const QDir dir(pasta);
     const QStringList nomes = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const NomeArquivo& n : ArquivosDoBancoEm(nomes, nomeBanco, CaixaDosNomesDeArquivo()))
-        vistos.arquivos.append({QString::fromLatin1(OrigemLocal), n, QFileInfo(dir.filePath(n.nome)).size()});
+        vistos.arquivos.append({QString::fromLatin1(OrigemLocal), n, QFileInfo(dir.filePath(n.nome)).size(), {}});
     return vistos;
 }
 
@@ -100,7 +100,7 @@ ArquivoBuscado BuscaEVerifica(ListaDestinos& destinos, const PedidoBusca& pedido
     {
         // The fetch writes through a temporary beside the file: it starts owner-only.
         ReservaSoDoDono reserva(arquivo);
-        busca = destino->busca(escolhido.nome.nome, arquivo,
+        busca = destino->busca({escolhido.nome.nome, escolhido.tamanho, escolhido.versao}, arquivo,
                                BytesRecebidos(progresso, std::max<qint64>(escolhido.tamanho, 0)));
         if (busca.ok)
             reserva.mantem();

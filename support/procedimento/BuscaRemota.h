@@ -22,6 +22,7 @@ struct ArquivoVisto {
     QString origem;  // the destination's nome() ("FTP"), or OrigemLocal
     NomeArquivo nome;
     qint64 tamanho = -1;  // -1 when the place does not say
+    VersaoRemota versao;  // which stored version, where the destination keeps versions
 };
 
 // A place that should have listed its archives and could not.

@@ -78,7 +78,7 @@ ResultadoProva ProvaCopiaRemota(const PedidoProva& p)
 
     p.progresso.bytes(0, qMax<qint64>(maisNovo.tamanho, 0));
     if (const ResultadoTransferencia busca =
-            p.destino.busca(arquivo, zip, BytesRecebidos(p.progresso, qMax<qint64>(maisNovo.tamanho, 0)));
+            p.destino.busca(maisNovo.remoto(), zip, BytesRecebidos(p.progresso, qMax<qint64>(maisNovo.tamanho, 0)));
         !busca.ok)
         return Falha(busca.motivo.isEmpty() ? QStringLiteral("%1 não pôde ser trazido").arg(arquivo) : busca.motivo);
     const qint64 tamanho = QFileInfo(zip).size();

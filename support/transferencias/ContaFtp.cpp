@@ -85,14 +85,15 @@ ListagemRemota ContaFtp::lista()
         for (const ArquivoRemoto& a : std::as_const(listagem.arquivos))
             repetido = repetido || a.nome == nome;
         if (!repetido)
-            listagem.arquivos.append({nome, TamanhoNaListagem(longa, nome)});
+            listagem.arquivos.append({nome, TamanhoNaListagem(longa, nome), {}});
     }
     listagem.resultado = ResultadoTransferencia::Sucesso();
     return listagem;
 }
 
-ResultadoTransferencia ContaFtp::busca(const QString& nome, const QString& destino, const AoReceber& aoReceber)
+ResultadoTransferencia ContaFtp::busca(const ArquivoRemoto& remoto, const QString& destino, const AoReceber& aoReceber)
 {
+    const QString& nome = remoto.nome;
     const Abertura a = Abre(pedido_);
     if (!a.base)
         return ResultadoTransferencia::Falha(a.erro);
@@ -122,8 +123,9 @@ ResultadoTransferencia ContaFtp::busca(const QString& nome, const QString& desti
     return ResultadoTransferencia::Sucesso();
 }
 
-ResultadoTransferencia ContaFtp::apaga(const QString& nome)
+ResultadoTransferencia ContaFtp::apaga(const ArquivoRemoto& remoto)
 {
+    const QString& nome = remoto.nome;
     const Abertura a = Abre(pedido_);
     if (!a.base)
         return ResultadoTransferencia::Falha(a.erro);

@@ -14,8 +14,8 @@ public:
     // sizes of its files when a long listing says them. Fails with the server's
     // reply, unprefixed.
     ListagemRemota lista() override;
-    ResultadoTransferencia busca(const QString& nome, const QString& destino, const AoReceber& aoReceber) override;
-    ResultadoTransferencia apaga(const QString& nome) override;
+    ResultadoTransferencia busca(const ArquivoRemoto& arquivo, const QString& destino, const AoReceber& aoReceber) override;
+    ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) override;
 
 private:
     PedidoFtp pedido_;

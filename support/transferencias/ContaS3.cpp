@@ -42,7 +42,7 @@ Pagina LePagina(const QByteArray& xml, const QString& prefixo)
         else if (leitor.isEndElement() && leitor.name() == QLatin1String("Contents") && chave.startsWith(prefixo)) {
             const QString nome = chave.mid(prefixo.size());
             if (!nome.isEmpty())
-                p.arquivos.append({nome, tamanho});
+                p.arquivos.append({nome, tamanho, {}});
         }
     }
     if (!truncada)
@@ -83,8 +83,9 @@ ListagemRemota ContaS3::lista()
     return listagem;
 }
 
-ResultadoTransferencia ContaS3::busca(const QString& nome, const QString& destino, const AoReceber& aoReceber)
+ResultadoTransferencia ContaS3::busca(const ArquivoRemoto& remoto, const QString& destino, const AoReceber& aoReceber)
 {
+    const QString& nome = remoto.nome;
     // The local file is replaced only by a whole copy.
     QSaveFile arquivo(destino);
     if (!arquivo.open(QIODevice::WriteOnly))
@@ -115,8 +116,9 @@ ResultadoTransferencia ContaS3::busca(const QString& nome, const QString& destin
     return ResultadoTransferencia::Sucesso();
 }
 
-ResultadoTransferencia ContaS3::apaga(const QString& nome)
+ResultadoTransferencia ContaS3::apaga(const ArquivoRemoto& remoto)
 {
+    const QString& nome = remoto.nome;
     const QString chave = ChaveDoObjeto(pedido_, nome);
     RequisicaoS3 consulta;
     consulta.metodo = "HEAD";

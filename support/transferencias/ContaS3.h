@@ -12,11 +12,11 @@ public:
     // The objects directly inside the folder (not those of its subfolders), by
     // their names within it, with their sizes; every page of the listing.
     ListagemRemota lista() override;
-    ResultadoTransferencia busca(const QString& nome, const QString& destino, const AoReceber& aoReceber) override;
+    ResultadoTransferencia busca(const ArquivoRemoto& arquivo, const QString& destino, const AoReceber& aoReceber) override;
     // Deletes the object's current version itself (a bucket that keeps versions
     // would otherwise only hide it behind a delete marker). A version the server
     // keeps locked is left: the answer is Bloqueado, with its date.
-    ResultadoTransferencia apaga(const QString& nome) override;
+    ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) override;
 
 private:
     PedidoS3 pedido_;

@@ -40,7 +40,7 @@ ProvaS3 ProvaContaS3(const PedidoS3& pedido)
     leitura.chaveObjeto = envio.chaveObjeto;
     leitura.saida = &saida;
     const RespostaS3 lida = ExecutaS3(pedido, leitura);
-    const ResultadoTransferencia apagado = ContaS3(pedido).apaga(nome);
+    const ResultadoTransferencia apagado = ContaS3(pedido).apaga(PeloNome(nome));
     if (!lida.ok()) {
         prova.resultado = ResultadoTransferencia::Falha(QStringLiteral("o arquivo de teste não pôde ser lido de volta: ") + MotivoS3(pedido, lida));
         return prova;

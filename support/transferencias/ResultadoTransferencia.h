@@ -1,6 +1,7 @@
 #pragma once
 // What a transfer did, as data: the run log line, the notices and the windows
 // build their texts from these fields, never by reading a text back.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -18,11 +19,17 @@ struct ResultadoTransferencia {
     // Lock, a retention date not yet reached): the file stays and is no failure of
     // the retention that asked; `motivo` says until when when the server tells.
     bool bloqueado = false;
+    // What the server stored, where it tells: the version id of an upload to a
+    // bucket that keeps versions (x-amz-version-id), and its ETag. A record of
+    // what this program wrote, against which a later listing shows what it did
+    // not write.
+    QString versao;
+    QByteArray etag;
 
-    static ResultadoTransferencia Sucesso() { return {true, {}, {}, false, false}; }
-    static ResultadoTransferencia Falha(QString motivo) { return {false, std::move(motivo), {}, false, false}; }
-    static ResultadoTransferencia NaoSuportado(QString motivo) { return {false, std::move(motivo), {}, true, false}; }
-    static ResultadoTransferencia Bloqueado(QString motivo) { return {false, std::move(motivo), {}, false, true}; }
+    static ResultadoTransferencia Sucesso() { return {true, {}, {}, false, false, {}, {}}; }
+    static ResultadoTransferencia Falha(QString motivo) { return {false, std::move(motivo), {}, false, false, {}, {}}; }
+    static ResultadoTransferencia NaoSuportado(QString motivo) { return {false, std::move(motivo), {}, true, false, {}, {}}; }
+    static ResultadoTransferencia Bloqueado(QString motivo) { return {false, std::move(motivo), {}, false, true, {}, {}}; }
 };
 
 // A destination's part of the run log line, without the leading "; ":

@@ -496,8 +496,8 @@ TEST_P(ContratoDestino, ListaBuscaEApagaOsArquivosDoBanco)
     if (!GetParam().guardados) {
         const ListagemDestino lista = destino->lista();
         for (const ResultadoTransferencia& r :
-             {lista.resultado, destino->busca(QStringLiteral("DADOS-01-12-2024-0300.bkp.zip"), local, {}),
-              destino->apaga(QStringLiteral("DADOS-01-12-2024-0300.bkp.zip"))}) {
+             {lista.resultado, destino->busca(PeloNome(QStringLiteral("DADOS-01-12-2024-0300.bkp.zip")), local, {}),
+              destino->apaga(PeloNome(QStringLiteral("DADOS-01-12-2024-0300.bkp.zip")))}) {
             EXPECT_FALSE(r.ok);
             EXPECT_TRUE(r.naoSuportado);
             EXPECT_FALSE(r.motivo.isEmpty());
@@ -547,7 +547,7 @@ TEST_P(ContratoDestino, ListaBuscaEApagaOsArquivosDoBanco)
     // Fetched byte for byte over what the local file held, the bytes told as
     // they came, up to the whole file.
     QList<qint64> recebidos;
-    const ResultadoTransferencia buscado = destino->busca(doBanco[2], local, [&](qint64 n) { recebidos << n; });
+    const ResultadoTransferencia buscado = destino->busca(PeloNome(doBanco[2]), local, [&](qint64 n) { recebidos << n; });
     ASSERT_TRUE(buscado.ok) << buscado.motivo.toStdString();
     EXPECT_TRUE(LeArquivo(local) == conteudo.left(3000));
     ASSERT_FALSE(recebidos.isEmpty());
@@ -560,7 +560,7 @@ TEST_P(ContratoDestino, ListaBuscaEApagaOsArquivosDoBanco)
     for (const QString& n : {QStringLiteral("DADOS-01-01-2019-0000.bkp.zip"), QStringLiteral("notas.txt"),
                              QStringLiteral("OUTRO-01-01-2030-0000.bkp.zip"), QStringLiteral("../DADOS-01-06-2024-0100.bkp.zip")}) {
         SCOPED_TRACE(n.toStdString());
-        const ResultadoTransferencia r = destino->busca(n, local, {});
+        const ResultadoTransferencia r = destino->busca(PeloNome(n), local, {});
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.naoSuportado);
         EXPECT_FALSE(r.motivo.isEmpty());
@@ -569,13 +569,13 @@ TEST_P(ContratoDestino, ListaBuscaEApagaOsArquivosDoBanco)
 
     // Deleted: the archive goes, nothing else; another database's name is
     // refused and stays.
-    const ResultadoTransferencia apagado = destino->apaga(doBanco[0]);
+    const ResultadoTransferencia apagado = destino->apaga(PeloNome(doBanco[0]));
     ASSERT_TRUE(apagado.ok) << apagado.motivo.toStdString();
     EXPECT_FALSE(NomesGuardados(pasta).contains(doBanco[0]));
     for (const QString& n : {QStringLiteral("OUTRO-01-01-2030-0000.bkp.zip"), QStringLiteral("notas.txt"),
                              QStringLiteral("DADOS-02-01-2030-0000.bkp.zip.parcial")}) {
         SCOPED_TRACE(n.toStdString());
-        const ResultadoTransferencia r = destino->apaga(n);
+        const ResultadoTransferencia r = destino->apaga(PeloNome(n));
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.motivo.isEmpty());
     }

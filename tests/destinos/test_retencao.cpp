@@ -13,7 +13,7 @@ QList<ArquivoRemoto> Pasta(const QStringList& nomes)
 {
     QList<ArquivoRemoto> arquivos;
     for (const QString& n : nomes)
-        arquivos.append({n, 1});
+        arquivos.append({n, 1, {}});
     return arquivos;
 }
 
@@ -115,10 +115,11 @@ public:
     QStringList recusados;   // answered Falha
     QStringList apagados;
 
-    ListagemRemota lista() override { return {ResultadoTransferencia::Sucesso(), Pasta(arquivos)}; }
-    ResultadoTransferencia busca(const QString&, const QString&, const AoReceber&) override { return ResultadoTransferencia::Falha(QStringLiteral("não usado")); }
-    ResultadoTransferencia apaga(const QString& nome) override
+    ListagemRemota lista() override { return {ResultadoTransferencia::Sucesso(), Pasta(arquivos), {}}; }
+    ResultadoTransferencia busca(const ArquivoRemoto&, const QString&, const AoReceber&) override { return ResultadoTransferencia::Falha(QStringLiteral("não usado")); }
+    ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) override
     {
+        const QString& nome = arquivo.nome;
         if (bloqueados.contains(nome))
             return ResultadoTransferencia::Bloqueado(QStringLiteral("bloqueado até 01-01-2030"));
         if (recusados.contains(nome))

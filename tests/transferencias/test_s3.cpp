@@ -148,10 +148,10 @@ TEST_F(S3, BucketPeloNomeDoHost)
     EXPECT_EQ(lista.arquivos.first().nome, QStringLiteral("DADOS-01-12-2026-0300.bkp.zip"));
     EXPECT_EQ(lista.arquivos.first().tamanho, bytes.size());
     const QString buscado = pasta + QStringLiteral("/buscado.zip");
-    const ResultadoTransferencia busca = conta.busca(QStringLiteral("DADOS-01-12-2026-0300.bkp.zip"), buscado, {});
+    const ResultadoTransferencia busca = conta.busca(PeloNome(QStringLiteral("DADOS-01-12-2026-0300.bkp.zip")), buscado, {});
     ASSERT_TRUE(busca.ok) << busca.motivo.toStdString();
     EXPECT_TRUE(LeArquivo(buscado) == bytes);
-    const ResultadoTransferencia apagado = conta.apaga(QStringLiteral("DADOS-01-12-2026-0300.bkp.zip"));
+    const ResultadoTransferencia apagado = conta.apaga(PeloNome(QStringLiteral("DADOS-01-12-2026-0300.bkp.zip")));
     ASSERT_TRUE(apagado.ok) << apagado.motivo.toStdString();
     EXPECT_EQ(ChavesS3(bucket), QStringList{});
 }
@@ -351,7 +351,7 @@ TEST_F(S3, ArquivoBloqueadoSobreviveAoDelete)
         const RespostaCurlS3 apagado = CurlS3(QStringLiteral("DELETE"), QLatin1Char('/') + bucket + QLatin1Char('/') + nome
                                                                            + QStringLiteral("?versionId=") + versao);
         EXPECT_EQ(apagado.status, 403) << apagado.corpo.constData();
-        const ResultadoTransferencia recusa = ContaS3(p).apaga(nome);
+        const ResultadoTransferencia recusa = ContaS3(p).apaga(PeloNome(nome));
         EXPECT_FALSE(recusa.ok);
         EXPECT_TRUE(recusa.bloqueado) << recusa.motivo.toStdString();
         EXPECT_TRUE(recusa.motivo.contains(ate.toString(QStringLiteral("dd/MM/yyyy")))) << recusa.motivo.toStdString();
