@@ -443,6 +443,20 @@ TEST_F(S3, TestarNuvemDizSeOBucketTemBloqueio)
         }
         EXPECT_EQ(ChavesS3(bucket), QStringList{}) << "nothing left in the bucket";
     }
+
+    // A bucket name that would lead the request into a real bucket is refused
+    // by the settings' own rule before any request.
+    const QString bucket = Bucket();
+    Configuracao cfg;
+    cfg.S3URL = UrlParS3();
+    cfg.S3Bucket = QStringLiteral("../") + bucket;
+    cfg.S3Chave = QLatin1String(ChaveParS3);
+    cfg.S3Segredo = SegredoParS3;
+    const RespostaTeste r = nuvem->testa(cfg);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.texto, QStringLiteral("Falha na conexão S3: o nome do bucket \"../%1\" não pode ter \"/\": a pasta dentro dele vai em "
+                                      "\"Pasta no bucket\" (S3Prefixo).")
+                           .arg(bucket));
 }
 
 // After a verified upload the destination keeps the newest FTPCopias archives of
