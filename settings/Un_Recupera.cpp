@@ -9,6 +9,7 @@
 #include "janelas/TFilenameEdit.h"
 #include "janelas/TeclaEnter.h"
 #include "nucleo/Trabalho.h"
+#include "plataforma/ErroPadrao.h"
 #include "plataforma/TextoLocal.h"
 #include "progresso/SaidaProgresso.h"
 
@@ -303,6 +304,17 @@ void TFm_Recupera::IniciaRestauracao(const PedidoRestauracao& pedidoFormulario, 
             Ocupa(false);
             if (fim.erro)
                 std::rethrow_exception(fim.erro);
+            if (fim.valor->sinal != 0) {
+                // The program was asked to end: it does, now that the restore
+                // has undone its work, saying how it stands on standard error.
+                EscreveLinhaNoErroPadrao(QStringLiteral("Zozedad: ")
+                                         + (fim.valor->restaurado ? QStringLiteral("[ Backup Restaurado. ]") : fim.valor->motivo));
+                for (const QString& nota : fim.valor->notas)
+                    EscreveLinhaNoErroPadrao(QStringLiteral("Zozedad: ") + nota);
+                emit restauracaoTerminada();
+                QCoreApplication::exit(1);
+                return;
+            }
             MostraDesfecho(*fim.valor);
             emit restauracaoTerminada();
         });
