@@ -10,6 +10,7 @@
 #include "plataforma/Plataforma.h"
 #include "plataforma/Terminal.h"
 #include "plataforma/TextoLocal.h"
+#include "procedimento/RestauracaoInterrompida.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -237,6 +238,14 @@ int Testa(const QString& arquivo, const QString& qual)
     return resposta.ok ? 0 : 1;
 }
 
+// Said on standard error, and the verb goes on: a sentence that could not be
+// put right tells exactly what to do.
+void AvisaRestauracaoInterrompida(const RecuperacaoRestauracao& r)
+{
+    if (!r.texto.isEmpty())
+        EscreveNoErroPadrao(QStringLiteral("Zozedad: ") + r.texto + QLatin1Char('\n'));
+}
+
 }  // namespace
 
 std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
@@ -254,6 +263,9 @@ std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
         Escreve(stdout, QStringLiteral("Zozedad ") + VersaoDoPrograma() + QLatin1Char('\n'));
         return 0;
     }
+    // A restore killed half way is put right first, whatever this call is for:
+    // a database must not stay shut down until someone restores again.
+    AvisaRestauracaoInterrompida(RecuperaRestauracaoInterrompida(PastaPrograma(), arquivo));
 
     const QCommandLineOption definir(QStringLiteral("definir"), {}, QStringLiteral("CHAVE"));
     const QCommandLineOption mostrar(QStringLiteral("mostrar"));

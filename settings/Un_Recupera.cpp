@@ -9,6 +9,7 @@
 #include "janelas/TFilenameEdit.h"
 #include "janelas/TeclaEnter.h"
 #include "nucleo/Trabalho.h"
+#include "plataforma/ErroPadrao.h"
 #include "plataforma/TextoLocal.h"
 #include "progresso/SaidaProgresso.h"
 
@@ -321,6 +322,17 @@ void TFm_Recupera::IniciaRestauracao(const PedidoRestauracao& pedidoFormulario, 
                 std::rethrow_exception(fim.erro);
             ResultadoRestauracao resultado = *fim.valor;
             resultado.notas += notasDaBusca;
+            if (resultado.sinal != 0) {
+                // The program was asked to end: it does, now that the restore
+                // has undone its work, saying how it stands on standard error.
+                EscreveLinhaNoErroPadrao(QStringLiteral("Zozedad: ")
+                                         + (resultado.restaurado ? QStringLiteral("[ Backup Restaurado. ]") : resultado.motivo));
+                for (const QString& nota : resultado.notas)
+                    EscreveLinhaNoErroPadrao(QStringLiteral("Zozedad: ") + nota);
+                emit restauracaoTerminada();
+                QCoreApplication::exit(1);
+                return;
+            }
             MostraDesfecho(resultado);
             emit restauracaoTerminada();
         });

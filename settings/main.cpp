@@ -1,8 +1,14 @@
 #include "LinhaDeComando.h"
 #include "TraducaoQt.h"
 #include "Un_Principal.h"
+#include "configuracao/Configuracao.h"
+#include "janelas/Confirma.h"
 #include "janelas/RelatorioFalha.h"
+#include "nucleo/Trabalho.h"
 #include "plataforma/Display.h"
+#include "plataforma/ErroPadrao.h"
+#include "plataforma/Plataforma.h"
+#include "procedimento/RestauracaoInterrompida.h"
 
 #include <QIcon>
 
@@ -25,5 +31,18 @@ int main(int argc, char** argv)
 
     TFm_Principal Fm_Principal;
     Fm_Principal.show();
+    // A restore killed half way is put right first, on a worker (putting the
+    // copy back is a whole restore), and told when it is done.
+    IniciaTrabalho(
+        &Fm_Principal,
+        [pasta = PastaPrograma(), arquivo = ArquivoConfiguracao()] { return RecuperaRestauracaoInterrompida(pasta, arquivo); },
+        [](FimTrabalho<RecuperacaoRestauracao> fim) {
+            if (fim.erro)
+                std::rethrow_exception(fim.erro);
+            if (fim.valor->texto.isEmpty())
+                return;
+            EscreveLinhaNoErroPadrao(QStringLiteral("Zozedad: ") + fim.valor->texto);
+            Confirma(fim.valor->texto, QStringLiteral("&Ok"), QString());
+        });
     return app.exec();
 }

@@ -46,6 +46,8 @@ QString TextoResultado(const Desfecho& d)
     for (const StatusAviso& s : d.avisos)
         if (const QString aviso = TextoAviso(s); !aviso.isEmpty())
             avisos += QStringLiteral("; ") + aviso;
+    if (!d.restauracaoInterrompida.isEmpty())
+        avisos += QStringLiteral("; ") + d.restauracaoInterrompida;
     if (!d.falhou())
         // Here the copies read newest first (e-mail before FTP), as the line has
         // always been written; a failure lists them in the order they were sent.

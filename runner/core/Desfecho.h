@@ -35,6 +35,9 @@ struct Desfecho {
     // A notifier could not do its part (the run log could not be written): the
     // verdict stands, but the exit code says failure.
     bool notificacaoFalhou = false;
+    // What the run found of a restore that did not end and put right before its
+    // backup ("restauração interrompida encontrada: ..."); empty when nothing.
+    QString restauracaoInterrompida;
 
     bool falhou() const;
     int codigoSaida() const { return falhou() || notificacaoFalhou ? 1 : 0; }
@@ -46,7 +49,7 @@ struct Desfecho {
 //   " - FALHA - " + (the sentence, or "Local OK") + "; <copy>" in sending order
 //       + "; <proof>" each
 // either followed by "; " + TextoAviso for each of the notifiers' own statuses
-// that has a text.
+// that has a text, then "; " + the restore put right, when there was one.
 QString TextoResultado(const Desfecho& d);
 
 // The text of the failure alert.

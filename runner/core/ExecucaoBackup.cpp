@@ -10,6 +10,7 @@
 #include "procedimento/BackupBase.h"
 #include "procedimento/PapeisPastas.h"
 #include "procedimento/ProvasRemotas.h"
+#include "procedimento/RestauracaoInterrompida.h"
 #include "nucleo/Erro.h"
 #include "progresso/SaidaProgresso.h"
 
@@ -96,6 +97,15 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
         morta.mensagem = TextoExecucaoInterrompida(*interrompida);
         NotificaEscritores(p.notificadores, morta);
         d.notificacaoFalhou = morta.notificacaoFalhou;
+    }
+
+    // A restore killed half way is put right before anything is backed up.
+    const RestauracaoAntesDoBackup restauracao = RecuperaAntesDoBackup(p.pastaPrograma, p.arquivoConfig, cfg.Host + cfg.Origem);
+    d.restauracaoInterrompida = restauracao.nota;
+    if (!restauracao.impede.isEmpty()) {
+        d.tipo = TipoDesfecho::Verificacao;
+        d.mensagem = restauracao.impede;
+        return Conclui(p, &trava, d);
     }
 
     if (const QString problema = VerificaConfiguracao(cfg); !problema.isEmpty()) {

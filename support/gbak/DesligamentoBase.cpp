@@ -1,6 +1,10 @@
 #include "gbak/DesligamentoBase.h"
 
 #include "gbak/FerramentasFirebird.h"
+#include "plataforma/TextoLocal.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -42,4 +46,46 @@ EstadoBase ReligaBase(const QString& gfix, const QString& isql, const QByteArray
     if (conexao.ok)
         return EstadoBase{true, {}};
     return EstadoBase{false, online.ok ? conexao.motivo : online.motivo};
+}
+
+namespace {
+
+// Firebird's own message for a database that refuses connections because it is
+// shut down, a line of its own: "database /dados/BASE.FDB shutdown", after
+// gbak's "gbak: ERROR:" where gbak prints it. The whole line, so that no name a
+// verbose report lists (a table "DATABASE SHUTDOWN") passes for it.
+bool PalavrasDeDesligada(const QByteArray& texto)
+{
+    static const QRegularExpression desligada(
+        QStringLiteral("^[ \\t]*(?:gbak:[ \\t]*)?(?:ERROR[ \\t]*:[ \\t]*)?database[ \\t]+\\S.*[ \\t]shutdown[ \\t]*\\r?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    return desligada.match(DeTextoLocal(texto)).hasMatch();
+}
+
+// The header's attributes line ("Attributes\t\tforce write, full shutdown").
+bool CabecalhoDizDesligada(const QString& fbstat, const QString& arquivo)
+{
+    if (fbstat.isEmpty() || arquivo.isEmpty() || !QFileInfo(arquivo).isFile())
+        return false;
+    const SaidaFerramenta s = RodaFerramenta(fbstat, {QStringLiteral("-h"), arquivo}, {});
+    if (!s.ok)
+        return false;
+    for (const QByteArray& linha : s.saida.split('\n')) {
+        const QByteArray limpa = linha.trimmed();
+        if (limpa.startsWith("Attributes") && limpa.contains("shutdown"))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool BaseDesligada(const QByteArray& saidaDaFerramenta, const QString& fbstat, const QString& arquivoLocal)
+{
+    return PalavrasDeDesligada(saidaDaFerramenta) || CabecalhoDizDesligada(fbstat, arquivoLocal);
+}
+
+QString TextoBaseDesligada(const QString& alvo)
+{
+    return QStringLiteral("a base está desligada (shutdown); para religar: gfix -online %1").arg(alvo);
 }

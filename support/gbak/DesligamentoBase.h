@@ -33,3 +33,14 @@ EstadoBase FechaBaseLivre(const QString& gfix, const QByteArray& senha, const QS
 // line already (gbak's new file) is on line: gfix then refuses, and the
 // connection is the answer.
 EstadoBase ReligaBase(const QString& gfix, const QString& isql, const QByteArray& senha, const QString& alvo);
+
+// A database someone left shut down, told apart from any other failure: by the
+// words of the tool the server refused ("database ... shutdown", as gbak and
+// isql print it) or, where the file is on this machine and may be read here,
+// by its header (fbstat -h: "Attributes ... full shutdown"). `fbstat` or
+// `arquivoLocal` may be empty: then only the words count.
+bool BaseDesligada(const QByteArray& saidaDaFerramenta, const QString& fbstat, const QString& arquivoLocal);
+
+// What the operator reads about it, with the command that ends it:
+// "a base está desligada (shutdown); para religar: gfix -online <alvo>".
+QString TextoBaseDesligada(const QString& alvo);

@@ -38,6 +38,11 @@ QString ProgramaIsql(const QString& gbak)
 
 QString ProgramaGfix(const QString& gbak) { return FerramentaAoLadoDoGbak(gbak, {QStringLiteral("gfix")}); }
 
+QString ProgramaFbstat(const QString& gbak)
+{
+    return FerramentaAoLadoDoGbak(gbak, {QStringLiteral("fbstat"), QStringLiteral("gstat")});
+}
+
 SaidaFerramenta RodaFerramenta(const QString& programa, const QStringList& argumentos, const QByteArray& senha,
                                const std::optional<QByteArray>& entrada)
 {

@@ -15,6 +15,9 @@ QString FerramentaAoLadoDoGbak(const QString& gbak, const QStringList& nomes);
 
 QString ProgramaIsql(const QString& gbak);
 QString ProgramaGfix(const QString& gbak);
+// The header reader that works on the file itself: Debian names it fbstat,
+// Firebird's own packages gstat.
+QString ProgramaFbstat(const QString& gbak);
 
 // What one run of a tool came to.
 struct SaidaFerramenta {

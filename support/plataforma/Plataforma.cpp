@@ -1,5 +1,7 @@
 #include "plataforma/Plataforma.h"
 
+#include "plataforma/Interrupcao.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +17,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
 #endif
 
 QChar SeparadorPasta() { return QDir::separator(); }
@@ -80,6 +85,9 @@ QString LocalizaPrograma(const QString& nome)
 }
 
 namespace {
+// How long a wait that may be cut short by a signal goes before it looks again.
+constexpr qint64 EsperaEntreOlhadas = 200;
+
 // Appends what was read and drops the oldest bytes past the limit; up to the
 // next line start when one is near, so the kept text begins with a whole line.
 void GuardaFinal(QByteArray& guardado, const QByteArray& lido)
@@ -135,15 +143,32 @@ ResultadoProcesso RodaProcesso(const PedidoProcesso& pedido)
     if (!pedido.leSaida)
         processo.setStandardOutputFile(QProcess::nullDevice());
     const bool comLimite = pedido.limiteMs >= 0;
+    const bool capturando = InterrupcaoCapturada();
+    if (EsperaDeveParar()) {
+        resultado.codigo = ProcessoInterrompido;
+        resultado.interrompido = true;
+        return resultado;
+    }
 #ifndef Q_OS_WIN
     // Runs in the child between fork and exec: only the child's mask changes.
     // A run with a time limit gets a process group of its own, so that all of it
-    // can be stopped; one without keeps the caller's, and a Ctrl-C at the
-    // terminal reaches it as before.
-    processo.setChildProcessModifier([comLimite] {
+    // can be stopped; so does one started while this program catches the
+    // signals that end it, which then reach this program only. Any other keeps
+    // the caller's group, and a Ctrl-C at the terminal reaches it as before.
+    const pid_t pai = ::getpid();
+    processo.setChildProcessModifier([comLimite, capturando, pai] {
         ::umask(077);
-        if (comLimite)
+        if (comLimite || capturando)
             EntraEmGrupoProprio();
+#ifdef Q_OS_LINUX
+        // Killed when the thread that started it ends: see RodaProcesso. A
+        // parent gone before the call left the child to init already.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != pai)
+            ::_exit(127);
+#else
+        Q_UNUSED(pai);
+#endif
     });
 #endif
     if (pedido.leSaida && pedido.juntaErros) {
@@ -171,6 +196,18 @@ ResultadoProcesso RodaProcesso(const PedidoProcesso& pedido)
     qint64 proximoSegundo = 1000;
     while (processo.state() != QProcess::NotRunning) {
         qint64 espera = pedido.aCadaSegundo ? qBound<qint64>(qint64(1), proximoSegundo - relogio.elapsed(), qint64(1000)) : -1;
+        if (EsperaDeveParar()) {
+            ParaProcessoEGrupo(processo);
+            resultado.interrompido = true;
+            resultado.codigo = ProcessoInterrompido;
+            if (drenaErros)
+                GuardaFinal(resultado.erros, processo.readAllStandardError());
+            return resultado;
+        }
+        // The signal is a flag, looked at between short waits: nothing can wake
+        // QProcess's own wait for it.
+        if (capturando)
+            espera = espera < 0 ? EsperaEntreOlhadas : qMin(espera, EsperaEntreOlhadas);
         if (comLimite) {
             const qint64 resta = pedido.limiteMs - relogio.elapsed();
             if (resta <= 0) {

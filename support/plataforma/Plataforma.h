@@ -72,9 +72,12 @@ struct PedidoProcesso {
 
 struct ResultadoProcesso {
     // Its exit code, ProcessoNaoIniciado, or ProcessoInterrompido (crashed,
-    // killed, or stopped at the time limit).
+    // killed, stopped at the time limit or for a signal this program got).
     int codigo = ProcessoNaoIniciado;
     bool esgotouTempo = false;
+    // Stopped (or never started) because this program was asked to end while
+    // the wait was one that may be cut short (plataforma/Interrupcao).
+    bool interrompido = false;
     QByteArray saida;
     QByteArray erros;
 };
@@ -91,6 +94,16 @@ void ParaProcessoEGrupo(QProcess& processo, int esperaMs = -1);
 
 // Runs a program to its end (or its time limit) and waits for it: the one way
 // either program starts another and waits for it.
+//
+// The child dies with this program: on Linux it is sent SIGKILL when the thread
+// that started it ends (PR_SET_PDEATHSIG), which is this program's death, since
+// this call waits on that same thread for the child's end and no thread ends
+// while its child runs (worker threads, std::async's included, call this and
+// return only after it). A gbak left running after a killed restore would go on
+// writing a scratch database beside the live one. A child started while this
+// program catches the signals that end it (plataforma/Interrupcao) or with a
+// time limit gets a process group of its own; inside an EsperaInterrompivel on
+// this thread, a signal recorded stops it with its group.
 ResultadoProcesso RodaProcesso(const PedidoProcesso& pedido);
 
 // Starts `programa` with `argumentos` directly (never through a shell), with

@@ -7,6 +7,7 @@
 #include "arquivos/Sobras.h"
 #include "configuracao/Configuracao.h"
 #include "configuracao/IniFile.h"
+#include "gbak/DesligamentoBase.h"
 #include "gbak/ExecutaGbak.h"
 #include "gbak/FimDoRelatorio.h"
 #include "gbak/RelatorioGbak.h"
@@ -32,6 +33,15 @@ void MoveArquivo(const QString& origem, const QString& destino)
 {
     CopiaArquivo(origem, destino);
     QFile::remove(origem);
+}
+
+// gbak's reason; for a database someone left shut down, the sentence that says
+// so and how to bring it back, which gbak's words do not.
+QString MotivoDoBackup(const QByteArray& relatorio, const QByteArray& erros, int saida, const QString& alvo)
+{
+    if (BaseDesligada(relatorio + '\n' + erros, {}, {}))
+        return TextoBaseDesligada(alvo);
+    return MotivoDaFalha(relatorio, erros, saida);
 }
 
 QString TextoDoErro(const std::exception& e)
@@ -87,7 +97,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
     if (!QFileInfo(backupObservado).isFile()) {
         // A report that may be missing: empty then.
         r.relatorioBackup = LeRelatorio(relatorio).value_or(QByteArray());
-        QString motivo = MotivoDaFalha(r.relatorioBackup, backup.erros, backup.saida);
+        QString motivo = MotivoDoBackup(r.relatorioBackup, backup.erros, backup.saida, p.host + p.origem);
         if (motivo.isEmpty())
             motivo = NaoApareceu(QStringLiteral("o backup"), backupObservado);
         QFile::remove(relatorio);
@@ -102,7 +112,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
         if (RelatorioTemErro(r.relatorioBackup)) {
             // Backup and report stay in the watch folder for inspection.
             return falha(ComMotivo(QStringLiteral("Detectado erro no registro da cópia."),
-                                   MotivoDaFalha(r.relatorioBackup, backup.erros, backup.saida)));
+                                   MotivoDoBackup(r.relatorioBackup, backup.erros, backup.saida, p.host + p.origem)));
         }
         // A gbak that crashed or was killed leaves a report with no error in it
         // and a truncated backup: its own exit code is the only witness, and

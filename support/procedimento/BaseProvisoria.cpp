@@ -2,6 +2,7 @@
 
 #include "gbak/DesligamentoBase.h"
 #include "gbak/FerramentasFirebird.h"
+#include "procedimento/GuardaRestauracao.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,8 +42,8 @@ QString RemoveProvisorio(const PedidoRestauracao& p, const QString& provisorio, 
         .arg(p.host + provisorio, erro);
 }
 
-bool TrocaPelaProvisoria(const PedidoRestauracao& p, const FerramentasDaBase& s, const QString& banco,
-                         const QString& provisorio, bool local, bool desligada)
+bool TrocaPelaProvisoria(const PedidoRestauracao& p, GuardaRestauracao& guarda, const FerramentasDaBase& s,
+                         const QString& banco, const QString& provisorio, bool local, bool desligada)
 {
     const QFileInfo atual(banco);
     if (!local || !atual.isAbsolute() || atual.isSymLink() || !QFileInfo(provisorio).isFile())
@@ -50,21 +51,22 @@ bool TrocaPelaProvisoria(const PedidoRestauracao& p, const FerramentasDaBase& s,
     const bool existe = atual.exists();
     if (existe && !atual.isFile())
         return false;
-    bool fechadaAqui = false;
-    if (existe && !desligada) {
-        if (!FechaBaseLivre(s.gfix, p.senha, s.alvo).ok) {
-            // Someone connected, or no gfix: whatever gfix did is undone, and
-            // gbak decides, as it does for a server elsewhere.
-            ReligaBase(s.gfix, s.isql, p.senha, s.alvo);
-            return false;
-        }
-        fechadaAqui = true;
+    const bool fecha = existe && !desligada;
+    if (!guarda.trocando(fecha).isEmpty())
+        return false;  // gbak's way asks for the journal too, and says why
+    if (fecha && !FechaBaseLivre(s.gfix, p.senha, s.alvo).ok) {
+        // Someone connected, or no gfix: whatever gfix did is undone, and
+        // gbak decides, as it does for a server elsewhere.
+        guarda.religaAgora();
+        return false;
     }
     // rename() replaces the old file in one step: at no moment is there no
     // database at the path, nor half of one.
-    if (::rename(QFile::encodeName(provisorio).constData(), QFile::encodeName(banco).constData()) == 0)
-        return true;  // the new file is on line: it was never shut down
-    if (fechadaAqui)
-        ReligaBase(s.gfix, s.isql, p.senha, s.alvo);
+    if (::rename(QFile::encodeName(provisorio).constData(), QFile::encodeName(banco).constData()) == 0) {
+        guarda.trocou();  // the new file is on line: it was never shut down
+        return true;
+    }
+    if (fecha)
+        guarda.religaAgora();
     return false;
 }

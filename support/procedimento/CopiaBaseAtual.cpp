@@ -3,6 +3,8 @@
 #include "arquivos/NomeArquivo.h"
 #include "configuracao/Configuracao.h"
 #include "gbak/ComandoGbak.h"
+#include "gbak/DesligamentoBase.h"
+#include "gbak/FerramentasFirebird.h"
 #include "plataforma/Plataforma.h"
 #include "procedimento/CopiasAnteriores.h"
 
@@ -36,7 +38,8 @@ QString ReservaCopia(const QString& pasta, const QString& banco, QString& erro)
 
 }  // namespace
 
-CopiaAnterior CopiaBaseAtual(const PedidoRestauracao& p, const QString& banco, bool local)
+CopiaAnterior CopiaBaseAtual(const PedidoRestauracao& p, const QString& banco, bool local,
+                             const std::function<void(const QString&)>& reservada)
 {
     CopiaAnterior c;
     const QString alvo = p.host + banco;
@@ -72,6 +75,8 @@ CopiaAnterior CopiaBaseAtual(const PedidoRestauracao& p, const QString& banco, b
     const QString copia = ReservaCopia(pasta, banco, erro);
     if (copia.isEmpty())
         return falha(erro);
+    if (reservada)
+        reservada(copia);
 
     const QString relatorio = RelatorioCopiaAnterior(p);
     const ServidorGbak servidor{ProgramaGbak(p.gbak), p.senha, p.host, false};
@@ -85,6 +90,13 @@ CopiaAnterior CopiaBaseAtual(const PedidoRestauracao& p, const QString& banco, b
         }
         c.relatorio = e.relatorio;
         c.motivo = e.motivo;
+        // Shut down and left so (by hand, or by a restore that was killed):
+        // said as such, with the command that ends it, rather than as a copy
+        // that failed for no reason the operator can act on.
+        if (BaseDesligada(e.relatorio, ProgramaFbstat(ProgramaGbak(p.gbak)), local && caminho ? banco : QString())) {
+            c.desligada = true;
+            c.motivo = TextoBaseDesligada(alvo);
+        }
         return c;
     }
     RestringeAoDono(copia);

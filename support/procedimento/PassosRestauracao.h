@@ -10,6 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class GuardaRestauracao;
+
 // Quotes typed around a path are dropped.
 QString SemAspas(QString texto);
 
@@ -52,12 +56,17 @@ struct CopiaAnterior {
     QString nota;          // what the operator reads when ok
     QByteArray relatorio;  // on failure
     QString motivo;
+    // On failure: the database is shut down (someone left it so), which is why
+    // gbak could not read it; `motivo` then says how to bring it back.
+    bool desligada = false;
 };
 
 // The database as it stands, backed up before it is replaced. gbak runs as a
 // client (no service manager): the copy is written here, by this process, even
-// when the server is another machine.
-CopiaAnterior CopiaBaseAtual(const PedidoRestauracao& p, const QString& banco, bool local);
+// when the server is another machine. `reservada` is told the copy's name as
+// soon as the file exists, before gbak writes it.
+CopiaAnterior CopiaBaseAtual(const PedidoRestauracao& p, const QString& banco, bool local,
+                             const std::function<void(const QString&)>& reservada);
 
 // The tools that take the database off line and bring it back, beside gbak.
 struct FerramentasDaBase {
@@ -80,5 +89,6 @@ QString RemoveProvisorio(const PedidoRestauracao& p, const QString& provisorio, 
 // closed to connections (shut down for the operator, or closed here when nobody
 // is connected), so that no connection and no cache of the server keeps the
 // file that goes. False when the database is as it was, for gbak to replace.
-bool TrocaPelaProvisoria(const PedidoRestauracao& p, const FerramentasDaBase& s, const QString& banco,
-                         const QString& provisorio, bool local, bool desligada);
+// The guard is told before the database is closed or renamed.
+bool TrocaPelaProvisoria(const PedidoRestauracao& p, GuardaRestauracao& guarda, const FerramentasDaBase& s,
+                         const QString& banco, const QString& provisorio, bool local, bool desligada);

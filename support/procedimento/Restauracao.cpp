@@ -5,7 +5,9 @@
 #include "gbak/ConexoesAtivas.h"
 #include "gbak/DesligamentoBase.h"
 #include "gbak/FerramentasFirebird.h"
+#include "plataforma/Interrupcao.h"
 #include "plataforma/Plataforma.h"
+#include "procedimento/GuardaRestauracao.h"
 #include "procedimento/PassosRestauracao.h"
 
 #include <QDir>
@@ -131,6 +133,122 @@ bool PodeSubstituir(const PedidoRestauracao& p, const FerramentasDaBase& s, bool
     return desligar;
 }
 
+// The program was asked to end (SIGTERM, SIGINT, SIGHUP) before a step that
+// changes the database: the restore stops there, and the guard undoes what it
+// did.
+bool Interrompida() { return SinalRecebido() != 0; }
+
+ResultadoRestauracao Interrupcao()
+{
+    const QString motivo = QStringLiteral("Restauração interrompida pelo sinal %1.").arg(NomeDoSinal(SinalRecebido()));
+    return ResultadoRestauracao{false, Linha(motivo), motivo, {}};
+}
+
+// The restore's steps, the guard told before each that changes anything; the
+// undoing is the guard's, after.
+ResultadoRestauracao Passos(const PedidoRestauracao& p, GuardaRestauracao& guarda, const FerramentasDaBase& servidor,
+                            const QString& banco, bool local)
+{
+    QString erro;
+    const QString backup = BackupDoPedido(p, SemAspas(p.backup), erro);
+    if (backup.isEmpty())
+        return Falha(erro);
+    if (Interrompida())
+        return Interrupcao();
+
+    // In use? Asked before any work, so that a "no" costs nothing.
+    Etapa(p, QStringLiteral("[ Verificando conexões ]"));
+    bool desligar = false;
+    {
+        const EsperaInterrompivel podeParar;
+        if (!PodeSubstituir(p, servidor, desligar))
+            return Interrompida() ? Interrupcao() : Cancelada();
+    }
+
+    // The proof: the existing database is not touched until the backup has been
+    // restored in full somewhere else. The way back, the database as it
+    // stands, is copied meanwhile: the two gbak runs read different files and
+    // write different files, and the restore waits for the longer one only.
+    // No copy, no restore. The copy is taken before any shutdown: gbak cannot
+    // read a database that is shut down. Both stages are told before both
+    // start; the window keeps showing the proof, the one that decides. Either
+    // may be stopped half way by a signal: neither touches the database.
+    const QString provisorio = BancoProvisorio(banco);
+    if (const QString recusa = guarda.provando(provisorio); !recusa.isEmpty())
+        return Falha(recusa);
+    Etapa(p, QStringLiteral("[ Copiando a base atual ]"));
+    Etapa(p, QStringLiteral("[ Validando backup ]"));
+    std::future<CopiaAnterior> copiando = std::async(std::launch::async, [&p, &banco, local, &guarda] {
+        const EsperaInterrompivel podeParar;
+        return CopiaBaseAtual(p, banco, local, [&guarda](const QString& copia) { guarda.copiaReservada(copia); });
+    });
+    ExecucaoJulgada prova;
+    {
+        const EsperaInterrompivel podeParar;
+        prova = ExecutaRestauracao(p, backup, provisorio);
+    }
+    const CopiaAnterior copia = copiando.get();
+    if (Interrompida())
+        return Interrupcao();
+    if (!prova.ok) {
+        // gbak leaves what it restored before it stopped; the copy (and its
+        // report) is of a database that stays as it is.
+        return ResultadoRestauracao{
+            false,
+            prova.relatorio
+                + Linha(QStringLiteral("O backup não pôde ser restaurado: a base de dados existente não foi alterada.")),
+            prova.motivo,
+            {}};
+    }
+    if (!copia.ok) {
+        // A database shut down is said so, with the way to bring it back; it is
+        // no copy that failed.
+        const QString linha = copia.desligada
+            ? copia.motivo + QStringLiteral(": a base de dados existente não foi alterada.")
+            : QStringLiteral("A base atual não pôde ser copiada antes da restauração: a base de dados existente não "
+                             "foi alterada.");
+        return ResultadoRestauracao{false, copia.relatorio + Linha(linha), copia.motivo, {}};
+    }
+
+    // Someone may have connected while the backup was proved.
+    {
+        const EsperaInterrompivel podeParar;
+        if (!PodeSubstituir(p, servidor, desligar))
+            return Interrompida() ? Interrupcao() : Cancelada();
+    }
+    if (desligar) {
+        Etapa(p, QStringLiteral("[ Desligando a base ]"));
+        if (const QString falha = guarda.desliga(); !falha.isEmpty()) {
+            if (Interrompida())
+                return Interrupcao();
+            // Whatever gfix managed before it failed is undone by the guard; the
+            // database was not touched, so the copy of it is no way back from
+            // anything.
+            const QString motivo = QStringLiteral("A base não pôde ser desligada para a restauração: %1").arg(falha);
+            return ResultadoRestauracao{false, Linha(motivo) + Linha(QStringLiteral("A base de dados existente não foi alterada.")),
+                                        motivo, {}};
+        }
+    }
+    if (Interrompida())
+        return Interrupcao();
+
+    // From here on the restore goes to its end: a swap is one rename, and gbak
+    // restoring over the database is left to finish (or to fail and be put
+    // right by the copy), never stopped half way.
+    Etapa(p, QStringLiteral("[ Restaurando Base de Dados ]"));
+    QStringList notas{copia.nota};
+    if (p.trocaPelaProvisoria && TrocaPelaProvisoria(p, guarda, servidor, banco, provisorio, local, desligar)) {
+        // The database now is the file gbak restored and proved: its report
+        // is this restore's.
+        return ResultadoRestauracao{true, prova.relatorio + Linhas(notas), prova.motivo, notas};
+    }
+    if (const QString recusa = guarda.restaurandoPorCima(); !recusa.isEmpty())
+        return Falha(recusa);
+    const ExecucaoJulgada final = ExecutaRestauracao(p, backup, banco);
+    guarda.restauradaPorCima(final.ok);
+    return ResultadoRestauracao{final.ok, final.relatorio + Linhas(notas), final.motivo, notas};
+}
+
 }  // namespace
 
 ResultadoRestauracao Restaura(const PedidoRestauracao& p)
@@ -140,11 +258,13 @@ ResultadoRestauracao Restaura(const PedidoRestauracao& p)
     QFile::remove(RelatorioRestauracao(p));
     QFile::remove(RelatorioCopiaAnterior(p));
 
-    const QString backupDigitado = SemAspas(p.backup);
     const QString banco = SemAspas(p.banco);
     if (banco.trimmed().isEmpty())
         return Falha(QStringLiteral("Informe o nome da base de dados."));
 
+    // SIGTERM, SIGINT and SIGHUP end the restore cleanly, between its steps,
+    // rather than the program in the middle of one.
+    const CapturaInterrupcao captura;
     // The unpacked backup is a whole, uncompressed copy of the database: it does
     // not outlive the restore, however it ends.
     struct LimpaAoSair {
@@ -156,153 +276,22 @@ ResultadoRestauracao Restaura(const PedidoRestauracao& p)
         }
     } limpa{p.pastaPrograma.isEmpty() ? QString() : PastaRestaura(p)};
 
-    QString erro;
-    const QString backup = BackupDoPedido(p, backupDigitado, erro);
-    if (backup.isEmpty())
-        return Falha(erro);
-
     const FerramentasDaBase servidor{ProgramaIsql(ProgramaGbak(p.gbak)), ProgramaGfix(ProgramaGbak(p.gbak)), p.host + banco};
-    // In use? Asked before any work, so that a "no" costs nothing.
-    Etapa(p, QStringLiteral("[ Verificando conexões ]"));
-    bool desligar = false;
-    if (!PodeSubstituir(p, servidor, desligar))
-        return Cancelada();
-
-    // The proof: the existing database is not touched until the backup has been
-    // restored in full somewhere else. The way back, the database as it
-    // stands, is copied meanwhile: the two gbak runs read different files and
-    // write different files, and the restore waits for the longer one only.
-    // No copy, no restore. The copy is taken before any shutdown: gbak cannot
-    // read a database that is shut down. Both stages are told before both
-    // start; the window keeps showing the proof, the one that decides.
-    const QString provisorio = BancoProvisorio(banco);
     const bool local = ServidorLocal(p.host);
-    Etapa(p, QStringLiteral("[ Copiando a base atual ]"));
-    Etapa(p, QStringLiteral("[ Validando backup ]"));
-    std::future<CopiaAnterior> copiando = std::async(std::launch::async, [&p, &banco, local] {
-        return CopiaBaseAtual(p, banco, local);
-    });
-    const ExecucaoJulgada prova = ExecutaRestauracao(p, backup, provisorio);
-    const CopiaAnterior copia = copiando.get();
-    if (!prova.ok) {
-        // gbak leaves what it restored before it stopped; the copy (and its
-        // report) is of a database that stays as it is.
-        if (!copia.arquivo.isEmpty())
-            QFile::remove(copia.arquivo);
-        QFile::remove(RelatorioCopiaAnterior(p));
-        QStringList notas;
-        if (const QString nota = RemoveProvisorio(p, provisorio, local); !nota.isEmpty())
-            notas << nota;
-        return ResultadoRestauracao{
-            false,
-            prova.relatorio
-                + Linha(QStringLiteral("O backup não pôde ser restaurado: a base de dados existente não foi alterada."))
-                + Linhas(notas),
-            prova.motivo,
-            notas};
+    // Taken before the backup is unpacked: two restores at once would share the
+    // scratch folder.
+    GuardaRestauracao guarda(p, servidor, banco, local);
+    if (const QString recusa = guarda.inicia(); !recusa.isEmpty())
+        return Falha(recusa);
+    ResultadoRestauracao r = Passos(p, guarda, servidor, banco, local);
+    guarda.encerra(r);
+    r.sinal = SinalRecebido();
+    // The reason stays where the restore's report is read, also when the
+    // program ends with it.
+    if (r.sinal != 0 && !r.restaurado) {
+        QFile relatorio(RelatorioRestauracao(p));
+        if (relatorio.open(QIODevice::WriteOnly | QIODevice::Append))
+            relatorio.write(Linha(r.motivo) + Linhas(r.notas));
     }
-    if (!copia.ok) {
-        QStringList notas;
-        if (const QString nota = RemoveProvisorio(p, provisorio, local); !nota.isEmpty())
-            notas << nota;
-        return ResultadoRestauracao{
-            false,
-            copia.relatorio
-                + Linha(QStringLiteral("A base atual não pôde ser copiada antes da restauração: a base de dados "
-                                       "existente não foi alterada."))
-                + Linhas(notas),
-            copia.motivo,
-            notas};
-    }
-    QStringList notas{copia.nota};
-
-    // Someone may have connected while the backup was proved.
-    if (!PodeSubstituir(p, servidor, desligar)) {
-        // As it was: neither the scratch database nor a copy of a restore that
-        // did not happen stays.
-        if (!copia.arquivo.isEmpty())
-            QFile::remove(copia.arquivo);
-        const QString nota = RemoveProvisorio(p, provisorio, local);
-        return Cancelada(nota.isEmpty() ? QStringList() : QStringList{nota});
-    }
-    if (desligar) {
-        Etapa(p, QStringLiteral("[ Desligando a base ]"));
-        const EstadoBase desligada = DesligaBase(servidor.gfix, p.senha, servidor.alvo);
-        if (!desligada.ok) {
-            // Whatever gfix managed before it failed is undone; the database
-            // was not touched, so the copy of it is no way back from anything.
-            ReligaBase(servidor.gfix, servidor.isql, p.senha, servidor.alvo);
-            if (!copia.arquivo.isEmpty())
-                QFile::remove(copia.arquivo);
-            notas.clear();
-            if (const QString nota = RemoveProvisorio(p, provisorio, local); !nota.isEmpty())
-                notas << nota;
-            const QString motivo = QStringLiteral("A base não pôde ser desligada para a restauração: %1").arg(desligada.motivo);
-            return ResultadoRestauracao{
-                false,
-                Linha(motivo) + Linha(QStringLiteral("A base de dados existente não foi alterada.")) + Linhas(notas),
-                motivo, notas};
-        }
-    }
-
-    Etapa(p, QStringLiteral("[ Restaurando Base de Dados ]"));
-    ExecucaoJulgada final;
-    if (p.trocaPelaProvisoria && TrocaPelaProvisoria(p, servidor, banco, provisorio, local, desligar)) {
-        // The database now is the file gbak restored and proved: its report
-        // is this restore's.
-        final = prova;
-    } else {
-        final = ExecutaRestauracao(p, backup, banco);
-    }
-    QString motivo = final.motivo;
-    bool restaurado = final.ok;
-    // gbak drops the database before it writes the new one: a restore that
-    // fails over it (a full disk, the server stopping, a backup spoilt since it
-    // was proved) leaves it half written or gone. The copy taken a moment ago
-    // is put back at once, while no user can connect, rather than left for the
-    // operator to find.
-    bool reposta = false;
-    QString motivoReposicao;
-    if (!final.ok && !copia.arquivo.isEmpty()) {
-        Etapa(p, QStringLiteral("[ Repondo a base anterior ]"));
-        const ExecucaoJulgada volta = ExecutaRestauracao(p, copia.arquivo, banco);
-        reposta = volta.ok;
-        motivoReposicao = volta.motivo;
-    }
-    if (desligar) {
-        // Good or failed: a database left shut down stops every user.
-        Etapa(p, QStringLiteral("[ Religando a base ]"));
-        const EstadoBase religada = ReligaBase(servidor.gfix, servidor.isql, p.senha, servidor.alvo);
-        if (!religada.ok) {
-            const QString texto =
-                QStringLiteral("A base %1 não voltou a aceitar conexões (%2): religue-a com gfix -online.")
-                    .arg(servidor.alvo, religada.motivo);
-            notas << texto;
-            if (restaurado) {
-                restaurado = false;
-                motivo = texto;
-            }
-        }
-    }
-    // A restore that fails over the database (a full disk, the server stopping)
-    // can leave it half written: the copy taken before is the way back, and the
-    // backup itself can be restored again; the scratch database is neither.
-    if (reposta)
-        notas << QStringLiteral("A base de dados anterior foi reposta a partir de %1: ela está como estava antes "
-                                "da restauração.")
-                     .arg(QDir::toNativeSeparators(copia.arquivo));
-    else if (!final.ok)
-        notas << (motivoReposicao.isEmpty()
-                      ? QStringLiteral("A base de dados pode ter ficado incompleta: restaure a cópia da base anterior ou "
-                                       "tente este backup de novo.")
-                      : QStringLiteral("A base de dados pode ter ficado incompleta: restaure a cópia da base anterior ou "
-                                       "tente este backup de novo (a cópia não pôde ser reposta sozinha: %1).")
-                            .arg(motivoReposicao));
-    if (const QString nota = RemoveProvisorio(p, provisorio, local); !nota.isEmpty())
-        notas << nota;
-    // Each copy is the whole database: once the restore has been tried, only
-    // the newest few are kept, the one just made among them.
-    if (!copia.arquivo.isEmpty())
-        notas << MantemCopiasAnteriores(QFileInfo(copia.arquivo).absolutePath(), banco, p.copiasAnteriores).falhas;
-    return ResultadoRestauracao{restaurado, final.relatorio + Linhas(notas), motivo, notas};
+    return r;
 }

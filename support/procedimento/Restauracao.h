@@ -17,6 +17,11 @@
 // shut the database down for the restore; it is brought back on line after,
 // however the restore ended. Nothing of the restore's own is left behind: the
 // unpacked backup and the scratch database go, good or failed.
+//
+// One restore at a time per installation. A signal that asks the program to
+// end (SIGTERM, SIGINT, SIGHUP) ends the restore at its next step, undone as a
+// failure is; a restore killed outright is undone from its journal by the next
+// start of either program (procedimento/RestauracaoInterrompida).
 #include "arquivos/ArquivoZip.h"
 #include "gbak/ComandoGbak.h"
 #include "procedimento/CopiasAnteriores.h"
@@ -79,6 +84,11 @@ struct ResultadoRestauracao {
     // The operator chose to stop at a question: the database is as it was, and
     // `motivo` says so.
     bool cancelado = false;
+    // The program was asked to end while the restore ran (SIGTERM, SIGINT,
+    // SIGHUP): the restore stopped at its next step and undid what it had done
+    // (the database back on line, the old one or the whole restored one), and
+    // the program should now end. 0: no signal came.
+    int sinal = 0;
 };
 
 // The scratch database that proves the backup: beside the database.

@@ -112,6 +112,41 @@ bool ExecutaSql(const QString& banco, const QByteArray& sql)
     return ok;
 }
 
+namespace {
+
+bool Gfix(const QStringList& argumentos, const QString& banco)
+{
+    QByteArray saida;
+    const int rc = Executa(QStringLiteral("gfix"),
+                           argumentos
+                               + QStringList{QStringLiteral("-user"), QStringLiteral("sysdba"), QStringLiteral("-password"),
+                                             QStringLiteral("bluefjord"), QStringLiteral("localhost:") + banco},
+                           &saida);
+    if (rc != 0)
+        ADD_FAILURE() << "gfix " << argumentos.first().toStdString() << ": " << saida.constData();
+    return rc == 0;
+}
+
+}  // namespace
+
+bool DesligaAMao(const QString& banco)
+{
+    return Gfix({QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"), QStringLiteral("0")}, banco);
+}
+
+bool ReligaAMao(const QString& banco) { return Gfix({QStringLiteral("-online")}, banco); }
+
+bool DesligadaNoCabecalho(const QString& banco)
+{
+    QByteArray saida;
+    if (Executa(QStringLiteral("fbstat"), {QStringLiteral("-h"), banco}, &saida) != 0)
+        return false;
+    for (const QByteArray& linha : saida.split('\n'))
+        if (linha.trimmed().startsWith("Attributes") && linha.contains("shutdown"))
+            return true;
+    return false;
+}
+
 int TamanhoPagina(const QString& banco)
 {
     return ConsultaNumero(banco, "select 'P=' || mon$page_size from mon$database;\n", "P=");

@@ -37,6 +37,13 @@ int ContaClientes(const QString& banco);
 bool RestauraBackup(const QString& backup, const QString& banco);
 // Runs SQL on a database through isql; true on success.
 bool ExecutaSql(const QString& banco, const QByteArray& sql);
+// Shuts a database down by hand, as an administrator would (gfix -shut full
+// -force 0), or brings it back (gfix -online); true on success.
+bool DesligaAMao(const QString& banco);
+bool ReligaAMao(const QString& banco);
+// True when the database's header says it is shut down (fbstat -h, read from
+// the file itself: no connection needed, and none is refused).
+bool DesligadaNoCabecalho(const QString& banco);
 
 // A user's connection to a database, held open while it lives: isql started by
 // the test, reading its statements from a pipe the test keeps open. Connected

@@ -1,6 +1,9 @@
 #include "apoio/Processos.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QThread>
 
 int Executa(const QString& programa, const QStringList& argumentos, QByteArray* saida, const QByteArray& entrada,
             const QProcessEnvironment& ambiente)
@@ -18,4 +21,26 @@ int Executa(const QString& programa, const QStringList& argumentos, QByteArray* 
     if (saida)
         *saida = p.readAll();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+bool ProcessoAcabou(qint64 pid)
+{
+    QFile estado(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!estado.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray linha = estado.readAll();
+    const qsizetype fim = linha.lastIndexOf(')');
+    return fim >= 0 && linha.mid(fim + 2, 1) == "Z";
+}
+
+bool Aguarda(const std::function<bool()>& condicao, int limiteMs)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!condicao()) {
+        if (relogio.elapsed() > limiteMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
 }

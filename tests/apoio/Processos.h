@@ -5,10 +5,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Runs a program directly; returns its exit code (-1 when it did not start) and
 // fills its standard output and error.
 int Executa(const QString& programa, const QStringList& argumentos, QByteArray* saida = nullptr,
             const QByteArray& entrada = {}, const QProcessEnvironment& ambiente = QProcessEnvironment::systemEnvironment());
+
+// True once the process `pid` is gone, or only a zombie nobody has reaped yet.
+bool ProcessoAcabou(qint64 pid);
+
+// Polls `condicao` every 50 ms until it holds, at most `limiteMs`; true when it
+// did. For things outside the test's hands (a process at a stage, one gone).
+bool Aguarda(const std::function<bool()>& condicao, int limiteMs = 120000);
 
 // An environment variable set (or, without a value, removed) for one scope, for
 // the programs a test starts; the value it had before comes back at the end,

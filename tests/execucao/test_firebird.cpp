@@ -269,6 +269,36 @@ TEST_F(ExecucaoReal, FalhasDizemOMotivoDoGbak)
     }
 }
 
+// A database someone left shut down (gfix -shut full): the run's line says so,
+// with the command that brings it back, rather than gbak's bare words; with
+// and without the service manager.
+TEST_F(ExecucaoReal, BaseDesligadaDizComoReligar)
+{
+    const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
+    AbreParaServidor(destino);
+    ASSERT_TRUE(DesligaAMao(banco));
+    for (const bool servico : {true, false}) {
+        SCOPED_TRACE(servico ? "serviço" : "cliente");
+        const Instalacao inst(PastaTeste(dir, QStringLiteral("instalacao")));
+        QFile::remove(inst.pasta + QStringLiteral("registro.txt"));
+        inst.GravaConfig("[Sistema]\r\nGBAK=/usr/bin/gbak\r\nHost=localhost:\r\nOrigem=" + banco.toLocal8Bit()
+                         + "\r\nDestino=" + destino.toLocal8Bit() + "\r\nServico=" + (servico ? "1" : "0")
+                         + "\r\nAlerta=1\r\n");
+        QByteArray saida;
+        EXPECT_EQ(inst.Executa(Instalacao::ComEsperasCurtas(Instalacao::AmbienteSemDisplay()), &saida), 1) << saida.constData();
+        const QStringList linhas = inst.LinhasRegistro();
+        ASSERT_EQ(linhas.size(), 1);
+        EXPECT_TRUE(linhas.first().endsWith(
+            QStringLiteral(" - FALHA - Backup NÃO FOI realizado! a base está desligada (shutdown); para religar: gfix "
+                           "-online localhost:%1")
+                .arg(banco)))
+            << linhas.first().toStdString();
+        EXPECT_EQ(ConteudoPasta(destino), QStringList());
+    }
+    EXPECT_TRUE(DesligadaNoCabecalho(banco)) << "not the run's to bring back";
+    ASSERT_TRUE(ReligaAMao(banco));
+}
+
 // A Firebird 3 database of 8 KB pages in UTF8 with an index on a VARCHAR(400):
 // its keys do not fit the index of a 4 KB page, so only a restore that keeps the
 // page the backup carries proves it, with and without the service manager.

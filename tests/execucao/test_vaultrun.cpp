@@ -177,8 +177,9 @@ TEST_F(ExecucaoFalsa, FalhaDoGbakNoRegistro)
 
 // Leftovers of earlier runs of this database in Destino: a failed run keeps its
 // backup and report and removes nothing; a run killed during the test restore
-// leaves its backup, the scratch database and the archive still under its hidden
-// name; the next good run removes all of those and the ones planted from days
+// leaves its backup and the archive still under its hidden name (a scratch
+// database a power cut leaves is among those planted); the next good run
+// removes all of those and the ones planted from days
 // before, and keeps its own archive, the archives of earlier runs, other
 // databases' files, a user's own backup and a file newer than its start.
 TEST_F(ExecucaoFalsa, ExecucaoBoaApagaSobrasDasAnteriores)
@@ -231,24 +232,16 @@ TEST_F(ExecucaoFalsa, ExecucaoBoaApagaSobrasDasAnteriores)
     morta.kill();
     morta.waitForFinished();
     ASSERT_GT(ocultos().size(), ocultosAntes) << ConteudoPasta(destino).join(QLatin1Char(' ')).toStdString();
-    // gbak outlives the runner and finishes its restore: the scratch database and
-    // the report stay too.
+    // gbak dies with the runner (it was held back before it wrote anything):
+    // no scratch database of this run is written after it.
     const auto novos = [&] {
         QStringList lista = ConteudoPasta(destino);
         for (const QString& nome : antes)
             lista.removeOne(nome);
         return lista;
     };
-    const auto restauracaoTerminou = [&] {
-        for (const QString& nome : novos().filter(QStringLiteral(".log")))
-            if (LeArquivo(destino + nome).contains("going home"))
-                return true;
-        return false;
-    };
-    for (int i = 0; i < 200 && !restauracaoTerminou(); ++i)
-        QThread::msleep(50);
     const QStringList depoisDaMorte = novos();
-    EXPECT_EQ(depoisDaMorte.filter(QStringLiteral(".bkp.tst")).size(), 1) << depoisDaMorte.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(depoisDaMorte.filter(QStringLiteral(".bkp.tst")).isEmpty()) << depoisDaMorte.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(depoisDaMorte.filter(QRegularExpression(QStringLiteral("^[^.].*\\.zip$"))).isEmpty())
         << "the killed run made no archive: " << depoisDaMorte.join(QLatin1Char(' ')).toStdString();
 

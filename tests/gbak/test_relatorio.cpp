@@ -1,4 +1,5 @@
 // Judging gbak's reports by its own error lines.
+#include "gbak/DesligamentoBase.h"
 #include "gbak/RelatorioGbak.h"
 #include "plataforma/Plataforma.h"
 #include "plataforma/TextoLocal.h"
@@ -170,6 +171,30 @@ TEST(RelatorioGbak, TrechoGuardaAsLinhasDeErro)
         EXPECT_EQ(trecho, c.trecho) << c.caso;
         EXPECT_LE(trecho.size() - trecho.count("[...]"), c.maximo) << c.caso;
     }
+}
+
+// A database someone left shut down is told from every other refusal by
+// Firebird's own line for it, as gbak and isql print it; a name a verbose
+// report lists, or another failure that mentions a shutdown, is no such line.
+TEST(DesligamentoBase, SoALinhaDoFirebirdDizQueABaseEstaDesligada)
+{
+    const struct {
+        const char* texto;
+        bool desligada;
+    } casos[] = {
+        {"gbak: ERROR:database /dados/BASE.FDB shutdown\ngbak:Exiting before completion due to errors\n", true},
+        {"Statement failed, SQLSTATE = HY000\ndatabase /dados/com espaço/BASE.FDB shutdown\n", true},
+        {"gbak: ERROR:database localhost:/dados/BASE.FDB shutdown\r\n", true},
+        {"gbak:readied database /dados/BASE.FDB for backup\ngbak:writing data for table DATABASE_SHUTDOWN\n", false},
+        {"gbak:    writing column database shutdown reason\n", false},
+        {"gbak: ERROR:Your user name and password are not defined. Ask your database administrator\n", false},
+        {"gbak: ERROR:connection shutdown\n", false},
+        {"", false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(BaseDesligada(ParaTextoLocal(QString::fromUtf8(c.texto)), {}, {}), c.desligada) << c.texto;
+    EXPECT_EQ(TextoBaseDesligada(QStringLiteral("localhost:/dados/BASE.FDB")),
+              QStringLiteral("a base está desligada (shutdown); para religar: gfix -online localhost:/dados/BASE.FDB"));
 }
 
 }

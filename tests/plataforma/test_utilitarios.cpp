@@ -5,6 +5,7 @@
 #include "apoio/Processos.h"
 #include "apoio/Texto.h"
 #include "procedimento/PapeisPastas.h"
+#include "plataforma/Interrupcao.h"
 #include "plataforma/Plataforma.h"
 #include "nucleo/Esperas.h"
 #include "nucleo/Tempo.h"
@@ -20,6 +21,8 @@
 
 #include <csignal>
 #include <sys/types.h>
+#include <thread>
+#include <unistd.h>
 
 // A wait given in the environment replaces the program's own only when it is a
 // whole number of seconds from 1 up; anything else, 0 included (to libcurl: its
@@ -226,6 +229,56 @@ TEST(RodaProcesso, NoLimiteParaOGrupoInteiro)
     EXPECT_TRUE(acabou) << "o processo " << neto.constData() << " sobreviveu ao limite";
     if (!acabou)
         ::kill(pid_t(neto.trimmed().toInt()), SIGKILL);
+}
+
+// A signal the program catches for work that must not stop half way
+// (SIGTERM here) stops the child it waits for, with what the child started, only
+// where the wait was marked as one that may be cut short; once it came, such a
+// wait starts nothing, and a wait that is not marked (one that undoes) still
+// goes to its end.
+TEST(RodaProcesso, SinalParaSoAEsperaInterrompivel)
+{
+    QTemporaryDir dir;
+    const QString arquivoPid = dir.filePath(QStringLiteral("neto.pid"));
+    const CapturaInterrupcao captura;
+    std::thread quemMata([&arquivoPid] {
+        if (Aguarda([&arquivoPid] { return QFile::exists(arquivoPid); }))
+            ::kill(::getpid(), SIGTERM);
+    });
+    PedidoProcesso pedido;
+    pedido.programa = QStringLiteral("/bin/sh");
+    pedido.argumentos = {QStringLiteral("-c"),
+                         QStringLiteral("sleep 300 & echo $! > '%1.tmp'; mv '%1.tmp' '%1'; wait").arg(arquivoPid)};
+    ResultadoProcesso r;
+    {
+        const EsperaInterrompivel podeParar;
+        r = RodaProcesso(pedido);
+    }
+    quemMata.join();
+    EXPECT_TRUE(r.interrompido);
+    EXPECT_FALSE(r.esgotouTempo);
+    EXPECT_EQ(r.codigo, ProcessoInterrompido);
+    EXPECT_EQ(SinalRecebido(), SIGTERM);
+    EXPECT_EQ(NomeDoSinal(SinalRecebido()), QStringLiteral("SIGTERM"));
+    const qint64 neto = LeArquivo(arquivoPid).trimmed().toLongLong();
+    ASSERT_GT(neto, 0);
+    const bool acabou = Aguarda([neto] { return ProcessoAcabou(neto); }, 30000);
+    EXPECT_TRUE(acabou) << "the child's own child " << neto << " outlived it";
+    if (!acabou)
+        ::kill(pid_t(neto), SIGKILL);
+
+    PedidoProcesso rapido;
+    rapido.programa = QStringLiteral("/bin/sh");
+    rapido.argumentos = {QStringLiteral("-c"), QStringLiteral("exit 3")};
+    {
+        const EsperaInterrompivel podeParar;
+        const ResultadoProcesso nenhum = RodaProcesso(rapido);
+        EXPECT_TRUE(nenhum.interrompido);
+        EXPECT_EQ(nenhum.codigo, ProcessoInterrompido);
+    }
+    const ResultadoProcesso ateOFim = RodaProcesso(rapido);
+    EXPECT_FALSE(ateOFim.interrompido);
+    EXPECT_EQ(ateOFim.codigo, 3);
 }
 
 TEST(LocalizaPrograma, PastaAtualAntesDoPath)

@@ -7,8 +7,11 @@
 #include "apoio/Firebird.h"
 #include "apoio/Processos.h"
 #include "arquivos/Compacta.h"
+#include "configuracao/Configuracao.h"
 #include "plataforma/Plataforma.h"
+#include "procedimento/DiarioRestauracao.h"
 #include "procedimento/Restauracao.h"
+#include "procedimento/RestauracaoInterrompida.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,8 +19,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <QLockFile>
+
+#include <csignal>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -151,6 +159,21 @@ protected:
     {
         EXPECT_FALSE(QFile::exists(BancoProvisorio(banco))) << "scratch database left behind";
         EXPECT_EQ(ConteudoPasta(programa + QStringLiteral("Restaura")), QStringList()) << "unpacked backup left behind";
+        EXPECT_FALSE(QFile::exists(ArquivoDiarioRestauracao(programa))) << "journal of a restore that ended";
+        EXPECT_FALSE(QFile::exists(ArquivoTravaRestauracao(programa))) << "restore lock still held";
+    }
+
+    // The program folder's CONFIG.ini, holding the administrator's password.
+    void GravaSenha(const QByteArray& senha)
+    {
+        Configuracao c;
+        c.SYSDBAPass = senha;
+        GravaConfiguracao(programa + QStringLiteral("CONFIG.ini"), c);
+    }
+
+    QStringList CopiasDeSeguranca() const
+    {
+        return QDir(destino).entryList({QStringLiteral("BASE-antes-da-restauracao-*")}, QDir::Files);
     }
 };
 
@@ -447,6 +470,336 @@ TEST_F(Restauracao, CopiasAnterioresSoDoDonoEAsMaisNovas)
             EXPECT_EQ(LeArquivo(destino + QLatin1Char('/') + nome), nome.toUtf8());
         }
     }
+}
+
+// A signal that asks the program to end (a service manager's SIGTERM, a
+// terminal's SIGHUP or Ctrl-C) while the restore runs ends the restore at its
+// next step, not the program in the middle of one: whatever it had done is
+// undone (the database back on line, the scratch database and the copy of a
+// database that was never touched removed), the reason is said and kept in
+// restore.log. Once gbak restores over the database it is let finish: the
+// database is then the whole restored one, never half of one.
+TEST_F(Restauracao, SinalTerminaARestauracaoSemDeixarABaseDesligada)
+{
+    const struct {
+        const char* caso;
+        int sinal;
+        QString etapa;        // raised as this stage is told
+        bool usuario;         // a user connected: the restore shuts the database down
+        bool porCima;         // gbak restores over the database (no swap)
+        bool restaurado;
+    } casos[] = {
+        {"SIGTERM antes da prova", SIGTERM, QStringLiteral("[ Validando backup ]"), false, false, false},
+        {"SIGHUP ao desligar a base", SIGHUP, QStringLiteral("[ Desligando a base ]"), true, false, false},
+        {"SIGINT com o gbak sobre a base", SIGINT, EtapaFinal, true, true, true},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        NovaBase(++n);
+        etapas.clear();
+        const qsizetype copiasAntes = CopiasDeSeguranca().size();
+        std::unique_ptr<ConexaoAberta> usuario;
+        if (c.usuario) {
+            usuario = std::make_unique<ConexaoAberta>(banco);
+            ASSERT_TRUE(usuario->conectada());
+        }
+        PedidoRestauracao p = Pedido(Backup(true));
+        p.trocaPelaProvisoria = !c.porCima;
+        p.pergunta = [](const PerguntaRestauracao&) { return true; };
+        p.etapa = [this, &c](const QString& texto) {
+            etapas << texto;
+            if (texto == c.etapa)
+                std::raise(c.sinal);
+        };
+        const ResultadoRestauracao r = ::Restaura(p);
+        EXPECT_EQ(r.sinal, c.sinal);
+        EXPECT_EQ(r.restaurado, c.restaurado) << r.relatorio.constData();
+        EXPECT_TRUE(AceitaConexoes()) << "the database is back on line";
+        EXPECT_FALSE(DesligadaNoCabecalho(banco));
+        EXPECT_EQ(ContaClientes(banco), c.restaurado ? LinhasBackup : LinhasExistentes);
+        EXPECT_EQ(CopiasDeSeguranca().size(), copiasAntes + (c.restaurado ? 1 : 0)) << "a copy only of a database replaced";
+        ConfereNadaFicou();
+        if (!c.restaurado) {
+            const QString motivo = QStringLiteral("Restauração interrompida pelo sinal %1.")
+                                       .arg(QLatin1String(c.sinal == SIGTERM ? "SIGTERM" : "SIGHUP"));
+            EXPECT_EQ(r.motivo, motivo);
+            EXPECT_TRUE(QString::fromUtf8(LeArquivo(programa + QStringLiteral("restore.log"))).contains(motivo))
+                << LeArquivo(programa + QStringLiteral("restore.log")).constData();
+            EXPECT_FALSE(etapas.contains(EtapaFinal)) << "stopped before the database was replaced";
+        }
+    }
+    // Caught only while a restore runs: the program's own handling is back.
+    struct sigaction agora {};
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &agora), 0);
+    EXPECT_EQ(agora.sa_handler, SIG_DFL);
+}
+
+// A signal while gbak proves the backup stops that gbak at once (it and
+// whatever it started), rather than waiting for a proof that may take hours:
+// the stand-in holds the proof back until it is killed, and is gone after.
+TEST_F(Restauracao, SinalParaOGbakQueProva)
+{
+    const QString marca = dir.filePath(QStringLiteral("gbak.pid"));
+    const Variavel lentas("FERRAMENTAS_LENTAS", "prova");
+    const Variavel pid("FERRAMENTAS_PID", QFile::encodeName(marca));
+    PedidoRestauracao p = Pedido(Backup());
+    p.gbak = QStringLiteral(VAULTRUN_TESTS_DIR "/pares/ferramentas_lentas/gbak");
+    std::thread quemMata([&marca] {
+        if (Aguarda([&marca] { return QFile::exists(marca); }))
+            ::kill(::getpid(), SIGTERM);
+    });
+    const ResultadoRestauracao r = ::Restaura(p);
+    quemMata.join();
+    ASSERT_TRUE(QFile::exists(marca)) << "the proof never started: " << r.relatorio.constData();
+    const qint64 gbak = LeArquivo(marca).toLongLong();
+    EXPECT_TRUE(ProcessoAcabou(gbak)) << "gbak " << gbak << " still runs";
+    EXPECT_EQ(r.sinal, SIGTERM);
+    EXPECT_FALSE(r.restaurado);
+    EXPECT_EQ(r.motivo, QStringLiteral("Restauração interrompida pelo sinal SIGTERM."));
+    EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
+    EXPECT_TRUE(CopiasDeSeguranca().isEmpty());
+    ConfereNadaFicou();
+    if (!ProcessoAcabou(gbak))
+        ::kill(pid_t(gbak), SIGKILL);
+}
+
+// A database someone shut down by hand (gfix -shut) cannot be copied before it
+// is replaced: the restore says it is shut down and how to bring it back, not
+// that a copy failed, and leaves it as it found it.
+TEST_F(Restauracao, BaseDesligadaPorOutroDizComoReligar)
+{
+    ASSERT_TRUE(DesligaAMao(banco));
+    const ResultadoRestauracao r = Restaura(Pedido(Backup()), true);
+    EXPECT_FALSE(r.restaurado);
+    const QString frase = QStringLiteral("a base está desligada (shutdown); para religar: gfix -online localhost:%1").arg(banco);
+    EXPECT_EQ(r.motivo, frase);
+    EXPECT_TRUE(QString::fromUtf8(r.relatorio).contains(frase)) << r.relatorio.constData();
+    EXPECT_FALSE(QString::fromUtf8(r.relatorio).contains(QStringLiteral("não pôde ser copiada"))) << r.relatorio.constData();
+    EXPECT_TRUE(DesligadaNoCabecalho(banco)) << "not this restore's to bring back";
+    EXPECT_TRUE(CopiasDeSeguranca().isEmpty());
+    ConfereNadaFicou();
+    ASSERT_TRUE(ReligaAMao(banco));
+    EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
+}
+
+// What a restore killed outright (SIGKILL, a power cut) left, as its journal
+// tells it, is put right by the next start of either program: the database
+// back on line, or the copy taken before put back over a database gbak was
+// writing; the scratch database goes, and the copy of a database that was never
+// touched; the journal goes once that is done, and what cannot be put right is
+// said with what to do.
+TEST_F(Restauracao, RestauracaoMortaEDesfeitaNaProximaPartida)
+{
+    GravaSenha("bluefjord");
+    const struct {
+        const char* caso;
+        EtapaRestauracao etapa;
+        bool desligada;       // the database left shut down
+        bool restaurada;      // the file at the path is the restored one (LinhasBackup rows)
+        bool provisoria;      // a scratch database beside it
+        bool copia;           // the copy taken before (a real backup of the old database)
+        DesfechoRecuperacao desfecho;
+        int linhas;           // rows after
+        bool copiaFica;
+        QString texto;
+    } casos[] = {
+        {"morta na prova", EtapaRestauracao::Provando, false, false, true, true, DesfechoRecuperacao::Recuperada,
+         LinhasExistentes, false, QStringLiteral("não chegou a ser alterada")},
+        {"morta com a base desligada", EtapaRestauracao::Desligada, true, false, true, true,
+         DesfechoRecuperacao::Recuperada, LinhasExistentes, false,
+         QStringLiteral("foi religada; ela está como antes da restauração.")},
+        {"morta depois da troca", EtapaRestauracao::Trocando, false, true, false, true, DesfechoRecuperacao::Recuperada,
+         LinhasBackup, true, QStringLiteral("ela já é a base restaurada")},
+        {"morta antes da troca", EtapaRestauracao::Trocando, true, false, true, true, DesfechoRecuperacao::Recuperada,
+         LinhasExistentes, false, QStringLiteral("foi religada; ela está como antes da restauração.")},
+        {"morta com o gbak sobre a base", EtapaRestauracao::PorCima, true, true, true, true,
+         DesfechoRecuperacao::Recuperada, LinhasExistentes, true, QStringLiteral("a base anterior foi reposta a partir de ")},
+        {"morta ao repor a cópia", EtapaRestauracao::Repondo, true, true, false, true, DesfechoRecuperacao::Recuperada,
+         LinhasExistentes, true, QStringLiteral("a base anterior foi reposta a partir de ")},
+        {"morta sobre uma base que não existia", EtapaRestauracao::PorCima, true, true, false, false,
+         DesfechoRecuperacao::Falhou, LinhasBackup, false,
+         QStringLiteral("pode ter ficado incompleta e não havia base anterior a repor: restaure o backup de novo.")},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        NovaBase(++n);
+        DiarioRestauracao d;
+        d.etapa = c.etapa;
+        d.host = QStringLiteral("localhost:");
+        d.banco = banco;
+        d.gbak = LocalizaPrograma(QStringLiteral("gbak"));
+        d.pid = 1;
+        if (c.copia) {
+            d.copia = destino + QLatin1Char('/') + NomeCopiaAnterior(banco, QDateTime::currentDateTime(), n + 1);
+            ASSERT_TRUE(FazBackup(banco, d.copia));
+        }
+        if (c.restaurada) {
+            ASSERT_TRUE(RestauraBackup(backupReal, banco));
+        }
+        if (c.provisoria) {
+            d.provisorio = BancoProvisorio(banco);
+            ASSERT_TRUE(RestauraBackup(backupReal, d.provisorio));
+        } else if (c.etapa == EtapaRestauracao::Trocando) {
+            d.provisorio = BancoProvisorio(banco);  // renamed into place
+        }
+        if (c.desligada) {
+            ASSERT_TRUE(DesligaAMao(banco));
+        }
+        ASSERT_EQ(GravaDiario(programa, d), QString());
+
+        const RecuperacaoRestauracao r = RecuperaRestauracaoInterrompida(programa, programa + QStringLiteral("CONFIG.ini"));
+        EXPECT_EQ(r.desfecho, c.desfecho) << r.texto.toStdString();
+        EXPECT_EQ(r.alvo, QStringLiteral("localhost:") + banco);
+        EXPECT_TRUE(r.texto.startsWith(QStringLiteral("restauração interrompida encontrada: "))) << r.texto.toStdString();
+        EXPECT_TRUE(r.texto.contains(c.texto)) << r.texto.toStdString();
+        EXPECT_FALSE(DesligadaNoCabecalho(banco) && c.desfecho == DesfechoRecuperacao::Recuperada);
+        if (c.desfecho == DesfechoRecuperacao::Recuperada) {
+            EXPECT_TRUE(AceitaConexoes());
+            EXPECT_EQ(ContaClientes(banco), c.linhas);
+        }
+        EXPECT_FALSE(QFile::exists(BancoProvisorio(banco)));
+        if (c.copia) {
+            EXPECT_EQ(QFile::exists(d.copia), c.copiaFica);
+        }
+        EXPECT_FALSE(QFile::exists(ArquivoDiarioRestauracao(programa)));
+        // Nothing left to do: the next start finds nothing.
+        EXPECT_EQ(RecuperaRestauracaoInterrompida(programa, programa + QStringLiteral("CONFIG.ini")).desfecho,
+                  DesfechoRecuperacao::Nenhuma);
+        if (DesligadaNoCabecalho(banco))
+            ReligaAMao(banco);
+    }
+}
+
+// The journal of a restore that is running now (its process holds the lock) is
+// left alone, and so is its database; a database that cannot be brought back
+// keeps the journal, for the next start to try again, with the command that
+// does it.
+TEST_F(Restauracao, RestauracaoEmAndamentoOuBaseQueNaoReligaFicamComODiario)
+{
+    ASSERT_TRUE(DesligaAMao(banco));
+    DiarioRestauracao d;
+    d.etapa = EtapaRestauracao::Desligada;
+    d.host = QStringLiteral("localhost:");
+    d.banco = banco;
+    d.gbak = LocalizaPrograma(QStringLiteral("gbak"));
+    ASSERT_EQ(GravaDiario(programa, d), QString());
+    const QString config = programa + QStringLiteral("CONFIG.ini");
+    {
+        QLockFile emAndamento(ArquivoTravaRestauracao(programa));
+        ASSERT_TRUE(emAndamento.tryLock(0));
+        const RecuperacaoRestauracao r = RecuperaRestauracaoInterrompida(programa, config);
+        EXPECT_EQ(r.desfecho, DesfechoRecuperacao::EmAndamento);
+        EXPECT_EQ(r.alvo, QStringLiteral("localhost:") + banco);
+        EXPECT_TRUE(r.texto.isEmpty());
+        EXPECT_TRUE(DesligadaNoCabecalho(banco)) << "a running restore's database was touched";
+        EXPECT_TRUE(QFile::exists(ArquivoDiarioRestauracao(programa)));
+        // Nor does a scheduled backup of that database run meanwhile.
+        EXPECT_EQ(RecuperaAntesDoBackup(programa, config, QStringLiteral("localhost:") + banco).impede,
+                  QStringLiteral("Uma restauração de localhost:%1 está em andamento (Zozedad): o backup não foi feito.")
+                      .arg(banco));
+        EXPECT_EQ(RecuperaAntesDoBackup(programa, config, QStringLiteral("localhost:/outra/BASE.FDB")).impede, QString());
+    }
+    // The wrong password: gfix cannot bring it back.
+    GravaSenha("errada");
+    const RecuperacaoRestauracao r = RecuperaRestauracaoInterrompida(programa, config);
+    EXPECT_EQ(r.desfecho, DesfechoRecuperacao::Falhou);
+    EXPECT_TRUE(r.texto.startsWith(QStringLiteral("restauração interrompida encontrada: a base localhost:%1 continua desligada (")
+                                       .arg(banco)))
+        << r.texto.toStdString();
+    EXPECT_TRUE(r.texto.endsWith(QStringLiteral("para religar: gfix -online localhost:%1").arg(banco))) << r.texto.toStdString();
+    EXPECT_TRUE(QFile::exists(ArquivoDiarioRestauracao(programa)));
+    // The run is stopped with the same sentence.
+    EXPECT_TRUE(RecuperaAntesDoBackup(programa, config, QStringLiteral("localhost:") + banco)
+                    .impede.endsWith(QStringLiteral("para religar: gfix -online localhost:%1").arg(banco)));
+
+    GravaSenha("bluefjord");
+    const RestauracaoAntesDoBackup antes = RecuperaAntesDoBackup(programa, config, QStringLiteral("localhost:") + banco);
+    EXPECT_EQ(antes.impede, QString());
+    EXPECT_EQ(antes.nota, QStringLiteral("restauração interrompida encontrada: a base localhost:%1 foi religada; ela está "
+                                         "como antes da restauração.")
+                              .arg(banco));
+    EXPECT_TRUE(AceitaConexoes());
+    EXPECT_FALSE(QFile::exists(ArquivoDiarioRestauracao(programa)));
+}
+
+// A restore that finds the journal of one that did not end puts that right
+// first and says so; one started while another runs changes nothing.
+TEST_F(Restauracao, RestauracaoComecaDesfazendoAAnterior)
+{
+    ASSERT_TRUE(DesligaAMao(banco));
+    DiarioRestauracao d;
+    d.etapa = EtapaRestauracao::Desligada;
+    d.host = QStringLiteral("localhost:");
+    d.banco = banco;
+    d.gbak = LocalizaPrograma(QStringLiteral("gbak"));
+    ASSERT_EQ(GravaDiario(programa, d), QString());
+    {
+        QLockFile emAndamento(ArquivoTravaRestauracao(programa));
+        ASSERT_TRUE(emAndamento.tryLock(0));
+        const ResultadoRestauracao r = Restaura(Pedido(Backup()), true);
+        EXPECT_FALSE(r.restaurado);
+        EXPECT_TRUE(r.motivo.startsWith(QStringLiteral("Outra restauração está em andamento nesta instalação")))
+            << r.motivo.toStdString();
+        EXPECT_TRUE(DesligadaNoCabecalho(banco));
+        EXPECT_TRUE(etapas.isEmpty()) << etapas.join(u'|').toStdString();
+    }
+    const ResultadoRestauracao r = Restaura(Pedido(Backup()), true);
+    EXPECT_TRUE(r.restaurado) << r.relatorio.constData();
+    EXPECT_EQ(r.notas.first(), QStringLiteral("restauração interrompida encontrada: a base localhost:%1 foi religada; ela "
+                                              "está como antes da restauração.")
+                                   .arg(banco));
+    EXPECT_EQ(ContaClientes(banco), LinhasBackup);
+    ConfereNadaFicou();
+}
+
+// The journal is read back as it was written, whatever the paths hold (line
+// ends, '%', blanks, accents), for every stage; a file that is not a journal
+// this program wrote is no stage to act on, and the recovery says what to do.
+TEST(DiarioRestauracao, LidoComoFoiGravado)
+{
+    QTemporaryDir dir;
+    const QString pasta = dir.path() + QLatin1Char('/');
+    for (const EtapaRestauracao etapa : {EtapaRestauracao::Provando, EtapaRestauracao::Desligada, EtapaRestauracao::Trocando,
+                                         EtapaRestauracao::PorCima, EtapaRestauracao::Repondo, EtapaRestauracao::Religando}) {
+        DiarioRestauracao d;
+        d.etapa = etapa;
+        d.host = QStringLiteral("servidor:");
+        d.banco = QStringLiteral("/dados/ação 100%/linha\nnova/BASE.FDB");
+        d.gbak = QStringLiteral("/opt/firebird/bin/gbak");
+        d.provisorio = d.banco + QStringLiteral(".restaura.tmp");
+        d.copia = QStringLiteral("/backups/BASE-antes-da-restauracao-01-02-2024-0930.bkp");
+        d.pid = 4321;
+        d.inicio = QDateTime(QDate(2024, 2, 1), QTime(9, 30, 1, 250));
+        d.quando = d.inicio.addSecs(75);
+        ASSERT_EQ(GravaDiario(pasta, d), QString());
+        const LeituraDiario l = LeDiario(pasta);
+        ASSERT_TRUE(l.existe);
+        ASSERT_TRUE(l.diario.has_value()) << l.erro.toStdString();
+        EXPECT_EQ(l.diario->etapa, etapa);
+        EXPECT_EQ(l.diario->alvo(), QStringLiteral("servidor:/dados/ação 100%/linha\nnova/BASE.FDB"));
+        EXPECT_EQ(l.diario->provisorio, d.provisorio);
+        EXPECT_EQ(l.diario->copia, d.copia);
+        EXPECT_EQ(l.diario->gbak, d.gbak);
+        EXPECT_EQ(l.diario->pid, 4321);
+        EXPECT_EQ(l.diario->inicio, d.inicio);
+        EXPECT_EQ(l.diario->quando, d.quando);
+    }
+    EXPECT_TRUE(RemoveDiario(pasta));
+    EXPECT_FALSE(LeDiario(pasta).existe);
+
+    ASSERT_TRUE(GravaArquivo(ArquivoDiarioRestauracao(pasta), "etapa=outra\ncaminho=/dados/BASE.FDB\n"));
+    const LeituraDiario estranho = LeDiario(pasta);
+    EXPECT_TRUE(estranho.existe);
+    EXPECT_FALSE(estranho.diario.has_value());
+    const RecuperacaoRestauracao r = RecuperaRestauracaoInterrompida(pasta, pasta + QStringLiteral("CONFIG.ini"));
+    EXPECT_EQ(r.desfecho, DesfechoRecuperacao::Falhou);
+    EXPECT_TRUE(r.texto.startsWith(QStringLiteral("restauração interrompida encontrada: ") + ArquivoDiarioRestauracao(pasta)))
+        << r.texto.toStdString();
+    EXPECT_TRUE(r.texto.endsWith(QStringLiteral("confira se a base de dados aceita conexões (gfix -online) e apague o "
+                                                "arquivo.")))
+        << r.texto.toStdString();
 }
 
 // The names of the copies, made and read back by one rule.

@@ -10,8 +10,11 @@
 #include "apoio/Firebird.h"
 #include "apoio/ParS3.h"
 #include "apoio/Zip.h"
+#include "apoio/Processos.h"
 #include "configuracao/Configuracao.h"
 #include "procedimento/BuscaRemota.h"
+#include "procedimento/DiarioRestauracao.h"
+#include "procedimento/Restauracao.h"
 #include "plataforma/Plataforma.h"
 
 #include <QCryptographicHash>
@@ -23,6 +26,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -123,6 +127,40 @@ protected:
     {
         return QDir(destino).entryList({QStringLiteral("BASE-antes-da-restauracao-*")}, QDir::Files);
     }
+
+    // The settings name the stand-in that holds a stage back (gbak and gfix of
+    // tests/pares/ferramentas_lentas, the real tools otherwise).
+    void UsaFerramentasLentas()
+    {
+        cfg.GBAK = QStringLiteral(VAULTRUN_TESTS_DIR "/pares/ferramentas_lentas/gbak");
+        Grava();
+    }
+
+    // Zozedad restoring the local archive with --sim, left running; `lentas`
+    // says which stage the stand-ins hold back, their pid going to `marca`.
+    void IniciaRestauracao(QProcess& zozedad, const char* lentas, const QString& marca = {}) const
+    {
+        QProcessEnvironment amb = Instalacao::AmbienteSemDisplay();
+        amb.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        amb.insert(QStringLiteral("FERRAMENTAS_LENTAS"), QLatin1String(lentas));
+        if (!marca.isEmpty())
+            amb.insert(QStringLiteral("FERRAMENTAS_PID"), marca);
+        zozedad.setProcessEnvironment(amb);
+        zozedad.setWorkingDirectory(pasta);
+        zozedad.start(pasta + QStringLiteral("Zozedad"), {QStringLiteral("--restaurar"), local, QStringLiteral("--sim")});
+        ASSERT_TRUE(zozedad.waitForStarted());
+    }
+
+    // Zozedad restoring over the database a user holds open, caught with the
+    // database shut down for the swap (the stand-in gfix holds on there).
+    void IniciaAteODesligamento(QProcess& zozedad) const
+    {
+        IniciaRestauracao(zozedad, "desliga");
+        ASSERT_TRUE(Aguarda([&] { return DesligadaNoCabecalho(banco) || zozedad.state() == QProcess::NotRunning; }));
+        ASSERT_TRUE(DesligadaNoCabecalho(banco)) << zozedad.readAllStandardError().constData();
+    }
+
+    bool Diario() const { return QFile::exists(ArquivoDiarioRestauracao(pasta)); }
 };
 
 // --sim with nobody at a terminal: a local archive and the newest off-site one
@@ -274,6 +312,144 @@ TEST_F(RestauracaoLinha, CodigosDeSaida)
         << s.erros.constData();
     EXPECT_EQ(ContaClientes(outra), LinhasBackup);
     EXPECT_EQ(ContaClientes(banco), LinhasExistentes) << "Origem is left alone";
+}
+
+// A restore asked to end (a service manager's SIGTERM, a dropped SSH session's
+// SIGHUP, Ctrl-C's SIGINT) while the database is shut down for the swap ends
+// cleanly: the database back on line as it was, the scratch files gone, the
+// reason on standard error and in restore.log, exit code 1.
+TEST_F(RestauracaoLinha, SinalComABaseDesligadaReligaABase)
+{
+    UsaFerramentasLentas();
+    for (const int sinal : {SIGTERM, SIGHUP, SIGINT}) {
+        const QString nome = QLatin1String(sinal == SIGTERM ? "SIGTERM" : sinal == SIGHUP ? "SIGHUP" : "SIGINT");
+        SCOPED_TRACE(nome.toStdString());
+        ConexaoAberta usuario(banco);
+        ASSERT_TRUE(usuario.conectada());
+        QProcess zozedad;
+        IniciaAteODesligamento(zozedad);
+        ASSERT_TRUE(Diario()) << "the journal is written before the shutdown";
+        ::kill(pid_t(zozedad.processId()), sinal);
+        ASSERT_TRUE(zozedad.waitForFinished(120000));
+        const QString erros = QString::fromUtf8(zozedad.readAllStandardError());
+        EXPECT_EQ(zozedad.exitStatus(), QProcess::NormalExit) << "killed by the signal";
+        EXPECT_EQ(zozedad.exitCode(), 1) << erros.toStdString();
+        const QString motivo = QStringLiteral("Restauração interrompida pelo sinal %1.").arg(nome);
+        EXPECT_TRUE(erros.contains(QStringLiteral("[ FALHA ] ") + motivo)) << erros.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(LeArquivo(pasta + QStringLiteral("restore.log"))).contains(motivo));
+        EXPECT_FALSE(DesligadaNoCabecalho(banco));
+        EXPECT_EQ(ContaClientes(banco), LinhasExistentes) << "on line, as it was";
+        EXPECT_FALSE(QFile::exists(BancoProvisorio(banco)));
+        EXPECT_TRUE(CopiasDeSeguranca().isEmpty()) << "the database was never replaced";
+        EXPECT_FALSE(Diario());
+        EXPECT_FALSE(SobrouAlgo());
+    }
+}
+
+// A restore killed outright (SIGKILL, a power cut) with the database shut down
+// leaves it so, and its journal says what was under way; the next start of
+// either program, a harmless verb of Zozedad or a scheduled run of Vaultrun,
+// brings the database back on line, removes what the restore left, says so,
+// and goes on (the run backs the database up).
+TEST_F(RestauracaoLinha, MortaComABaseDesligadaEDesfeitaNaProximaPartida)
+{
+    UsaFerramentasLentas();
+    ASSERT_TRUE(QFile::copy(ProgramaVaultrun(), pasta + QStringLiteral("Vaultrun")));
+    const QString frase = QStringLiteral("restauração interrompida encontrada: a base localhost:%1 foi religada; ela está "
+                                         "como antes da restauração.")
+                              .arg(banco);
+    for (const bool vaultrun : {false, true}) {
+        SCOPED_TRACE(vaultrun ? "Vaultrun" : "Zozedad --mostrar");
+        {
+            ConexaoAberta usuario(banco);
+            ASSERT_TRUE(usuario.conectada());
+            QProcess zozedad;
+            IniciaAteODesligamento(zozedad);
+            ::kill(pid_t(zozedad.processId()), SIGKILL);
+            ASSERT_TRUE(zozedad.waitForFinished(60000));
+        }
+        ASSERT_TRUE(Diario());
+        EXPECT_TRUE(QString::fromUtf8(LeArquivo(ArquivoDiarioRestauracao(pasta))).contains(QStringLiteral("etapa=base-desligada")));
+        EXPECT_TRUE(DesligadaNoCabecalho(banco)) << "left shut down";
+        EXPECT_TRUE(QFile::exists(BancoProvisorio(banco)));
+
+        if (vaultrun) {
+            QFile::remove(pasta + QStringLiteral("registro.txt"));
+            AbreParaServidor(destino);  // the server writes the backup there
+            QProcess execucao;
+            execucao.setProcessEnvironment(Instalacao::AmbienteSemDisplay());
+            execucao.setWorkingDirectory(pasta);
+            execucao.setProcessChannelMode(QProcess::MergedChannels);
+            execucao.start(pasta + QStringLiteral("Vaultrun"), {});
+            ASSERT_TRUE(execucao.waitForFinished(300000));
+            EXPECT_EQ(execucao.exitCode(), 0) << execucao.readAll().constData();
+            const QString linha = QString::fromLocal8Bit(LeArquivo(pasta + QStringLiteral("registro.txt"))).trimmed();
+            EXPECT_TRUE(linha.contains(QStringLiteral(" - OK - Executado com sucesso"))) << linha.toStdString();
+            EXPECT_TRUE(linha.endsWith(QStringLiteral("; ") + frase)) << linha.toStdString();
+        } else {
+            const Saida s = Roda({QStringLiteral("--mostrar")});
+            EXPECT_EQ(s.codigo, 0) << s.erros.constData();
+            EXPECT_EQ(QString::fromUtf8(s.erros), QStringLiteral("Zozedad: ") + frase + QLatin1Char('\n'));
+            EXPECT_TRUE(s.saida.contains("Origem=")) << "and the verb went on";
+        }
+        EXPECT_FALSE(DesligadaNoCabecalho(banco));
+        EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
+        EXPECT_FALSE(QFile::exists(BancoProvisorio(banco)));
+        EXPECT_TRUE(CopiasDeSeguranca().isEmpty());
+        EXPECT_FALSE(Diario());
+    }
+}
+
+// gbak dies with the Zozedad that started it: killed (SIGKILL) while gbak
+// proves the backup, Zozedad leaves no gbak running on to write a scratch
+// database beside the live one; the next start removes what it left.
+TEST_F(RestauracaoLinha, MortaNaProvaNaoDeixaGbakRodando)
+{
+    UsaFerramentasLentas();
+    const QString marca = dir.filePath(QStringLiteral("gbak.pid"));
+    QProcess zozedad;
+    IniciaRestauracao(zozedad, "prova", marca);
+    ASSERT_TRUE(Aguarda([&] { return QFile::exists(marca) || zozedad.state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(QFile::exists(marca)) << zozedad.readAllStandardError().constData();
+    const qint64 gbak = LeArquivo(marca).toLongLong();
+    ASSERT_GT(gbak, 0);
+    ::kill(pid_t(zozedad.processId()), SIGKILL);
+    ASSERT_TRUE(zozedad.waitForFinished(60000));
+    const bool acabou = Aguarda([gbak] { return ProcessoAcabou(gbak); }, 30000);
+    EXPECT_TRUE(acabou) << "gbak " << gbak << " outlived the Zozedad that started it";
+    if (!acabou)
+        ::kill(pid_t(gbak), SIGKILL);
+    ASSERT_TRUE(Diario());
+
+    const Saida s = Roda({QStringLiteral("--mostrar")});
+    EXPECT_TRUE(QString::fromUtf8(s.erros).contains(
+        QStringLiteral("restauração interrompida encontrada: a base localhost:%1 não chegou a ser alterada").arg(banco)))
+        << s.erros.constData();
+    EXPECT_FALSE(Diario());
+    EXPECT_TRUE(CopiasDeSeguranca().isEmpty()) << "the copy of a database never touched";
+    EXPECT_FALSE(QFile::exists(BancoProvisorio(banco)));
+    EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
+}
+
+// A database shut down by hand (gfix -shut full -force 0) is said to be shut
+// down, with the command that brings it back, never as a database that could
+// not be copied; it is left as it was found.
+TEST_F(RestauracaoLinha, BaseDesligadaAMaoDizComoReligar)
+{
+    ASSERT_TRUE(DesligaAMao(banco));
+    const Saida s = Roda({QStringLiteral("--restaurar"), local, QStringLiteral("--sim")});
+    const QString erros = QString::fromUtf8(s.erros);
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_TRUE(erros.contains(QStringLiteral("[ FALHA ] a base está desligada (shutdown); para religar: gfix -online "
+                                              "localhost:%1\n")
+                                   .arg(banco)))
+        << erros.toStdString();
+    EXPECT_FALSE(erros.contains(QStringLiteral("não pôde ser copiada"))) << erros.toStdString();
+    EXPECT_TRUE(DesligadaNoCabecalho(banco));
+    EXPECT_TRUE(CopiasDeSeguranca().isEmpty());
+    EXPECT_FALSE(SobrouAlgo());
+    EXPECT_FALSE(Diario());
+    ASSERT_TRUE(ReligaAMao(banco));
 }
 
 // --listar: the Destino folder's archives and each destination's, newest first,

@@ -1,0 +1,233 @@
+#include "procedimento/GuardaRestauracao.h"
+
+#include "gbak/DesligamentoBase.h"
+#include "plataforma/Interrupcao.h"
+#include "procedimento/CopiasAnteriores.h"
+#include "procedimento/RestauracaoInterrompida.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+GuardaRestauracao::GuardaRestauracao(const PedidoRestauracao& p, const FerramentasDaBase& servidor, const QString& banco,
+                                     bool local)
+    : p_(p), servidor_(servidor), banco_(banco), local_(local), trava_(ArquivoTravaRestauracao(p.pastaPrograma))
+{
+    // A restore lasts as long as gbak does: only a holder that is gone counts.
+    trava_.setStaleLockTime(0);
+    diario_.host = p.host;
+    diario_.banco = banco;
+    diario_.gbak = ProgramaGbak(p.gbak);
+    diario_.pid = QCoreApplication::applicationPid();
+    diario_.inicio = QDateTime::currentDateTime();
+}
+
+GuardaRestauracao::~GuardaRestauracao()
+{
+    // Left by an exception: undone all the same, with nobody to read the notes.
+    if (!encerrada_) {
+        try {
+            ResultadoRestauracao descartado;
+            encerra(descartado);
+        } catch (...) {
+        }
+    }
+    if (travada_)
+        trava_.unlock();
+}
+
+QString GuardaRestauracao::inicia()
+{
+    if (!trava_.tryLock(0)) {
+        if (trava_.error() == QLockFile::LockFailedError)
+            return QStringLiteral("Outra restauração está em andamento nesta instalação (%1): aguarde o fim dela. A "
+                                  "base de dados não foi alterada.")
+                .arg(QDir::toNativeSeparators(trava_.fileName()));
+        return QStringLiteral("Não foi possível criar %1, que marca a restauração em andamento: a base de dados não "
+                              "foi alterada.")
+            .arg(QDir::toNativeSeparators(trava_.fileName()));
+    }
+    travada_ = true;
+    // The lock was free: a journal here was left by a restore that did not end.
+    const RecuperacaoRestauracao anterior = DesfazRestauracaoInterrompida(p_.pastaPrograma, p_.senha);
+    if (anterior.desfecho == DesfechoRecuperacao::Falhou)
+        return anterior.texto;
+    if (anterior.desfecho == DesfechoRecuperacao::Recuperada)
+        notasIniciais_ << anterior.texto;
+    return {};
+}
+
+QString GuardaRestauracao::grava(EtapaRestauracao etapa)
+{
+    const std::lock_guard trava(diarioMutex_);
+    diario_.etapa = etapa;
+    diario_.provisorio = provisorio_;
+    diario_.copia = copia_;
+    diario_.quando = QDateTime::currentDateTime();
+    const QString erro = GravaDiario(p_.pastaPrograma, diario_);
+    if (erro.isEmpty())
+        diarioGravado_ = true;
+    return erro.isEmpty()
+        ? QString()
+        : QStringLiteral("A restauração não pôde registrar o que vai fazer (%1): a base de dados não foi alterada.")
+              .arg(erro);
+}
+
+QString GuardaRestauracao::provando(const QString& provisorio)
+{
+    provisorio_ = provisorio;
+    return grava(EtapaRestauracao::Provando);
+}
+
+void GuardaRestauracao::copiaReservada(const QString& copia)
+{
+    EtapaRestauracao etapa;
+    {
+        const std::lock_guard trava(diarioMutex_);
+        copia_ = copia;
+        etapa = diario_.etapa;
+    }
+    // Without it in the journal a recovery would leave a partial copy behind,
+    // nothing worse: the restore goes on.
+    grava(etapa);
+}
+
+QString GuardaRestauracao::desliga()
+{
+    if (const QString erro = grava(EtapaRestauracao::Desligada); !erro.isEmpty())
+        return erro;
+    // From here on the database comes back on line at the end, whatever gfix
+    // managed before it failed.
+    desligada_ = true;
+    const EsperaInterrompivel podeParar;
+    const EstadoBase desligada = DesligaBase(servidor_.gfix, p_.senha, servidor_.alvo);
+    return desligada.ok ? QString() : desligada.motivo;
+}
+
+QString GuardaRestauracao::trocando(bool fecha)
+{
+    if (const QString erro = grava(EtapaRestauracao::Trocando); !erro.isEmpty())
+        return erro;
+    // Closed by the swap itself (FechaBaseLivre): opened again at the end, as
+    // after a shutdown, unless the new file takes its place.
+    fechadaNaTroca_ = fecha;
+    return {};
+}
+
+void GuardaRestauracao::trocou()
+{
+    // The new file was never closed: only a shutdown the operator agreed to
+    // is still to be undone.
+    provisorio_.clear();
+    alterada_ = true;
+    fechadaNaTroca_ = false;
+}
+
+void GuardaRestauracao::religaAgora()
+{
+    ReligaBase(servidor_.gfix, servidor_.isql, p_.senha, servidor_.alvo);
+    fechadaNaTroca_ = false;
+}
+
+QString GuardaRestauracao::restaurandoPorCima()
+{
+    if (const QString erro = grava(EtapaRestauracao::PorCima); !erro.isEmpty())
+        return erro;
+    porCima_ = true;
+    alterada_ = true;
+    return {};
+}
+
+void GuardaRestauracao::restauradaPorCima(bool ok) { porCimaOk_ = ok; }
+
+void GuardaRestauracao::encerra(ResultadoRestauracao& r)
+{
+    if (encerrada_)
+        return;
+    encerrada_ = true;
+    desfaz(r);
+}
+
+void GuardaRestauracao::desfaz(ResultadoRestauracao& r)
+{
+    QStringList notas;
+    // gbak drops the database before it writes the new one: a restore that
+    // failed over it (a full disk, the server stopping, a backup spoilt since it
+    // was proved) leaves it half written or gone. The copy taken a moment ago
+    // is put back at once, while no user can connect, rather than left for the
+    // operator to find.
+    bool reposta = false;
+    QString motivoReposicao;
+    if (porCima_ && !porCimaOk_ && !copia_.isEmpty()) {
+        if (p_.etapa)
+            p_.etapa(QStringLiteral("[ Repondo a base anterior ]"));
+        grava(EtapaRestauracao::Repondo);
+        const ExecucaoJulgada volta = ExecutaRestauracao(p_, copia_, banco_);
+        reposta = volta.ok;
+        motivoReposicao = volta.motivo;
+    }
+    bool religada = true;
+    if (desligada_ || fechadaNaTroca_) {
+        // Good or failed: a database left shut down stops every user.
+        if (p_.etapa)
+            p_.etapa(QStringLiteral("[ Religando a base ]"));
+        grava(alterada_ ? EtapaRestauracao::Religando : EtapaRestauracao::Desligada);
+        const EstadoBase estado = ReligaBase(servidor_.gfix, servidor_.isql, p_.senha, servidor_.alvo);
+        religada = estado.ok;
+        if (!religada) {
+            const QString texto = QStringLiteral("A base %1 não voltou a aceitar conexões (%2): religue-a com gfix -online.")
+                                      .arg(servidor_.alvo, estado.motivo);
+            notas << texto;
+            if (r.restaurado) {
+                r.restaurado = false;
+                r.motivo = texto;
+            }
+        }
+    }
+    // A restore that fails over the database can leave it half written: the
+    // copy taken before is the way back, and the backup itself can be restored
+    // again; the scratch database is neither.
+    if (reposta)
+        notas << QStringLiteral("A base de dados anterior foi reposta a partir de %1: ela está como antes da "
+                                "restauração.")
+                     .arg(QDir::toNativeSeparators(copia_));
+    else if (porCima_ && !porCimaOk_)
+        notas << (motivoReposicao.isEmpty()
+                      ? QStringLiteral("A base de dados pode ter ficado incompleta: restaure a cópia da base anterior ou "
+                                       "tente este backup de novo.")
+                      : QStringLiteral("A base de dados pode ter ficado incompleta: restaure a cópia da base anterior ou "
+                                       "tente este backup de novo (a cópia não pôde ser reposta sozinha: %1).")
+                            .arg(motivoReposicao));
+    if (!provisorio_.isEmpty()) {
+        if (const QString nota = RemoveProvisorio(p_, provisorio_, local_); !nota.isEmpty())
+            notas << nota;
+        provisorio_.clear();
+    }
+    if (!copia_.isEmpty()) {
+        if (alterada_) {
+            // Each copy is the whole database: once the database has been
+            // replaced, only the newest few are kept, the one just made among them.
+            notas << MantemCopiasAnteriores(QFileInfo(copia_).absolutePath(), banco_, p_.copiasAnteriores).falhas;
+        } else {
+            // The database is as it was: a copy of it, and its report, are no
+            // way back from anything.
+            QFile::remove(copia_);
+            QFile::remove(RelatorioCopiaAnterior(p_));
+            copia_.clear();
+        }
+    }
+    // Kept only for a database still shut down: the next start of either
+    // program tries to bring it back, and that is all it does.
+    if (diarioGravado_) {
+        if (religada) {
+            RemoveDiario(p_.pastaPrograma);
+        } else {
+            copia_.clear();
+            grava(alterada_ ? EtapaRestauracao::Religando : EtapaRestauracao::Desligada);
+        }
+    }
+    // What was put right before this restore began comes first, as it happened.
+    r.notas = notasIniciais_ + r.notas + notas;
+    r.relatorio = Linhas(notasIniciais_) + r.relatorio + Linhas(notas);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// What a restore has changed and must undo, owned in one place for the
+// restore's lifetime: the scratch database, the copy of the database taken
+// before, and the database's shutdown. Whatever way the restore leaves
+// (failure, "no" to a question, a signal asking the program to end, an
+// exception), encerra (or, failing that, the destructor) undoes what is left:
+// the copy put back over a database gbak left half written, the database
+// brought back on line, the scratch database removed, the copy of a database
+// that was never touched removed, the others pruned.
+//
+// Before each step that changes anything it writes the journal
+// (procedimento/DiarioRestauracao), so that a restore killed outright is undone
+// by the next start of either program; it holds the restore lock throughout,
+// and a journal it finds when it takes the lock is undone first. For the
+// restore's own use (procedimento/Restauracao).
+#include "procedimento/DiarioRestauracao.h"
+#include "procedimento/PassosRestauracao.h"
+
+#include <QLockFile>
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+
+class GuardaRestauracao {
+public:
+    GuardaRestauracao(const PedidoRestauracao& p, const FerramentasDaBase& servidor, const QString& banco, bool local);
+    ~GuardaRestauracao();
+    GuardaRestauracao(const GuardaRestauracao&) = delete;
+    GuardaRestauracao& operator=(const GuardaRestauracao&) = delete;
+
+    // Takes the restore lock and undoes what a restore that did not end left.
+    // Empty when this restore may begin; else why not.
+    QString inicia();
+
+    // Each step that changes anything, announced before it happens; empty when
+    // the journal says so on the disk, else why not (the step must not happen).
+    QString provando(const QString& provisorio);
+    // The copy's name, once it exists (called from the copy's thread).
+    void copiaReservada(const QString& copia);
+    // gfix -shut for the operator's restore, after the journal; empty when done.
+    QString desliga();
+    // The proven scratch database is about to take the database's place by a
+    // rename, after closing the database itself (`fecha`: FechaBaseLivre).
+    QString trocando(bool fecha);
+    // The rename went through: the scratch database is the database now.
+    void trocou();
+    // gbak is about to restore over the database.
+    QString restaurandoPorCima();
+    // What that run came to: a failure is put right by the copy, at the end.
+    void restauradaPorCima(bool ok);
+
+    // Brings the database back on line now: the swap closed it (or tried to)
+    // and then did not go on (someone connected, the rename failed).
+    void religaAgora();
+
+    // The end of the restore, however it went: the undoing, its sentences added
+    // to `r` (notes and report lines), the journal removed. Once.
+    void encerra(ResultadoRestauracao& r);
+
+private:
+    QString grava(EtapaRestauracao etapa);
+    void desfaz(ResultadoRestauracao& r);
+
+    const PedidoRestauracao& p_;
+    const FerramentasDaBase servidor_;
+    const QString banco_;
+    const bool local_;
+    QLockFile trava_;
+    bool travada_ = false;
+    bool encerrada_ = false;
+    QStringList notasIniciais_;  // a dead restore's leftovers undone when this one began
+
+    std::mutex diarioMutex_;  // the copy's thread writes too
+    DiarioRestauracao diario_;
+    bool diarioGravado_ = false;
+
+    QString provisorio_;   // the scratch database, while it is one
+    QString copia_;        // the copy of the database taken before
+    bool desligada_ = false;       // shut down for the operator (or tried to)
+    bool fechadaNaTroca_ = false;  // the swap may have closed it itself
+    bool alterada_ = false;        // the database was replaced or written over
+    bool porCima_ = false;         // gbak restored over the database
+    bool porCimaOk_ = false;
+};

@@ -1,0 +1,190 @@
+#include "procedimento/RestauracaoInterrompida.h"
+
+#include "configuracao/Configuracao.h"
+#include "gbak/DesligamentoBase.h"
+#include "gbak/FerramentasFirebird.h"
+#include "plataforma/Plataforma.h"
+#include "procedimento/DiarioRestauracao.h"
+#include "procedimento/PassosRestauracao.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+
+namespace {
+
+const QString Encontrada = QStringLiteral("restauração interrompida encontrada: ");
+
+RecuperacaoRestauracao Resultado(DesfechoRecuperacao desfecho, const QString& alvo, const QString& texto)
+{
+    return RecuperacaoRestauracao{desfecho, alvo, Encontrada + texto};
+}
+
+// The database was never changed at these stages: the copy of it is no way
+// back from anything, and goes with the scratch database.
+bool BaseIntocada(EtapaRestauracao etapa)
+{
+    return etapa == EtapaRestauracao::Provando || etapa == EtapaRestauracao::Desligada;
+}
+
+// The journal rewritten by this process, which now holds the lock.
+void Regrava(const QString& pasta, DiarioRestauracao d, EtapaRestauracao etapa)
+{
+    d.etapa = etapa;
+    d.pid = QCoreApplication::applicationPid();
+    d.quando = QDateTime::currentDateTime();
+    GravaDiario(pasta, d);
+}
+
+}  // namespace
+
+RecuperacaoRestauracao DesfazRestauracaoInterrompida(const QString& pasta, const QByteArray& senha)
+{
+    const LeituraDiario lido = LeDiario(pasta);
+    if (!lido.existe)
+        return {};
+    if (!lido.diario)
+        return Resultado(DesfechoRecuperacao::Falhou, {},
+                         QStringLiteral("%1; confira se a base de dados aceita conexões (gfix -online) e apague o "
+                                        "arquivo.")
+                             .arg(lido.erro));
+    DiarioRestauracao d = *lido.diario;
+    const QString alvo = d.alvo();
+
+    PedidoRestauracao p;
+    p.gbak = d.gbak.isEmpty() ? ProgramaGbak({}) : d.gbak;
+    p.senha = senha;
+    p.host = d.host;
+    p.banco = d.banco;
+    p.pastaPrograma = pasta;
+    const bool local = ServidorLocal(d.host);
+    const QString gfix = ProgramaGfix(p.gbak);
+    const QString isql = ProgramaIsql(p.gbak);
+
+    // The rename is one step: the scratch database is either still there (the
+    // database is the old one) or it is the database.
+    const bool trocada = d.etapa == EtapaRestauracao::Trocando && local && !d.provisorio.isEmpty()
+                         && !QFileInfo::exists(d.provisorio);
+    const bool intocada = BaseIntocada(d.etapa) || (d.etapa == EtapaRestauracao::Trocando && !trocada);
+
+    QString feito;
+    if (d.etapa == EtapaRestauracao::PorCima || d.etapa == EtapaRestauracao::Repondo) {
+        // gbak was writing over the database: what is there may be half of it.
+        if (d.copia.isEmpty()) {
+            // No database was there before: nothing to put back, and restoring
+            // the backup again is the way; the journal would only stand in its way.
+            if (!d.provisorio.isEmpty())
+                RemoveProvisorio(p, d.provisorio, local);
+            RemoveDiario(pasta);
+            return Resultado(DesfechoRecuperacao::Falhou, alvo,
+                             QStringLiteral("a base %1 pode ter ficado incompleta e não havia base anterior a repor: "
+                                            "restaure o backup de novo.")
+                                 .arg(alvo));
+        }
+        Regrava(pasta, d, EtapaRestauracao::Repondo);
+        const ExecucaoJulgada volta = ExecutaRestauracao(p, d.copia, d.banco);
+        if (!volta.ok)
+            return Resultado(DesfechoRecuperacao::Falhou, alvo,
+                             QStringLiteral("a base %1 pode ter ficado incompleta e a cópia anterior %2 não pôde ser "
+                                            "reposta (%3): reponha-a com gbak -rep %2 %1 e religue a base com gfix "
+                                            "-online %1.")
+                                 .arg(alvo, QDir::toNativeSeparators(d.copia), volta.motivo));
+        d.etapa = EtapaRestauracao::Religando;
+        feito = QStringLiteral("a base anterior foi reposta a partir de %1 e %2 aceita conexões; ela está como antes "
+                               "da restauração.")
+                    .arg(QDir::toNativeSeparators(d.copia), alvo);
+    }
+
+    // The scratch database goes, unless it became the database; the copy of a
+    // database that was never changed is no way back from anything.
+    QStringList avisos;
+    if (!d.provisorio.isEmpty() && !trocada)
+        if (const QString nota = RemoveProvisorio(p, d.provisorio, local); !nota.isEmpty())
+            avisos << nota;
+    d.provisorio.clear();
+    if (intocada && !d.copia.isEmpty()) {
+        QFile::remove(d.copia);
+        d.copia.clear();
+    }
+
+    // Only a stage that may have shut the database down needs it back on line;
+    // gfix -online on a database that is on line changes nothing.
+    if (d.etapa != EtapaRestauracao::Provando) {
+        const EstadoBase religada = ReligaBase(gfix, isql, senha, alvo);
+        if (!religada.ok) {
+            // The next start tries again, and only that.
+            Regrava(pasta, d, intocada ? EtapaRestauracao::Desligada : EtapaRestauracao::Religando);
+            avisos.prepend(QStringLiteral("a base %1 continua desligada (%2); para religar: gfix -online %1")
+                               .arg(alvo, religada.motivo));
+            return Resultado(DesfechoRecuperacao::Falhou, alvo, avisos.join(QLatin1Char(' ')));
+        }
+    }
+
+    if (feito.isEmpty()) {
+        if (d.etapa == EtapaRestauracao::Provando)
+            feito = QStringLiteral("a base %1 não chegou a ser alterada; a base provisória e a cópia que a restauração "
+                                   "fazia foram apagadas.")
+                        .arg(alvo);
+        else if (trocada)
+            feito = QStringLiteral("a base %1 aceita conexões; ela já é a base restaurada%2.")
+                        .arg(alvo, d.copia.isEmpty() ? QString()
+                                                     : QStringLiteral(" (cópia da anterior: %1)")
+                                                           .arg(QDir::toNativeSeparators(d.copia)));
+        else if (intocada)
+            feito = QStringLiteral("a base %1 foi religada; ela está como antes da restauração.").arg(alvo);
+        else
+            feito = QStringLiteral("a base %1 foi religada.").arg(alvo);
+    }
+    if (!RemoveDiario(pasta))
+        avisos << QStringLiteral("O arquivo %1 não pôde ser apagado: apague-o.")
+                      .arg(QDir::toNativeSeparators(ArquivoDiarioRestauracao(pasta)));
+    avisos.prepend(feito);
+    return Resultado(DesfechoRecuperacao::Recuperada, alvo, avisos.join(QLatin1Char(' ')));
+}
+
+RecuperacaoRestauracao RecuperaRestauracaoInterrompida(const QString& pasta, const QString& arquivoConfiguracao)
+{
+    // Most starts: no journal, nothing to take or read.
+    if (!QFileInfo::exists(ArquivoDiarioRestauracao(pasta)))
+        return {};
+    QLockFile trava(ArquivoTravaRestauracao(pasta));
+    // A restore lasts as long as gbak does: only a holder that is gone counts.
+    trava.setStaleLockTime(0);
+    if (!trava.tryLock(0)) {
+        if (trava.error() == QLockFile::LockFailedError) {
+            RecuperacaoRestauracao r;
+            r.desfecho = DesfechoRecuperacao::EmAndamento;
+            if (const LeituraDiario lido = LeDiario(pasta); lido.diario)
+                r.alvo = lido.diario->alvo();
+            return r;
+        }
+        return Resultado(DesfechoRecuperacao::Falhou, {},
+                         QStringLiteral("não foi possível criar %1 para desfazê-la; rode o programa com permissão de "
+                                        "escrita nessa pasta.")
+                             .arg(QDir::toNativeSeparators(ArquivoTravaRestauracao(pasta))));
+    }
+    return DesfazRestauracaoInterrompida(pasta, LeConfiguracao(arquivoConfiguracao).SYSDBAPass);
+}
+
+RestauracaoAntesDoBackup RecuperaAntesDoBackup(const QString& pasta, const QString& arquivoConfiguracao,
+                                               const QString& alvo)
+{
+    const RecuperacaoRestauracao r = RecuperaRestauracaoInterrompida(pasta, arquivoConfiguracao);
+    switch (r.desfecho) {
+    case DesfechoRecuperacao::Nenhuma:
+        return {};
+    case DesfechoRecuperacao::Recuperada:
+        return {{}, r.texto};
+    case DesfechoRecuperacao::Falhou:
+        return {r.texto, {}};
+    case DesfechoRecuperacao::EmAndamento:
+        break;
+    }
+    // Another database's restore is none of this backup's business; this
+    // one's may have it shut down or half written at any moment.
+    if (r.alvo.isEmpty() || r.alvo.trimmed().compare(SemAspas(alvo).trimmed(), CaixaDosNomesDeArquivo()) != 0)
+        return {};
+    return {QStringLiteral("Uma restauração de %1 está em andamento (Zozedad): o backup não foi feito.").arg(r.alvo), {}};
+}
