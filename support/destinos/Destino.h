@@ -5,6 +5,7 @@
 #include "arquivos/NomeArquivo.h"
 #include "transferencias/ArmazemRemoto.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -22,6 +23,10 @@ struct StatusCopia {
     // No copy can go anywhere (the machine has no network): the destinations
     // after this one are not tried.
     bool interrompe = false;
+    // What the server stored, where it tells (ResultadoTransferencia): the
+    // version id and ETag of the copy on a store that keeps versions.
+    QString versao = {};
+    QByteArray etag = {};
 };
 
 // One archive of this database kept at a destination.
@@ -64,6 +69,14 @@ public:
     // Deletes the archive `arquivo`. Only this database's archives are ever
     // deleted: any other name is refused.
     virtual ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) = 0;
+    // Until when the copy `arquivo` is locked against deletion, where the
+    // destination locks copies and its listing does not say it; invalid when it
+    // is not locked, or the destination cannot tell.
+    virtual QDateTime bloqueadaAte(const ArquivoRemoto& arquivo)
+    {
+        (void)arquivo;
+        return {};
+    }
 };
 
 struct LeituraPorta;
