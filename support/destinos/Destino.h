@@ -5,7 +5,6 @@
 #include "arquivos/NomeArquivo.h"
 #include "transferencias/ArmazemRemoto.h"
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -69,14 +68,6 @@ public:
     // Deletes the archive `arquivo`. Only this database's archives are ever
     // deleted: any other name is refused.
     virtual ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) = 0;
-    // Until when the copy `arquivo` is locked against deletion, where the
-    // destination locks copies and its listing does not say it; invalid when it
-    // is not locked, or the destination cannot tell.
-    virtual QDateTime bloqueadaAte(const ArquivoRemoto& arquivo)
-    {
-        (void)arquivo;
-        return {};
-    }
 };
 
 struct LeituraPorta;

@@ -39,16 +39,6 @@ const VersaoGravada* Gravada(const QList<VersaoGravada>& conhecidas, const Arqui
     return nullptr;
 }
 
-// Every one of `originais` has a lock that has not ended (`ate` says until when).
-template <class Ate>
-bool Bloqueadas(const QList<ArquivoNoDestino>& originais, const QDateTime& agora, Ate ate)
-{
-    return !originais.isEmpty() && std::all_of(originais.cbegin(), originais.cend(), [&](const ArquivoNoDestino& a) {
-        const QDateTime fim = ate(a);
-        return fim.isValid() && fim > agora;
-    });
-}
-
 }
 
 ConferenciaVersoes ConfereVersoes(const QString& destino, const ListagemDestino& lista,
@@ -103,10 +93,15 @@ ConferenciaVersoes ConfereVersoes(const QString& destino, const ListagemDestino&
         }
     alarme.ocultas = int(ocultas.size());
 
+    // Locked: every version of this program's under what was hidden or
+    // overwritten has a lock that has not ended.
+    QList<ArquivoNoDestino> originais;
     for (const ArquivoNoDestino& a : lista.arquivos)
         if (atingidos.contains(a.nome.nome) && Gravada(conhecido.versoes, a))
-            c.originais.append(a);
-    alarme.bloqueadas = Bloqueadas(c.originais, agora, [](const ArquivoNoDestino& a) { return a.versao.bloqueadaAte; });
+            originais.append(a);
+    alarme.bloqueadas = !originais.isEmpty() && std::all_of(originais.cbegin(), originais.cend(), [&](const ArquivoNoDestino& a) {
+                            return a.versao.bloqueadaAte.isValid() && a.versao.bloqueadaAte > agora;
+                        });
 
     if (alarme.ocultas > 0 || alarme.sobrescritas > 0 || alarme.alheias > 0)
         c.alarme = alarme;
@@ -127,10 +122,6 @@ std::optional<AlarmeAdulteracao> ConfereDestino(const PedidoConferencia& p)
         ConferenciaVersoes c = ConfereVersoes(destino.nome(), lista, anterior, p.enviada, p.agora);
         alarme = c.alarme;
         registro = c.registro;
-        if (alarme && !alarme->bloqueadas)
-            alarme->bloqueadas = Bloqueadas(c.originais, p.agora, [&](const ArquivoNoDestino& a) {
-                return a.versao.bloqueadaAte.isValid() ? a.versao.bloqueadaAte : destino.bloqueadaAte(a.remoto());
-            });
     } else if (anterior) {
         registro = *anterior;
         Acrescenta(registro.versoes, p.enviada);

@@ -28,14 +28,12 @@ class ListagemUnica;
 struct ConferenciaVersoes {
     // What was found; nothing when the copies are as this program left them.
     std::optional<AlarmeAdulteracao> alarme;
-    // This program's own versions under what was hidden or overwritten.
-    QList<ArquivoNoDestino> originais;
     RegistroVersoes registro;  // what to keep for the next run
 };
 
 // The listing of `destino` held against `anterior` (nothing: the place is new)
 // and the version this run's upload stored, `enviada`. `agora` tells whether
-// the originals are locked still, as far as the listing says.
+// the originals are locked still (the end of each lock as the listing says it).
 ConferenciaVersoes ConfereVersoes(const QString& destino, const ListagemDestino& lista,
                                   const std::optional<RegistroVersoes>& anterior, const VersaoGravada& enviada,
                                   const QDateTime& agora);
@@ -47,9 +45,7 @@ struct PedidoConferencia {
     QDateTime agora;
 };
 
-// The check of one destination after its upload, its record kept; when the
-// listing does not say until when the originals are locked, the destination is
-// asked (Destino::bloqueadaAte), only when something was found. Nothing to
+// The check of one destination after its upload, its record kept. Nothing to
 // check where the upload told no version (a store that keeps none); a listing
 // that fails checks nothing and only adds the upload to a record already kept
 // (a first record is only made from a listing, or every version already there

@@ -16,12 +16,8 @@ public:
     ListagemDestino listagem{ResultadoTransferencia::Sucesso(), {}, {}};
     // The bytes of each copy, by Chave().
     QMap<QString, QByteArray> conteudo;
-    // Until when each copy is locked, by Chave(), as the destination tells it
-    // apart from its listing.
-    QMap<QString, QDateTime> bloqueios;
     int listagens = 0;
     QStringList buscas;  // Chave() of each copy fetched, in order
-    QStringList bloqueiosPedidos;  // Chave() of each copy whose lock was asked
 
     static QString Chave(const ArquivoRemoto& a)
     {
@@ -49,9 +45,4 @@ public:
         return ResultadoTransferencia::Sucesso();
     }
     ResultadoTransferencia apaga(const ArquivoRemoto&) override { return ResultadoTransferencia::Falha(QStringLiteral("não usado")); }
-    QDateTime bloqueadaAte(const ArquivoRemoto& arquivo) override
-    {
-        bloqueiosPedidos << Chave(arquivo);
-        return bloqueios.value(Chave(arquivo));
-    }
 };

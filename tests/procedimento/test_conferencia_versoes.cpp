@@ -188,36 +188,4 @@ TEST_F(ConfereDestino, SemVersaoOuSemListagemNaoGuardaNada)
     EXPECT_FALSE(QFile::exists(ArquivoEstado(config)));
 }
 
-// A listing that does not say until when a copy is locked (S3's does not): only
-// when something was found is the destination asked, for this program's
-// versions under it; locked only when every one of them is.
-TEST_F(ConfereDestino, PerguntaOBloqueioSoDosOriginais)
-{
-    destino.listagem = Listagem({{12, "v12", "e12", false, 0}, {11, "v11", "e11", false, 0}});
-    ASSERT_EQ(Confere(Gravada(12, "v12", "e12")), std::nullopt);
-    EXPECT_EQ(destino.bloqueiosPedidos, QStringList()) << "nothing found, nothing asked";
-
-    destino.listagem = Listagem({{13, "v13", "e13", false, 0}, {12, "v12", "e12", true, 0}, {11, "lixo", "e-lixo", false, 0},
-                                 {11, "v11", "e11", false, 0}},
-                                {{12, "m12"}});
-    const QString v12 = Nome(12) + QStringLiteral("#v12"), v11 = Nome(11) + QStringLiteral("#v11");
-    const struct {
-        const char* nome;
-        QMap<QString, QDateTime> bloqueios;
-        bool bloqueadas;
-    } casos[] = {
-        {"both locked", {{v12, Agora.addDays(1)}, {v11, Agora.addSecs(60)}}, true},
-        {"one lock ended", {{v12, Agora.addDays(1)}, {v11, Agora.addSecs(-60)}}, false},
-        {"one not locked", {{v12, Agora.addDays(1)}}, false},
-    };
-    for (const auto& c : casos) {
-        destino.bloqueios = c.bloqueios;
-        destino.bloqueiosPedidos.clear();
-        EXPECT_EQ(Confere(Gravada(13, "v13", "e13")), (AlarmeAdulteracao{QStringLiteral("S3"), 1, 1, 0, c.bloqueadas})) << c.nome;
-        QStringList pedidos = destino.bloqueiosPedidos;
-        pedidos.sort();
-        EXPECT_EQ(pedidos, (QStringList{v11, v12})) << c.nome;
-    }
-}
-
 }  // namespace
