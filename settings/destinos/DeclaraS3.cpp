@@ -79,8 +79,18 @@ RespostaTeste TestaNuvem(const Configuracao& cfg)
     const QString pasta = PrefixoDoBucket(cfg.S3Prefixo).isEmpty()
         ? QStringLiteral("raiz do bucket")
         : QStringLiteral("pasta \"%1\"").arg(PrefixoDoBucket(cfg.S3Prefixo));
-    QString texto = QStringLiteral("Conexão S3 OK: bucket \"%1\" em %2, %3. Um arquivo de teste foi enviado, lido de volta e apagado.")
-                        .arg(pedido.bucket, pedido.url, pasta);
+    QString texto = QStringLiteral("Conexão S3 OK: bucket \"%1\" em %2, %3.").arg(pedido.bucket, pedido.url, pasta);
+    if (prova.forma == FormaProvaS3::Objeto)
+        texto += QStringLiteral(" Um arquivo de teste foi enviado, lido de volta e apagado.");
+    else {
+        // What the test could not do, and why: an object written there could
+        // stay where nobody can delete it.
+        if (prova.bloqueio.padrao.existe())
+            texto += QStringLiteral(" O bucket tem retenção padrão de %1: todo arquivo gravado nele fica bloqueado.")
+                         .arg(TextoRetencaoPadrao(prova.bloqueio.padrao));
+        texto += QStringLiteral(" Para não deixar um arquivo de teste que não se pode apagar, a pasta foi listada e uma parte de "
+                                "teste foi enviada, conferida pelo servidor e descartada; nada ficou no bucket.");
+    }
     if (!prova.bloqueio.consultado)
         return {cfg.S3Bloqueio <= 0,
                 texto + QStringLiteral(" Não foi possível saber se o bucket tem bloqueio de objetos (Object Lock): ")
@@ -95,7 +105,8 @@ RespostaTeste TestaNuvem(const Configuracao& cfg)
 const Verificacao& TesteS3()
 {
     static const Verificacao teste = {"nuvem",
-                                      "envia, lê de volta e apaga um objeto de teste no bucket e diz se ele tem bloqueio de objetos",
+                                      "envia, lê de volta e apaga um objeto de teste no bucket (onde a retenção padrão o "
+                                      "bloquearia, envia e descarta uma parte) e diz se ele tem bloqueio de objetos",
                                       AbaConfiguracao::Nuvem, "&Testar nuvem", "BtTestarNuvem", &TestaNuvem};
     return teste;
 }

@@ -4,6 +4,7 @@
 #include "configuracao/Porta.h"
 #include "destinos/Retencao.h"
 #include "transferencias/ContaS3.h"
+#include "transferencias/EnviosAbandonadosS3.h"
 #include "transferencias/EnvioS3.h"
 
 #include <QFileInfo>
@@ -43,9 +44,11 @@ LeituraPorta PortaDoS3(const Configuracao& cfg)
     return LePorta(doisPontos < 0 ? QString() : autoridade.mid(doisPontos + 1), padrao, QStringLiteral("S3"));
 }
 
-DestinoS3::DestinoS3(QString arquivoConfiguracao, TemposLimite tempos)
-    : arquivoConfiguracao_(std::move(arquivoConfiguracao)), tempos_(tempos)
+DestinoS3::DestinoS3(QString arquivoConfiguracao, TemposLimite tempos, std::function<QDateTime()> agora)
+    : arquivoConfiguracao_(std::move(arquivoConfiguracao)), tempos_(tempos), agora_(std::move(agora))
 {
+    if (!agora_)
+        agora_ = [] { return QDateTime::currentDateTimeUtc(); };
 }
 
 QString DestinoS3::nome() const
@@ -63,7 +66,14 @@ StatusCopia DestinoS3::envia(const QString& arquivo, SaidaProgresso& progresso)
                                   PedidoS3 pedido = PedidoS3De(cfg, arquivo);
                                   pedido.progresso = std::move(aoProgredir);
                                   pedido.tempos = tempos_;
-                                  const ResultadoTransferencia envio = EnviaS3(pedido);
+                                  const QString nomeBanco = NomeBanco(cfg.Origem);
+                                  // A day: no run of this database is still sending one.
+                                  const LimpezaEnviosS3 limpeza = AbortaEnviosAbandonados(
+                                      pedido, [&](const QString& n) { return RecusaNomeAlheio(n, nomeBanco).isEmpty(); },
+                                      agora_().addDays(-1));
+                                  ResultadoTransferencia envio = EnviaS3(pedido);
+                                  if (!limpeza.falha.isEmpty())
+                                      envio.notas << QStringLiteral("envios em partes abandonados: ") + limpeza.falha;
                                   pedido.progresso = {};
                                   ContaS3 pasta(pedido);
                                   return RetemAposEnvio(envio, pasta, RegraDoServidor(cfg, QFileInfo(arquivo).fileName()));
@@ -91,7 +101,14 @@ ListagemDestino DestinoS3::lista()
     const Conta c = conta();
     if (!c.problema.isEmpty())
         return {ResultadoTransferencia::Falha(c.problema), {}, {}};
-    return ArquivosDoBancoNoArmazem(ContaS3(c.pedido).lista(), c.nomeBanco);
+    ContaS3 pasta(c.pedido);
+    ListagemDestino lida = ArquivosDoBancoNoArmazem(pasta.lista(), c.nomeBanco);
+    // The listing does not carry the locks: asked of each of this database's
+    // versions alone, not of every object of the bucket.
+    for (ArquivoNoDestino& a : lida.arquivos)
+        if (!a.versao.id.isEmpty())
+            a.versao.bloqueadaAte = pasta.bloqueadaAte(a.remoto());
+    return lida;
 }
 
 ResultadoTransferencia DestinoS3::busca(const ArquivoRemoto& arquivo, const QString& destino, const AoReceber& aoReceber)

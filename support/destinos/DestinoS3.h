@@ -3,6 +3,10 @@
 #include "destinos/Destino.h"
 #include "transferencias/PedidoS3.h"
 
+#include <QDateTime>
+
+#include <functional>
+
 struct Configuracao;
 struct LeituraPorta;
 
@@ -18,12 +22,18 @@ PedidoS3 PedidoS3De(const Configuracao& cfg, const QString& arquivo);
 class DestinoS3 : public Destino {
 public:
     // `arquivoConfiguracao` is the CONFIG.ini the account is read from, each time
-    // a send starts.
-    explicit DestinoS3(QString arquivoConfiguracao, TemposLimite tempos = {});
+    // a send starts. `agora` tells the moment (UTC) the abandoned uploads' starts
+    // are compared with; empty: the machine's clock.
+    explicit DestinoS3(QString arquivoConfiguracao, TemposLimite tempos = {}, std::function<QDateTime()> agora = {});
 
     QString nome() const override;
     QString identidade() override;
+    // Before the upload, this database's uploads in parts left open in the
+    // folder for more than a day (a run killed in the middle) are aborted; a
+    // clean-up that fails is a note of the copy, not its failure.
     StatusCopia envia(const QString& arquivo, SaidaProgresso& progresso) override;
+    // This database's archives, every version, each with the end of its lock
+    // (one HEAD a version, asked only for these).
     ListagemDestino lista() override;
     ResultadoTransferencia busca(const ArquivoRemoto& arquivo, const QString& destino, const AoReceber& aoReceber) override;
     ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) override;
@@ -40,4 +50,5 @@ private:
 
     QString arquivoConfiguracao_;
     TemposLimite tempos_;
+    std::function<QDateTime()> agora_;
 };

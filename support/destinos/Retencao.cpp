@@ -48,8 +48,15 @@ ResultadoPodaRemota PodaServidor(ArmazemRemoto& armazem, const RegraRetencao& re
             r.falha = QStringLiteral("a pasta não pôde ser listada: ") + listagem.resultado.motivo;
         return r;
     }
+    // The names as a listing of the current objects shows them: a version
+    // hidden behind a delete marker or covered by a newer write is no copy the
+    // name's deletion could reach.
+    QList<ArquivoRemoto> atuais;
+    for (const ArquivoRemoto& a : listagem.arquivos)
+        if (!a.versao.oculta && !a.versao.sobrescrita)
+            atuais << a;
     QStringList falhas;
-    for (const QString& nome : NomesAApagar(listagem.arquivos, regra)) {
+    for (const QString& nome : NomesAApagar(atuais, regra)) {
         const ResultadoTransferencia apagado = armazem.apaga(PeloNome(nome));
         if (apagado.ok)
             r.apagados << nome;

@@ -12,11 +12,22 @@ BloqueioDoBucket ConsultaBloqueio(const PedidoS3& conta)
     // between libcurl versions.
     r.consulta = "object-lock=";
     const RespostaS3 resposta = ExecutaS3(conta, r);
-    if (resposta.ok())
-        return {true, TextoXml(resposta.corpo, QLatin1StringView("ObjectLockEnabled")) == QLatin1String("Enabled"), {}};
+    if (resposta.ok()) {
+        const RetencaoPadrao padrao{TextoXml(resposta.corpo, QLatin1StringView("Mode")).trimmed(),
+                                    TextoXml(resposta.corpo, QLatin1StringView("Days")).trimmed().toInt(),
+                                    TextoXml(resposta.corpo, QLatin1StringView("Years")).trimmed().toInt()};
+        return {true, TextoXml(resposta.corpo, QLatin1StringView("ObjectLockEnabled")) == QLatin1String("Enabled"), {}, padrao};
+    }
     if (resposta.codigo == QLatin1String("ObjectLockConfigurationNotFoundError"))
-        return {true, false, {}};
-    return {false, false, MotivoS3(conta, resposta)};
+        return {true, false, {}, {}};
+    return {false, false, MotivoS3(conta, resposta), {}};
+}
+
+QString TextoRetencaoPadrao(const RetencaoPadrao& p)
+{
+    const QString prazo = p.anos > 0 ? (p.anos == 1 ? QStringLiteral("1 ano") : QStringLiteral("%1 anos").arg(p.anos))
+                                     : (p.dias == 1 ? QStringLiteral("1 dia") : QStringLiteral("%1 dias").arg(p.dias));
+    return p.modo.isEmpty() ? prazo : QStringLiteral("%1 (%2)").arg(prazo, p.modo);
 }
 
 namespace {

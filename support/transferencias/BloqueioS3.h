@@ -9,13 +9,28 @@
 #include <QList>
 #include <QString>
 
+// The lock a bucket puts on every version written without one of its own
+// (DefaultRetention): none when both counts are 0.
+struct RetencaoPadrao {
+    QString modo;  // COMPLIANCE or GOVERNANCE
+    int dias = 0;
+    int anos = 0;
+
+    bool existe() const { return dias > 0 || anos > 0; }
+};
+
 struct BloqueioDoBucket {
     bool consultado = false;  // the server answered the question
     bool ativo = false;       // the bucket has Object Lock enabled
     QString motivo;           // why the question went unanswered
+    RetencaoPadrao padrao;    // its default retention, when it has one
 };
 
-// Asks the bucket (GET ?object-lock=) whether it has Object Lock.
+// "30 dias (COMPLIANCE)", "1 ano (GOVERNANCE)".
+QString TextoRetencaoPadrao(const RetencaoPadrao& padrao);
+
+// Asks the bucket (GET ?object-lock=) whether it has Object Lock, and its
+// default retention.
 BloqueioDoBucket ConsultaBloqueio(const PedidoS3& conta);
 
 // The moment a write made at `agora` stays locked until; invalid for 0 days.

@@ -1,20 +1,28 @@
 #include "transferencias/EnvioS3.h"
 
 #include "transferencias/BloqueioS3.h"
-#include "transferencias/RequisicaoS3.h"
+#include "transferencias/RepeticaoS3.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <future>
 
 namespace {
 
 ResultadoTransferencia Falha(const QString& texto) { return ResultadoTransferencia::Falha(texto); }
+
+// A success that names what the server stored, as far as it said.
+ResultadoTransferencia Guardado(const QString& versao, const QByteArray& etag)
+{
+    ResultadoTransferencia r = ResultadoTransferencia::Sucesso();
+    r.versao = versao;
+    r.etag = etag;
+    return r;
+}
 
 // The MD5 (base64, as Content-MD5 carries it) of `tamanho` bytes of `arquivo`
 // from `inicio`; empty when they cannot be read.
@@ -34,20 +42,6 @@ QByteArray Md5DoTrecho(QFile& arquivo, qint64 inicio, qint64 tamanho)
     return md5.result().toBase64();
 }
 
-// A request whose failure may pass by itself (the server busy for a moment:
-// 500, 503 SlowDown, 429; a request time-out; no answer at all, a line that
-// dropped) is sent again after these pauses, as S3's own clients do: one lost
-// part of a large archive no longer costs the whole upload. A refusal (a wrong
-// key, a missing bucket) or a file that cannot be read is final at once.
-constexpr unsigned long PausasAntesDeRepetirMs[] = {1000, 3000};
-
-bool FalhaPassageira(const RespostaS3& r)
-{
-    if (r.ok() || r.leituraFalhou || r.gravacaoFalhou)
-        return false;
-    return r.status == 0 || r.status >= 500 || r.status == 408 || r.status == 429;
-}
-
 class Envio {
 public:
     Envio(const PedidoS3& p, QFile& arquivo, qint64 total, QString chave)
@@ -60,8 +54,8 @@ public:
         int tentativas = 0;
         const RespostaS3 r = EnviaTrecho({}, 0, total_, Md5DoTrecho(arquivo_, 0, total_), bloqueio, &tentativas);
         if (!r.ok())
-            return Falha(Motivo(r, tentativas));
-        return ResultadoTransferencia::Sucesso();
+            return Falha(MotivoS3(p_, r, tentativas));
+        return Guardado(VersaoDaResposta(r), EtagSemAspas(r.cabecalhos.value("etag")));
     }
 
     ResultadoTransferencia EmPartes(const QList<QByteArray>& bloqueio)
@@ -101,7 +95,7 @@ public:
             if (!r.ok() || etag.isEmpty()) {
                 Aborta(uploadId);
                 return Falha(r.ok() ? QStringLiteral("o servidor não confirmou a parte %1").arg(numero)
-                                    : QStringLiteral("parte %1: %2").arg(numero).arg(Motivo(r, tentativas)));
+                                    : QStringLiteral("parte %1: %2").arg(numero).arg(MotivoS3(p_, r, tentativas)));
             }
             conclusao += "<Part><PartNumber>" + QByteArray::number(numero) + "</PartNumber><ETag>"
                 + etag + "</ETag></Part>";
@@ -130,7 +124,7 @@ public:
             Aborta(uploadId);
             return Falha(MotivoS3(p_, r));
         }
-        return ResultadoTransferencia::Sucesso();
+        return Guardado(VersaoDaResposta(r), EtagSemAspas(TextoXml(r.corpo, QLatin1StringView("ETag")).toUtf8()));
     }
 
 private:
@@ -138,28 +132,9 @@ private:
     // the stretch could not be read), sent again while its failure may pass.
     // `tentativas` is told how many times it went.
     RespostaS3 EnviaTrecho(const QByteArray& consulta, qint64 inicio, qint64 tamanho, const QByteArray& md5,
-                           const QList<QByteArray>& cabecalhos, int* tentativas = nullptr)
+                           const QList<QByteArray>& cabecalhos, int* tentativas)
     {
-        RespostaS3 r = EnviaTrechoUmaVez(consulta, inicio, tamanho, md5, cabecalhos);
-        int vezes = 1;
-        for (const unsigned long pausa : PausasAntesDeRepetirMs) {
-            if (!FalhaPassageira(r))
-                break;
-            QThread::msleep(pausa);
-            r = EnviaTrechoUmaVez(consulta, inicio, tamanho, md5, cabecalhos);
-            ++vezes;
-        }
-        if (tentativas)
-            *tentativas = vezes;
-        return r;
-    }
-
-    // The reason of a request that failed, with how many times it went when
-    // more than once.
-    QString Motivo(const RespostaS3& r, int tentativas) const
-    {
-        const QString motivo = MotivoS3(p_, r);
-        return tentativas > 1 ? QStringLiteral("%1 (%2 tentativas)").arg(motivo).arg(tentativas) : motivo;
+        return RepeteSePassageira([&] { return EnviaTrechoUmaVez(consulta, inicio, tamanho, md5, cabecalhos); }, tentativas);
     }
 
     RespostaS3 EnviaTrechoUmaVez(QByteArray consulta, qint64 inicio, qint64 tamanho, const QByteArray& md5,
@@ -240,9 +215,12 @@ ResultadoTransferencia EnviaS3(const PedidoS3& pedido)
     if (!enviado.ok)
         return enviado;
 
+    // The version this upload stored is the one checked (and locked): another
+    // writer's, stored meanwhile under the same name, is not this archive.
     RequisicaoS3 consulta;
     consulta.metodo = "HEAD";
     consulta.chaveObjeto = chave;
+    consulta.consulta = ConsultaDaVersao(enviado.versao);
     RespostaS3 guardado = ExecutaS3(pedido, consulta);
     if (!guardado.ok())
         return Falha(QStringLiteral("o tamanho do arquivo no servidor não pôde ser conferido: ") + MotivoS3(pedido, guardado));
@@ -250,17 +228,23 @@ ResultadoTransferencia EnviaS3(const PedidoS3& pedido)
     const qint64 tamanho = guardado.cabecalhos.value("content-length").toLongLong(&lido);
     if (!lido || tamanho != total)
         return Falha(QStringLiteral("o servidor guardou %1 de %2 bytes do arquivo").arg(lido ? tamanho : -1).arg(total));
+    // A server that names the version only when asked for it.
+    ResultadoTransferencia resultado = enviado;
+    if (resultado.versao.isEmpty())
+        resultado.versao = VersaoDaResposta(guardado);
+    if (resultado.etag.isEmpty())
+        resultado.etag = EtagSemAspas(guardado.cabecalhos.value("etag"));
 
     // Some servers (Ceph's RADOS Gateway 16 among them) store an upload in parts
     // without the lock its creation asked for: the lock is then set on the
     // stored version. An archive that stays unlocked is no locked copy.
     if (emPartes && bloqueadoAte.isValid() && !guardado.cabecalhos.contains("x-amz-object-lock-retain-until-date")) {
-        if (const QString erro = BloqueiaObjeto(pedido, chave, guardado.cabecalhos.value("x-amz-version-id"), bloqueadoAte);
-            !erro.isEmpty())
+        if (const QString erro = BloqueiaObjeto(pedido, chave, resultado.versao.toUtf8(), bloqueadoAte); !erro.isEmpty())
             return Falha(QStringLiteral("o arquivo foi enviado mas não pôde ser bloqueado: ") + erro);
+        consulta.consulta = ConsultaDaVersao(resultado.versao);
         guardado = ExecutaS3(pedido, consulta);
     }
     if (bloqueadoAte.isValid() && !guardado.cabecalhos.contains("x-amz-object-lock-retain-until-date"))
         return Falha(QStringLiteral("o arquivo foi enviado mas o servidor não o bloqueou"));
-    return ResultadoTransferencia::Sucesso();
+    return resultado;
 }

@@ -10,6 +10,9 @@
 // UNSIGNED-PAYLOAD); with `bloqueioDias` the object is written locked
 // (COMPLIANCE) until now + those days, and a bucket without Object Lock fails
 // before anything is sent. The stored object's size is checked (HEAD) before
-// success. A failed upload in parts is aborted, so no part is left behind.
-// Fails with the server's own reason.
+// success (the version this upload stored, when the bucket keeps versions). A
+// request whose failure may pass goes again (RepeticaoS3). A failed upload in
+// parts is aborted, so no part is left behind. Fails with the server's own
+// reason; a success names what the server stored: its version id (empty on a
+// bucket without versions) and its ETag.
 ResultadoTransferencia EnviaS3(const PedidoS3& pedido);

@@ -36,6 +36,9 @@ struct PedidoS3 {
     // The size of each part; 0 chooses it from the archive's size (16 to 64 MiB,
     // never more than the 10 000 parts the protocol allows).
     qint64 tamanhoParte = 0;
+    // The most entries one page of a listing asks for; 0 leaves it to the
+    // server (1000 on S3).
+    int itensPorPagina = 0;
 };
 
 // The size of the parts of an archive of `total` bytes.

@@ -4,14 +4,27 @@
 #include "transferencias/PedidoS3.h"
 #include "transferencias/ResultadoTransferencia.h"
 
-struct ProvaS3 {
-    ResultadoTransferencia resultado;
-    BloqueioDoBucket bloqueio;  // whether the bucket has Object Lock, asked after the object went
+// How the account was proven.
+enum class FormaProvaS3 {
+    // A small object written, found in the folder's listing, read back byte for
+    // byte and deleted (the version it wrote).
+    Objeto,
+    // The bucket locks every object written (a default retention), or would
+    // not say whether it does: an object written could be left where nobody can
+    // delete it. One part of an upload in parts is sent instead, the server's
+    // list of parts shows it whole (its MD5), and the upload is discarded, which
+    // stores nothing; the folder is listed.
+    Parte,
 };
 
-// Proves the account the way an upload uses it and leaves nothing behind: writes
-// a small object (unlocked) under a unique name starting ".vaultrun-teste-" in
-// the folder, reads it back and compares it byte for byte, deletes it (also when
-// reading it failed), then asks the bucket whether it has Object Lock. Fails with
-// the server's own reason.
+struct ProvaS3 {
+    ResultadoTransferencia resultado;
+    BloqueioDoBucket bloqueio;  // whether the bucket has Object Lock, and its default retention
+    FormaProvaS3 forma = FormaProvaS3::Objeto;
+};
+
+// Proves the account the way a run and a restore use it and leaves nothing
+// behind: asks the bucket about Object Lock first, then proves it by one of
+// FormaProvaS3, under a unique name starting ".vaultrun-teste-" in the folder
+// (also discarded when a step failed). Fails with the server's own reason.
 ProvaS3 ProvaContaS3(const PedidoS3& pedido);

@@ -42,9 +42,15 @@ size_t RecebeCorpo(char* dados, size_t tamanho, size_t itens, void* eu)
     long status = 0;
     curl_easy_getinfo(e->curl, CURLINFO_RESPONSE_CODE, &status);
     if (e->requisicao->saida && status >= 200 && status < 300) {
-        if (e->requisicao->saida->write(dados, total) != total) {
-            e->resposta->gravacaoFalhou = true;
-            return 0;
+        // A write the disk cuts short is tried on: the one that writes nothing
+        // is the one that says why (a full disk among others).
+        for (qint64 escritos = 0; escritos < total;) {
+            const qint64 n = e->requisicao->saida->write(dados + escritos, total - escritos);
+            if (n <= 0) {
+                e->resposta->gravacaoFalhou = true;
+                return 0;
+            }
+            escritos += n;
         }
         if (e->requisicao->aoReceber)
             e->requisicao->aoReceber(e->requisicao->saida->pos());
@@ -93,6 +99,30 @@ QString TextoXml(const QByteArray& xml, QLatin1StringView elemento)
 QByteArray Sha256Vazio()
 {
     return QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256).toHex();
+}
+
+QString IdDeVersao(const QString& dito)
+{
+    const QString id = dito.trimmed();
+    return id == QLatin1String("null") ? QString() : id;
+}
+
+QString VersaoDaResposta(const RespostaS3& r)
+{
+    return IdDeVersao(QString::fromUtf8(r.cabecalhos.value("x-amz-version-id")));
+}
+
+QByteArray EtagSemAspas(const QByteArray& etag)
+{
+    QByteArray e = etag.trimmed();
+    if (e.size() >= 2 && e.startsWith('"') && e.endsWith('"'))
+        e = e.mid(1, e.size() - 2);
+    return e;
+}
+
+QByteArray ConsultaDaVersao(const QString& versao)
+{
+    return versao.isEmpty() ? QByteArray() : "versionId=" + CodificaConsulta(versao);
 }
 
 RespostaS3 ExecutaS3(const PedidoS3& conta, const RequisicaoS3& r)

@@ -57,3 +57,14 @@ QString TextoXml(const QByteArray& xml, QLatin1StringView elemento);
 
 // The SHA-256 of no bytes, as the signature names an empty body.
 QByteArray Sha256Vazio();
+
+// A version id as a server tells it, as this program keeps it: a bucket that
+// never kept versions calls its one version "null", which names no version.
+QString IdDeVersao(const QString& dito);
+// The version an answer names (x-amz-version-id), read by IdDeVersao.
+QString VersaoDaResposta(const RespostaS3& resposta);
+// An ETag without the quotes the protocol wraps it in.
+QByteArray EtagSemAspas(const QByteArray& etag);
+// The query that names the version `versao` of an object ("versionId=..."),
+// to be put in alphabetical order with any other; empty for no version.
+QByteArray ConsultaDaVersao(const QString& versao);

@@ -13,6 +13,7 @@
 #include "destinos/DestinoFtp.h"
 #include "destinos/DestinoS3.h"
 #include "destinos/Destinos.h"
+#include "plataforma/Pausa.h"
 #include "transferencias/ArmazemRemoto.h"
 #include "progresso/SaidaProgresso.h"
 
@@ -61,6 +62,12 @@ struct Par {
     // there behind the destination's back, and the names it holds.
     std::function<bool(const QString& pasta, const QString& nome, const QByteArray& bytes)> poe = {};
     std::function<QStringList(const QString& pasta)> nomes = {};
+    // ...and how to delete one there behind its back, as anyone holding the
+    // account can (a local folder's file is simply removed).
+    std::function<bool(const QString& pasta, const QString& nome)> tira = {};
+    // The peer keeps every version of a name: a file deleted or overwritten
+    // there stays, hidden or older (a bucket with versioning).
+    bool versoes = false;
 };
 
 void PrintTo(const Par& p, std::ostream* os)
@@ -197,6 +204,26 @@ Par ParS3()
             nomes << chave.mid(PastaS3.size());
         return nomes;
     };
+    par.tira = [](const QString&, const QString& nome) {
+        const QString caminho = QLatin1Char('/') + BucketS3 + QLatin1Char('/')
+            + QString::fromLatin1((PastaS3 + nome).toUtf8().toPercentEncoding("/"));
+        return CurlS3(QStringLiteral("DELETE"), caminho).status == 204;
+    };
+    return par;
+}
+
+// Object storage on a bucket made with Object Lock, which keeps every version
+// (nothing is written locked here: S3Bloqueio stays 0).
+Par ParS3Versoes()
+{
+    Par par = ParS3();
+    par.ativa = [](const QString&) {
+        if (!GaranteParS3().isEmpty())
+            return 0;
+        BucketS3 = NovoBucketS3(true);
+        return BucketS3.isEmpty() ? 0 : PortaParS3();
+    };
+    par.versoes = true;
     return par;
 }
 
@@ -270,6 +297,9 @@ protected:
 
     void SetUp() override
     {
+        // A request that goes again after a passing failure (object storage)
+        // does not wait here: what is proven is the answer, not the pause.
+        DefinePausa([](int) {});
         // A test that starts no peer has no bucket of its own.
         BucketS3.clear();
         ASSERT_TRUE(dir.isValid());
@@ -278,6 +308,8 @@ protected:
         arquivo = PastaTeste(dir, QStringLiteral("local")) + QLatin1Char('/') + nome;
         ASSERT_TRUE(GravaArquivo(arquivo, conteudo));
     }
+
+    void TearDown() override { DefinePausa({}); }
 
     void IniciaServidor()
     {
@@ -298,6 +330,14 @@ protected:
         if (GetParam().poe)
             return GetParam().poe(recebidos, n, bytes);
         return GravaArquivo(pasta + QLatin1Char('/') + n, bytes);
+    }
+
+    // Deletes a file where the destination keeps them, behind its back.
+    bool Tira(const QString& pasta, const QString& n) const
+    {
+        if (GetParam().tira)
+            return GetParam().tira(recebidos, n);
+        return QFile::remove(pasta + QLatin1Char('/') + n);
     }
 
     // The names the destination's folder holds, sorted.
@@ -674,9 +714,122 @@ TEST_P(ContratoDestino, RetencaoPeloCalendario)
     EXPECT_EQ(ficaram, esperados);
 }
 
+// Someone holding the account deletes every archive behind the destination's
+// back. Where the server keeps versions they are still there, hidden: the
+// listing shows each one as such, by its version, and the fetch of that version
+// brings its bytes back, the markers listed beside them. Elsewhere they are
+// gone, and the listing says so.
+TEST_P(ContratoDestino, ArquivosApagadosPorForaNaLista)
+{
+    if (!GetParam().guardados)
+        GTEST_SKIP() << "a mailbox keeps what it received: nothing to list";
+    IniciaServidor();
+    Configura(porta, SenhaCerta, [](Configuracao& cfg) { cfg.Origem = QStringLiteral("/dados/DADOS.FDB"); });
+    const auto destino = Cria();
+    const QStringList enviados{QStringLiteral("DADOS-01-06-2024-0100.bkp.zip"), QStringLiteral("DADOS-15-03-2024-1200.bkp.zip")};
+    const QString pastaLocal = PastaTeste(dir, QStringLiteral("enviados"));
+    for (qsizetype i = 0; i < enviados.size(); ++i) {
+        ASSERT_TRUE(GravaArquivo(pastaLocal + QLatin1Char('/') + enviados[i], conteudo.left(1000 * (i + 1))));
+        SemProgresso progresso;
+        const StatusCopia s = destino->envia(pastaLocal + QLatin1Char('/') + enviados[i], progresso);
+        ASSERT_TRUE(s.ok) << s.texto.toStdString();
+    }
+    const QString pasta = GetParam().guardados(recebidos);
+    for (const QString& n : enviados)
+        ASSERT_TRUE(Tira(pasta, n)) << n.toStdString();
+    EXPECT_EQ(NomesGuardados(pasta), QStringList{});
+
+    const ListagemDestino lista = destino->lista();
+    ASSERT_TRUE(lista.resultado.ok) << lista.resultado.motivo.toStdString();
+    if (!GetParam().versoes) {
+        EXPECT_TRUE(lista.arquivos.isEmpty());
+        EXPECT_TRUE(lista.marcas.isEmpty());
+        return;
+    }
+    ASSERT_EQ(lista.arquivos.size(), enviados.size());
+    QStringList marcadas;
+    for (const MarcaRemocao& m : lista.marcas)
+        marcadas << m.nome;
+    marcadas.sort();
+    QStringList esperadas = enviados;
+    esperadas.sort();
+    EXPECT_EQ(marcadas, esperadas);
+    for (qsizetype i = 0; i < enviados.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ArquivoNoDestino& a = lista.arquivos[i];
+        EXPECT_EQ(a.nome.nome, enviados[i]);
+        EXPECT_TRUE(a.versao.oculta);
+        EXPECT_FALSE(a.versao.sobrescrita);
+        EXPECT_FALSE(a.versao.id.isEmpty());
+        const QString local = PastaTeste(dir, QStringLiteral("buscados")) + QStringLiteral("/copia.bkp.zip");
+        const ResultadoTransferencia buscado = destino->busca(a.remoto(), local, {});
+        ASSERT_TRUE(buscado.ok) << buscado.motivo.toStdString();
+        EXPECT_TRUE(LeArquivo(local) == conteudo.left(1000 * (i + 1)));
+    }
+}
+
+// Someone holding the account writes other bytes under the newest archive's
+// name. Where the server keeps versions the original is still there: the
+// listing shows both, the newer one first and the original flagged as
+// overwritten, each fetched as it is; deleting the newer version by its id
+// leaves the original the name's file again. Elsewhere only the new bytes are
+// there, and the listing shows just them.
+TEST_P(ContratoDestino, ArquivoSobrescritoPorForaNaLista)
+{
+    if (!GetParam().guardados)
+        GTEST_SKIP() << "a mailbox keeps what it received: nothing to list";
+    IniciaServidor();
+    Configura(porta, SenhaCerta, [](Configuracao& cfg) { cfg.Origem = QStringLiteral("/dados/DADOS.FDB"); });
+    const auto destino = Cria();
+    const QStringList enviados{QStringLiteral("DADOS-01-06-2024-0100.bkp.zip"), QStringLiteral("DADOS-15-03-2024-1200.bkp.zip")};
+    const QString pastaLocal = PastaTeste(dir, QStringLiteral("enviados"));
+    for (qsizetype i = 0; i < enviados.size(); ++i) {
+        ASSERT_TRUE(GravaArquivo(pastaLocal + QLatin1Char('/') + enviados[i], conteudo.left(1000 * (i + 1))));
+        SemProgresso progresso;
+        const StatusCopia s = destino->envia(pastaLocal + QLatin1Char('/') + enviados[i], progresso);
+        ASSERT_TRUE(s.ok) << s.texto.toStdString();
+    }
+    const QString pasta = GetParam().guardados(recebidos);
+    const QByteArray lixo = "nada de backup aqui";
+    ASSERT_TRUE(Poe(pasta, enviados[0], lixo));
+
+    const ListagemDestino lista = destino->lista();
+    ASSERT_TRUE(lista.resultado.ok) << lista.resultado.motivo.toStdString();
+    struct Esperado {
+        QString nome;
+        QByteArray bytes;
+        bool sobrescrita;
+    };
+    const QList<Esperado> esperados = GetParam().versoes ? QList<Esperado>{{enviados[0], lixo, false},
+                                                                          {enviados[0], conteudo.left(1000), true},
+                                                                          {enviados[1], conteudo.left(2000), false}}
+                                                         : QList<Esperado>{{enviados[0], lixo, false},
+                                                                          {enviados[1], conteudo.left(2000), false}};
+    ASSERT_EQ(lista.arquivos.size(), esperados.size());
+    const QString local = PastaTeste(dir, QStringLiteral("buscados")) + QStringLiteral("/copia.bkp.zip");
+    for (qsizetype i = 0; i < esperados.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ArquivoNoDestino& a = lista.arquivos[i];
+        EXPECT_EQ(a.nome.nome, esperados[i].nome);
+        EXPECT_EQ(a.tamanho, esperados[i].bytes.size());
+        EXPECT_EQ(a.versao.sobrescrita, esperados[i].sobrescrita);
+        EXPECT_FALSE(a.versao.oculta);
+        EXPECT_EQ(a.versao.id.isEmpty(), !GetParam().versoes);
+        const ResultadoTransferencia buscado = destino->busca(a.remoto(), local, {});
+        ASSERT_TRUE(buscado.ok) << buscado.motivo.toStdString();
+        EXPECT_TRUE(LeArquivo(local) == esperados[i].bytes);
+    }
+    if (!GetParam().versoes)
+        return;
+    const ResultadoTransferencia apagado = destino->apaga(lista.arquivos[0].remoto());
+    ASSERT_TRUE(apagado.ok) << apagado.motivo.toStdString();
+    const std::optional<QByteArray> recebido = GetParam().recebido(recebidos, enviados[0]);
+    EXPECT_TRUE(recebido.has_value() && *recebido == conteudo.left(1000)) << "the original is the name's file again";
+}
+
 // FTPS and SFTP are the FTP destination over another protocol: the same nome().
-const char* const NomesDosPares[] = {"FTP", "FTPS", "SFTP", "S3", "Email"};
-INSTANTIATE_TEST_SUITE_P(Destinos, ContratoDestino, ::testing::Values(ParFtp(), ParFtps(), ParSftp(), ParS3(), ParEmail()),
+const char* const NomesDosPares[] = {"FTP", "FTPS", "SFTP", "S3", "S3Versoes", "Email"};
+INSTANTIATE_TEST_SUITE_P(Destinos, ContratoDestino, ::testing::Values(ParFtp(), ParFtps(), ParSftp(), ParS3(), ParS3Versoes(), ParEmail()),
                          [](const auto& info) { return std::string(NomesDosPares[info.index]); });
 
 // The run's list: one destination per configured account, the upload before the

@@ -3,10 +3,13 @@
 // in a bucket of its own; what the server kept is read back with curl.
 #include "apoio/Arquivos.h"
 #include "apoio/ParS3.h"
+#include "apoio/Processos.h"
 #include "apoio/Servidores.h"
 #include "configuracao/Configuracao.h"
 #include "core/Verificacoes.h"
 #include "destinos/DestinoS3.h"
+#include "destinos/Retencao.h"
+#include "plataforma/Pausa.h"
 #include "progresso/SaidaProgresso.h"
 #include "transferencias/BloqueioS3.h"
 #include "transferencias/ContaS3.h"
@@ -14,10 +17,14 @@
 #include "transferencias/ProvaContaS3.h"
 #include "transferencias/RequisicaoS3.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStorageInfo>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -50,6 +57,89 @@ int EnviosEmAberto(const QString& bucket)
     return int(r.corpo.count("<Upload>"));
 }
 
+// The keys of those open uploads, sorted, and when each started.
+QMap<QString, QDateTime> EnviosAbertos(const QString& bucket)
+{
+    const RespostaCurlS3 r = CurlS3(QStringLiteral("GET"), QLatin1Char('/') + bucket + QStringLiteral("?uploads="));
+    EXPECT_EQ(r.status, 200) << r.corpo.constData();
+    QMap<QString, QDateTime> abertos;
+    static const QRegularExpression envio(QStringLiteral("<Upload><Key>([^<]*)</Key>.*?<Initiated>([^<]*)</Initiated>"));
+    for (auto m = envio.globalMatch(QString::fromUtf8(r.corpo)); m.hasNext();) {
+        const auto achado = m.next();
+        abertos.insert(achado.captured(1), QDateTime::fromString(achado.captured(2), Qt::ISODateWithMs));
+    }
+    return abertos;
+}
+
+// An upload in parts started by curl and left open; its start as the server
+// keeps it.
+QDateTime IniciaEnvioS3(const QString& bucket, const QString& chave)
+{
+    const RespostaCurlS3 r = CurlS3(QStringLiteral("POST"), QLatin1Char('/') + bucket + QLatin1Char('/') + chave + QStringLiteral("?uploads="));
+    EXPECT_EQ(r.status, 200) << r.corpo.constData();
+    return EnviosAbertos(bucket).value(chave);
+}
+
+QString Caminho(const QString& bucket, const QString& chave)
+{
+    return QLatin1Char('/') + bucket + QLatin1Char('/') + QString::fromLatin1(chave.toUtf8().toPercentEncoding("/"));
+}
+
+// Stores `bytes` as a new version of the object by curl; the version's id.
+QString PoeVersaoS3(const QString& bucket, const QString& chave, const QByteArray& bytes)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("objeto"));
+    EXPECT_TRUE(GravaArquivo(arquivo, bytes));
+    const RespostaCurlS3 r = CurlS3(QStringLiteral("PUT"), Caminho(bucket, chave), {}, arquivo);
+    EXPECT_EQ(r.status, 200) << r.corpo.constData();
+    return Cabecalho(r.cabecalhos, QStringLiteral("x-amz-version-id"));
+}
+
+// A plain DELETE by curl, as anyone holding the keys can send: on a bucket that
+// keeps versions it lays a delete marker over the name.
+void ApagaPorFora(const QString& bucket, const QString& chave)
+{
+    const RespostaCurlS3 r = CurlS3(QStringLiteral("DELETE"), Caminho(bucket, chave));
+    EXPECT_EQ(r.status, 204) << r.corpo.constData();
+    EXPECT_EQ(Cabecalho(r.cabecalhos, QStringLiteral("x-amz-delete-marker")), QStringLiteral("true"));
+}
+
+QByteArray Md5Hex(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+}
+
+// The bucket's rule that locks every version written without a lock of its own.
+void PoeRetencaoPadrao(const QString& bucket, const char* modo, int dias)
+{
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("regra.xml"));
+    const QByteArray regra = "<ObjectLockConfiguration xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\">"
+                             "<ObjectLockEnabled>Enabled</ObjectLockEnabled><Rule><DefaultRetention><Mode>"
+        + QByteArray(modo) + "</Mode><Days>" + QByteArray::number(dias) + "</Days></DefaultRetention></Rule></ObjectLockConfiguration>";
+    ASSERT_TRUE(GravaArquivo(arquivo, regra));
+    const RespostaCurlS3 r = CurlS3(QStringLiteral("PUT"), QLatin1Char('/') + bucket + QStringLiteral("?object-lock="),
+                                    {QStringLiteral("-H"), QStringLiteral("Content-MD5: ")
+                                         + QString::fromLatin1(QCryptographicHash::hash(regra, QCryptographicHash::Md5).toBase64())},
+                                    arquivo);
+    ASSERT_EQ(r.status, 200) << r.corpo.constData();
+}
+
+// The settings of an account on the peer's `bucket`, folder "copias", for the
+// database DADOS.
+Configuracao ContaDados(const QString& bucket)
+{
+    Configuracao cfg;
+    cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
+    cfg.S3URL = UrlParS3();
+    cfg.S3Bucket = bucket;
+    cfg.S3Prefixo = QStringLiteral("copias");
+    cfg.S3Chave = QLatin1String(ChaveParS3);
+    cfg.S3Segredo = SegredoParS3;
+    return cfg;
+}
+
 class S3 : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -61,11 +151,17 @@ protected:
         ASSERT_TRUE(erro.isEmpty()) << erro.toStdString();
     }
 
+    // The pauses before a request goes again, as asked: none is waited.
+    QList<int> pausas;
+
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         pasta = PastaTeste(dir, QStringLiteral("local"));
+        DefinePausa([this](int ms) { pausas << ms; });
     }
+
+    void TearDown() override { DefinePausa({}); }
 
     QString Bucket(bool bloqueio = false)
     {
@@ -115,6 +211,12 @@ TEST_F(S3, ArquivoChegaIgualInteiroOuEmPartes)
         ASSERT_TRUE(guardado.has_value());
         EXPECT_TRUE(*guardado == bytes) << "byte-identical";
         EXPECT_EQ(ChavesS3(bucket), QStringList{c.chave});
+        // What was stored, as the server names it: a bucket without versions
+        // has none to name.
+        const RespostaCurlS3 cabeca = CurlS3(QStringLiteral("HEAD"), Caminho(bucket, c.chave));
+        EXPECT_EQ(r.etag, Cabecalho(cabeca.cabecalhos, QStringLiteral("etag")).remove(QLatin1Char('"')).toLatin1());
+        EXPECT_FALSE(r.etag.isEmpty());
+        EXPECT_EQ(r.versao, QString());
         ASSERT_FALSE(passos.isEmpty());
         EXPECT_EQ(passos.first(), qMakePair(qint64(0), c.tamanho));
         EXPECT_EQ(passos.last(), qMakePair(c.tamanho, c.tamanho));
@@ -294,8 +396,10 @@ TEST_F(S3, PedidoRecusadoPorUmMomentoVaiDeNovo)
             EXPECT_GE(feito, contado) << "never backwards, also when a part goes again";
             contado = feito;
         };
+        pausas.clear();
         const ResultadoTransferencia r = EnviaS3(p);
         EXPECT_EQ(r.ok, c.ok) << r.motivo.toStdString();
+        EXPECT_EQ(pausas, QList<int>({1000, 3000}).mid(0, c.pedidos - 1)) << "1 s, then 3 s";
         int pedidos = 0;
         for (const QString& linha : relay.Erros().split(QLatin1Char('\n')))
             if (linha.startsWith(QLatin1String("PEDIDO PUT ")) && linha.contains(QLatin1String(c.trecho)))
@@ -345,9 +449,18 @@ TEST_F(S3, ArquivoBloqueadoSobreviveAoDelete)
         EXPECT_GE(ate, antes.addDays(3).addSecs(-2));
         EXPECT_LE(ate, QDateTime::currentDateTimeUtc().addDays(3).addSecs(2));
 
-        // The version itself cannot go, not even with the writer's own keys.
+        // The upload names the version it stored and its ETag, and the
+        // retention that follows keeps them for the run to record.
         const QString versao = Cabecalho(cabeca.cabecalhos, QStringLiteral("x-amz-version-id"));
         ASSERT_FALSE(versao.isEmpty());
+        EXPECT_EQ(r.versao, versao);
+        EXPECT_EQ(r.etag, Cabecalho(cabeca.cabecalhos, QStringLiteral("etag")).remove(QLatin1Char('"')).toLatin1());
+        ContaS3 pasta(p);
+        const ResultadoTransferencia retido = RetemAposEnvio(r, pasta, {QStringLiteral("DADOS"), 1, nome, 0, 0, 0});
+        EXPECT_EQ(retido.versao, versao);
+        EXPECT_EQ(retido.etag, r.etag);
+
+        // The version itself cannot go, not even with the writer's own keys.
         const RespostaCurlS3 apagado = CurlS3(QStringLiteral("DELETE"), QLatin1Char('/') + bucket + QLatin1Char('/') + nome
                                                                            + QStringLiteral("?versionId=") + versao);
         EXPECT_EQ(apagado.status, 403) << apagado.corpo.constData();
@@ -378,21 +491,41 @@ TEST_F(S3, BucketSemBloqueioFalhaComAFrase)
 }
 
 // The settings tool's test: it writes, reads back and deletes an object, leaves
-// nothing, and says whether the bucket has Object Lock.
+// nothing, and says whether the bucket has Object Lock. On a bucket whose
+// default retention would lock any object it wrote, it writes none: one part of
+// an upload, checked and discarded, leaves nothing either.
 TEST_F(S3, ProvaDaContaNaoDeixaNadaEDizSeHaBloqueio)
 {
-    for (const bool bloqueio : {false, true}) {
-        SCOPED_TRACE(bloqueio ? "with Object Lock" : "plain");
-        const QString bucket = Bucket(bloqueio);
+    const struct {
+        const char* caso;
+        bool bloqueio;
+        const char* modoPadrao;  // the bucket's default retention; null: none
+        FormaProvaS3 forma;
+    } casos[] = {
+        {"plain", false, nullptr, FormaProvaS3::Objeto},
+        {"with Object Lock", true, nullptr, FormaProvaS3::Objeto},
+        {"default retention, COMPLIANCE", true, "COMPLIANCE", FormaProvaS3::Parte},
+        {"default retention, GOVERNANCE", true, "GOVERNANCE", FormaProvaS3::Parte},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString bucket = Bucket(c.bloqueio);
+        if (c.modoPadrao)
+            PoeRetencaoPadrao(bucket, c.modoPadrao, 1);
         PedidoS3 p = ContaParS3(bucket);
         p.prefixo = QStringLiteral("copias");
         const ProvaS3 prova = ProvaContaS3(p);
         EXPECT_TRUE(prova.resultado.ok) << prova.resultado.motivo.toStdString();
+        EXPECT_EQ(prova.forma, c.forma);
         EXPECT_TRUE(prova.bloqueio.consultado) << prova.bloqueio.motivo.toStdString();
-        EXPECT_EQ(prova.bloqueio.ativo, bloqueio);
+        EXPECT_EQ(prova.bloqueio.ativo, c.bloqueio);
+        EXPECT_EQ(prova.bloqueio.padrao.modo, QLatin1String(c.modoPadrao ? c.modoPadrao : ""));
+        EXPECT_EQ(prova.bloqueio.padrao.dias, c.modoPadrao ? 1 : 0);
         EXPECT_EQ(ChavesS3(bucket), QStringList{});
         const RespostaCurlS3 versoes = CurlS3(QStringLiteral("GET"), QLatin1Char('/') + bucket + QStringLiteral("?versions="));
         EXPECT_FALSE(versoes.corpo.contains("<Version>")) << "no version left behind: " << versoes.corpo.constData();
+        EXPECT_FALSE(versoes.corpo.contains("<DeleteMarker>")) << "no marker either: " << versoes.corpo.constData();
+        EXPECT_EQ(EnviosEmAberto(bucket), 0) << "no upload left open";
     }
     PedidoS3 errado = ContaParS3(Bucket());
     errado.segredo = "outroSegredo";
@@ -415,17 +548,22 @@ TEST_F(S3, TestarNuvemDizSeOBucketTemBloqueio)
     const struct {
         const char* caso;
         bool bucketBloqueado;
+        int retencaoPadrao;  // days of the bucket's default retention (COMPLIANCE)
         int dias;
         bool ok;
         const char* texto;
     } casos[] = {
-        {"locked bucket", true, 5, true, "O bucket tem bloqueio de objetos (Object Lock) ativado."},
-        {"plain bucket, no lock asked", false, 0, true, "O bucket não tem bloqueio de objetos (Object Lock)"},
-        {"plain bucket, lock asked", false, 5, false, "Falha na conexão S3: o bucket \""},
+        {"locked bucket", true, 0, 5, true, "O bucket tem bloqueio de objetos (Object Lock) ativado."},
+        {"locked bucket with a default retention", true, 3, 0, true,
+         "O bucket tem retenção padrão de 3 dias (COMPLIANCE): todo arquivo gravado nele fica bloqueado."},
+        {"plain bucket, no lock asked", false, 0, 0, true, "O bucket não tem bloqueio de objetos (Object Lock)"},
+        {"plain bucket, lock asked", false, 0, 5, false, "Falha na conexão S3: o bucket \""},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         const QString bucket = Bucket(c.bucketBloqueado);
+        if (c.retencaoPadrao > 0)
+            PoeRetencaoPadrao(bucket, "COMPLIANCE", c.retencaoPadrao);
         Configuracao cfg;
         cfg.S3URL = UrlParS3();
         cfg.S3Bucket = bucket;
@@ -442,6 +580,8 @@ TEST_F(S3, TestarNuvemDizSeOBucketTemBloqueio)
                 << r.texto.toStdString();
         }
         EXPECT_EQ(ChavesS3(bucket), QStringList{}) << "nothing left in the bucket";
+        EXPECT_FALSE(CurlS3(QStringLiteral("GET"), QLatin1Char('/') + bucket + QStringLiteral("?versions=")).corpo.contains("<Version>"));
+        EXPECT_EQ(EnviosEmAberto(bucket), 0);
     }
 }
 
@@ -479,6 +619,353 @@ TEST_F(S3, PodaSoApagaOsArquivosVelhosDoBanco)
     QStringList esperadas = ficam + QStringList{QStringLiteral("copias/DADOS-10-05-2024-0300.bkp.zip")};
     esperadas.sort();
     EXPECT_EQ(ChavesS3(bucket), esperadas);
+}
+
+// Whoever holds the keys can send a plain DELETE for each archive of a locked
+// bucket: the locked versions stay, hidden behind delete markers. The listing
+// still shows each archive, hidden, with its version and the end of its lock;
+// the fetch by version brings the original bytes back; deleting the version is
+// refused as locked, with its date.
+TEST_F(S3, ArquivosEscondidosPorMarcasSeguemNaLista)
+{
+    const QString bucket = Bucket(true);
+    Configuracao cfg = ContaDados(bucket);
+    cfg.S3Bloqueio = 2;
+    const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
+    GravaConfiguracao(config, cfg);
+    const QStringList nomes{QStringLiteral("DADOS-01-12-2026-0300.bkp.zip"), QStringLiteral("DADOS-02-12-2026-0300.bkp.zip")};
+    QMap<QString, QByteArray> bytes;
+    QMap<QString, QString> versoes;
+    const QDateTime antes = QDateTime::currentDateTimeUtc();
+    for (const QString& nome : nomes) {
+        bytes[nome] = Aleatorio(3000 + bytes.size(), quint32(bytes.size()));
+        const ResultadoTransferencia r = EnviaS3(PedidoS3De(cfg, Arquivo(nome, bytes[nome])));
+        ASSERT_TRUE(r.ok) << r.motivo.toStdString();
+        ASSERT_FALSE(r.versao.isEmpty());
+        versoes[nome] = r.versao;
+    }
+    const QDateTime depois = QDateTime::currentDateTimeUtc();
+    for (const QString& nome : nomes)
+        ApagaPorFora(bucket, QStringLiteral("copias/") + nome);
+    ASSERT_EQ(ChavesS3(bucket), QStringList{}) << "a listing of the current objects sees nothing";
+
+    DestinoS3 destino(config);
+    const ListagemDestino lista = destino.lista();
+    ASSERT_TRUE(lista.resultado.ok) << lista.resultado.motivo.toStdString();
+    ASSERT_EQ(lista.arquivos.size(), 2);
+    EXPECT_EQ(lista.arquivos[0].nome.nome, nomes[1]) << "newest first";
+    EXPECT_EQ(lista.arquivos[1].nome.nome, nomes[0]);
+    for (const ArquivoNoDestino& a : lista.arquivos) {
+        SCOPED_TRACE(a.nome.nome.toStdString());
+        EXPECT_EQ(a.tamanho, bytes[a.nome.nome].size());
+        EXPECT_EQ(a.versao.id, versoes[a.nome.nome]);
+        EXPECT_TRUE(a.versao.oculta);
+        EXPECT_FALSE(a.versao.sobrescrita);
+        EXPECT_EQ(a.versao.etag, Md5Hex(bytes[a.nome.nome]));
+        EXPECT_GE(a.versao.gravadaEm, antes.addSecs(-2));
+        EXPECT_LE(a.versao.gravadaEm, depois.addSecs(2));
+        ASSERT_TRUE(a.versao.bloqueadaAte.isValid()) << "the lock is asked of each version";
+        EXPECT_GE(a.versao.bloqueadaAte, antes.addDays(2).addSecs(-2));
+        EXPECT_LE(a.versao.bloqueadaAte, depois.addDays(2).addSecs(2));
+
+        const QString buscado = pasta + QStringLiteral("/buscado.zip");
+        const ResultadoTransferencia busca = destino.busca(a.remoto(), buscado, {});
+        ASSERT_TRUE(busca.ok) << busca.motivo.toStdString();
+        EXPECT_TRUE(LeArquivo(buscado) == bytes[a.nome.nome]) << "the original, by its version";
+
+        const ResultadoTransferencia apagado = destino.apaga(a.remoto());
+        EXPECT_FALSE(apagado.ok);
+        EXPECT_TRUE(apagado.bloqueado) << apagado.motivo.toStdString();
+        EXPECT_TRUE(apagado.motivo.contains(a.versao.bloqueadaAte.toString(QStringLiteral("dd/MM/yyyy")))) << apagado.motivo.toStdString();
+    }
+    QStringList marcadas;
+    for (const MarcaRemocao& m : lista.marcas) {
+        marcadas << m.nome;
+        EXPECT_FALSE(m.versao.isEmpty());
+        EXPECT_GE(m.quando, antes.addSecs(-2));
+    }
+    marcadas.sort();
+    EXPECT_EQ(marcadas, nomes);
+    EXPECT_EQ(pausas, QList<int>{}) << "nothing went again";
+}
+
+// Every version of the folder's objects, with the same flags whatever the size
+// of a page: a name's versions and its marker split across pages are still one
+// name's (the newest version under a marker is hidden, not overwritten; the
+// older ones are both). Subfolders and other folders stay out.
+TEST_F(S3, ListagemEmPaginasVeCadaVersao)
+{
+    const QString bucket = Bucket(true);
+    const QString a = QStringLiteral("DADOS-01-12-2026-0300.bkp.zip");
+    const QString b = QStringLiteral("DADOS-02-12-2026-0300.bkp.zip");
+    const QString c = QStringLiteral("notas.txt");
+    // In the order the listing gives them: by name, each name's newest first.
+    struct Esperada {
+        QString nome;
+        QByteArray bytes;
+        bool oculta;
+        bool sobrescrita;
+        QString id = {};
+    };
+    QList<Esperada> esperadas{
+        {a, "a tres", true, false, {}}, {a, "a dois!", true, true, {}}, {a, "a um", true, true, {}},
+        {b, "b unico", false, false, {}},
+        {c, "c dois", false, false, {}}, {c, "c um", false, true, {}},
+    };
+    // Written oldest first.
+    for (qsizetype i = esperadas.size() - 1; i >= 0; --i)
+        esperadas[i].id = PoeVersaoS3(bucket, QStringLiteral("copias/") + esperadas[i].nome, esperadas[i].bytes);
+    ApagaPorFora(bucket, QStringLiteral("copias/") + a);
+    ASSERT_FALSE(PoeVersaoS3(bucket, QStringLiteral("copias/sub/") + b, "abaixo").isEmpty());
+    ASSERT_FALSE(PoeVersaoS3(bucket, QStringLiteral("outra/") + b, "ao lado").isEmpty());
+    ASSERT_EQ(CurlS3(QStringLiteral("PUT"), QLatin1Char('/') + bucket + QStringLiteral("/copias/"), {QStringLiteral("-H"), QStringLiteral("Content-Length: 0")})
+                  .status,
+              200)
+        << "a folder's marker object";
+
+    for (const int porPagina : {0, 1, 2, 3}) {
+        SCOPED_TRACE(porPagina);
+        PedidoS3 p = ContaParS3(bucket);
+        p.prefixo = QStringLiteral("copias");
+        p.itensPorPagina = porPagina;
+        const ListagemRemota lista = ContaS3(p).lista();
+        ASSERT_TRUE(lista.resultado.ok) << lista.resultado.motivo.toStdString();
+        ASSERT_EQ(lista.arquivos.size(), esperadas.size());
+        for (qsizetype i = 0; i < esperadas.size(); ++i) {
+            SCOPED_TRACE(i);
+            const ArquivoRemoto& visto = lista.arquivos[i];
+            EXPECT_EQ(visto.nome, esperadas[i].nome);
+            EXPECT_EQ(visto.tamanho, esperadas[i].bytes.size());
+            EXPECT_EQ(visto.versao.id, esperadas[i].id);
+            EXPECT_FALSE(visto.versao.id.isEmpty());
+            EXPECT_EQ(visto.versao.oculta, esperadas[i].oculta);
+            EXPECT_EQ(visto.versao.sobrescrita, esperadas[i].sobrescrita);
+            EXPECT_EQ(visto.versao.etag, Md5Hex(esperadas[i].bytes));
+            EXPECT_TRUE(visto.versao.gravadaEm.isValid());
+            EXPECT_FALSE(visto.versao.bloqueadaAte.isValid()) << "not in a listing";
+            if (i > 0 && visto.nome == lista.arquivos[i - 1].nome) {
+                EXPECT_LE(visto.versao.gravadaEm, lista.arquivos[i - 1].versao.gravadaEm);
+            }
+        }
+        ASSERT_EQ(lista.marcas.size(), 1);
+        EXPECT_EQ(lista.marcas[0].nome, a);
+        EXPECT_FALSE(lista.marcas[0].versao.isEmpty());
+        EXPECT_TRUE(lista.marcas[0].quando.isValid());
+    }
+
+    // One version goes by its id; the name's others stay.
+    PedidoS3 p = ContaParS3(bucket);
+    p.prefixo = QStringLiteral("copias");
+    ContaS3 conta(p);
+    ArquivoRemoto velha = PeloNome(c);
+    velha.versao.id = esperadas[5].id;
+    const ResultadoTransferencia apagada = conta.apaga(velha);
+    ASSERT_TRUE(apagada.ok) << apagada.motivo.toStdString();
+    const ListagemRemota depois = conta.lista();
+    QStringList ids;
+    for (const ArquivoRemoto& visto : depois.arquivos)
+        if (visto.nome == c)
+            ids << visto.versao.id;
+    EXPECT_EQ(ids, QStringList{esperadas[4].id});
+    EXPECT_TRUE(ObjetoS3(bucket, QStringLiteral("copias/") + c) == QByteArray("c dois"));
+}
+
+// A server busy for a moment costs a listing or a fetch one request sent again,
+// after 1 s and then 3 s, as it costs an upload; busy for good, the reason says
+// how many times it went; a refusal is final at once, and a failed fetch leaves
+// the local file as it was. (A relay answers for the server.)
+TEST_F(S3, ListagemEBuscaPassageirasVaoDeNovo)
+{
+    const QString nome = QStringLiteral("DADOS-01-12-2026-0300.bkp.zip");
+    const struct {
+        const char* caso;
+        bool busca;  // else the listing
+        const char* trecho;
+        int vezes;
+        int status;
+        const char* codigo;
+        bool ok;
+        int pedidos;
+    } casos[] = {
+        {"listing busy once", false, "versions=", 1, 503, "SlowDown", true, 2},
+        {"fetch busy once", true, "DADOS-01-12-2026-0300.bkp.zip", 1, 500, "InternalError", true, 2},
+        {"listing busy for good", false, "versions=", 99, 503, "SlowDown", false, 3},
+        {"fetch busy for good", true, "DADOS-01-12-2026-0300.bkp.zip", 99, 429, "TooManyRequests", false, 3},
+        {"listing refused", false, "versions=", 1, 403, "AccessDenied", false, 1},
+        {"fetch refused", true, "DADOS-01-12-2026-0300.bkp.zip", 1, 403, "AccessDenied", false, 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString bucket = Bucket();
+        const QByteArray bytes = Aleatorio(300 * 1024 + 3, 12);
+        ASSERT_TRUE(PoeObjetoS3(bucket, QStringLiteral("copias/") + nome, bytes));
+        ServidorTeste relay(QStringLiteral("recusa_s3.py"),
+                            {QStringLiteral("--destino"), QString::number(PortaParS3()), QStringLiteral("--trecho"),
+                             QLatin1String(c.trecho), QStringLiteral("--vezes"), QString::number(c.vezes),
+                             QStringLiteral("--status"), QString::number(c.status), QStringLiteral("--codigo"),
+                             QLatin1String(c.codigo)});
+        ASSERT_TRUE(relay.ok()) << relay.Erros().toStdString();
+        PedidoS3 p = ContaParS3(bucket);
+        p.url = QStringLiteral("http://127.0.0.1:%1").arg(relay.porta());
+        p.prefixo = QStringLiteral("copias");
+        ContaS3 conta(p);
+        pausas.clear();
+        const QString local = pasta + QStringLiteral("/buscado.zip");
+        ASSERT_TRUE(GravaArquivo(local, "o que ja estava aqui"));
+        QList<qint64> recebidos;
+        ResultadoTransferencia r;
+        if (c.busca)
+            r = conta.busca(PeloNome(nome), local, [&](qint64 n) { recebidos << n; });
+        else {
+            const ListagemRemota lista = conta.lista();
+            r = lista.resultado;
+            if (r.ok) {
+                ASSERT_EQ(lista.arquivos.size(), 1);
+                EXPECT_EQ(lista.arquivos[0].nome, nome);
+                EXPECT_EQ(lista.arquivos[0].tamanho, bytes.size());
+            }
+        }
+        EXPECT_EQ(r.ok, c.ok) << r.motivo.toStdString();
+        EXPECT_EQ(pausas, QList<int>({1000, 3000}).mid(0, c.pedidos - 1));
+        int pedidos = 0;
+        for (const QString& linha : relay.Erros().split(QLatin1Char('\n')))
+            if (linha.startsWith(QLatin1String("PEDIDO GET ")) && linha.contains(QLatin1String(c.trecho)))
+                ++pedidos;
+        EXPECT_EQ(pedidos, c.pedidos) << relay.Erros().toStdString();
+        if (c.ok && c.busca) {
+            EXPECT_TRUE(LeArquivo(local) == bytes);
+            EXPECT_TRUE(std::is_sorted(recebidos.begin(), recebidos.end())) << "the bytes told never go back";
+        }
+        if (!c.ok) {
+            EXPECT_TRUE(r.motivo.contains(QLatin1String(c.codigo))) << r.motivo.toStdString();
+            EXPECT_EQ(r.motivo.contains(QStringLiteral("(%1 tentativas)").arg(c.pedidos)), c.pedidos > 1) << r.motivo.toStdString();
+            EXPECT_TRUE(LeArquivo(local) == "o que ja estava aqui");
+        }
+    }
+}
+
+// A fetch into a folder whose disk fills up says so: the folder, that no space
+// is left, and how many bytes it lacks for the whole object the server
+// announced; the file that was there stays and no partial copy is left. (A
+// tmpfs of 64 KiB is the full disk; mounting it needs root.)
+TEST_F(S3, DiscoCheioDizAPastaEQuantoFalta)
+{
+    const QString cheio = PastaTeste(dir, QStringLiteral("cheio"));
+    if (Executa(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                          QStringLiteral("size=64k"), QStringLiteral("tmpfs"), cheio})
+        != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    struct Desmonta {
+        QString pasta;
+        ~Desmonta() { Executa(QStringLiteral("umount"), {pasta}); }
+    } desmonta{cheio};
+    const QString bucket = Bucket();
+    const QString nome = QStringLiteral("DADOS-01-12-2026-0300.bkp.zip");
+    const QByteArray bytes = Aleatorio(300 * 1024, 13);
+    ASSERT_TRUE(PoeObjetoS3(bucket, nome, bytes));
+    const QString local = cheio + QLatin1Char('/') + nome;
+    ASSERT_TRUE(GravaArquivo(local, "a copia anterior"));
+
+    const ResultadoTransferencia r = ContaS3(ContaParS3(bucket)).busca(PeloNome(nome), local, {});
+    EXPECT_FALSE(r.ok);
+    QStorageInfo disco(cheio);
+    disco.refresh();
+    const qint64 falta = bytes.size() - disco.bytesAvailable();
+    ASSERT_GT(falta, 0);
+    EXPECT_TRUE(r.motivo.startsWith(QStringLiteral("não há espaço em disco em %1/: faltam %2 bytes para gravar %3 (%4 bytes, pelo "
+                                                   "Content-Length do servidor; ")
+                                        .arg(cheio)
+                                        .arg(falta)
+                                        .arg(nome)
+                                        .arg(bytes.size())))
+        << r.motivo.toStdString();
+    EXPECT_FALSE(r.motivo.contains(QLatin1String("Unknown error"))) << r.motivo.toStdString();
+    EXPECT_TRUE(LeArquivo(local) == "a copia anterior");
+    EXPECT_EQ(QDir(cheio).entryList(QDir::Files | QDir::Hidden), QStringList{nome}) << "no partial copy left";
+}
+
+// Each run aborts the uploads in parts this database left open in the folder
+// for more than a day (the parts are billed, and seen nowhere else); another
+// database's, another folder's and a recent one (a run that may still be
+// sending it) stay. (The run's clock is given: no test waits a day.)
+TEST_F(S3, EnvioEmPartesAbandonadoHaUmDiaEDescartado)
+{
+    const QString bucket = Bucket();
+    const QStringList velhos{QStringLiteral("copias/DADOS-01-12-2026-0300.bkp.zip"), QStringLiteral("copias/OUTRO-01-12-2026-0300.bkp.zip"),
+                             QStringLiteral("copias/sub/DADOS-01-12-2026-0300.bkp.zip"), QStringLiteral("DADOS-01-12-2026-0300.bkp.zip"),
+                             QStringLiteral("copias/notas.txt")};
+    QDateTime ultimoVelho;
+    for (const QString& chave : velhos)
+        ultimoVelho = std::max(ultimoVelho, IniciaEnvioS3(bucket, chave));
+    ASSERT_TRUE(ultimoVelho.isValid());
+    const QString recente = QStringLiteral("copias/DADOS-02-12-2026-0300.bkp.zip");
+    // Started after the others' starts were read back: later by the server's
+    // clock, which keeps milliseconds.
+    const QDateTime inicioRecente = IniciaEnvioS3(bucket, recente);
+    ASSERT_GT(inicioRecente, ultimoVelho);
+    // A day after a moment between the two.
+    const QDateTime agora = ultimoVelho.addMSecs(ultimoVelho.msecsTo(inicioRecente) / 2).addDays(1);
+
+    const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
+    Configuracao cfg = ContaDados(bucket);
+    GravaConfiguracao(config, cfg);
+    SemProgresso progresso;
+    const StatusCopia s = DestinoS3(config, {}, [agora] { return agora; })
+                              .envia(Arquivo(QStringLiteral("DADOS-03-12-2026-0300.bkp.zip"), Aleatorio(2000, 14)), progresso);
+    EXPECT_EQ(s.texto, QStringLiteral("S3 OK"));
+    QStringList ficaram = EnviosAbertos(bucket).keys();
+    QStringList esperados = velhos.mid(1) + QStringList{recente};
+    esperados.sort();
+    ficaram.sort();
+    EXPECT_EQ(ficaram, esperados);
+}
+
+// A clean-up that fails does not fail the copy: the archive goes, and the run
+// log line says what was left to do.
+TEST_F(S3, LimpezaDeEnviosQueFalhaEhNota)
+{
+    const QString bucket = Bucket();
+    ServidorTeste relay(QStringLiteral("recusa_s3.py"),
+                        {QStringLiteral("--destino"), QString::number(PortaParS3()), QStringLiteral("--trecho"),
+                         QStringLiteral("uploads="), QStringLiteral("--vezes"), QStringLiteral("99"), QStringLiteral("--status"),
+                         QStringLiteral("403"), QStringLiteral("--codigo"), QStringLiteral("AccessDenied")});
+    ASSERT_TRUE(relay.ok()) << relay.Erros().toStdString();
+    Configuracao cfg = ContaDados(bucket);
+    cfg.S3URL = QStringLiteral("http://127.0.0.1:%1").arg(relay.porta());
+    const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
+    GravaConfiguracao(config, cfg);
+    const QString nome = QStringLiteral("DADOS-03-12-2026-0300.bkp.zip");
+    const QByteArray bytes = Aleatorio(2000, 15);
+    SemProgresso progresso;
+    const StatusCopia s = DestinoS3(config).envia(Arquivo(nome, bytes), progresso);
+    EXPECT_TRUE(s.ok) << s.texto.toStdString();
+    EXPECT_EQ(s.texto, QStringLiteral("S3 OK; envios em partes abandonados: a lista dos envios abertos não pôde ser lida: o "
+                                      "servidor recusou o pedido (AccessDenied: Please reduce your request rate.)"));
+    EXPECT_TRUE(ObjetoS3(bucket, QStringLiteral("copias/") + nome) == bytes);
+}
+
+// On a bucket that keeps versions the pruning decides over the names a listing
+// of the current objects shows: an archive someone hid behind a delete marker
+// is no failure of it (its deletion by name finds nothing) and stays hidden.
+TEST_F(S3, PodaNaoTropecaEmArquivoEscondido)
+{
+    const QString bucket = Bucket(true);
+    const QString velho = QStringLiteral("copias/DADOS-31-12-2023-2300.bkp.zip");
+    const QString escondido = QStringLiteral("copias/DADOS-15-03-2024-1200.bkp.zip");
+    ASSERT_FALSE(PoeVersaoS3(bucket, velho, "velho").isEmpty());
+    const QString versaoEscondida = PoeVersaoS3(bucket, escondido, "escondido");
+    ApagaPorFora(bucket, escondido);
+    Configuracao cfg = ContaDados(bucket);
+    cfg.FTPCopias = 1;
+    const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
+    GravaConfiguracao(config, cfg);
+    SemProgresso progresso;
+    const StatusCopia s = DestinoS3(config).envia(Arquivo(QStringLiteral("DADOS-10-05-2024-0300.bkp.zip"), Aleatorio(5000, 16)), progresso);
+    EXPECT_EQ(s.texto, QStringLiteral("S3 OK"));
+    EXPECT_EQ(ChavesS3(bucket), QStringList{QStringLiteral("copias/DADOS-10-05-2024-0300.bkp.zip")});
+    const RespostaCurlS3 guardada = CurlS3(QStringLiteral("GET"), Caminho(bucket, escondido) + QStringLiteral("?versionId=") + versaoEscondida);
+    EXPECT_EQ(guardada.status, 200);
+    EXPECT_EQ(guardada.corpo, QByteArray("escondido"));
 }
 
 // The endpoint and bucket make the address: path style unless the host already
