@@ -283,7 +283,7 @@ TEST_F(ExecucaoS3Versoes, MarcasDeRemocaoSobreCadaArquivoFalhamAExecucao)
         const QString alarme = QStringLiteral("S3: %1 cópias ocultas por marcas de remoção; as versões originais bloqueadas "
                                               "continuam no servidor (Zozedad --listar)")
                                    .arg(ocultas);
-        ConfereLinha(e.linha, QStringLiteral("FALHA - Local OK; S3 OK; ") + alarme + QStringLiteral("; Aviso por email enviado"));
+        ConfereLinha(e.linha, QStringLiteral(" - FALHA - Local OK; S3 OK; ") + alarme + QStringLiteral("; Aviso por email enviado"));
         EXPECT_TRUE(UltimoAviso().contains(alarme)) << UltimoAviso().toStdString();
     }
 }
@@ -308,7 +308,7 @@ TEST_F(ExecucaoS3Versoes, VersaoAlheiaSobreAMaisNovaFalha)
     ConfereEnviada(segunda);
     const QString alarme = QStringLiteral("S3: 1 cópia sobrescrita por outra versão que este programa não gravou; "
                                           "as versões originais bloqueadas continuam no servidor (Zozedad --listar)");
-    ConfereLinha(segunda.linha, QStringLiteral("FALHA - Local OK; S3 OK; ") + alarme + QStringLiteral("; Aviso por email enviado"));
+    ConfereLinha(segunda.linha, QStringLiteral(" - FALHA - Local OK; S3 OK; ") + alarme + QStringLiteral("; Aviso por email enviado"));
     EXPECT_TRUE(UltimoAviso().contains(alarme)) << UltimoAviso().toStdString();
 }
 
