@@ -5,7 +5,8 @@
 # sample database by /opt/vaultrun/Vaultrun, the installed units verified by
 # systemd, the man pages rendered without warnings, the shipped alert rules and
 # dashboard checked, an upgrade that keeps an edited CONFIG.ini byte for byte,
-# remove that keeps it and purge that deletes it and leaves the archives.
+# remove that keeps it and purge that deletes it, and every file the programs
+# write beside themselves, and leaves the archives.
 #   scripts/test-package.sh [SCRATCH_FOLDER]   (default /var/tmp/vaultrun-pacote)
 # A package that was installed here before is refused: this would purge it.
 set -euo pipefail
@@ -136,13 +137,22 @@ cmp $pasta/CONFIG.ini "$scratch/CONFIG.editado" || falha "the upgrade changed CO
 [ -L /etc/systemd/system/timers.target.wants/vaultrun.timer ] || falha "the upgrade disabled the timer"
 
 passo "remove keeps the settings and the run log"
+# What the programs leave beside themselves besides what this test's runs made:
+# the runner's state, a restore's reports and the journal of one cut short. Each
+# is written here if no run made it, so the purge below must delete it.
+escritos=(estado.ini restore.log copia-anterior.log .Zozedad.restauracao)
+for f in "${escritos[@]}"; do
+  [ -e "$pasta/$f" ] || printf 'escrito pelo teste do pacote\n' > "$pasta/$f"
+done
 apt-get remove -y vaultrun
 [ ! -e $pasta/Vaultrun ] && [ ! -e /usr/bin/vaultrun ] && [ ! -e /lib/systemd/system/vaultrun.timer ] || falha "remove left the programs"
 cmp $pasta/CONFIG.ini "$scratch/CONFIG.editado" || falha "remove changed CONFIG.ini"
 [ -f $pasta/registro.txt ] || falha "remove deleted registro.txt"
+for f in "${escritos[@]}"; do [ -f "$pasta/$f" ] || falha "remove deleted $f"; done
 
 passo "purge deletes them and leaves the archives"
 apt-get purge -y vaultrun
+for f in CONFIG.ini registro.txt "${escritos[@]}"; do [ ! -e "$pasta/$f" ] || falha "purge left $f"; done
 [ ! -e $pasta ] || { ls -la $pasta; falha "purge left $pasta"; }
 [ ! -e /etc/systemd/system/timers.target.wants/vaultrun.timer ] || falha "purge left the timer enabled"
 for a in "${arquivos[@]}"; do [ -f "$a" ] || falha "purge touched the archive $a"; done

@@ -45,9 +45,10 @@ inline constexpr const char* OpcaoVerificar = "&Verificar configuração.";
 // kept before a restore and the days between proofs of the off-site copies,
 // ProvaRemota, 0 meaning never), then e-mail port, FTP port, S3 port, e-mail
 // completeness, FTP protocol, FTP completeness, FTP key file, FTP copies, S3
-// completeness and endpoint, S3 lock days, monitoring URL. E-mail settings are
-// checked only when a recipient is given, FTP settings only when a server is,
-// S3 settings only when a bucket is. A port must be a number 1 to 65535 in the file's integer rule
+// bucket name, folder and lock days (LimitesS3, the run's own rule), S3
+// completeness and endpoint, monitoring URL. E-mail settings are checked only
+// when a recipient is given, FTP settings only when a server is, S3 settings
+// only when a bucket is (its folder and lock days always). A port must be a number 1 to 65535 in the file's integer rule
 // (LePorta), written out: a blank port is refused. Otherwise empty means no
 // character at all: blanks count. An incomplete account names its first missing
 // field in the window's order; the account's user and password are needed only

@@ -5,6 +5,7 @@
 #include "configuracao/Configuracao.h"
 #include "destinos/CamposVazios.h"
 #include "destinos/DestinoS3.h"
+#include "transferencias/LimitesS3.h"
 #include "transferencias/ProvaContaS3.h"
 
 namespace {
@@ -51,6 +52,10 @@ std::optional<FalhaValidacao> ValidaPortaS3(const Configuracao& c)
 
 std::optional<FalhaValidacao> ValidaS3(const Configuracao& c)
 {
+    // What a value itself gets wrong first: a bucket name typed with its folder
+    // is told so before the account is found incomplete.
+    if (const std::optional<RecusaS3> recusa = RecusaDosLimitesS3(PedidoS3De(c, {})))
+        return FalhaValidacao{A::Nuvem, recusa->chave, QStringLiteral("S3: %1.").arg(recusa->motivo)};
     if (EmUso(c)) {
         if (const char* falta = PrimeiraVazia({{"S3URL", c.S3URL.trimmed().isEmpty()},
                                                {"S3Chave", c.S3Chave.trimmed().isEmpty()},
@@ -59,8 +64,6 @@ std::optional<FalhaValidacao> ValidaS3(const Configuracao& c)
         if (const QString problema = ProblemaDoEnderecoS3(PedidoS3De(c, {})); !problema.isEmpty())
             return FalhaValidacao{A::Nuvem, "S3URL", QStringLiteral("S3: %1.").arg(problema)};
     }
-    if (c.S3Bloqueio < 0)
-        return FalhaValidacao{A::Nuvem, "S3Bloqueio", QStringLiteral("S3: dias de bloqueio não pode ser negativo.")};
     return std::nullopt;
 }
 
@@ -71,6 +74,8 @@ RespostaTeste TestaNuvem(const Configuracao& cfg)
         return {false, falha + QStringLiteral("o bucket não está informado.")};
     if (const LeituraPorta porta = PortaDoS3(cfg); !porta.Aceita())
         return {false, falha + porta.problema};
+    if (const std::optional<RecusaS3> recusa = RecusaDosLimitesS3(PedidoS3De(cfg, {})))
+        return {false, falha + recusa->motivo + QLatin1Char('.')};
     PedidoS3 pedido = PedidoS3De(cfg, {});
     pedido.tempos = {30, 30};
     const ProvaS3 prova = ProvaContaS3(pedido);

@@ -6,6 +6,7 @@
 #include "transferencias/ContaS3.h"
 #include "transferencias/EnviosAbandonadosS3.h"
 #include "transferencias/EnvioS3.h"
+#include "transferencias/LimitesS3.h"
 
 #include <QFileInfo>
 
@@ -61,6 +62,8 @@ StatusCopia DestinoS3::envia(const QString& arquivo, SaidaProgresso& progresso)
     // The account is read as the send starts: a backup can take hours, and a
     // secret corrected meanwhile should already count.
     const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
+    if (const auto recusa = RecusaDosLimitesS3(PedidoS3De(cfg, arquivo)))  // a hand-edited file: no request at all
+        return {nome(), false, TextoDaCopia(nome(), ResultadoTransferencia::Falha(recusa->motivo))};
     return EnviaPorTransporte({nome(), QStringLiteral("Enviando S3")}, PortaDoS3(cfg), progresso,
                               [&](std::function<void(qint64, qint64)> aoProgredir) {
                                   PedidoS3 pedido = PedidoS3De(cfg, arquivo);
@@ -93,6 +96,8 @@ DestinoS3::Conta DestinoS3::conta() const
     c.pedido.tempos = tempos_;
     if (const LeituraPorta porta = PortaDoS3(cfg); !porta.Aceita())
         c.problema = porta.problema;
+    else if (const auto recusa = RecusaDosLimitesS3(c.pedido))
+        c.problema = recusa->motivo;
     return c;
 }
 

@@ -3,16 +3,33 @@
 #include "arquivos/NomeArquivo.h"
 #include "configuracao/Configuracao.h"
 
+#include <algorithm>
+
 RegraRetencao RegraDoServidor(const Configuracao& cfg, const QString& enviado)
 {
     return {NomeBanco(cfg.Origem), cfg.FTPCopias, enviado, cfg.ManterDiarios, cfg.ManterSemanais, cfg.ManterMensais};
 }
 
-QStringList NomesAApagar(const QList<ArquivoRemoto>& arquivos, const RegraRetencao& regra)
+namespace {
+
+// The same copy: the same name, and the same version where the store names one.
+bool MesmaCopia(const ArquivoRemoto& a, const ArquivoRemoto& b) { return a.nome == b.nome && a.versao.id == b.versao.id; }
+
+// A copy as the pruning's failure names it.
+QString NomeDaCopia(const ArquivoRemoto& a)
 {
+    return a.versao.id.isEmpty() ? a.nome : QStringLiteral("%1 (versão %2)").arg(a.nome, a.versao.id);
+}
+
+}  // namespace
+
+QList<ArquivoRemoto> CopiasAApagar(const QList<ArquivoRemoto>& arquivos, const RegraRetencao& regra)
+{
+    // Each name once: its versions are judged together, by the moment it names.
     QStringList nomes;
     for (const ArquivoRemoto& a : arquivos)
-        nomes << a.nome;
+        if (!nomes.contains(a.nome))
+            nomes << a.nome;
     QStringList apagar;
     // A name the run did not make gives no moment to compare: no partial upload
     // is taken for an earlier one's.
@@ -20,23 +37,28 @@ QStringList NomesAApagar(const QList<ArquivoRemoto>& arquivos, const RegraRetenc
     if (enviado)
         for (const QString& nome : nomes) {
             const auto lido = LeNomeArquivo(nome, regra.nomeBanco, Qt::CaseSensitive);
-            if (lido && lido->parcial && nome != NomeParcial(regra.enviado) && lido->momento <= enviado->momento
-                && !apagar.contains(nome))
+            if (lido && lido->parcial && nome != NomeParcial(regra.enviado) && lido->momento <= enviado->momento)
                 apagar << nome;
         }
     const PoliticaRetencao politica = regra.politica();
-    if (politica.mantemTodos())
-        return apagar;
-    // The archive just sent takes its place first whatever the dates of the
-    // others, and whether or not the listing shows it yet.
-    NomeArquivo daExecucao{regra.enviado, regra.nomeBanco, {}};
-    if (enviado && !enviado->parcial)
-        daExecucao = *enviado;
-    for (const DecisaoRetencao& d :
-         AplicaPolitica(ArquivosDoBancoEm(nomes, regra.nomeBanco, Qt::CaseSensitive), politica, daExecucao))
-        if (!d.motivos.mantido())
-            apagar << d.arquivo.nome;
-    return apagar;
+    if (!politica.mantemTodos()) {
+        // The archive just sent takes its place first whatever the dates of the
+        // others, and whether or not the listing shows it yet.
+        NomeArquivo daExecucao{regra.enviado, regra.nomeBanco, {}};
+        if (enviado && !enviado->parcial)
+            daExecucao = *enviado;
+        for (const DecisaoRetencao& d :
+             AplicaPolitica(ArquivosDoBancoEm(nomes, regra.nomeBanco, Qt::CaseSensitive), politica, daExecucao))
+            if (!d.motivos.mantido())
+                apagar << d.arquivo.nome;
+    }
+    QList<ArquivoRemoto> copias;
+    for (const QString& nome : apagar)
+        for (const ArquivoRemoto& a : arquivos)
+            if (a.nome == nome
+                && std::none_of(copias.cbegin(), copias.cend(), [&](const ArquivoRemoto& c) { return MesmaCopia(a, c); }))
+                copias << a;
+    return copias;
 }
 
 ResultadoPodaRemota PodaServidor(ArmazemRemoto& armazem, const RegraRetencao& regra)
@@ -48,35 +70,28 @@ ResultadoPodaRemota PodaServidor(ArmazemRemoto& armazem, const RegraRetencao& re
             r.falha = QStringLiteral("a pasta não pôde ser listada: ") + listagem.resultado.motivo;
         return r;
     }
-    // The names as a listing of the current objects shows them: a version
-    // hidden behind a delete marker or covered by a newer write is no copy the
-    // name's deletion could reach.
-    QList<ArquivoRemoto> atuais;
-    for (const ArquivoRemoto& a : listagem.arquivos)
-        if (!a.versao.oculta && !a.versao.sobrescrita)
-            atuais << a;
     QStringList falhas;
-    for (const QString& nome : NomesAApagar(atuais, regra)) {
-        const ResultadoTransferencia apagado = armazem.apaga(PeloNome(nome));
+    for (const ArquivoRemoto& copia : CopiasAApagar(listagem.arquivos, regra)) {
+        const ResultadoTransferencia apagado = armazem.apaga(copia);
         if (apagado.ok)
-            r.apagados << nome;
+            r.apagados << copia;
         else if (apagado.bloqueado)
-            r.bloqueados << nome;
+            r.bloqueados << copia;
         else
-            falhas << nome + QStringLiteral(": ") + apagado.motivo;
+            falhas << NomeDaCopia(copia) + QStringLiteral(": ") + apagado.motivo;
     }
     if (!falhas.isEmpty())
         r.falha = QStringLiteral("não foi possível apagar ") + falhas.join(QStringLiteral(", "));
     return r;
 }
 
-QString PodaRemota(ArmazemRemoto& armazem, const RegraRetencao& regra) { return PodaServidor(armazem, regra).falha; }
-
 ResultadoTransferencia RetemAposEnvio(ResultadoTransferencia envio, ArmazemRemoto& armazem, const RegraRetencao& regra)
 {
     if (!envio.ok)
         return envio;
-    if (const QString poda = PodaRemota(armazem, regra); !poda.isEmpty())
-        envio.notas << QStringLiteral("poda remota: ") + poda;
+    const ResultadoPodaRemota poda = PodaServidor(armazem, regra);
+    envio.mantidasPeloBloqueio = int(poda.bloqueados.size());
+    if (!poda.falha.isEmpty())
+        envio.notas << QStringLiteral("poda remota: ") + poda.falha;
     return envio;
 }

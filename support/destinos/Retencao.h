@@ -26,34 +26,40 @@ struct Configuracao;
 // sending `enviado`: one rule for all of them, read from the settings here.
 RegraRetencao RegraDoServidor(const Configuracao& cfg, const QString& enviado);
 
-// The names to delete from `arquivos`, in this order: the partial uploads that
+// The copies to delete from `arquivos`, in this order: the partial uploads that
 // earlier runs of the database left behind when they were killed (never one of a
 // run that started after this one, which may still be writing it, nor this
 // run's own), then, newest first, the archives the rule's policy does not keep
 // (AplicaPolitica, `enviado` as the run's own archive: with `copias` alone, the
 // newest `copias` - 1 besides it stay; a policy that keeps all deletes none).
+// The policy judges names (the moment each names); every entry the listing
+// gives of a name that goes is deleted: on a store that keeps versions each
+// version, its id set, hidden ones included; elsewhere the name once, however
+// often it is listed. The name just sent stays with every version under it: only
+// the version this run wrote is its own, and an older one of the same name (a
+// run of the same minute, a copy written over) is left as the run found it.
 // Names are compared with case, as FTP and SFTP servers compare them: SMALL's
 // retention leaves small's archives alone.
-QStringList NomesAApagar(const QList<ArquivoRemoto>& arquivos, const RegraRetencao& regra);
+QList<ArquivoRemoto> CopiasAApagar(const QList<ArquivoRemoto>& arquivos, const RegraRetencao& regra);
 
 // What the pruning of one server folder did.
 struct ResultadoPodaRemota {
-    QStringList apagados;
-    // Deletions the server refused because the file is still locked (S3 Object
+    QList<ArquivoRemoto> apagados;
+    // Deletions the server refused because the copy is still locked (S3 Object
     // Lock): they stay, are kept as far as anyone can tell, and are no failure.
-    QStringList bloqueados;
+    QList<ArquivoRemoto> bloqueados;
     // Why the pruning failed, as the run log line's note says it; empty when it
     // did not.
     QString falha;
 };
 
-// Lists the folder and deletes NomesAApagar. A folder that may be written but
-// not listed (a drop box) is no failure when every archive is kept.
+// Lists the folder and deletes CopiasAApagar, one request each. A folder that
+// may be written but not listed (a drop box) is no failure when every archive is
+// kept.
 ResultadoPodaRemota PodaServidor(ArmazemRemoto& armazem, const RegraRetencao& regra);
 
-// PodaServidor's failure alone: empty when all went well.
-QString PodaRemota(ArmazemRemoto& armazem, const RegraRetencao& regra);
-
-// `envio` with PodaRemota's reason as its note "poda remota: ..." when the
-// upload succeeded; a failed upload prunes nothing.
+// `envio` with the pruning's failure as its note "poda remota: ..." and the
+// count of the copies a lock kept (`mantidasPeloBloqueio`) when the upload
+// succeeded; what the upload stored (`versao`, `etag`) stays. A failed upload
+// prunes nothing.
 ResultadoTransferencia RetemAposEnvio(ResultadoTransferencia envio, ArmazemRemoto& armazem, const RegraRetencao& regra);

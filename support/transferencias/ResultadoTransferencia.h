@@ -25,13 +25,17 @@ struct ResultadoTransferencia {
     // not write.
     QString versao;
     QByteArray etag;
+    // Copies the retention after this upload meant to delete and the server kept
+    // locked (each `bloqueado`): told in the run log line, no failure.
+    int mantidasPeloBloqueio = 0;
 
-    static ResultadoTransferencia Sucesso() { return {true, {}, {}, false, false, {}, {}}; }
-    static ResultadoTransferencia Falha(QString motivo) { return {false, std::move(motivo), {}, false, false, {}, {}}; }
-    static ResultadoTransferencia NaoSuportado(QString motivo) { return {false, std::move(motivo), {}, true, false, {}, {}}; }
-    static ResultadoTransferencia Bloqueado(QString motivo) { return {false, std::move(motivo), {}, false, true, {}, {}}; }
+    static ResultadoTransferencia Sucesso() { return {true, {}, {}, false, false, {}, {}, 0}; }
+    static ResultadoTransferencia Falha(QString motivo) { return {false, std::move(motivo), {}, false, false, {}, {}, 0}; }
+    static ResultadoTransferencia NaoSuportado(QString motivo) { return {false, std::move(motivo), {}, true, false, {}, {}, 0}; }
+    static ResultadoTransferencia Bloqueado(QString motivo) { return {false, std::move(motivo), {}, false, true, {}, {}, 0}; }
 };
 
 // A destination's part of the run log line, without the leading "; ":
-// "<nome> OK" with each note after "; ", or "<nome>: <motivo>".
+// "<nome> OK", then "; N cópias mantidas pelo bloqueio" when a lock kept some,
+// then each note after "; "; or "<nome>: <motivo>".
 QString TextoDaCopia(const QString& nome, const ResultadoTransferencia& resultado);

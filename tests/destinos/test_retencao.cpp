@@ -1,6 +1,7 @@
-// Which names the retention of a server folder deletes after a verified send,
+// Which copies the retention of a server folder deletes after a verified send,
 // for any destination that can list and delete. The contract suite runs it
-// against each real peer; this table covers the rule's corners.
+// against each real peer; these tables cover the rule's corners, on folders of
+// bare names (FTP, SFTP) and on stores that keep versions of each name (S3).
 #include "apoio/Texto.h"
 #include "destinos/Retencao.h"
 
@@ -18,6 +19,14 @@ QList<ArquivoRemoto> Pasta(const QStringList& nomes)
 }
 
 const QString Enviado = QStringLiteral("DADOS-10-05-2024-0300.bkp.zip");
+
+QStringList Nomes(const QList<ArquivoRemoto>& copias)
+{
+    QStringList nomes;
+    for (const ArquivoRemoto& c : copias)
+        nomes << c.nome;
+    return nomes;
+}
 }
 
 struct CasoRetencao {
@@ -41,8 +50,11 @@ class Retencao : public ::testing::TestWithParam<CasoRetencao> {};
 TEST_P(Retencao, ApagaSoOQueARegraDiz)
 {
     const CasoRetencao& c = GetParam();
-    EXPECT_EQ(NomesAApagar(Pasta(c.pasta + QStringList{Enviado}), {QStringLiteral("DADOS"), c.copias, c.enviado, c.diarios, c.semanais, c.mensais}),
-              c.apagar);
+    const QList<ArquivoRemoto> copias =
+        CopiasAApagar(Pasta(c.pasta + QStringList{Enviado}), {QStringLiteral("DADOS"), c.copias, c.enviado, c.diarios, c.semanais, c.mensais});
+    EXPECT_EQ(Nomes(copias), c.apagar);
+    for (const ArquivoRemoto& copia : copias)
+        EXPECT_TRUE(copia.versao.id.isEmpty()) << "a bare name is deleted as the name";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,35 +118,117 @@ INSTANTIATE_TEST_SUITE_P(
                      Enviado, 0, 0, 1}));
 
 namespace {
+// One stored version of a name, as a store that keeps versions lists it.
+ArquivoRemoto Versao(const QString& nome, const char* id, bool oculta = false)
+{
+    ArquivoRemoto a{nome, 1, {}};
+    a.versao.id = QString::fromLatin1(id);
+    a.versao.oculta = oculta;
+    return a;
+}
+
+// "name@version" (the bare name when none): which copy exactly.
+QString Rotulo(const ArquivoRemoto& a) { return a.versao.id.isEmpty() ? a.nome : a.nome + QLatin1Char('@') + a.versao.id; }
+QStringList Rotulos(const QList<ArquivoRemoto>& copias)
+{
+    QStringList r;
+    for (const ArquivoRemoto& c : copias)
+        r << Rotulo(c);
+    return r;
+}
+
+const QString De2020 = QStringLiteral("DADOS-01-01-2020-0000.bkp.zip");
+const QString De2019 = QStringLiteral("DADOS-01-01-2019-0000.bkp.zip");
+const QString De0905 = QStringLiteral("DADOS-09-05-2024-0300.bkp.zip");
+}  // namespace
+
+struct CasoVersoes {
+    const char* caso;
+    int copias;
+    QList<ArquivoRemoto> pasta;  // the listing, the version just sent included
+    QStringList apagar;          // "name@version", in this order
+};
+void PrintTo(const CasoVersoes& c, std::ostream* os)
+{
+    *os << c.caso;
+}
+
+class RetencaoComVersoes : public ::testing::TestWithParam<CasoVersoes> {};
+
+// The policy judges names; each name that goes goes with every version it has,
+// each named by its id, and the name just sent keeps all of its.
+TEST_P(RetencaoComVersoes, CadaVersaoDoNomeQueVai)
+{
+    const CasoVersoes& c = GetParam();
+    EXPECT_EQ(Rotulos(CopiasAApagar(c.pasta, {QStringLiteral("DADOS"), c.copias, Enviado, 0, 0, 0})), c.apagar);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, RetencaoComVersoes,
+    ::testing::Values(
+        CasoVersoes{"an expired name goes with both its versions",
+                    1,
+                    {Versao(Enviado, "e1"), Versao(De2020, "a2"), Versao(De2020, "a1")},
+                    {De2020 + QStringLiteral("@a2"), De2020 + QStringLiteral("@a1")}},
+        // Only the version this run wrote is its own; the older one under the
+        // same name (a run of the same minute) is left as it was found.
+        CasoVersoes{"the name just sent keeps the older version under it",
+                    1,
+                    {Versao(Enviado, "e2"), Versao(Enviado, "e1"), Versao(De2020, "a1")},
+                    {De2020 + QStringLiteral("@a1")}},
+        // A name under a delete marker is still a copy a restore can fetch: it
+        // takes its place among the newest, and goes whole when it expires.
+        CasoVersoes{"a hidden name counts among the newest and goes whole when old",
+                    2,
+                    {Versao(Enviado, "e1"), Versao(De0905, "h1", true), Versao(De2020, "a1"), Versao(De2019, "b2", true),
+                     Versao(De2019, "b1", true)},
+                    {De2020 + QStringLiteral("@a1"), De2019 + QStringLiteral("@b2"), De2019 + QStringLiteral("@b1")}},
+        CasoVersoes{"a killed run's partial upload goes with every version, whatever FTPCopias says",
+                    0,
+                    {Versao(Enviado, "e1"), Versao(QStringLiteral("DADOS-01-12-2023-0300.bkp.zip.parcial"), "p2"),
+                     Versao(QStringLiteral("DADOS-01-12-2023-0300.bkp.zip.parcial"), "p1"), Versao(De2020, "a1")},
+                    {QStringLiteral("DADOS-01-12-2023-0300.bkp.zip.parcial@p2"),
+                     QStringLiteral("DADOS-01-12-2023-0300.bkp.zip.parcial@p1")}},
+        CasoVersoes{"other databases' versions stay",
+                    1,
+                    {Versao(Enviado, "e1"), Versao(QStringLiteral("dados-01-01-2020-0000.bkp.zip"), "x1"),
+                     Versao(QStringLiteral("OUTRO-01-01-2020-0000.bkp.zip"), "x2")},
+                    {}}));
+
+namespace {
 // A folder whose server refuses some deletions: the real locked store (S3
-// Object Lock) is another peer's; here it only has to answer as one.
+// Object Lock) is another peer's; here it only has to answer as one. Copies are
+// named "name@version" (the bare name on a store without versions); a deletion
+// without a version deletes every entry of the name, as FTP does.
 class PastaComBloqueio : public ArmazemRemoto {
 public:
-    QStringList arquivos;
+    QList<ArquivoRemoto> arquivos;
     QStringList bloqueados;  // answered Bloqueado
     QStringList recusados;   // answered Falha
-    QStringList apagados;
+    QStringList pedidos;     // every deletion asked, in order
 
-    ListagemRemota lista() override { return {ResultadoTransferencia::Sucesso(), Pasta(arquivos), {}}; }
+    ListagemRemota lista() override { return {ResultadoTransferencia::Sucesso(), arquivos, {}}; }
     ResultadoTransferencia busca(const ArquivoRemoto&, const QString&, const AoReceber&) override { return ResultadoTransferencia::Falha(QStringLiteral("não usado")); }
     ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) override
     {
-        const QString& nome = arquivo.nome;
-        if (bloqueados.contains(nome))
+        const QString copia = Rotulo(arquivo);
+        pedidos << copia;
+        if (bloqueados.contains(copia))
             return ResultadoTransferencia::Bloqueado(QStringLiteral("bloqueado até 01-01-2030"));
-        if (recusados.contains(nome))
+        if (recusados.contains(copia))
             return ResultadoTransferencia::Falha(QStringLiteral("550 Permission denied."));
-        apagados << nome;
-        arquivos.removeAll(nome);
+        arquivos.removeIf([&](const ArquivoRemoto& a) {
+            return a.nome == arquivo.nome && (arquivo.versao.id.isEmpty() || a.versao.id == arquivo.versao.id);
+        });
         return ResultadoTransferencia::Sucesso();
     }
 };
 }  // namespace
 
 // An archive the server keeps locked cannot be deleted yet: it stays, is told
-// apart from what was deleted, and the send is still "OK" without a note. A
-// deletion refused otherwise is still the pruning's failure, and names only
-// itself.
+// apart from what was deleted, and the send is still "OK", the line saying how
+// many copies the lock kept. A deletion refused otherwise is still the pruning's
+// failure, and names only itself.
 TEST(RetencaoBloqueada, ArquivoBloqueadoFicaSemFalha)
 {
     const QString velho = QStringLiteral("DADOS-01-01-2024-0300.bkp.zip");
@@ -143,21 +237,55 @@ TEST(RetencaoBloqueada, ArquivoBloqueadoFicaSemFalha)
     const RegraRetencao regra{QStringLiteral("DADOS"), 1, Enviado};
 
     PastaComBloqueio pasta;
-    pasta.arquivos = {velho, travado, Enviado};
+    pasta.arquivos = Pasta({velho, travado, Enviado});
     pasta.bloqueados = {travado};
     const ResultadoTransferencia envio = RetemAposEnvio(ResultadoTransferencia::Sucesso(), pasta, regra);
     EXPECT_TRUE(envio.ok);
     EXPECT_EQ(envio.notas, QStringList{});
-    EXPECT_EQ(TextoDaCopia(QStringLiteral("FTP"), envio), QStringLiteral("FTP OK"));
-    EXPECT_EQ(pasta.apagados, QStringList{velho});
-    EXPECT_EQ(pasta.arquivos, (QStringList{travado, Enviado}));
+    EXPECT_EQ(envio.mantidasPeloBloqueio, 1);
+    EXPECT_EQ(TextoDaCopia(QStringLiteral("FTP"), envio), QStringLiteral("FTP OK; 1 cópia mantida pelo bloqueio"));
+    EXPECT_EQ(pasta.pedidos, (QStringList{travado, velho}));
+    EXPECT_EQ(Nomes(pasta.arquivos), (QStringList{travado, Enviado}));
 
     PastaComBloqueio outra;
-    outra.arquivos = {velho, travado, recusado, Enviado};
+    outra.arquivos = Pasta({velho, travado, recusado, Enviado});
     outra.bloqueados = {travado};
     outra.recusados = {recusado};
     const ResultadoPodaRemota r = PodaServidor(outra, regra);
-    EXPECT_EQ(r.apagados, QStringList{velho});
-    EXPECT_EQ(r.bloqueados, QStringList{travado});
+    EXPECT_EQ(Nomes(r.apagados), QStringList{velho});
+    EXPECT_EQ(Nomes(r.bloqueados), QStringList{travado});
     EXPECT_EQ(r.falha, QStringLiteral("não foi possível apagar ") + recusado + QStringLiteral(": 550 Permission denied."));
+}
+
+// On a store that keeps versions every version of an expired name is asked for
+// by its id: the locked ones stay and are counted, the others go, a refused one
+// is named with its version; the run's own upload is untouched, and what the
+// upload stored (version, ETag) is still in the result the line is made from.
+TEST(RetencaoBloqueada, VersoesBloqueadasFicamEContam)
+{
+    const QString velho = QStringLiteral("DADOS-01-01-2024-0300.bkp.zip");
+    const QString travado = QStringLiteral("DADOS-02-01-2024-0300.bkp.zip");
+    const QString recusado = QStringLiteral("DADOS-03-01-2024-0300.bkp.zip");
+    PastaComBloqueio pasta;
+    pasta.arquivos = {Versao(Enviado, "e2"), Versao(Enviado, "e1"), Versao(recusado, "r1"), Versao(travado, "t1"),
+                      Versao(velho, "v3"), Versao(velho, "v2"), Versao(velho, "v1")};
+    pasta.bloqueados = {travado + QStringLiteral("@t1"), velho + QStringLiteral("@v3"), velho + QStringLiteral("@v2")};
+    pasta.recusados = {recusado + QStringLiteral("@r1")};
+
+    ResultadoTransferencia enviado = ResultadoTransferencia::Sucesso();
+    enviado.versao = QStringLiteral("e2");
+    enviado.etag = "9b2cf535f27731c974343645a3985328";
+    const ResultadoTransferencia r = RetemAposEnvio(enviado, pasta, {QStringLiteral("DADOS"), 1, Enviado, 0, 0, 0});
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.versao, QStringLiteral("e2"));
+    EXPECT_EQ(r.etag, QByteArray("9b2cf535f27731c974343645a3985328"));
+    EXPECT_EQ(r.mantidasPeloBloqueio, 3);
+    EXPECT_EQ(TextoDaCopia(QStringLiteral("S3"), r),
+              QStringLiteral("S3 OK; 3 cópias mantidas pelo bloqueio; poda remota: não foi possível apagar ") + recusado
+                  + QStringLiteral(" (versão r1): 550 Permission denied."));
+    EXPECT_EQ(pasta.pedidos, (QStringList{recusado + QStringLiteral("@r1"), travado + QStringLiteral("@t1"), velho + QStringLiteral("@v3"),
+                                          velho + QStringLiteral("@v2"), velho + QStringLiteral("@v1")}));
+    EXPECT_EQ(Rotulos(pasta.arquivos),
+              (QStringList{Enviado + QStringLiteral("@e2"), Enviado + QStringLiteral("@e1"), recusado + QStringLiteral("@r1"),
+                           travado + QStringLiteral("@t1"), velho + QStringLiteral("@v3"), velho + QStringLiteral("@v2")}));
 }

@@ -312,4 +312,43 @@ TEST_F(ExecucaoS3Versoes, VersaoAlheiaSobreAMaisNovaFalha)
     EXPECT_TRUE(UltimoAviso().contains(alarme)) << UltimoAviso().toStdString();
 }
 
+// A bucket, folder or lock the settings window refuses, written into CONFIG.ini
+// by hand: the S3 stage fails with the rule's sentence before any request, and
+// nothing reaches the gateway, least of all the real bucket such a name leads to
+// once the request's path is normalised.
+TEST_F(ExecucaoS3, ContaForaDasRegrasFalhaSemNenhumPedido)
+{
+    const QByteArray conta = ContaS3(SegredoParS3);
+    const QByteArray doBucket = "S3Bucket=" + bucket.toUtf8() + "\r\n";
+    const struct {
+        QByteArray config;
+        QString motivo;
+    } casos[] = {
+        {QByteArray(conta).replace(doBucket, "S3Bucket=../" + bucket.toUtf8() + "\r\n"),
+         QStringLiteral("S3: o nome do bucket \"../%1\" não pode ter \"/\": a pasta dentro dele vai em \"Pasta no bucket\" (S3Prefixo)")
+             .arg(bucket)},
+        {QByteArray(conta).replace(doBucket, "S3Bucket=" + bucket.toUtf8() + "/inj\r\n"),
+         QStringLiteral("S3: o nome do bucket \"%1/inj\" não pode ter \"/\": a pasta dentro dele vai em \"Pasta no bucket\" (S3Prefixo)")
+             .arg(bucket)},
+        {QByteArray(conta).replace("S3Prefixo=loja/copias", "S3Prefixo=../" + bucket.toUtf8()),
+         QStringLiteral("S3: a pasta no bucket \"../%1\" não pode ter \".\" nem \"..\" entre barras: eles levariam as cópias "
+                        "para fora da pasta")
+             .arg(bucket)},
+        {conta + "S3Bloqueio=2147483647\r\n",
+         QStringLiteral("S3: os dias de bloqueio devem estar entre 0 e 36500 (100 anos); 2147483647 não é aceito")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.motivo.toStdString());
+        ASSERT_NE(c.config, conta);
+        inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\n" + c.config));
+        QByteArray saida;
+        EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), 1) << saida.constData();
+        const QStringList linhas = inst.LinhasRegistro();
+        ASSERT_FALSE(linhas.isEmpty());
+        ConfereLinha(linhas.last(), QStringLiteral(" - FALHA - Local OK; ") + c.motivo);
+        EXPECT_FALSE(saida.contains("\nEnviando S3\n")) << saida.constData();
+        EXPECT_EQ(ChavesS3(bucket), QStringList{});
+    }
+}
+
 }  // namespace

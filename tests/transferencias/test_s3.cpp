@@ -583,6 +583,20 @@ TEST_F(S3, TestarNuvemDizSeOBucketTemBloqueio)
         EXPECT_FALSE(CurlS3(QStringLiteral("GET"), QLatin1Char('/') + bucket + QStringLiteral("?versions=")).corpo.contains("<Version>"));
         EXPECT_EQ(EnviosEmAberto(bucket), 0);
     }
+
+    // A bucket name that would lead the request into a real bucket is refused
+    // by the settings' own rule before any request.
+    const QString bucket = Bucket();
+    Configuracao cfg;
+    cfg.S3URL = UrlParS3();
+    cfg.S3Bucket = QStringLiteral("../") + bucket;
+    cfg.S3Chave = QLatin1String(ChaveParS3);
+    cfg.S3Segredo = SegredoParS3;
+    const RespostaTeste r = nuvem->testa(cfg);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.texto, QStringLiteral("Falha na conexão S3: o nome do bucket \"../%1\" não pode ter \"/\": a pasta dentro dele vai em "
+                                      "\"Pasta no bucket\" (S3Prefixo).")
+                           .arg(bucket));
 }
 
 // After a verified upload the destination keeps the newest FTPCopias archives of
@@ -944,9 +958,10 @@ TEST_F(S3, LimpezaDeEnviosQueFalhaEhNota)
     EXPECT_TRUE(ObjetoS3(bucket, QStringLiteral("copias/") + nome) == bytes);
 }
 
-// On a bucket that keeps versions the pruning decides over the names a listing
-// of the current objects shows: an archive someone hid behind a delete marker
-// is no failure of it (its deletion by name finds nothing) and stays hidden.
+// On a bucket that keeps versions an archive someone hid behind a delete marker
+// is still one of the names the policy judges: once it is past the rule, its
+// version goes by its id like any other (a name's deletion alone would find
+// nothing and fail), and the pruning reports no failure.
 TEST_F(S3, PodaNaoTropecaEmArquivoEscondido)
 {
     const QString bucket = Bucket(true);
@@ -964,8 +979,7 @@ TEST_F(S3, PodaNaoTropecaEmArquivoEscondido)
     EXPECT_EQ(s.texto, QStringLiteral("S3 OK"));
     EXPECT_EQ(ChavesS3(bucket), QStringList{QStringLiteral("copias/DADOS-10-05-2024-0300.bkp.zip")});
     const RespostaCurlS3 guardada = CurlS3(QStringLiteral("GET"), Caminho(bucket, escondido) + QStringLiteral("?versionId=") + versaoEscondida);
-    EXPECT_EQ(guardada.status, 200);
-    EXPECT_EQ(guardada.corpo, QByteArray("escondido"));
+    EXPECT_EQ(guardada.status, 404);
 }
 
 // The endpoint and bucket make the address: path style unless the host already

@@ -80,6 +80,19 @@ TEST_F(LinhaDeComando, Definir)
         {"FTPProt", "SCP\n", 1, nullptr, "FTP: protocolo \"SCP\" desconhecido"},
         // The whole settings are checked: an e-mail recipient alone is no account.
         {"EmailDest", "b@x\n", 1, nullptr, "Email: configurações incompletas. (EmailSMTP)"},
+        // The object storage's own limits, named before the account is found
+        // incomplete: the same rule the run refuses them by.
+        {"S3Bucket", "../faultb\n", 1, nullptr,
+         "S3: o nome do bucket \"../faultb\" não pode ter \"/\": a pasta dentro dele vai em \"Pasta no bucket\" (S3Prefixo). (S3Bucket)"},
+        {"S3Bucket", "faultb/inj\n", 1, nullptr, "S3: o nome do bucket \"faultb/inj\" não pode ter \"/\""},
+        {"S3Prefixo", "a/../b\n", 1, nullptr,
+         "S3: a pasta no bucket \"a/../b\" não pode ter \".\" nem \"..\" entre barras: eles levariam as cópias para fora da pasta. (S3Prefixo)"},
+        {"S3Prefixo", "loja/copias\n", 0, [](const Configuracao& c) { EXPECT_EQ(c.S3Prefixo, QStringLiteral("loja/copias")); },
+         "S3Prefixo=loja/copias"},
+        {"S3Bloqueio", "2147483647\n", 1, nullptr,
+         "S3: os dias de bloqueio devem estar entre 0 e 36500 (100 anos); 2147483647 não é aceito. (S3Bloqueio)"},
+        {"S3Bloqueio", "36501\n", 1, nullptr, "36501 não é aceito. (S3Bloqueio)"},
+        {"S3Bloqueio", "36500\n", 0, [](const Configuracao& c) { EXPECT_EQ(c.S3Bloqueio, 36500); }, "S3Bloqueio=36500"},
         {"Nenhuma", "x\n", 2, nullptr, "Chave desconhecida: \"Nenhuma\""},
     };
     for (const auto& caso : casos) {

@@ -295,6 +295,8 @@ QString Digitado(const CampoJanela& l)
         {"Metricas", "/var/lib/métricas/"},
         {"AvisoURL", "https://hc-ping.com/5f0e2b6a-1c1d?x=1;y=2#ç"},
         {"S3URL", "https://minio.empresa.local:9000"},
+        // A bucket's name is S3's: lowercase letters, digits, '.' and '-' only.
+        {"S3Bucket", "copias-2026.loja"},
         {"FTPChave", VAULTRUN_TESTS_DIR "/zozedad/test_principal.cpp"},
         {"EmailDest", "\"Silva, Ana çÃo€\" <ana@empresa.local>; dono@empresa.local"},
     };

@@ -299,7 +299,31 @@ INSTANTIATE_TEST_SUITE_P(
                       "S3URL", "S3: o endereço \"https://s3.sa-east-1.amazonaws.com/copias\" leva só o servidor (https://servidor[:porta]): "
                                "o nome do bucket vai em \"Bucket\" (S3Bucket) e a pasta em \"Pasta no bucket\" (S3Prefixo)."},
         CasoValidacao{"S3SemEsquema", [](Configuracao& c) { ComS3(c, "s3.sa-east-1.amazonaws.com"); }, true, A::Nuvem, "S3URL",
-                      "S3: endereço do serviço inválido: \"s3.sa-east-1.amazonaws.com\" (use https://servidor[:porta])."}),
+                      "S3: endereço do serviço inválido: \"s3.sa-east-1.amazonaws.com\" (use https://servidor[:porta])."},
+        // The bucket, its folder and the lock by the run's own rule (LimitesS3):
+        // a name that reaches another bucket, a folder that leaves its own, a
+        // lock no server takes. What the value itself gets wrong comes before
+        // an account still incomplete.
+        CasoValidacao{"S3BucketQueSobe", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com"); c.S3Bucket = QStringLiteral("../faultb"); },
+                      true, A::Nuvem, "S3Bucket",
+                      "S3: o nome do bucket \"../faultb\" não pode ter \"/\": a pasta dentro dele vai em \"Pasta no bucket\" (S3Prefixo)."},
+        CasoValidacao{"S3BucketComPastaAntesDeIncompleto", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com"); c.S3Bucket = QStringLiteral("faultb/inj"); c.S3Chave.clear(); },
+                      true, A::Nuvem, "S3Bucket",
+                      "S3: o nome do bucket \"faultb/inj\" não pode ter \"/\": a pasta dentro dele vai em \"Pasta no bucket\" (S3Prefixo)."},
+        CasoValidacao{"S3BucketMaiusculo", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com"); c.S3Bucket = QStringLiteral("Copias"); },
+                      true, A::Nuvem, "S3Bucket",
+                      "S3: o nome do bucket \"Copias\" só pode ter letras minúsculas sem acento, algarismos, \".\" e \"-\" (\"C\" não é aceito)."},
+        CasoValidacao{"S3BucketComBrancosEmVolta", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com"); c.S3Bucket = QStringLiteral(" copias-2026 "); },
+                      false, {}, {}, ""},
+        CasoValidacao{"S3PastaQueSobe", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com"); c.S3Prefixo = QStringLiteral("a/../b"); },
+                      true, A::Nuvem, "S3Prefixo",
+                      "S3: a pasta no bucket \"a/../b\" não pode ter \".\" nem \"..\" entre barras: eles levariam as cópias para fora da pasta."},
+        CasoValidacao{"S3BloqueioDeCemAnos", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com"); c.S3Bloqueio = 36500; }, false, {}, {}, ""},
+        CasoValidacao{"S3BloqueioAlemDeCemAnos", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com"); c.S3Bloqueio = 2147483647; },
+                      true, A::Nuvem, "S3Bloqueio",
+                      "S3: os dias de bloqueio devem estar entre 0 e 36500 (100 anos); 2147483647 não é aceito."},
+        CasoValidacao{"S3BloqueioNegativoMesmoSemBucket", [](Configuracao& c) { c.S3Bloqueio = -1; }, true, A::Nuvem, "S3Bloqueio",
+                      "S3: os dias de bloqueio devem estar entre 0 e 36500 (100 anos); -1 não é aceito."}),
     [](const ::testing::TestParamInfo<CasoValidacao>& i) { return std::string(i.param.nome); });
 
 }  // namespace
