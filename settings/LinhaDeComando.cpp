@@ -50,13 +50,17 @@ QString Uso()
                           "  Zozedad --testar ")
         + NomesDosTestes()
         + QStringLiteral("   testa a conexão com as configurações gravadas\n"
-                         "  Zozedad --listar           lista os arquivos de backup desta base: os da pasta Destino e\n"
-                         "                             os de cada servidor (origem, nome, data, bytes)\n"
+                         "  Zozedad --listar [--destino NOME]\n"
+                         "                             lista os arquivos de backup desta base: os da pasta Destino e\n"
+                         "                             os de cada servidor (ou só os do destino NOME), um por linha:\n"
+                         "                             origem, nome, data, bytes, bloqueio, estado, versão\n"
                          "  Zozedad --restaurar ARQUIVO\n"
                          "                             restaura um backup local (.bkp ou .bkp.zip)\n"
                          "  Zozedad --restaurar --servidor [NOME]\n"
-                         "                             busca nos servidores o arquivo mais recente (ou NOME),\n"
-                         "                             verifica-o e o restaura\n"
+                         "                             busca nos servidores a cópia íntegra mais recente (ou de\n"
+                         "                             NOME): tenta as cópias da mais nova para a mais antiga,\n"
+                         "                             verifica cada uma e restaura a primeira inteira\n"
+                         "      --destino NOME         só as cópias deste destino (FTP, S3...)\n"
                          "      --banco CAMINHO        restaura sobre esta base em vez de Origem\n"
                          "      --sim                  não pergunta (para scripts); sem ela a confirmação é pedida\n"
                          "                             no terminal\n"
@@ -259,14 +263,16 @@ std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
     // What --restaurar takes besides its file or name.
     const QCommandLineOption servidor(QStringLiteral("servidor"));
     const QCommandLineOption banco(QStringLiteral("banco"), {}, QStringLiteral("CAMINHO"));
+    // Which destination --restaurar --servidor and --listar look in.
+    const QCommandLineOption destino(QStringLiteral("destino"), {}, QStringLiteral("NOME"));
     const QCommandLineOption sim(QStringLiteral("sim"));
     const QStringList conhecidas{QStringLiteral("--definir"), QStringLiteral("--mostrar"), QStringLiteral("--testar"),
                                  QStringLiteral("--listar"),  QStringLiteral("--restaurar"), QStringLiteral("--servidor"),
-                                 QStringLiteral("--banco"),   QStringLiteral("--sim")};
+                                 QStringLiteral("--banco"),   QStringLiteral("--sim"),       QStringLiteral("--destino")};
     QCommandLineParser leitor;
     // "-definir" is seven unknown one-letter options, not a long one.
     leitor.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    leitor.addOptions({definir, mostrar, testar, listar, restaurar, servidor, banco, sim});
+    leitor.addOptions({definir, mostrar, testar, listar, restaurar, servidor, banco, sim, destino});
 
     if (!leitor.parse(args)) {
         // Either an option we do not have, or a verb that wants a value and is the
@@ -298,9 +304,13 @@ std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
         const bool doServidor = leitor.isSet(servidor);
         for (const QString& v : verbos)
             if (verbos.count(v) > 1 || !QStringList{QStringLiteral("restaurar"), QStringLiteral("servidor"),
-                                                    QStringLiteral("banco"), QStringLiteral("sim")}
+                                                    QStringLiteral("banco"), QStringLiteral("sim"), QStringLiteral("destino")}
                                             .contains(v))
                 return UsoErrado(QStringLiteral("Argumentos errados para --restaurar."));
+        if (leitor.isSet(destino) && !doServidor)
+            return UsoErrado(QStringLiteral("--destino só vale com --servidor: um ARQUIVO local não está em destino algum."));
+        if (leitor.isSet(destino) && leitor.value(destino).trimmed().isEmpty())
+            return UsoErrado(QStringLiteral("--destino precisa do NOME do destino (FTP, S3...)."));
         if (posicionais.size() > 1 || (!doServidor && posicionais.isEmpty()))
             return UsoErrado(doServidor ? QStringLiteral("--restaurar --servidor aceita no máximo um NOME de arquivo.")
                                         : QStringLiteral("Informe o ARQUIVO a restaurar, ou --servidor."));
@@ -312,10 +322,19 @@ std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
         opcoes.arquivo = doServidor || posicionais.isEmpty() ? posicionais.value(0)
                                                              : QFileInfo(posicionais.first()).absoluteFilePath();
         opcoes.banco = leitor.value(banco);
+        opcoes.destino = leitor.value(destino);
         opcoes.sim = leitor.isSet(sim);
         return RestauraPelaLinhaDeComando(opcoes, arquivo, pastaPrograma);
     }
     const QString verbo = QStringLiteral("--") + verbos.constFirst();
+    // --listar may be narrowed to one destination, in either order.
+    if (leitor.isSet(listar) && leitor.isSet(destino)) {
+        if (verbos.size() != 2 || !leitor.positionalArguments().isEmpty())
+            return UsoErrado(QStringLiteral("Argumentos errados para --listar."));
+        if (leitor.value(destino).trimmed().isEmpty())
+            return UsoErrado(QStringLiteral("--destino precisa do NOME do destino (FTP, S3...)."));
+        return ListaPelaLinhaDeComando(arquivo, pastaPrograma, leitor.value(destino));
+    }
     const bool sozinho = verbos.size() == 1 && leitor.positionalArguments().isEmpty();
     if (verbo == QLatin1String("--testar"))
         return sozinho ? Testa(arquivo, leitor.value(testar)) : UsoErradoTestar({});
@@ -325,6 +344,8 @@ std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
         return Mostra(arquivo);
     if (verbo == QLatin1String("--listar"))
         return ListaPelaLinhaDeComando(arquivo, pastaPrograma);
+    if (verbo == QLatin1String("--destino"))
+        return UsoErrado(QStringLiteral("--destino só vale com --restaurar --servidor ou --listar."));
     if (verbo != QLatin1String("--definir"))  // --servidor, --banco, --sim belong to --restaurar
         return UsoErrado(QStringLiteral("%1 só vale com --restaurar.").arg(verbo));
     return Define(arquivo, leitor.value(definir));

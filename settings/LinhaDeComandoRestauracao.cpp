@@ -92,23 +92,45 @@ bool Confirma(bool sim, const QString& pergunta)
     return r == QLatin1String("s") || r == QLatin1String("sim");
 }
 
-// The archive chosen among the destinations' (the newest, or the one named),
-// or the exit code when there is none.
-std::variant<ArquivoVisto, int> Escolhe(ListaDestinos& destinos, const QString& nome)
+// The destinations of the settings, or only the one --destino names; the exit
+// code when it names none of them.
+std::variant<ListaDestinos, int> DestinosEscolhidos(const Configuracao& cfg, const QString& arquivoConfiguracao,
+                                                    const QString& nome)
+{
+    ListaDestinos destinos = DestinosDe(cfg, arquivoConfiguracao);
+    if (nome.trimmed().isEmpty())
+        return destinos;
+    Destino* escolhido = DestinoChamado(destinos, nome);
+    if (!escolhido) {
+        if (destinos.empty())
+            return Erro(ArgumentoErrado, QStringLiteral("o destino \"%1\" não está configurado; nenhum destino está.").arg(nome));
+        return Erro(ArgumentoErrado, QStringLiteral("o destino \"%1\" não está configurado; os configurados são: %2.")
+                                         .arg(nome, NomesDosDestinos(destinos)));
+    }
+    ListaDestinos so;
+    for (auto& d : destinos)
+        if (d.get() == escolhido)
+            so.push_back(std::move(d));
+    return so;
+}
+
+// The copies to try, newest first (of the archive named, when one is), or the
+// exit code when there are none.
+std::variant<QList<ArquivoVisto>, int> CopiasATentar(ListaDestinos& destinos, const QString& nome)
 {
     EscreveLinhaNoErroPadrao(QStringLiteral("[ Listando arquivos nos servidores ]"));
     const ArquivosVistos vistos = ArquivosNosDestinos(destinos);
+    // Nothing listed, or nowhere answered: why, with every place's reason.
+    if (vistos.falhas.size() >= vistos.lugares || (nome.isEmpty() && vistos.arquivos.isEmpty()))
+        return Erro(Falhou, SemArquivos(vistos));
     MostraFalhas(vistos);
-    if (vistos.lugares == 0)
-        return Erro(Falhou, QStringLiteral("nenhum destino configurado guarda cópias que possam ser listadas."));
-    for (const ArquivoVisto& a : vistos.arquivos)
-        if (nome.isEmpty() || a.nome.nome == nome)
-            return a;
-    if (nome.isEmpty())
-        return Erro(Falhou, QStringLiteral("nenhum arquivo desta base de dados foi encontrado nos servidores."));
+    const QList<ArquivoVisto> candidatos = Candidatos(vistos.arquivos, {}, nome);
+    if (!candidatos.isEmpty())
+        return candidatos;
     // A destination that did not answer may hold it: then the name is not known to be wrong.
-    return Erro(vistos.falhas.isEmpty() ? ArgumentoErrado : Falhou,
-                QStringLiteral("o arquivo %1 não foi encontrado nos servidores.").arg(nome));
+    if (!vistos.falhas.isEmpty())
+        return Erro(Falhou, QStringLiteral("o arquivo %1 não foi encontrado nos destinos que responderam.").arg(nome));
+    return Erro(ArgumentoErrado, QStringLiteral("o arquivo %1 não foi encontrado nos servidores.").arg(nome));
 }
 
 }  // namespace
@@ -156,17 +178,22 @@ int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const QString& a
     QString descricao = opcoes.arquivo;
     QString data = DataDoBackup(opcoes.arquivo);
     if (opcoes.servidor) {
-        ListaDestinos destinos = DestinosDe(cfg, arquivoConfiguracao);
-        const std::variant<ArquivoVisto, int> escolha = Escolhe(destinos, opcoes.arquivo);
-        if (const int* codigo = std::get_if<int>(&escolha))
+        std::variant<ListaDestinos, int> escolhidos = DestinosEscolhidos(cfg, arquivoConfiguracao, opcoes.destino);
+        if (const int* codigo = std::get_if<int>(&escolhidos))
             return *codigo;
-        const ArquivoVisto& escolhido = std::get<ArquivoVisto>(escolha);
+        ListaDestinos& destinos = std::get<ListaDestinos>(escolhidos);
+        const std::variant<QList<ArquivoVisto>, int> copias = CopiasATentar(destinos, opcoes.arquivo);
+        if (const int* codigo = std::get_if<int>(&copias))
+            return *codigo;
         ProgressoNoTerminal progresso;
-        buscado = BuscaEVerifica(destinos, {escolhido, pastaPrograma, cfg.ZipSenha, OrigemSenhaZip::Configuracao}, progresso);
-        if (!buscado.ok)
-            return Erro(Falhou, buscado.motivo + QStringLiteral("\nA base de dados não foi alterada."));
-        descricao = QStringLiteral("%1 (%2)").arg(escolhido.nome.nome, escolhido.origem);
-        data = DataDoArquivo(escolhido);
+        const CopiaIntegra integra = BuscaAPrimeiraIntegra(
+            destinos, {std::get<QList<ArquivoVisto>>(copias), pastaPrograma, cfg.ZipSenha, OrigemSenhaZip::Configuracao},
+            progresso);
+        if (!integra.buscado.ok)
+            return Erro(Falhou, integra.motivo + QStringLiteral("\nA base de dados não foi alterada."));
+        buscado = integra.buscado;
+        descricao = DescricaoDaCopia(integra.escolhido);
+        data = DataDoArquivo(integra.escolhido);
     }
 
     if (!Confirma(opcoes.sim, QStringLiteral("Restaurar %1 de %2 sobre %3?").arg(descricao, data, pedido.host + pedido.banco))) {
@@ -187,7 +214,7 @@ int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const QString& a
     return Sucesso;
 }
 
-int ListaPelaLinhaDeComando(const QString& arquivoConfiguracao, const QString& pastaPrograma)
+int ListaPelaLinhaDeComando(const QString& arquivoConfiguracao, const QString& pastaPrograma, const QString& destino)
 {
     const std::optional<Configuracao> lida = Configuracoes(arquivoConfiguracao);
     if (!lida)
@@ -196,15 +223,23 @@ int ListaPelaLinhaDeComando(const QString& arquivoConfiguracao, const QString& p
     const QString nomeBanco = NomeBanco(cfg.Origem);
     if (nomeBanco.isEmpty())
         return Erro(Falhou, QStringLiteral("Origem não está configurada: não há de que base listar os arquivos."));
+    std::variant<ListaDestinos, int> escolhidos = DestinosEscolhidos(cfg, arquivoConfiguracao, destino);
+    if (const int* codigo = std::get_if<int>(&escolhidos))
+        return *codigo;
+    // One destination asked for: the Destino folder is not it.
     ArquivosVistos locais;
-    if (!cfg.Destino.trimmed().isEmpty())
+    if (destino.trimmed().isEmpty() && !cfg.Destino.trimmed().isEmpty())
         locais = ArquivosNaPasta(PastaDeUso(cfg.Destino, pastaPrograma), nomeBanco);
-    ListaDestinos destinos = DestinosDe(cfg, arquivoConfiguracao);
-    const ArquivosVistos vistos = Junta(locais, ArquivosNosDestinos(destinos));
+    const ArquivosVistos vistos = Junta(locais, ArquivosNosDestinos(std::get<ListaDestinos>(escolhidos)));
+    // The first four columns as they always were (scripts read them); what a
+    // destination that keeps versions tells after them.
     for (const ArquivoVisto& a : vistos.arquivos)
-        EscreveNaSaida(QStringLiteral("%1\t%2\t%3\t%4\n")
-                           .arg(a.origem, a.nome.nome, DataDoArquivo(a),
-                                a.tamanho < 0 ? QStringLiteral("?") : QString::number(a.tamanho)));
+        EscreveNaSaida(QStringList{a.origem, a.nome.nome, DataDoArquivo(a),
+                                   a.tamanho < 0 ? QStringLiteral("?") : QString::number(a.tamanho),
+                                   BloqueioDaVersao(a.versao), EstadoDaVersao(a.versao).remove(QLatin1Char(' ')),
+                                   a.versao.id}
+                           .join(QLatin1Char('\t'))
+                       + QLatin1Char('\n'));
     MostraFalhas(vistos);
     return vistos.falhas.isEmpty() ? Sucesso : Falhou;
 }

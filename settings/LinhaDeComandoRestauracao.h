@@ -2,13 +2,21 @@
 // Zozedad's restore without a desktop, for a server that has none:
 //
 //   Zozedad --restaurar ARQUIVO            restores a local .bkp or .bkp.zip
-//   Zozedad --restaurar --servidor [NOME]  fetches the newest archive of the
-//                                          destinations (or the one named),
-//                                          checks it whole, restores it
+//   Zozedad --restaurar --servidor [NOME]  fetches the newest intact archive of
+//                                          the destinations (or of the one
+//                                          named): copies are tried newest first
+//                                          and each read whole; those passed
+//                                          over are named with why
+//     --destino NOME    only this destination's copies (FTP, S3, ...; any case)
 //     --banco CAMINHO   over this database instead of Origem
 //     --sim             no question (for scripts)
-//   Zozedad --listar    the archives it can see: the Destino folder's and each
-//                       destination's, one per line (origin, name, date, bytes)
+//   Zozedad --listar [--destino NOME]
+//                       the archives it can see: the Destino folder's and each
+//                       destination's (or that one's only), one copy per line,
+//                       tab-separated: origin, name, date, bytes, then the
+//                       lock's end ("bloqueado até dd/MM/yyyy"), the state
+//                       ("oculto", "sobrescrito") and the version's id where the
+//                       destination keeps versions, empty elsewhere
 //
 // The restore is the window's: the same checks, the same proof in a scratch
 // database, the same safety copy of the database it replaces, and its report on
@@ -17,13 +25,14 @@
 // no terminal to ask at and no --sim nothing is done.
 //
 // Exit codes: 0 restored (listed); 1 failed, declined, or a destination that
-// could not list; 2 a wrong argument (no such file or archive, no terminal
-// without --sim, no database to restore over).
+// could not list; 2 a wrong argument (no such file or archive, no such
+// destination, no terminal without --sim, no database to restore over).
 #include <QString>
 
 struct OpcoesRestauracao {
     bool servidor = false;  // --servidor
     QString arquivo;        // ARQUIVO, or the NOME of --servidor (may be empty)
+    QString destino;        // --destino; empty: every destination
     QString banco;          // --banco; empty: Origem
     bool sim = false;       // --sim
 };
@@ -32,4 +41,5 @@ struct OpcoesRestauracao {
 // where restore.log and the scratch folder Restaura live.
 int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const QString& arquivoConfiguracao,
                                const QString& pastaPrograma);
-int ListaPelaLinhaDeComando(const QString& arquivoConfiguracao, const QString& pastaPrograma);
+// `destino`: --destino, empty for every place.
+int ListaPelaLinhaDeComando(const QString& arquivoConfiguracao, const QString& pastaPrograma, const QString& destino = {});

@@ -66,12 +66,22 @@ private:
     int ultimo_ = -1;
 };
 
-std::optional<ArquivoVisto> EscolheNoDialogo(QWidget* pai, const ArquivosVistos& vistos)
+// The copies to try, in order, as the operator chose in the list; none when
+// the list was closed.
+QList<ArquivoVisto> EscolheNoDialogo(QWidget* pai, const ArquivosVistos& vistos)
 {
     TDialogoBusca dialogo(vistos, pai);
     if (dialogo.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialogo.escolhido();
+        return {};
+    return dialogo.copiasATentar();
+}
+
+// A sentence of the core (lower case first) as a message box shows it.
+QString Frase(QString texto)
+{
+    if (!texto.isEmpty())
+        texto[0] = texto[0].toUpper();
+    return texto;
 }
 
 }  // namespace
@@ -214,13 +224,18 @@ void TFm_Recupera::Status(const QString& texto, const QColor& cor)
     emit statusMudou(texto);
 }
 
-bool TFm_Recupera::UltimoAviso(const QString& arquivo, const QString& data)
+bool TFm_Recupera::UltimoAviso(const QString& arquivo, const QString& data, const QStringList& puladas)
 {
-    // What is about to be destroyed and by what, as the operator can check it.
+    // What is about to be destroyed and by what, as the operator can check it;
+    // and the newer copies that were passed over, so the operator knows this is
+    // not the newest and why.
+    QString antes;
+    if (!puladas.isEmpty())
+        antes = QStringLiteral("Cópias mais novas puladas:\r") + puladas.join(QLatin1Char('\r')) + QStringLiteral("\r\r");
     return !Confirma(QStringLiteral("ATENÇÃO! ÚLTIMO AVISO !!!\r\rEstá rotina irá DESTRUIR a base existente, sobrepondo com "
                                     "a base recuperada de um backup.\r\rBase de dados: %1\rArquivo de backup: %2\r"
-                                    "Data do backup: %3\r\rVocê tem CERTEZA que deseja continuar?")
-                         .arg(caixaHost->text() + FeBase->text().remove(QLatin1Char('"')), arquivo, data),
+                                    "Data do backup: %3\r\r%4Você tem CERTEZA que deseja continuar?")
+                         .arg(caixaHost->text() + FeBase->text().remove(QLatin1Char('"')), arquivo, data, antes),
                      QStringLiteral("&Não! Verificar informações."), QStringLiteral("&SIM, processar arquivo."));
 }
 
@@ -275,7 +290,8 @@ void TFm_Recupera::Recupera()
     IniciaRestauracao(PedidoDoFormulario(valores_()), {});
 }
 
-void TFm_Recupera::IniciaRestauracao(const PedidoRestauracao& pedidoFormulario, const ArquivoBuscado& buscado)
+void TFm_Recupera::IniciaRestauracao(const PedidoRestauracao& pedidoFormulario, const ArquivoBuscado& buscado,
+                                     const QStringList& notasDaBusca)
 {
     botaoRecuperar->hide();
     botaoFechar->hide();
@@ -299,11 +315,13 @@ void TFm_Recupera::IniciaRestauracao(const PedidoRestauracao& pedidoFormulario, 
     IniciaTrabalho(
         this,
         [pedido, buscado] { return buscado.ok ? RestauraBuscado(pedido, buscado) : Restaura(pedido); },
-        [this](FimTrabalho<ResultadoRestauracao> fim) {
+        [this, notasDaBusca](FimTrabalho<ResultadoRestauracao> fim) {
             Ocupa(false);
             if (fim.erro)
                 std::rethrow_exception(fim.erro);
-            MostraDesfecho(*fim.valor);
+            ResultadoRestauracao resultado = *fim.valor;
+            resultado.notas += notasDaBusca;
+            MostraDesfecho(resultado);
             emit restauracaoTerminada();
         });
 }
@@ -326,33 +344,26 @@ void TFm_Recupera::BuscaNoServidor()
             if (fim.erro)
                 std::rethrow_exception(fim.erro);
             const ArquivosVistos& vistos = *fim.valor;
-            QString aviso;
-            if (vistos.lugares == 0)
-                aviso = QStringLiteral("Nenhum destino configurado guarda cópias que possam ser listadas.");
-            else if (vistos.arquivos.isEmpty()) {
-                aviso = QStringLiteral("Nenhum arquivo desta base de dados foi encontrado nos servidores.");
-                for (const FalhaListagem& f : vistos.falhas)
-                    aviso += QStringLiteral("\r%1: %2").arg(f.origem, f.motivo);
-            }
-            if (!aviso.isEmpty()) {
-                Confirma(aviso, QStringLiteral("&Ok"), QString());
+            // Nothing to choose from: why (a listing that failed is never "no archive").
+            if (vistos.arquivos.isEmpty()) {
+                Confirma(Frase(SemArquivos(vistos)), QStringLiteral("&Ok"), QString());
                 emit buscaTerminada();
                 return;
             }
-            const std::optional<ArquivoVisto> escolhido = EscolheNoDialogo(this, vistos);
-            if (!escolhido) {
+            const QList<ArquivoVisto> copias = EscolheNoDialogo(this, vistos);
+            if (copias.isEmpty()) {
                 emit buscaTerminada();
                 return;
             }
-            Busca(*escolhido);
+            Busca(copias);
         });
 }
 
-void TFm_Recupera::Busca(const ArquivoVisto& escolhido)
+void TFm_Recupera::Busca(const QList<ArquivoVisto>& copias)
 {
     const Configuracao valores = valores_();
-    PedidoBusca pedido;
-    pedido.escolhido = escolhido;
+    PedidoIntegra pedido;
+    pedido.candidatos = copias;
     pedido.pastaPrograma = pastaPrograma_;
     const PedidoRestauracao restauracao = PedidoDoFormulario(valores);
     pedido.senhaZip = restauracao.senhaZip;
@@ -367,27 +378,33 @@ void TFm_Recupera::Busca(const ArquivoVisto& escolhido)
         [valores, arquivoConfiguracao, pedido, mostra] {
             ListaDestinos destinos = DestinosDe(valores, arquivoConfiguracao);
             ProgressoNaJanela progresso(mostra);
-            return BuscaEVerifica(destinos, pedido, progresso);
+            return BuscaAPrimeiraIntegra(destinos, pedido, progresso);
         },
-        [this, escolhido](FimTrabalho<ArquivoBuscado> fim) {
+        [this](FimTrabalho<CopiaIntegra> fim) {
             Ocupa(false);
             if (fim.erro)
                 std::rethrow_exception(fim.erro);
-            const ArquivoBuscado& buscado = *fim.valor;
-            if (!buscado.ok) {
-                MostraDesfecho(ResultadoRestauracao{false, ParaTextoLocal(buscado.motivo) + '\n', buscado.motivo, {}});
+            const CopiaIntegra& integra = *fim.valor;
+            if (!integra.buscado.ok) {
+                MostraDesfecho(ResultadoRestauracao{false, ParaTextoLocal(integra.motivo) + '\n', integra.motivo, {}});
                 emit buscaTerminada();
                 return;
             }
+            QStringList puladas;
+            for (const CopiaPulada& p : integra.puladas)
+                puladas << TextoDaPulada(p);
             // From here on as with a local archive; the copy goes however it ends.
-            if (!UltimoAviso(QStringLiteral("%1 (%2)").arg(escolhido.nome.nome, escolhido.origem), DataDoArquivo(escolhido))) {
-                DescartaBuscado(buscado.arquivo);
+            if (!UltimoAviso(DescricaoDaCopia(integra.escolhido), DataDoArquivo(integra.escolhido), puladas)) {
+                DescartaBuscado(integra.buscado.arquivo);
                 MostraFormulario();
                 emit buscaTerminada();
                 return;
             }
             FeBase->setText(FeBase->text().remove(QLatin1Char('"')));
-            IniciaRestauracao(PedidoDoFormulario(valores_()), buscado);
+            QStringList notas;
+            if (!puladas.isEmpty())
+                notas << QStringLiteral("Cópias mais novas puladas: ") + puladas.join(QStringLiteral("; "));
+            IniciaRestauracao(PedidoDoFormulario(valores_()), integra.buscado, notas);
         });
 }
 

@@ -39,10 +39,13 @@ public:
     // The form afresh from the settings as they stand (each time the window opens).
     void PreencheFormulario();
     // "Buscar no servidor": lists the archives of the destinations on a worker
-    // thread, lets the operator choose one (TDialogoBusca), fetches and checks it
-    // on a worker thread with its progress on the status line, then continues as
-    // with a local archive: the last warning, the restore. The fetched copy is
-    // removed afterwards, however it went (also when the warning is declined).
+    // thread, lets the operator choose (TDialogoBusca: the newest copy that reads
+    // whole, or one row; all destinations or one), fetches and checks the copies
+    // in turn on a worker thread until one reads whole (BuscaAPrimeiraIntegra),
+    // its progress and each copy passed over on the status line, then continues
+    // as with a local archive: the last warning (naming the copies passed over
+    // and why), the restore. The fetched copy is removed afterwards, however it
+    // went (also when the warning is declined).
     void BuscaNoServidor();
     // The restore the form asks for, after the last warning ("Recuperar backup").
     // It runs on a worker thread; its outcome is shown when it ends, and then
@@ -79,7 +82,7 @@ public:
 signals:
     void restauracaoTerminada();
     // A search that ended without a restore: nothing found, the choice or the
-    // last warning declined, or the fetch refused (its reason shown).
+    // last warning declined, or no copy that reads whole (the reason shown).
     void buscaTerminada();
     // Each text the status line shows, as it is shown.
     void statusMudou(const QString& texto);
@@ -94,13 +97,16 @@ private:
     void Status(const QString& texto, const QColor& cor);
     void MostraFormulario();
     void MostraDesfecho(const ResultadoRestauracao& resultado);
-    // The last warning, naming the database, the archive and its date; true to go on.
-    bool UltimoAviso(const QString& arquivo, const QString& data);
+    // The last warning, naming the database, the archive and its date, and the
+    // newer copies passed over with why; true to go on.
+    bool UltimoAviso(const QString& arquivo, const QString& data, const QStringList& puladas = {});
     // The restore the form asks for, of `backup`; a fetched copy is restored by
     // RestauraBuscado (and removed after).
     PedidoRestauracao PedidoDoFormulario(const Configuracao& valores) const;
-    void IniciaRestauracao(const PedidoRestauracao& pedido, const ArquivoBuscado& buscado);
-    void Busca(const ArquivoVisto& escolhido);
+    // `notasDaBusca` join the restore's notes (the copies passed over).
+    void IniciaRestauracao(const PedidoRestauracao& pedido, const ArquivoBuscado& buscado,
+                           const QStringList& notasDaBusca = {});
+    void Busca(const QList<ArquivoVisto>& copias);
     void Ocupa(bool ocupado);
     // Shows a worker's stage text on the status line, from any thread.
     std::function<void(const QString&)> StatusDoTrabalho();

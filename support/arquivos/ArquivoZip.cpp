@@ -1,5 +1,6 @@
 #include "arquivos/ArquivoZip.h"
 
+#include "plataforma/GravacaoEmDisco.h"
 #include "plataforma/Plataforma.h"
 #include "plataforma/TextoLocal.h"
 
@@ -54,7 +55,8 @@ VerificacaoZip MotivoDaAbertura(const QString& arquivoZip, zip_t* za, OrigemSenh
                                   .arg(arquivoZip)
                             : QStringLiteral("O arquivo compactado %1 é protegido por senha: informe-a em \"Senha do "
                                              "arquivo\".")
-                                  .arg(arquivoZip)};
+                                  .arg(arquivoZip),
+                QStringLiteral("protegido por senha, e nenhuma senha foi informada")};
     case ZIP_ER_WRONGPASSWD:
         return {EstadoZip::SenhaErrada,
                 configurada ? QStringLiteral("A senha de arquivos compactados configurada (ZipSenha) não abre o arquivo "
@@ -62,23 +64,30 @@ VerificacaoZip MotivoDaAbertura(const QString& arquivoZip, zip_t* za, OrigemSenh
                                   .arg(arquivoZip)
                             : QStringLiteral("A senha informada em \"Senha do arquivo\" não abre o arquivo %1: senha "
                                              "incorreta.")
-                                  .arg(arquivoZip)};
-    default:
-        return {EstadoZip::Danificado, Falha(arquivoZip, DeTextoLocal(zip_strerror(za)))};
+                                  .arg(arquivoZip),
+                QStringLiteral("senha incorreta")};
+    default: {
+        const QString causa = DeTextoLocal(zip_strerror(za));
+        return {EstadoZip::Danificado, Falha(arquivoZip, causa), causa};
+    }
     }
 }
 
 using ZipAberto = std::unique_ptr<zip_t, FechaZip>;
 
-// The archive opened for reading, or why not.
-ZipAberto AbreZip(const QString& arquivoZip, QString& erro)
+// The archive opened for reading, or why not (the sentence, and libzip's own words
+// in `causa`).
+ZipAberto AbreZip(const QString& arquivoZip, QString& erro, QString* causa = nullptr)
 {
     int codigo = 0;
     ZipAberto za(zip_open(QFile::encodeName(arquivoZip).constData(), ZIP_RDONLY, &codigo));
     if (!za) {
         zip_error_t e;
         zip_error_init_with_code(&e, codigo);
-        erro = Falha(arquivoZip, DeTextoLocal(zip_error_strerror(&e)));
+        const QString texto = DeTextoLocal(zip_error_strerror(&e));
+        erro = Falha(arquivoZip, texto);
+        if (causa)
+            *causa = texto;
         zip_error_fini(&e);
     }
     return za;
@@ -140,8 +149,10 @@ Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QB
             r.erro = Falha(arquivoZip, QStringLiteral("%1 (%2)").arg(DeTextoLocal(std::strerror(errno)), destino));
             return r;
         }
+        // Unbuffered: each block goes to the disk as it is written, so a disk that
+        // fills up answers that write, with its reason.
         QFile saida(destino);
-        if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
             r.erro = Falha(arquivoZip, QStringLiteral("%1 (%2)").arg(saida.errorString(), destino));
             return r;
         }
@@ -153,14 +164,21 @@ Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QB
             r.erro = Falha(arquivoZip, texto);
             return r;
         };
-        const auto erroDaSaida = [&] { return QStringLiteral("%1 (%2)").arg(saida.errorString(), destino); };
+        // A full disk is said as such, with what the entry needs whole.
+        zip_stat_t st;
+        zip_stat_init(&st);
+        const qint64 necessarios = zip_stat_index(za.get(), static_cast<zip_uint64_t>(i), 0, &st) == 0
+                                           && (st.valid & ZIP_STAT_SIZE)
+                                       ? static_cast<qint64>(st.size)
+                                       : -1;
+        const auto erroDaSaida = [&] { return MotivoDaGravacao(saida, destino, necessarios); };
         for (;;) {
             const zip_int64_t lidos = zip_fread(entrada.get(), bloco.data(), static_cast<zip_uint64_t>(bloco.size()));
             if (lidos < 0)
                 return desiste([&] { return DeTextoLocal(zip_file_strerror(entrada.get())); });
             if (lidos == 0)
                 break;
-            if (saida.write(bloco.constData(), lidos) != lidos)
+            if (!GravaTudo(saida, bloco.constData(), lidos))
                 return desiste(erroDaSaida);
         }
         if (!saida.flush())
@@ -174,7 +192,7 @@ Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QB
 VerificacaoZip VerificaArquivo(const QString& arquivoZip, const QByteArray& senha, OrigemSenhaZip origem)
 {
     VerificacaoZip v;
-    const ZipAberto za = AbreZip(arquivoZip, v.motivo);
+    const ZipAberto za = AbreZip(arquivoZip, v.motivo, &v.causa);
     if (!za)
         return v;
     const zip_int64_t entradas = zip_get_num_entries(za.get(), 0);
@@ -192,8 +210,9 @@ VerificacaoZip VerificaArquivo(const QString& arquivoZip, const QByteArray& senh
         for (;;) {
             const zip_int64_t lidos = zip_fread(entrada.get(), bloco.data(), static_cast<zip_uint64_t>(bloco.size()));
             if (lidos < 0) {
-                v.motivo = Falha(arquivoZip, QStringLiteral("%1 (%2)").arg(DeTextoLocal(zip_file_strerror(entrada.get())),
-                                                                           QString::fromUtf8(guardado)));
+                v.causa = QStringLiteral("%1 (%2)").arg(DeTextoLocal(zip_file_strerror(entrada.get())),
+                                                         QString::fromUtf8(guardado));
+                v.motivo = Falha(arquivoZip, v.causa);
                 return v;
             }
             if (lidos == 0)
@@ -203,7 +222,8 @@ VerificacaoZip VerificaArquivo(const QString& arquivoZip, const QByteArray& senh
     }
     if (arquivos == 0) {
         v.motivo = QStringLiteral("O arquivo compactado %1 não contém nenhum arquivo.").arg(arquivoZip);
+        v.causa = QStringLiteral("nenhum arquivo dentro");
         return v;
     }
-    return {EstadoZip::Integro, {}};
+    return {EstadoZip::Integro, {}, {}};
 }

@@ -30,7 +30,8 @@ struct Extracao {
 // no entry ("../../x", "/etc/x", "C:\x") can land outside `pasta`. Entries whose
 // base name is empty, "." or ".." are skipped. Stops at the first failure. An
 // encrypted entry is opened with `senha`; without it, or with a wrong one, the
-// error says so in a sentence of its own. The files written are owner-only.
+// error says so in a sentence of its own; a disk that fills up is named with the
+// bytes the entry needs. The files written are owner-only.
 Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QByteArray& senha = {},
                        OrigemSenhaZip origem = OrigemSenhaZip::Configuracao);
 
@@ -44,6 +45,7 @@ enum class EstadoZip {
 struct VerificacaoZip {
     EstadoZip estado = EstadoZip::Danificado;
     QString motivo;  // empty when Integro; else the sentence, as ExtraiArquivo words it
+    QString causa;   // the reason alone, without the file's name ("CRC error (BASE.bkp)", "senha incorreta")
 };
 
 // Reads every entry of the archive to its end without writing anything: the

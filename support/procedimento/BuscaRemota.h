@@ -3,7 +3,10 @@
 // a restore on a machine that may have lost everything else: what each
 // destination that can list holds (and what the Destino folder holds), the
 // chosen archive fetched into the restore's scratch area and read whole before
-// anything is restored from it, then restored as a local archive is.
+// anything is restored from it, then restored as a local archive is. Where
+// several copies could serve (the same archive on FTP and S3, the versions a
+// bucket keeps of one name, older archives), they are tried newest first and the
+// first that reads whole is taken, each one passed over named with its reason.
 #include "arquivos/ArquivoZip.h"
 #include "arquivos/NomeArquivo.h"
 #include "destinos/Destinos.h"
@@ -43,6 +46,21 @@ struct ArquivosVistos {
 // What each destination of `destinos` that can list holds of this database.
 ArquivosVistos ArquivosNosDestinos(ListaDestinos& destinos);
 
+// Why `vistos` (the destinations' listing) offers nothing to choose from, in one
+// sentence starting in lower case: no destination that can list; every one
+// failed to list (then nothing is known of what they hold: never "no archive");
+// or the ones that answered hold none, and those that did not are named; each
+// failure on a line of its own with its reason.
+QString SemArquivos(const ArquivosVistos& vistos);
+
+// The destination of `destinos` that `nome` names (as its nome() is spelled,
+// in any case: "ftp" is FTP); null when none.
+Destino* DestinoChamado(ListaDestinos& destinos, const QString& nome);
+
+// The destinations' names, in their order ("FTP, S3"), for a sentence that lists
+// what may be chosen.
+QString NomesDosDestinos(const ListaDestinos& destinos);
+
 // The database's archives in the local folder `pasta` (names compared as the
 // file system compares them). A missing folder holds none.
 ArquivosVistos ArquivosNaPasta(const QString& pasta, const QString& nomeBanco);
@@ -61,11 +79,23 @@ struct PedidoBusca {
     OrigemSenhaZip origemSenha = OrigemSenhaZip::Configuracao;
 };
 
+// Where a fetch that did not give an intact copy stopped.
+enum class FalhaBusca {
+    Nenhuma,
+    Pasta,    // this machine's folder for it could not be made: no copy can come
+    Busca,    // the copy did not come (the server's reason or this disk's)
+    Leitura,  // it came but did not read whole or did not open (`estado` says which)
+};
+
 struct ArquivoBuscado {
     bool ok = false;
     QString arquivo;  // the local copy, read whole; empty when not ok (nothing is left behind)
     QString motivo;   // why not, in one sentence
     EstadoZip estado = EstadoZip::Danificado;  // when the copy came but did not read whole
+    FalhaBusca falha = FalhaBusca::Nenhuma;
+    // The reason alone, as a list of copies passed over shows it after the copy's
+    // name: "danificado (CRC error (BASE.bkp))", "a busca falhou: ...".
+    QString causa;
 };
 
 // Fetches the chosen archive from its destination in `destinos` into
@@ -74,6 +104,73 @@ struct ArquivoBuscado {
 // cut short or does not open with the password is refused with its reason and
 // removed. Stage texts and the byte counts to `progresso`.
 ArquivoBuscado BuscaEVerifica(ListaDestinos& destinos, const PedidoBusca& pedido, SaidaProgresso& progresso);
+
+// The copies a restore may try, in the order they are tried: newest first (the
+// order of `vistos`), across destinations and the versions a destination keeps,
+// hidden and overwritten ones included (what took a name's place may be anyone's;
+// the locked version behind it is the one that was sent). Only the copies of the
+// destination `destino` when given (in any case), and only those of the archive
+// `nome` when given.
+QList<ArquivoVisto> Candidatos(const QList<ArquivoVisto>& vistos, const QString& destino = {}, const QString& nome = {});
+
+// `escolhida` first, then the other copies of the same archive among
+// `candidatos`, in their order: the copy the operator picked, and the same
+// archive elsewhere should that one not read whole.
+QList<ArquivoVisto> EscolhidaPrimeiro(const QList<ArquivoVisto>& candidatos, const ArquivoVisto& escolhida);
+
+// A copy as the messages name it: its destination and name, and where the
+// destination keeps versions which one ("S3 BASE-05-02-2024-2210.bkp.zip (versão
+// 3f9a, sobrescrito)").
+QString NomeDaCopia(const ArquivoVisto& copia);
+
+// A copy as the question before a restore names it: "BASE-05-02-2024-2210.bkp.zip
+// (FTP)", "BASE-05-02-2024-2210.bkp.zip (S3, versão 3f9a, sobrescrito)".
+QString DescricaoDaCopia(const ArquivoVisto& copia);
+
+// A version's state as the lists show it: "oculto" (behind a delete marker),
+// "sobrescrito" (a newer version took its name), both, or empty.
+QString EstadoDaVersao(const VersaoRemota& versao);
+
+// "bloqueado até dd/MM/yyyy" (the lock's end, local date), or empty.
+QString BloqueioDaVersao(const VersaoRemota& versao);
+
+struct PedidoIntegra {
+    QList<ArquivoVisto> candidatos;  // in the order to try them (Candidatos)
+    QString pastaPrograma;           // holds Restaura
+    QByteArray senhaZip;             // opens an encrypted archive, in clear
+    OrigemSenhaZip origemSenha = OrigemSenhaZip::Configuracao;
+};
+
+// A copy tried and not taken.
+struct CopiaPulada {
+    ArquivoVisto copia;
+    QString motivo;  // the whole sentence, as BuscaEVerifica said it
+    QString causa;   // the reason alone (ArquivoBuscado::causa)
+};
+
+struct CopiaIntegra {
+    // The first copy that came and read whole, waiting in PastaBuscados, when ok.
+    ArquivoBuscado buscado;
+    ArquivoVisto escolhido;      // which copy that is
+    QList<CopiaPulada> puladas;  // those tried before it (or all tried), in order
+    // Stopped at a copy the password does not open, with no other copy of that
+    // archive behind it: the same password would open none of the others.
+    bool senhaRecusada = false;
+    QString motivo;  // when none was taken: why, one line per copy tried when several were
+};
+
+// Fetches and reads whole (BuscaEVerifica) each candidate in turn until one is
+// intact. A copy that does not come or is damaged is passed over, told to
+// `progresso` as a stage ("FTP BASE-...zip: danificado (...); tentando a
+// próxima"). A copy the password does not open is passed over only when another
+// copy of the same archive follows (whoever replaced a name may have packed with
+// a password of their own); otherwise the search stops there, since a wrong
+// password fails every copy alike and each try fetches a whole archive. A folder
+// for the copy that cannot be made stops it too.
+CopiaIntegra BuscaAPrimeiraIntegra(ListaDestinos& destinos, const PedidoIntegra& pedido, SaidaProgresso& progresso);
+
+// A copy passed over as lists and messages show it: "<NomeDaCopia>: <causa>".
+QString TextoDaPulada(const CopiaPulada& pulada);
 
 // Removes a fetched copy (and its folder when that is left empty).
 void DescartaBuscado(const QString& arquivo);

@@ -2,6 +2,7 @@
 
 #include "transferencias/ServidorFtp.h"
 #include "transferencias/Url.h"
+#include "plataforma/GravacaoEmDisco.h"
 #include "plataforma/TextoLocal.h"
 
 #include <QFileInfo>
@@ -30,17 +31,54 @@ Abertura Abre(const PedidoFtp& p)
 struct Recepcao {
     QSaveFile* arquivo;
     const AoReceber* aoReceber;
+    bool falhou = false;  // the local file refused a write: libcurl's write error is ours, not the server's
 };
 
 size_t GravaNoArquivo(char* dados, size_t tamanho, size_t itens, void* destino)
 {
     auto* r = static_cast<Recepcao*>(destino);
     const auto total = static_cast<qint64>(tamanho * itens);
-    if (r->arquivo->write(dados, total) != total)
+    if (!GravaTudo(*r->arquivo, dados, total)) {
+        r->falhou = true;
         return 0;
+    }
     if (*r->aoReceber)
         (*r->aoReceber)(r->arquivo->pos());
     return tamanho * itens;
+}
+
+// What a fetch's failure on the server's side means, the server's or libcurl's
+// own words after it (with the reply's code when the server refused). SFTP's
+// failures come worded already (ExplicaFalhaSftp).
+QString MotivoDoServidor(ServidorFtp& s, const QString& erro)
+{
+    if (s.sftp())
+        return erro;
+    const QList<SessaoCurl::Troca>& trocas = s.sessao().Trocas();
+    const QString original = !trocas.isEmpty() && trocas.last().codigo >= 400
+                                 ? QStringLiteral("%1 %2").arg(trocas.last().codigo).arg(erro)
+                                 : erro;
+    switch (s.sessao().UltimoCodigo()) {
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        return QStringLiteral("o arquivo não existe no servidor (%1)").arg(original);
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("a conexão com o servidor caiu durante a busca (%1)").arg(original);
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("o servidor parou de responder (%1)").arg(original);
+    default:
+        return original;
+    }
+}
+
+// The local reason a fetched copy could not be written: a full disk with the
+// folder and the bytes the file needs.
+QString ErroDeGravacao(const QSaveFile& arquivo, const QString& destino, qint64 tamanho)
+{
+    if (FaltouEspaco(arquivo))
+        return SemEspacoEmDisco(QFileInfo(destino).absolutePath(), arquivo.errorString(), tamanho);
+    return QStringLiteral("erro ao gravar o arquivo %1: %2").arg(destino, arquivo.errorString());
 }
 }
 
@@ -112,14 +150,18 @@ ResultadoTransferencia ContaFtp::busca(const ArquivoRemoto& remoto, const QStrin
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &recepcao);
     const QString erro = s.Executa(s.Url(nome));
     if (!erro.isEmpty()) {
+        // Read before the copy is dropped: cancelling is itself an error of the
+        // file ("Writing canceled by application") and would hide both reasons.
+        // libcurl's write error is this side's only when the file refused the
+        // bytes; anything else is the server's or the line's.
+        const QString motivo = recepcao.falhou && s.sessao().UltimoCodigo() == CURLE_WRITE_ERROR
+                                   ? ErroDeGravacao(arquivo, destino, remoto.tamanho)
+                                   : MotivoDoServidor(s, erro);
         arquivo.cancelWriting();
-        return ResultadoTransferencia::Falha(arquivo.error() != QFileDevice::NoError
-                                                 ? QStringLiteral("erro ao gravar o arquivo %1: %2").arg(destino, arquivo.errorString())
-                                                 : erro);
+        return ResultadoTransferencia::Falha(motivo);
     }
     if (!arquivo.commit())
-        return ResultadoTransferencia::Falha(
-            QStringLiteral("erro ao gravar o arquivo %1: %2").arg(destino, arquivo.errorString()));
+        return ResultadoTransferencia::Falha(ErroDeGravacao(arquivo, destino, remoto.tamanho));
     return ResultadoTransferencia::Sucesso();
 }
 

@@ -2,6 +2,7 @@
 
 #include "apoio/Arquivos.h"
 #include "apoio/Processos.h"
+#include "configuracao/Configuracao.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -82,6 +83,15 @@ PedidoS3 ContaParS3(const QString& bucket)
     p.chave = QLatin1String(ChaveParS3);
     p.segredo = SegredoParS3;
     return p;
+}
+
+void ConfiguraDestinoS3(Configuracao& cfg, const QString& bucket, const QString& prefixo)
+{
+    cfg.S3URL = UrlParS3();
+    cfg.S3Bucket = bucket;
+    cfg.S3Prefixo = prefixo;
+    cfg.S3Chave = QLatin1String(ChaveParS3);
+    cfg.S3Segredo = SegredoParS3;
 }
 
 std::optional<QByteArray> ObjetoS3(const QString& bucket, const QString& chave)

@@ -27,6 +27,10 @@ QString NovoBucketS3(bool bloqueio, QString* erro = nullptr);
 // The account of the peer on `bucket`.
 PedidoS3 ContaParS3(const QString& bucket);
 
+// The settings of an S3 destination on the peer: `bucket`, its folder `prefixo`.
+struct Configuracao;
+void ConfiguraDestinoS3(Configuracao& cfg, const QString& bucket, const QString& prefixo);
+
 // One request by curl (--aws-sigv4) to "/<bucket>/<chave>[?consulta]": the HTTP
 // status (0 when curl failed) and the body.
 struct RespostaCurlS3 {

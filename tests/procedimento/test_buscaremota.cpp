@@ -1,12 +1,16 @@
 // An archive brought back from an off-site destination and restored, against the
-// real peers (pyftpdlib for FTP and FTPS, OpenSSH for SFTP) and the real
-// Firebird server: the rows come back. A copy damaged on the server's disk, cut
-// short, or one the password does not open is refused before any restore starts,
-// and nothing of it is left behind.
+// real peers (pyftpdlib for FTP and FTPS, OpenSSH for SFTP, the RADOS Gateway for
+// S3) and the real Firebird server: the rows come back. A copy damaged on the
+// server's disk, cut short, or one the password does not open is refused before
+// any restore starts, and nothing of it is left behind; among several copies the
+// newest one that reads whole is taken, each passed over named with why; a fetch
+// that fails says the server's reason or this disk's.
 #include "apoio/Arquivos.h"
 #include "apoio/ContasFtp.h"
 #include "apoio/Firebird.h"
+#include "apoio/ParS3.h"
 #include "apoio/ProgressoGravador.h"
+#include "apoio/Servidores.h"
 #include "configuracao/Configuracao.h"
 #include "procedimento/BuscaRemota.h"
 #include "plataforma/Plataforma.h"
@@ -35,13 +39,17 @@ protected:
     static inline std::unique_ptr<QTemporaryDir> origem;
     static inline QString arquivoSimples;
     static inline QString arquivoCifrado;
+    // The same backup packed with a password that is not the settings': what
+    // someone else may put under an archive's name.
+    static inline QString arquivoOutraSenha;
 
     static void SetUpTestSuite()
     {
         origem = std::make_unique<QTemporaryDir>();
         arquivoSimples = ArquivoDeBackupReal(origem->path(), QStringLiteral("ORIGEM.bkp"), LinhasBackup);
         arquivoCifrado = ArquivoDeBackupReal(origem->path(), QStringLiteral("cifrado.bkp"), LinhasBackup, SenhaZip);
-        ASSERT_FALSE(arquivoSimples.isEmpty() || arquivoCifrado.isEmpty());
+        arquivoOutraSenha = ArquivoDeBackupReal(origem->path(), QStringLiteral("outra.bkp"), LinhasBackup, "de outro");
+        ASSERT_FALSE(arquivoSimples.isEmpty() || arquivoCifrado.isEmpty() || arquivoOutraSenha.isEmpty());
     }
     static void TearDownTestSuite() { origem.reset(); }
 
@@ -78,6 +86,25 @@ protected:
     }
 
     ListaDestinos Destinos() const { return DestinosDe(LeConfiguracao(config), config); }
+
+    // The FTP account and an S3 bucket of the test's own, both configured; the
+    // S3 copies under `prefixo`.
+    QString bucket;
+    void IniciaFtpES3()
+    {
+        ASSERT_EQ(GaranteParS3(), QString());
+        QString erro;
+        bucket = NovoBucketS3(false, &erro);
+        ASSERT_FALSE(bucket.isEmpty()) << erro.toStdString();
+        Inicia(ProtocoloTeste::Ftp);
+        UsaPastaS3(QStringLiteral("copias/"));
+    }
+    void UsaPastaS3(const QString& prefixo)
+    {
+        Configuracao cfg = LeConfiguracao(config);
+        ConfiguraDestinoS3(cfg, bucket, prefixo);
+        GravaConfiguracao(config, cfg);
+    }
 
     PedidoRestauracao Pedido() const
     {
@@ -206,6 +233,187 @@ TEST_F(BuscaRemota, CopiaQueNaoSeLeInteiraERecusada)
         EXPECT_FALSE(r.restaurado);
         EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
         EXPECT_FALSE(QFile::exists(programa + QStringLiteral("restore.log"))) << "gbak never ran";
+    }
+}
+
+QByteArray UmByteTrocado(QByteArray b)
+{
+    b[b.size() / 2] = char(b[b.size() / 2] ^ 0x5a);
+    return b;
+}
+
+// The same archive on FTP and S3, and an older one: the copies are fetched
+// newest first across destinations and each is read whole before it is taken.
+// A damaged copy, one that is gone from the server by the time it is fetched,
+// or one packed with another password while the same archive is elsewhere, is
+// passed over with why (told as it happens) and the next is tried; a password
+// that opens no copy of the newest archive stops there, without fetching the
+// older ones; with no copy intact, each one's reason is said.
+TEST_F(BuscaRemota, PrimeiraCopiaIntegraEntreFtpES3)
+{
+    IniciaFtpES3();
+    const QByteArray integro = LeArquivo(arquivoCifrado);
+    const QByteArray outraSenha = LeArquivo(arquivoOutraSenha);
+    struct Copia {
+        QString nome;
+        QByteArray bytes;
+    };
+    const struct {
+        const char* caso;
+        QList<Copia> ftp, s3;
+        std::function<void()> depoisDaListagem;
+        QByteArray senha;
+        QString escolhida;       // "<destination> <name>"; empty: none
+        QStringList puladas;     // the start of each copy passed over, in order
+        QStringList naoBuscadas; // "<name> em <destination>" never fetched
+        bool senhaRecusada;
+        QString motivo;          // in the reason when none was taken
+    } casos[] = {
+        {"danificada no FTP, íntegra no S3", {{Novo, UmByteTrocado(integro)}, {Antigo, integro}}, {{Novo, integro}}, {},
+         SenhaZip, QStringLiteral("S3 ") + Novo, {QStringLiteral("FTP %1: danificado (").arg(Novo)},
+         {QStringLiteral("%1 em FTP").arg(Antigo)}, false, {}},
+        {"a mais nova danificada nos dois, a antiga íntegra",
+         {{Novo, UmByteTrocado(integro)}, {Antigo, integro}}, {{Novo, integro.left(integro.size() - 300)}}, {}, SenhaZip,
+         QStringLiteral("FTP ") + Antigo,
+         {QStringLiteral("FTP %1: danificado (").arg(Novo), QStringLiteral("S3 %1: danificado (").arg(Novo)}, {}, false, {}},
+        {"sumiu do FTP depois da listagem", {{Novo, integro}}, {{Novo, integro}},
+         [&] { QFile::remove(conta.pasta + QLatin1Char('/') + Novo); }, SenhaZip, QStringLiteral("S3 ") + Novo,
+         {QStringLiteral("FTP %1: a busca falhou: o arquivo não existe no servidor (550 ").arg(Novo)}, {}, false, {}},
+        {"outra senha sob o nome no FTP, a original no S3", {{Novo, outraSenha}}, {{Novo, integro}}, {}, SenhaZip,
+         QStringLiteral("S3 ") + Novo, {QStringLiteral("FTP %1: senha incorreta").arg(Novo)}, {}, false, {}},
+        {"senha errada não busca as antigas", {{Novo, integro}, {Antigo, integro}}, {{Novo, integro}}, {}, "errada", {},
+         {QStringLiteral("FTP %1: senha incorreta").arg(Novo), QStringLiteral("S3 %1: senha incorreta").arg(Novo)},
+         {QStringLiteral("%1 em FTP").arg(Antigo)}, true,
+         QStringLiteral("A senha de arquivos compactados configurada (ZipSenha) não abre o arquivo ")},
+        {"nenhuma íntegra", {{Novo, UmByteTrocado(integro)}}, {{Antigo, integro.left(integro.size() - 300)}}, {}, SenhaZip,
+         {}, {QStringLiteral("FTP %1: danificado (").arg(Novo), QStringLiteral("S3 %1: danificado (").arg(Antigo)}, {},
+         false, QStringLiteral("Nenhuma das 2 cópias tentadas pôde ser usada:\nFTP %1: danificado (").arg(Novo)},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (const QString& nome : QDir(conta.pasta).entryList(QDir::Files))
+            QFile::remove(conta.pasta + QLatin1Char('/') + nome);
+        const QString prefixo = QStringLiteral("caso%1/").arg(++n);
+        UsaPastaS3(prefixo);
+        for (const Copia& f : c.ftp)
+            ASSERT_TRUE(GravaArquivo(conta.pasta + QLatin1Char('/') + f.nome, f.bytes));
+        for (const Copia& o : c.s3)
+            ASSERT_TRUE(PoeObjetoS3(bucket, prefixo + o.nome, o.bytes));
+
+        ListaDestinos destinos = Destinos();
+        const ArquivosVistos vistos = ArquivosNosDestinos(destinos);
+        ASSERT_TRUE(vistos.falhas.isEmpty()) << vistos.falhas.value(0).motivo.toStdString();
+        ASSERT_EQ(vistos.arquivos.size(), c.ftp.size() + c.s3.size());
+        if (c.depoisDaListagem)
+            c.depoisDaListagem();
+        ProgressoGravador progresso;
+        const CopiaIntegra r = BuscaAPrimeiraIntegra(
+            destinos, {Candidatos(vistos.arquivos), programa, c.senha, OrigemSenhaZip::Configuracao}, progresso);
+
+        EXPECT_EQ(r.buscado.ok, !c.escolhida.isEmpty()) << r.motivo.toStdString();
+        if (r.buscado.ok) {
+            EXPECT_EQ(r.escolhido.origem + QLatin1Char(' ') + r.escolhido.nome.nome, c.escolhida);
+            EXPECT_TRUE(LeArquivo(r.buscado.arquivo) == integro);
+            DescartaBuscado(r.buscado.arquivo);
+        } else {
+            EXPECT_TRUE(r.motivo.startsWith(c.motivo)) << r.motivo.toStdString();
+            for (const CopiaPulada& p : r.puladas)
+                EXPECT_TRUE(r.motivo.contains(p.motivo) || r.motivo.contains(TextoDaPulada(p))) << "each copy's reason";
+        }
+        EXPECT_EQ(r.senhaRecusada, c.senhaRecusada);
+        ASSERT_EQ(r.puladas.size(), c.puladas.size()) << r.motivo.toStdString();
+        for (qsizetype i = 0; i < c.puladas.size(); ++i) {
+            const QString texto = TextoDaPulada(r.puladas[i]);
+            EXPECT_TRUE(texto.startsWith(c.puladas[i])) << texto.toStdString();
+            EXPECT_FALSE(texto.contains(QStringLiteral("erro ao gravar"))) << texto.toStdString();
+            // Told as it happens when another copy was tried after it.
+            const bool outraDepois = i + 1 < c.puladas.size() || r.buscado.ok;
+            EXPECT_EQ(progresso.etapas.contains(texto + QStringLiteral("; tentando a próxima")), outraDepois)
+                << progresso.etapas.join(u'|').toStdString();
+        }
+        for (const QString& nao : c.naoBuscadas)
+            EXPECT_FALSE(progresso.etapas.contains(QStringLiteral("[ Buscando %1 ]").arg(nao)))
+                << progresso.etapas.join(u'|').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(PastaBuscados(programa))) << "nothing of a copy is left";
+    }
+}
+
+// A fetch that fails says why in the server's words or this machine's, never as
+// a write error of its own: a file gone from the server (550), a connection cut
+// as the file is asked for, a server that never answers, and a disk with no room
+// for the copy (named with its folder and the bytes the copy needs).
+TEST_F(BuscaRemota, BuscaQueFalhaDizOMotivoVerdadeiro)
+{
+    Inicia(ProtocoloTeste::Ftp);
+    const Configuracao certa = LeConfiguracao(config);
+    ServidorTeste corte(QStringLiteral("corte.py"), {QStringLiteral("--destino"), QString::number(conta.servidor->porta()),
+                                                     QStringLiteral("--no-comando"), QStringLiteral("RETR")});
+    ServidorTeste mudo(QStringLiteral("mudo.py"), {});
+    ASSERT_TRUE(corte.ok() && mudo.ok());
+    // Bigger than the smallest disk a tmpfs can be (one page), and not packed
+    // smaller: the fetch fails before anything is read of it.
+    QByteArray grande(64 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < grande.size(); ++i)
+        grande[i] = char(quint64(i) * 2654435761u >> 13);
+    const struct {
+        const char* caso;
+        QByteArray guardado;       // what the server holds when it is listed
+        int porta;                 // the FTP port the fetch goes to
+        std::function<void()> depoisDaListagem;
+        bool discoCheio;           // the fetch's folder is a disk of 16 KiB
+        QString motivo;            // after "Não foi possível buscar <name> em FTP: "
+    } casos[] = {
+        {"sumiu do servidor", LeArquivo(arquivoCifrado), conta.servidor->porta(),
+         [&] { QFile::remove(conta.pasta + QLatin1Char('/') + Novo); }, false,
+         QStringLiteral("o arquivo não existe no servidor (550 /copias/%1 is not retrievable.)").arg(Novo)},
+        {"conexão cortada no pedido do arquivo", LeArquivo(arquivoCifrado), corte.porta(), {}, false,
+         QStringLiteral("a conexão com o servidor caiu durante a busca (")},
+        {"servidor que não responde", LeArquivo(arquivoCifrado), mudo.porta(), {}, false,
+         QStringLiteral("o servidor parou de responder (")},
+        {"disco cheio", grande, conta.servidor->porta(), {}, true,
+         QStringLiteral("não há espaço em disco em %1: No space left on device (são necessários %2 bytes)")
+             .arg(PastaBuscados(programa).chopped(1))
+             .arg(grande.size())},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Configuracao lista = certa;
+        GravaConfiguracao(config, lista);
+        ASSERT_TRUE(GravaArquivo(conta.pasta + QLatin1Char('/') + Novo, c.guardado));
+        ArquivoVisto novo;
+        {
+            ListaDestinos destinos = Destinos();
+            const ArquivosVistos vistos = ArquivosNosDestinos(destinos);
+            ASSERT_EQ(vistos.arquivos.size(), 1);
+            novo = vistos.arquivos[0];
+        }
+        if (c.depoisDaListagem)
+            c.depoisDaListagem();
+        std::unique_ptr<DiscoPequeno> disco;
+        if (c.discoCheio) {
+            ASSERT_TRUE(QDir().mkpath(PastaBuscados(programa)));
+            disco = std::make_unique<DiscoPequeno>(PastaBuscados(programa), QStringLiteral("16k"));
+            if (!disco->ok())
+                GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+        }
+        Configuracao cfg = certa;
+        cfg.FTPPort = QString::number(c.porta);
+        GravaConfiguracao(config, cfg);
+        ListaDestinos destinos = DestinosDe(LeConfiguracao(config), config, TemposLimite{2, 2});
+        ProgressoGravador progresso;
+        const ArquivoBuscado r = BuscaEVerifica(destinos, {novo, programa, SenhaZip, OrigemSenhaZip::Configuracao}, progresso);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.falha, FalhaBusca::Busca);
+        const QString inicio = QStringLiteral("Não foi possível buscar %1 em FTP: ").arg(Novo);
+        EXPECT_TRUE(r.motivo.startsWith(inicio + c.motivo)) << r.motivo.toStdString();
+        EXPECT_GT(r.motivo.size(), inicio.size()) << "a reason is said";
+        EXPECT_FALSE(r.motivo.contains(QStringLiteral("erro ao gravar"))) << r.motivo.toStdString();
+        EXPECT_FALSE(r.motivo.contains(QStringLiteral("Writing canceled"))) << r.motivo.toStdString();
+        EXPECT_TRUE(r.arquivo.isEmpty());
+        EXPECT_EQ(ConteudoPasta(PastaBuscados(programa)), QStringList()) << "nothing of the copy is left";
+        disco.reset();
+        QDir().rmdir(PastaBuscados(programa));
     }
 }
 

@@ -84,7 +84,10 @@ TEST_F(ArquivoZip, ArquivoDoCompactaVoltaByteAByte)
 }
 
 // A disk that fills up while the backup is unpacked: the half-written file goes,
-// and the error says why (the disk's own words, not an empty reason).
+// and the error says so (the disk's own words, the folder, and what the backup
+// needs whole), wherever in a block the disk ran out: at a block's end the
+// system says why, but inside one the write only comes up short, and the reason
+// is known only by asking again.
 TEST_F(ArquivoZip, DiscoCheioNaoDeixaMeioArquivoEDizPorque)
 {
     QByteArray conteudo;
@@ -93,15 +96,28 @@ TEST_F(ArquivoZip, DiscoCheioNaoDeixaMeioArquivoEDizPorque)
     const QString backup = base + QStringLiteral("/BASE-01-02-2024-0930.bkp");
     ASSERT_TRUE(GravaArquivo(backup, conteudo));
     Compacta(backup, backup + QStringLiteral(".zip"));
-    const QString destino = base + QStringLiteral("/cheio");
-    DiscoPequeno cheio(destino, QStringLiteral("1m"));
-    if (!cheio.ok())
-        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    const struct {
+        const char* caso;
+        const char* tamanho;  // of the disk
+    } casos[] = {
+        {"cheio ao fim de um bloco", "1m"},
+        {"cheio no meio de um bloco", "700k"},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString destino = base + QStringLiteral("/cheio%1").arg(++n);
+        DiscoPequeno cheio(destino, QString::fromLatin1(c.tamanho));
+        if (!cheio.ok())
+            GTEST_SKIP() << "mounting a tmpfs is not permitted here";
 
-    const Extracao e = ExtraiArquivo(backup + QStringLiteral(".zip"), destino);
-    EXPECT_TRUE(e.arquivos.isEmpty());
-    EXPECT_TRUE(e.erro.contains(QStringLiteral("No space left on device"))) << e.erro.toStdString();
-    EXPECT_TRUE(QDir(destino).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        const Extracao e = ExtraiArquivo(backup + QStringLiteral(".zip"), destino);
+        EXPECT_TRUE(e.arquivos.isEmpty());
+        EXPECT_TRUE(e.erro.contains(QStringLiteral("não há espaço em disco em %1: No space left on device").arg(destino)))
+            << e.erro.toStdString();
+        EXPECT_TRUE(e.erro.contains(QStringLiteral("são necessários 3000000 bytes"))) << e.erro.toStdString();
+        EXPECT_TRUE(QDir(destino).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
 }
 
 // Encrypted or not, the runner's archive comes back byte for byte with the

@@ -1,6 +1,7 @@
 // The restore window's "Buscar no servidor" and its own archive password, on the
-// offscreen platform, against a real FTP server (pyftpdlib) and the real
-// Firebird server: the archive chosen in the list is fetched, checked and
+// offscreen platform, against a real FTP server (pyftpdlib), the real S3 gateway
+// and the real Firebird server: the archive chosen in the list (or the newest
+// that reads whole, of every destination or of one) is fetched, checked and
 // restored with the same last warning and safety copy as a local one; the copy
 // fetched never stays behind.
 #include "Dialogos.h"
@@ -8,11 +9,13 @@
 #include "apoio/Arquivos.h"
 #include "apoio/ContasFtp.h"
 #include "apoio/Firebird.h"
+#include "apoio/ParS3.h"
 #include "janelas/DialogoBusca.h"
 #include "janelas/TFilenameEdit.h"
 #include "plataforma/Plataforma.h"
 #include "plataforma/TextoLocal.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFile>
@@ -25,6 +28,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -39,13 +43,18 @@ const QString VerificarProcesso = QStringLiteral("&Verificar processo.");
 const QString Antigo = QStringLiteral("BASE-01-02-2024-0930.bkp.zip");
 const QString Novo = QStringLiteral("BASE-05-02-2024-2210.bkp.zip");
 
-QString UltimoAviso(const QString& banco, const QString& arquivo, const QString& data)
+QString UltimoAviso(const QString& banco, const QString& arquivo, const QString& data, const QString& puladas = {})
 {
     return QStringLiteral("ATENÇÃO! ÚLTIMO AVISO !!!\n\nEstá rotina irá DESTRUIR a base existente, sobrepondo com a "
                           "base recuperada de um backup.\n\nBase de dados: %1\nArquivo de backup: %2\nData do backup: "
-                          "%3\n\nVocê tem CERTEZA que deseja continuar?")
-        .arg(banco, arquivo, data);
+                          "%3\n\n%4Você tem CERTEZA que deseja continuar?")
+        .arg(banco, arquivo, data, puladas);
 }
+
+// What Busca presses in the list besides a row: its cancel button, or the
+// default one, the newest copy that reads whole.
+constexpr int Cancela = -1;
+constexpr int MaisRecenteIntegra = -2;
 
 class BuscaNaJanela : public ::testing::Test {
 protected:
@@ -99,10 +108,12 @@ protected:
         ASSERT_TRUE(conta.Guarda(arquivoCifrado, Novo));
     }
 
-    // Presses "Buscar no servidor", chooses row `linha` in the list (or cancels
-    // it when -1), answers the dialogs after it, and waits until the search or
+    // Presses "Buscar no servidor", picks `destino` in the list's destination
+    // box when given, fetches row `linha` (or cancels, or asks for the newest
+    // intact copy), answers the dialogs after it, and waits until the search or
     // the restore it led to has ended. Returns the dialogs' texts.
-    QStringList Busca(int linha, const QStringList& respostas, QStringList* lista = nullptr, QStringList* status = nullptr)
+    QStringList Busca(int linha, const QStringList& respostas, QStringList* lista = nullptr, QStringList* status = nullptr,
+                      const QString& destino = {})
     {
         TFm_Recupera& r = *janela;
         r.show();
@@ -114,19 +125,28 @@ protected:
                 auto* d = qobject_cast<TDialogoBusca*>(w);
                 if (!d || !d->isVisible())
                     continue;
+                if (!destino.isEmpty())
+                    d->CbDestino->setCurrentIndex(d->CbDestino->findText(destino));
                 if (lista)
                     for (int i = 0; i < d->tabela->rowCount(); ++i) {
+                        if (d->tabela->isRowHidden(i))
+                            continue;
                         QStringList colunas;
                         for (int c = 0; c < d->tabela->columnCount(); ++c)
                             colunas << d->tabela->item(i, c)->text();
                         *lista << colunas.join(QLatin1Char('|'));
                     }
-                if (linha < 0) {
+                if (linha == Cancela) {
                     d->reject();
                     return;
                 }
+                if (linha == MaisRecenteIntegra) {
+                    EXPECT_TRUE(d->BtBuscarIntegra->isDefault()) << "Enter takes the newest intact copy";
+                    d->BtBuscarIntegra->click();
+                    return;
+                }
                 d->tabela->selectRow(linha);
-                d->botoes->buttons().first()->click();
+                d->BtBuscarEscolhido->click();
                 return;
             }
         });
@@ -174,7 +194,8 @@ TEST_F(BuscaNaJanela, ArquivoEscolhidoEBuscadoERestaurado)
 }
 
 // Nothing to choose from: no destination that keeps copies it can list, or one
-// that does not answer; the alert says which, and the form stays as it was.
+// that does not answer (a listing that failed, never "no archive"); the alert
+// says which, and the form stays as it was.
 TEST_F(BuscaNaJanela, NadaParaEscolherDizPorQue)
 {
     const struct {
@@ -185,7 +206,7 @@ TEST_F(BuscaNaJanela, NadaParaEscolherDizPorQue)
     } casos[] = {
         {"nenhum destino", QString(), 0, QStringLiteral("Nenhum destino configurado guarda cópias que possam ser listadas.")},
         {"servidor que não responde", QStringLiteral("127.0.0.1"), PortaRecusada(),
-         QStringLiteral("Nenhum arquivo desta base de dados foi encontrado nos servidores.\nFTP: ")},
+         QStringLiteral("A listagem falhou em FTP; não se sabe que arquivos guarda:\nFTP: ")},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -211,7 +232,7 @@ TEST_F(BuscaNaJanela, RecusadaOuDanificadaNadaMudaENadaSobra)
     IniciaServidor();
     {
         SCOPED_TRACE("lista cancelada");
-        EXPECT_EQ(Busca(-1, {}), QStringList());
+        EXPECT_EQ(Busca(Cancela, {}), QStringList());
         EXPECT_TRUE(janela->botaoRecuperar->isVisible());
     }
     {
@@ -285,6 +306,164 @@ TEST_F(BuscaNaJanela, SenhaDaJanelaAbreArquivoAntigoEAErradaDizQue)
             EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
         }
         QFile::remove(arquivo);
+    }
+}
+
+// The same archive on FTP, damaged there, and intact on S3, and an older one on
+// FTP. The list's default button takes the newest copy that reads whole: the
+// S3 one, the last warning naming it and the FTP copy passed over with why, as
+// do the notes after the restore. With FTP picked in the destination box, only
+// FTP's rows are shown and tried: the damaged newest is passed over and the
+// older one taken.
+TEST_F(BuscaNaJanela, MaisRecenteIntegraDeTodosOuDeUmDestino)
+{
+    IniciaServidor();
+    ASSERT_EQ(GaranteParS3(), QString());
+    QString erro;
+    const QString bucket = NovoBucketS3(false, &erro);
+    ASSERT_FALSE(bucket.isEmpty()) << erro.toStdString();
+    ConfiguraDestinoS3(valores, bucket, QStringLiteral("copias/"));
+    Configuracao gravada = valores;
+    GravaConfiguracao(programa + QStringLiteral("CONFIG.ini"), gravada);
+    const QByteArray integro = LeArquivo(arquivoCifrado);
+    ASSERT_TRUE(PoeObjetoS3(bucket, QStringLiteral("copias/") + Novo, integro));
+    QByteArray danificado = integro;
+    danificado[danificado.size() / 2] = char(danificado[danificado.size() / 2] ^ 1);
+    ASSERT_TRUE(GravaArquivo(conta.pasta + QLatin1Char('/') + Novo, danificado));
+    const QString alvo = QStringLiteral("localhost:") + banco;
+    const QString tamanho = TamanhoLegivel(integro.size());
+
+    const struct {
+        const char* caso;
+        QString destino;  // picked in the box; empty: all
+        QStringList lista;
+        QString aviso;     // the start of the last warning
+        QString pulada;    // the start of the copy passed over
+    } casos[] = {
+        {"todos os destinos", {},
+         {QStringLiteral("FTP|%1|05/02/2024 22:10|%2").arg(Novo, tamanho),
+          QStringLiteral("S3|%1|05/02/2024 22:10|%2").arg(Novo, tamanho),
+          QStringLiteral("FTP|%1|01/02/2024 09:30|%2").arg(Antigo, tamanho)},
+         UltimoAviso(alvo, Novo + QStringLiteral(" (S3)"), QStringLiteral("05/02/2024 22:10"),
+                     QStringLiteral("Cópias mais novas puladas:\nFTP %1: danificado (").arg(Novo)),
+         QStringLiteral("FTP %1: danificado (").arg(Novo)},
+        {"só o FTP", QStringLiteral("FTP"),
+         {QStringLiteral("FTP|%1|05/02/2024 22:10|%2").arg(Novo, tamanho),
+          QStringLiteral("FTP|%1|01/02/2024 09:30|%2").arg(Antigo, tamanho)},
+         UltimoAviso(alvo, Antigo + QStringLiteral(" (FTP)"), QStringLiteral("01/02/2024 09:30"),
+                     QStringLiteral("Cópias mais novas puladas:\nFTP %1: danificado (").arg(Novo)),
+         QStringLiteral("FTP %1: danificado (").arg(Novo)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ASSERT_TRUE(ExecutaSql(banco, "delete from clientes where id > 10; commit;"));
+        janela = std::make_unique<TFm_Recupera>([this] { return valores; }, programa);
+        QStringList lista, status;
+        const QStringList mensagens = Busca(MaisRecenteIntegra, {Sim}, &lista, &status, c.destino);
+        EXPECT_EQ(lista, c.lista);
+        ASSERT_EQ(mensagens.size(), 1);
+        // The warning up to the passed-over copy's reason, which is libzip's.
+        const QString comeco = c.aviso.left(c.aviso.indexOf(QStringLiteral("danificado (")) + 12);
+        EXPECT_TRUE(mensagens[0].startsWith(comeco)) << mensagens[0].toStdString();
+        EXPECT_TRUE(mensagens[0].endsWith(QStringLiteral(")\n\nVocê tem CERTEZA que deseja continuar?")))
+            << mensagens[0].toStdString();
+        EXPECT_EQ(janela->LbCopia->text(), QStringLiteral("[ Backup Restaurado. ]"))
+            << janela->relatorio->toPlainText().toStdString();
+        EXPECT_EQ(ContaClientes(banco), LinhasBackup);
+        EXPECT_TRUE(std::any_of(status.cbegin(), status.cend(),
+                                [&](const QString& t) { return t.startsWith(c.pulada) && t.endsWith(QStringLiteral("; tentando a próxima")); }))
+            << status.join(u'|').toStdString();
+        EXPECT_TRUE(janela->LbNotas->text().contains(QStringLiteral("Cópias mais novas puladas: ") + c.pulada))
+            << janela->LbNotas->text().toStdString();
+        EXPECT_FALSE(SobrouAlgo());
+    }
+}
+
+// The list where a destination keeps versions: every version of a name on a row
+// of its own, with the lock's end, its state and its id (empty for FTP's). The
+// destination box leaves only that destination's rows, and what is tried
+// follows: the default button tries the rows shown newest first; a row chosen is
+// tried first, then the other copies of the same archive among those shown.
+TEST(DialogoBusca, VersoesNaListaEOrdemDasTentativas)
+{
+    const QDateTime ate(QDate(2031, 3, 14), QTime(12, 0), Qt::UTC);
+    const auto copia = [](const char* origem, const QString& nome, qint64 tamanho, const char* id, bool oculta,
+                          bool sobrescrita, QDateTime bloqueio) {
+        ArquivoVisto a;
+        a.origem = QLatin1String(origem);
+        a.nome = *LeNomeArquivo(nome, QStringLiteral("BASE"), Qt::CaseSensitive);
+        a.tamanho = tamanho;
+        a.versao.id = QLatin1String(id);
+        a.versao.oculta = oculta;
+        a.versao.sobrescrita = sobrescrita;
+        a.versao.bloqueadaAte = bloqueio;
+        return a;
+    };
+    ArquivosVistos vistos;
+    vistos.lugares = 2;
+    vistos.arquivos = {copia("FTP", Novo, 1000, "", false, false, {}),
+                       copia("S3", Novo, 40, "v-lixo", false, false, {}),
+                       copia("S3", Novo, 1000, "v-original", false, true, ate),
+                       copia("FTP", Antigo, 900, "", false, false, {}),
+                       copia("S3", Antigo, 900, "v-antigo", true, false, ate)};
+    const auto nomes = [](const QList<ArquivoVisto>& copias) {
+        QStringList n;
+        for (const ArquivoVisto& a : copias)
+            n << NomeDaCopia(a);
+        return n;
+    };
+    const auto linhas = [](const TDialogoBusca& d) {
+        QStringList l;
+        for (int i = 0; i < d.tabela->rowCount(); ++i) {
+            if (d.tabela->isRowHidden(i))
+                continue;
+            QStringList colunas;
+            for (int c = 0; c < d.tabela->columnCount(); ++c)
+                colunas << d.tabela->item(i, c)->text();
+            l << colunas.join(QLatin1Char('|'));
+        }
+        return l;
+    };
+    const QString bloqueio = QStringLiteral("bloqueado até ") + ate.toLocalTime().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString novo = QStringLiteral("05/02/2024 22:10"), antigo = QStringLiteral("01/02/2024 09:30");
+    const QString mil = TamanhoLegivel(1000), novecentos = TamanhoLegivel(900);
+
+    TDialogoBusca d(vistos);
+    EXPECT_EQ(linhas(d), (QStringList{QStringLiteral("FTP|%1|%2|%3|||").arg(Novo, novo, mil),
+                                      QStringLiteral("S3|%1|%2|%3|||v-lixo").arg(Novo, novo, TamanhoLegivel(40)),
+                                      QStringLiteral("S3|%1|%2|%3|%4|sobrescrito|v-original").arg(Novo, novo, mil, bloqueio),
+                                      QStringLiteral("FTP|%1|%2|%3|||").arg(Antigo, antigo, novecentos),
+                                      QStringLiteral("S3|%1|%2|%3|%4|oculto|v-antigo").arg(Antigo, antigo, novecentos, bloqueio)}));
+    EXPECT_EQ(d.CbDestino->count(), 3);
+    EXPECT_TRUE(d.BtBuscarIntegra->isDefault());
+
+    const struct {
+        const char* caso;
+        QString destino;  // picked in the box; empty: all
+        int linha;        // the row chosen (of the whole table); -1: the default button
+        QStringList tentadas;
+    } casos[] = {
+        {"todas, a mais recente íntegra", {}, -1, nomes(vistos.arquivos)},
+        {"só o S3", QStringLiteral("S3"), -1,
+         nomes({vistos.arquivos[1], vistos.arquivos[2], vistos.arquivos[4]})},
+        {"a versão original escolhida, no S3", QStringLiteral("S3"), 2, nomes({vistos.arquivos[2], vistos.arquivos[1]})},
+        {"o antigo do FTP escolhido", {}, 3, nomes({vistos.arquivos[3], vistos.arquivos[4]})},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TDialogoBusca dialogo(vistos);
+        if (!c.destino.isEmpty())
+            dialogo.CbDestino->setCurrentIndex(dialogo.CbDestino->findText(c.destino));
+        for (const QString& l : linhas(dialogo))
+            EXPECT_TRUE(c.destino.isEmpty() || l.startsWith(c.destino + QLatin1Char('|'))) << l.toStdString();
+        if (c.linha < 0) {
+            dialogo.BtBuscarIntegra->click();
+        } else {
+            dialogo.tabela->selectRow(c.linha);
+            dialogo.BtBuscarEscolhido->click();
+        }
+        EXPECT_EQ(dialogo.result(), int(QDialog::Accepted));
+        EXPECT_EQ(nomes(dialogo.copiasATentar()), c.tentadas);
     }
 }
 

@@ -1,20 +1,25 @@
 // Zozedad's restore without a desktop, run as the built program in a scratch
 // folder (its CONFIG.ini beside it) with no display at all, against the real
-// Firebird server and a real FTP server (pyftpdlib): with --sim, on a
-// pseudo-terminal answering the question, and with nobody to ask; its exit codes;
-// and the archives --listar can see.
+// Firebird server, a real FTP server (pyftpdlib) and the real S3 gateway: with
+// --sim, on a pseudo-terminal answering the question, and with nobody to ask;
+// its exit codes; the copy it takes among several, and --destino; and the
+// archives --listar can see.
 #include "ProgramaZozedad.h"
 #include "apoio/Arquivos.h"
 #include "apoio/ContasFtp.h"
 #include "apoio/Firebird.h"
+#include "apoio/ParS3.h"
+#include "apoio/Zip.h"
 #include "configuracao/Configuracao.h"
 #include "procedimento/BuscaRemota.h"
 #include "plataforma/Plataforma.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -272,14 +277,16 @@ TEST_F(RestauracaoLinha, CodigosDeSaida)
 }
 
 // --listar: the Destino folder's archives and each destination's, newest first,
-// one per line (origin, name, date, bytes); a destination that does not answer
+// one per line (origin, name, date, bytes, lock, state, version); a destination that does not answer
 // is named on standard error and makes the exit code 1, the others still listed.
 TEST_F(RestauracaoLinha, ListarMostraLocaisERemotos)
 {
     IniciaServidor();
     ASSERT_TRUE(GravaArquivo(destino + QStringLiteral("/OUTRA-02-02-2024-0930.bkp.zip"), "x"));
     const qint64 tamanho = QFileInfo(arquivoZip).size();
-    const QByteArray esperado = QStringLiteral("FTP\t%1\t05/02/2024 22:10\t%3\nLocal\t%2\t01/02/2024 09:30\t%3\n")
+    // Origin, name, date and bytes first, as scripts read them; lock, state and
+    // version after, empty where the place keeps no versions.
+    const QByteArray esperado = QStringLiteral("FTP\t%1\t05/02/2024 22:10\t%3\t\t\t\nLocal\t%2\t01/02/2024 09:30\t%3\t\t\t\n")
                                     .arg(Novo, Antigo)
                                     .arg(tamanho)
                                     .toUtf8();
@@ -291,8 +298,233 @@ TEST_F(RestauracaoLinha, ListarMostraLocaisERemotos)
     Grava();
     s = Roda({QStringLiteral("--listar")});
     EXPECT_EQ(s.codigo, 1);
-    EXPECT_EQ(s.saida, QStringLiteral("Local\t%1\t01/02/2024 09:30\t%2\n").arg(Antigo).arg(tamanho).toUtf8());
+    EXPECT_EQ(s.saida, QStringLiteral("Local\t%1\t01/02/2024 09:30\t%2\t\t\t\n").arg(Antigo).arg(tamanho).toUtf8());
     EXPECT_TRUE(s.erros.startsWith("FTP: ")) << s.erros.constData();
+}
+
+// The same archive on FTP, damaged there, and intact on S3: the restore takes
+// the S3 copy and says the FTP one was passed over and why; --destino FTP fails
+// with the damage, changing nothing; --destino takes a destination's name in any
+// case, and one that is not configured is refused with those that are; --listar
+// --destino lists that destination only.
+TEST_F(RestauracaoLinha, CopiaIntegraEntreFtpES3EDestino)
+{
+    IniciaServidor();
+    ASSERT_EQ(GaranteParS3(), QString());
+    QString erro;
+    const QString bucket = NovoBucketS3(false, &erro);
+    ASSERT_FALSE(bucket.isEmpty()) << erro.toStdString();
+    ConfiguraDestinoS3(cfg, bucket, QStringLiteral("copias/"));
+    Grava();
+    const QByteArray integro = LeArquivo(arquivoZip);
+    ASSERT_TRUE(PoeObjetoS3(bucket, QStringLiteral("copias/") + Novo, integro));
+    QByteArray danificado = integro;
+    danificado[danificado.size() / 2] = char(danificado[danificado.size() / 2] ^ 1);
+    ASSERT_TRUE(GravaArquivo(conta.pasta + QLatin1Char('/') + Novo, danificado));
+
+    const QString r = QStringLiteral("--restaurar"), sv = QStringLiteral("--servidor"), sim = QStringLiteral("--sim"),
+                  d = QStringLiteral("--destino");
+    const QString pulada = QStringLiteral("FTP %1: danificado (").arg(Novo);
+    const QString doS3 = QStringLiteral("[ Buscando %1 em S3 ]").arg(Novo);
+    const QString doFtp = QStringLiteral("[ Buscando %1 em FTP ]").arg(Novo);
+    const struct {
+        const char* caso;
+        QStringList argumentos;
+        int codigo;
+        QStringList em;     // in standard error, in this order
+        QStringList fora;   // not in standard error
+    } casos[] = {
+        {"a mais recente íntegra", {r, sv, sim}, 0,
+         {doFtp, pulada, QStringLiteral("; tentando a próxima"), doS3, QStringLiteral("[ Backup Restaurado. ]")}, {}},
+        {"só o FTP", {r, sv, d, QStringLiteral("FTP"), sim}, 1,
+         {doFtp, QStringLiteral("Não foi possível descompactar "), QStringLiteral("A base de dados não foi alterada.")},
+         {doS3, QStringLiteral("tentando a próxima")}},
+        {"só o S3, em minúsculas", {r, sv, Novo, d, QStringLiteral("s3"), sim}, 0,
+         {doS3, QStringLiteral("[ Backup Restaurado. ]")}, {doFtp}},
+        {"destino desconhecido", {r, sv, d, QStringLiteral("NUVEM"), sim}, 2,
+         {QStringLiteral("o destino \"NUVEM\" não está configurado; os configurados são: FTP, S3.")}, {doFtp, doS3}},
+        {"--destino com arquivo local", {r, local, d, QStringLiteral("FTP"), sim}, 2,
+         {QStringLiteral("--destino só vale com --servidor")}, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ASSERT_TRUE(ExecutaSql(banco, "delete from clientes where id > 10; commit;"));
+        const Saida s = Roda(c.argumentos);
+        const QString erros = QString::fromUtf8(s.erros);
+        EXPECT_EQ(s.codigo, c.codigo) << s.erros.constData();
+        EXPECT_EQ(ContaClientes(banco), c.codigo == 0 ? LinhasBackup : 10);
+        qsizetype depois = -1;
+        for (const QString& texto : c.em) {
+            const qsizetype onde = erros.indexOf(texto, depois + 1);
+            EXPECT_GT(onde, depois) << texto.toStdString() << " in order in:\n" << s.erros.constData();
+            depois = std::max(depois, onde);
+        }
+        for (const QString& texto : c.fora)
+            EXPECT_FALSE(erros.contains(texto)) << texto.toStdString() << " in:\n" << s.erros.constData();
+        EXPECT_FALSE(SobrouAlgo());
+    }
+
+    const qint64 tamanho = integro.size();
+    Saida s = Roda({QStringLiteral("--listar"), d, QStringLiteral("s3")});
+    EXPECT_EQ(s.codigo, 0) << s.erros.constData();
+    EXPECT_EQ(s.saida, QStringLiteral("S3\t%1\t05/02/2024 22:10\t%2\t\t\t\n").arg(Novo).arg(tamanho).toUtf8());
+    s = Roda({d, QStringLiteral("NUVEM"), QStringLiteral("--listar")});
+    EXPECT_EQ(s.codigo, 2);
+    EXPECT_TRUE(QString::fromUtf8(s.erros).contains(QStringLiteral("os configurados são: FTP, S3."))) << s.erros.constData();
+    EXPECT_TRUE(s.saida.isEmpty());
+}
+
+// A listing that failed is said to have failed, with why, and never taken for a
+// listing that found nothing: when no destination answered, and when the one
+// that answered holds none of the database's archives.
+TEST_F(RestauracaoLinha, ListagemQueFalhouNaoEhNenhumArquivo)
+{
+    ASSERT_EQ(GaranteParS3(), QString());
+    QString erro;
+    const QString bucket = NovoBucketS3(false, &erro);
+    ASSERT_FALSE(bucket.isEmpty()) << erro.toStdString();
+    cfg.FTPHost = QStringLiteral("127.0.0.1");
+    cfg.FTPPort = QString::number(PortaRecusada());
+    cfg.FTPUser = QStringLiteral("copias");
+    const struct {
+        const char* caso;
+        bool s3;
+        QString motivo;
+    } casos[] = {
+        {"nenhum destino respondeu", false, QStringLiteral("Zozedad: a listagem falhou em FTP; não se sabe que arquivos guarda:\nFTP: ")},
+        {"o que respondeu não tem arquivos", true,
+         QStringLiteral("Zozedad: nenhum arquivo desta base de dados foi encontrado nos destinos que responderam, e a "
+                        "listagem falhou em FTP:\nFTP: ")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        if (c.s3)
+            ConfiguraDestinoS3(cfg, bucket, QStringLiteral("vazia/"));
+        Grava();
+        const Saida s = Roda({QStringLiteral("--restaurar"), QStringLiteral("--servidor"), QStringLiteral("--sim")});
+        const QString erros = QString::fromUtf8(s.erros);
+        EXPECT_EQ(s.codigo, 1);
+        EXPECT_TRUE(erros.contains(c.motivo)) << s.erros.constData();
+        EXPECT_FALSE(erros.contains(QStringLiteral("nenhum arquivo desta base de dados foi encontrado nos servidores")))
+            << s.erros.constData();
+        EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
+    }
+}
+
+// A disk with no room for the backup as it is unpacked: the restore says so,
+// naming the folder and the bytes the backup needs, and changes nothing.
+TEST_F(RestauracaoLinha, DiscoCheioAoDescompactarDizOndeEQuanto)
+{
+    const QString restaura = pasta + QStringLiteral("Restaura");
+    ASSERT_TRUE(QDir().mkpath(restaura));
+    DiscoPequeno disco(restaura, QStringLiteral("4k"));
+    if (!disco.ok())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    // The backup's size as another reader unpacks it.
+    const QString fora = PastaTeste(dir, QStringLiteral("7z"));
+    ASSERT_TRUE(SeteZipExtrai(arquivoZip, SenhaZip, fora));
+    const qint64 necessarios = QFileInfo(fora + QStringLiteral("/BASE-01-02-2024-0930.bkp")).size();
+    ASSERT_GT(necessarios, 4096) << "the backup must not fit";
+    const Saida s = Roda({QStringLiteral("--restaurar"), local, QStringLiteral("--sim")});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_TRUE(QString::fromUtf8(s.erros).contains(
+        QStringLiteral("não há espaço em disco em %1: No space left on device (são necessários %2 bytes)")
+            .arg(restaura)
+            .arg(necessarios)))
+        << s.erros.constData();
+    EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
+    EXPECT_EQ(ConteudoPasta(restaura), QStringList());
+}
+
+// A bucket that keeps versions (Object Lock), where someone went after the
+// copies: the original archive, locked, is still there behind what they did.
+// Delete markers laid over it hide it; an archive of garbage written over its
+// name takes its place as the current version. --listar shows every version
+// with its lock's end, its state and its id; the restore finds the original
+// behind either (passing the garbage over, with why) and restores it.
+TEST_F(RestauracaoLinha, VersaoOriginalAtrasDeMarcaOuDeLixo)
+{
+    ASSERT_EQ(GaranteParS3(), QString());
+    const QByteArray integro = LeArquivo(arquivoZip);
+    const QString chave = QStringLiteral("copias/") + Novo;
+    const QDateTime ate = QDateTime::currentDateTimeUtc().addDays(3);
+    // A PUT by curl, as another client would make it; the version id the
+    // server gave it.
+    const auto poe = [&](const QString& bucket, const QByteArray& bytes, bool bloqueado) {
+        const QString arquivo = PastaTeste(dir, QStringLiteral("put")) + QStringLiteral("/objeto");
+        if (!GravaArquivo(arquivo, bytes))
+            return QString();
+        QStringList extras{QStringLiteral("-H"),
+                           QStringLiteral("Content-MD5: ")
+                               + QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toBase64())};
+        if (bloqueado)
+            extras << QStringLiteral("-H") << QStringLiteral("x-amz-object-lock-mode: GOVERNANCE") << QStringLiteral("-H")
+                   << QStringLiteral("x-amz-object-lock-retain-until-date: ")
+                          + ate.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.000Z"));
+        const RespostaCurlS3 r = CurlS3(QStringLiteral("PUT"), QStringLiteral("/%1/%2").arg(bucket, chave), extras, arquivo);
+        const QRegularExpression versao(QStringLiteral("(?im)^x-amz-version-id:\\s*(\\S+)"));
+        return r.status == 200 ? versao.match(QString::fromUtf8(r.cabecalhos)).captured(1) : QString();
+    };
+    const QString bloqueio = QStringLiteral("bloqueado até ") + ate.toLocalTime().toString(QStringLiteral("dd/MM/yyyy"));
+    const QByteArray lixo = QByteArray("isto não é um arquivo de backup ").repeated(40);
+    const QString data = QStringLiteral("05/02/2024 22:10");
+    const struct {
+        const char* caso;
+        bool lixoPorCima;  // else delete markers over the name
+    } casos[] = {{"marcas de remoção por cima", false}, {"lixo gravado por cima", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QString erro;
+        const QString bucket = NovoBucketS3(true, &erro);
+        ASSERT_FALSE(bucket.isEmpty()) << erro.toStdString();
+        const QString original = poe(bucket, integro, true);
+        ASSERT_FALSE(original.isEmpty());
+        QString outra;
+        if (c.lixoPorCima) {
+            outra = poe(bucket, lixo, false);
+            ASSERT_FALSE(outra.isEmpty());
+        } else {
+            for (int i = 0; i < 2; ++i)
+                ASSERT_EQ(CurlS3(QStringLiteral("DELETE"), QStringLiteral("/%1/%2").arg(bucket, chave)).status, 204);
+        }
+        cfg = Configuracao();
+        cfg.GBAK = LocalizaPrograma(QStringLiteral("gbak"));
+        cfg.Host = QStringLiteral("localhost:");
+        cfg.SYSDBAPass = "bluefjord";
+        cfg.Origem = banco;
+        cfg.Destino = destino;
+        cfg.ZipSenha = SenhaZip;
+        ConfiguraDestinoS3(cfg, bucket, QStringLiteral("copias/"));
+        Grava();
+
+        Saida s = Roda({QStringLiteral("--listar"), QStringLiteral("--destino"), QStringLiteral("S3")});
+        EXPECT_EQ(s.codigo, 0) << s.erros.constData();
+        const QString linhaOriginal = QStringList{QStringLiteral("S3"), Novo, data, QString::number(integro.size()), bloqueio,
+                                                  c.lixoPorCima ? QStringLiteral("sobrescrito") : QStringLiteral("oculto"),
+                                                  original}
+                                          .join(QLatin1Char('\t'))
+                                      + QLatin1Char('\n');
+        const QString linhaLixo =
+            QStringList{QStringLiteral("S3"), Novo, data, QString::number(lixo.size()), QString(), QString(), outra}.join(
+                QLatin1Char('\t'))
+            + QLatin1Char('\n');
+        EXPECT_EQ(s.saida.toStdString(), (c.lixoPorCima ? linhaLixo + linhaOriginal : linhaOriginal).toStdString());
+
+        ASSERT_TRUE(ExecutaSql(banco, "delete from clientes where id > 10; commit;"));
+        s = Roda({QStringLiteral("--restaurar"), QStringLiteral("--servidor"), QStringLiteral("--sim")});
+        const QString erros = QString::fromUtf8(s.erros);
+        EXPECT_EQ(s.codigo, 0) << s.erros.constData();
+        EXPECT_EQ(ContaClientes(banco), LinhasBackup);
+        EXPECT_TRUE(erros.contains(QStringLiteral("[ Buscando %1 (versão %2) em S3 ]").arg(Novo, original)))
+            << s.erros.constData();
+        if (c.lixoPorCima) {
+            EXPECT_TRUE(erros.contains(QStringLiteral("S3 %1 (versão %2): danificado (").arg(Novo, outra)))
+                << s.erros.constData();
+            EXPECT_LT(erros.indexOf(QStringLiteral("; tentando a próxima")),
+                      erros.indexOf(QStringLiteral("[ Buscando %1 (versão %2) em S3 ]").arg(Novo, original)));
+        }
+        EXPECT_FALSE(SobrouAlgo());
+    }
 }
 
 }  // namespace
