@@ -9,7 +9,7 @@ bool Desfecho::falhou() const
 {
     return !mensagem.isEmpty() || tipo != TipoDesfecho::Sucesso
         || std::any_of(copias.cbegin(), copias.cend(), [](const StatusCopia& s) { return !s.ok; })
-        || std::any_of(provas.cbegin(), provas.cend(), [](const StatusProva& s) { return !s.ok; });
+        || std::any_of(provas.cbegin(), provas.cend(), [](const StatusProva& s) { return !s.ok; }) || !alarmes.isEmpty();
 }
 
 namespace {
@@ -30,12 +30,20 @@ QString Provas(const QList<StatusProva>& provas)
     return texto;
 }
 
+QString Alarmes(const QList<AlarmeAdulteracao>& alarmes)
+{
+    QString texto;
+    for (const AlarmeAdulteracao& a : alarmes)
+        texto += QStringLiteral("; ") + TextoAlarme(a);
+    return texto;
+}
+
 QString Falha(const Desfecho& d)
 {
-    // The backup itself went well when there is no sentence: a copy, or the proof
-    // of one, failed.
+    // The backup itself went well when there is no sentence: a copy, what was
+    // found beside it, or the proof of one, failed.
     return (d.mensagem.isEmpty() ? QStringLiteral("Local OK") : d.mensagem) + Copias(d.copias, false)
-        + Provas(d.provas);
+        + Alarmes(d.alarmes) + Provas(d.provas);
 }
 
 }
@@ -72,6 +80,7 @@ ResultadoExecucao ResultadoDe(const Desfecho& d)
         r.copias.append({s.destino, s.ok, s.texto});
     r.avisos = d.avisos;
     r.provas = d.provas;
+    r.alarmes = d.alarmes;
     r.inicio = d.inicio;
     r.milissegundosBackup = d.milissegundosBackup;
     r.milissegundosRestauracao = d.milissegundosRestauracao;

@@ -25,6 +25,9 @@ struct Desfecho {
     // The off-site copies fetched back and proven in this run, in the order of the
     // destinations; a failed one fails the run.
     QList<StatusProva> provas;
+    // What someone else did to the copies kept at a destination that keeps
+    // versions, found after the upload; each fails the run.
+    QList<AlarmeAdulteracao> alarmes;
     bool alerta = false;            // the settings ask for an alert on failure
     // Durations gbak took in this run, in milliseconds; -1 when not measured.
     qint64 milissegundosBackup = -1;
@@ -47,7 +50,7 @@ struct Desfecho {
 //   " - OK - Executado com sucesso" + "; <copy>" newest first + "; <proof>" each
 //       + "; iniciado <start>"
 //   " - FALHA - " + (the sentence, or "Local OK") + "; <copy>" in sending order
-//       + "; <proof>" each
+//       + "; <alarm>" each + "; <proof>" each
 // either followed by "; " + TextoAviso for each of the notifiers' own statuses
 // that has a text, then "; " + the restore put right, when there was one.
 QString TextoResultado(const Desfecho& d);

@@ -5,14 +5,18 @@
 #include "TravaExecucao.h"
 #include "configuracao/Configuracao.h"
 #include "destinos/Destinos.h"
+#include "destinos/ListagemUnica.h"
 #include "plataforma/DataHora.h"
 #include "gbak/ComandoGbak.h"
 #include "procedimento/BackupBase.h"
 #include "procedimento/PapeisPastas.h"
+#include "procedimento/ConferenciaVersoes.h"
 #include "procedimento/ProvasRemotas.h"
 #include "procedimento/RestauracaoInterrompida.h"
 #include "nucleo/Erro.h"
 #include "progresso/SaidaProgresso.h"
+
+#include <QFileInfo>
 
 
 namespace {
@@ -154,21 +158,31 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
 
     // The off-site copies, only of a backup that went well. A failed copy does not
     // stop the next; no network at all does, and then nothing is proven either.
+    // Where a destination keeps versions, what it holds is then checked against
+    // what this program wrote there; each is listed once for that and its proof.
+    const QString banco = NomeBanco(cfg.Origem);
+    const VersoesGravadas versoes(banco, p.arquivoConfig);
     const ListaDestinos destinos = DestinosDe(cfg, p.arquivoConfig);
-    std::vector<Destino*> enviados;
+    std::vector<ListagemUnica> enviados;
+    enviados.reserve(destinos.size());
     for (const std::unique_ptr<Destino>& destino : destinos) {
         d.copias << destino->envia(d.arquivo, p.progresso);
-        if (d.copias.last().interrompe)
+        const StatusCopia copia = d.copias.last();
+        if (copia.interrompe)
             return Conclui(p, &trava, d);
-        if (d.copias.last().ok)
-            enviados.push_back(destino.get());
+        if (!copia.ok)
+            continue;
+        ListagemUnica& enviado = enviados.emplace_back(*destino);
+        const VersaoGravada gravada{QFileInfo(d.arquivo).fileName(), copia.versao, copia.etag};
+        if (const auto alarme = ConfereDestino({enviado, versoes, gravada, QDateTime::currentDateTime()}))
+            d.alarmes << *alarme;
     }
 
     // Then what each destination that took its copy keeps is fetched back and
     // proven, when its turn has come.
     const PapeisPastas papeis = DefinePapeis(cfg.Destino, cfg.Log, cfg.Rede, p.pastaPrograma);
     const ServidorGbak servidor{cfg.GBAK, cfg.SYSDBAPass, cfg.Host, cfg.Servico};
-    const ProvasGuardadas guardadas(NomeBanco(cfg.Origem), p.arquivoConfig);
+    const ProvasGuardadas guardadas(banco, p.arquivoConfig);
     d.provas = ProvaDestinos({
         .destinos = enviados,
         .dias = cfg.ProvaRemota,

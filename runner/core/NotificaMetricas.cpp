@@ -149,8 +149,11 @@ void NotificaMetricas::inicia(const Configuracao& cfg)
     banco_ = NomeBanco(cfg.Origem);
     destino_ = cfg.Destino;
     destinos_.clear();
-    for (const auto& d : DestinosDe(cfg, QString()))
+    identidades_.clear();
+    for (const auto& d : DestinosDe(cfg, arquivoConfig_)) {
         destinos_ << d->nome();
+        identidades_ << d->identidade();
+    }
 }
 
 std::optional<StatusAviso> NotificaMetricas::antecipa(const Desfecho& d)
@@ -195,9 +198,9 @@ std::optional<StatusAviso> NotificaMetricas::antecipa(const Desfecho& d)
     // still tells the earlier ones.
     if (!arquivoConfig_.isEmpty()) {
         const ProvasGuardadas guardadas(banco_, arquivoConfig_);
-        for (const QString& nome : destinos_)
-            if (const QDateTime quando = guardadas.ultima(nome); quando.isValid())
-                m.provas << qMakePair(nome, quando.toSecsSinceEpoch());
+        for (qsizetype i = 0; i < destinos_.size(); ++i)
+            if (const QDateTime quando = guardadas.ultima(identidades_[i]); quando.isValid())
+                m.provas << qMakePair(destinos_[i], quando.toSecsSinceEpoch());
     }
 
     // QSaveFile writes beside the file and renames over it on commit.

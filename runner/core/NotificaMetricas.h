@@ -48,8 +48,8 @@ QMap<QString, qint64> LeUltimosEnvios(const QByteArray& texto);
 
 class NotificaMetricas : public Notificador {
 public:
-    // `arquivoConfig`: the CONFIG.ini where the proofs of the off-site copies are
-    // kept (ProvasGuardadas); empty: none are told.
+    // `arquivoConfig`: the CONFIG.ini beside which the proofs of the off-site
+    // copies are kept (ProvasGuardadas, in estado.ini); empty: none are told.
     explicit NotificaMetricas(QString arquivoConfig = {});
     void inicia(const Configuracao& cfg) override;
     // Writes the file; why it could not is the status's reason.
@@ -61,5 +61,6 @@ private:
     QString banco_;
     QString destino_;
     QStringList destinos_;  // the off-site destinations configured, as the line names them
+    QStringList identidades_;  // which place each is, where its proofs are kept
     QString arquivoConfig_;
 };

@@ -53,6 +53,24 @@ struct Posicao {
     QByteArrayView valorBruto; // text after the first '=' of linhaChave, untrimmed
 };
 
+// A UTF-8 mark left by an editor must not hide a section on the first line.
+qsizetype InicioDasLinhas(QByteArrayView todos) { return todos.startsWith("\xEF\xBB\xBF") ? 3 : 0; }
+
+// The line that starts at `pos`.
+Linha LinhaEm(QByteArrayView todos, qsizetype pos)
+{
+    Linha l;
+    l.inicio = pos;
+    const qsizetype lf = todos.indexOf('\n', pos);
+    if (lf < 0) {
+        l.fimConteudo = l.fim = todos.size();
+    } else {
+        l.fim = lf + 1;
+        l.fimConteudo = (lf > pos && todos[lf - 1] == '\r') ? lf - 1 : lf;
+    }
+    return l;
+}
+
 bool NomeDeSecao(QByteArrayView conteudo, QByteArrayView& nome)
 {
     const QByteArrayView aparado = AparaBrancos(conteudo);
@@ -74,18 +92,9 @@ Posicao Localiza(const QByteArray& bytes, QByteArrayView secao, QByteArrayView c
     const QByteArrayView chaveProcurada = AparaBrancos(chave);
     const QByteArrayView todos(bytes);
 
-    // A UTF-8 mark left by an editor must not hide a section on the first line.
-    qsizetype pos = todos.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    qsizetype pos = InicioDasLinhas(todos);
     while (pos < todos.size()) {
-        Linha l;
-        l.inicio = pos;
-        const qsizetype lf = todos.indexOf('\n', pos);
-        if (lf < 0) {
-            l.fimConteudo = l.fim = todos.size();
-        } else {
-            l.fim = lf + 1;
-            l.fimConteudo = (lf > pos && todos[lf - 1] == '\r') ? lf - 1 : lf;
-        }
+        const Linha l = LinhaEm(todos, pos);
         pos = l.fim;
 
         const QByteArrayView conteudo = todos.sliced(l.inicio, l.fimConteudo - l.inicio);
@@ -214,16 +223,103 @@ bool Adquire(QLockFile& trava, std::chrono::milliseconds espera)
     }
 }
 
+// A value as the readers hand it back: blanks at either end dropped, an enclosing
+// pair of quotes removed, cut to the longest value.
+QByteArray ValorLido(QByteArrayView bruto)
+{
+    QByteArrayView valor = AparaBrancos(bruto);
+    if (EntreAspas(valor))
+        valor = valor.sliced(1, valor.size() - 2);
+    return valor.first(std::min(valor.size(), TamanhoMaximoValor)).toByteArray();
+}
+
 // The value of a key in the file's bytes, by the reading rules above.
 QByteArray ValorDaChave(const QByteArray& bytes, const QByteArray& secao, const QByteArray& chave, const QByteArray& padrao)
 {
     const Posicao p = Localiza(bytes, secao, chave);
     if (!p.chaveAchada)
         return padrao;
-    QByteArrayView valor = AparaBrancos(p.valorBruto);
-    if (EntreAspas(valor))
-        valor = valor.sliced(1, valor.size() - 2);
-    return valor.first(std::min(valor.size(), TamanhoMaximoValor)).toByteArray();
+    return ValorLido(p.valorBruto);
+}
+
+// Where one section lies: its header line and the offset where the next section's
+// header (or the file's end) begins.
+struct Secao {
+    bool achada = false;
+    Linha cabecalho;
+    qsizetype fim = 0;
+};
+
+// The first section with the name, as the readers take it.
+Secao LocalizaSecao(const QByteArray& bytes, QByteArrayView secao)
+{
+    Secao s;
+    const QByteArrayView procurada = AparaBrancos(secao);
+    const QByteArrayView todos(bytes);
+    qsizetype pos = InicioDasLinhas(todos);
+    while (pos < todos.size()) {
+        const Linha l = LinhaEm(todos, pos);
+        pos = l.fim;
+        QByteArrayView nome;
+        if (!NomeDeSecao(todos.sliced(l.inicio, l.fimConteudo - l.inicio), nome))
+            continue;
+        if (s.achada) {
+            s.fim = l.inicio;
+            return s;
+        }
+        if (IgualSemCaixa(nome, procurada)) {
+            s.achada = true;
+            s.cabecalho = l;
+        }
+    }
+    s.fim = todos.size();
+    return s;
+}
+
+// The key lines of a section, by the reading rules.
+QList<std::pair<QByteArray, QByteArray>> ValoresDaSecao(const QByteArray& bytes, const QByteArray& secao)
+{
+    QList<std::pair<QByteArray, QByteArray>> valores;
+    const Secao s = LocalizaSecao(bytes, secao);
+    if (!s.achada)
+        return valores;
+    const QByteArrayView todos(bytes);
+    for (qsizetype pos = s.cabecalho.fim; pos < s.fim;) {
+        const Linha l = LinhaEm(todos, pos);
+        pos = l.fim;
+        const QByteArrayView conteudo = todos.sliced(l.inicio, l.fimConteudo - l.inicio);
+        const qsizetype igual = conteudo.indexOf('=');
+        if (igual >= 0)
+            valores.append({AparaBrancos(conteudo.first(igual)).toByteArray(), ValorLido(conteudo.sliced(igual + 1))});
+    }
+    return valores;
+}
+
+// The section's body replaced by the lines of `valores`; none removes the section.
+// False when there was nothing to do (no section to remove).
+bool TrocaSecao(QByteArray& bytes, QByteArrayView secao, const QList<std::pair<QByteArray, QByteArray>>& valores)
+{
+    QByteArray corpo;
+    for (const auto& [chave, valor] : valores)
+        corpo += LinhaDeChave(chave, valor) + "\r\n";
+    const Secao s = LocalizaSecao(bytes, secao);
+    if (!s.achada) {
+        if (valores.isEmpty())
+            return false;
+        if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+            bytes += "\r\n";
+        bytes += '[' + AparaBrancos(secao).toByteArray() + "]\r\n" + corpo;
+        return true;
+    }
+    if (valores.isEmpty()) {
+        bytes.remove(s.cabecalho.inicio, s.fim - s.cabecalho.inicio);
+        return true;
+    }
+    // A header on an unterminated last line gets its line end first.
+    if (s.cabecalho.fim == s.cabecalho.fimConteudo)
+        corpo.prepend("\r\n");
+    bytes.replace(s.cabecalho.fim, s.fim - s.cabecalho.fim, corpo);
+    return true;
 }
 
 } // namespace
@@ -242,6 +338,13 @@ QByteArray TIniLido::ReadString(const QByteArray& secao, const QByteArray& chave
     return ValorDaChave(bytes_, secao, chave, padrao);
 }
 
+bool TIniLido::SectionExists(const QByteArray& secao) const { return LocalizaSecao(bytes_, secao).achada; }
+
+QList<std::pair<QByteArray, QByteArray>> TIniLido::ReadSectionValues(const QByteArray& secao) const
+{
+    return ValoresDaSecao(bytes_, secao);
+}
+
 int TIniFile::ReadInteger(const QByteArray& secao, const QByteArray& chave, int padrao) const
 {
     return LeInteiro(ReadString(secao, chave, QByteArray()), padrao);
@@ -256,6 +359,20 @@ void TIniFile::WriteStrings(const QByteArray& secao, const QList<std::pair<QByte
 {
     if (valores.isEmpty())
         return;
+    Substitui([&](QByteArray& bytes) {
+        for (const auto& [chave, valor] : valores)
+            TrocaChave(bytes, secao, chave, valor);
+        return true;
+    });
+}
+
+void TIniFile::ReplaceSection(const QByteArray& secao, const QList<std::pair<QByteArray, QByteArray>>& valores)
+{
+    Substitui([&](QByteArray& bytes) { return TrocaSecao(bytes, secao, valores); });
+}
+
+void TIniFile::Substitui(const std::function<bool(QByteArray&)>& muda)
+{
     const QString falha = QStringLiteral("Impossível gravar para ") + nomeArquivo_;
 
     // From the reading to the rename: the file this write replaces is the one it
@@ -268,8 +385,8 @@ void TIniFile::WriteStrings(const QByteArray& secao, const QList<std::pair<QByte
     QByteArray bytes = LeTudo(nomeArquivo_, &leituraFalhou);
     if (leituraFalhou)
         throw Erro(falha);
-    for (const auto& [chave, valor] : valores)
-        TrocaChave(bytes, secao, chave, valor);
+    if (!muda(bytes))
+        return;
 
     // It holds scrambled passwords: a new file is owner-only from its first
     // moment (created empty, as a reader takes a missing file, so QSaveFile's

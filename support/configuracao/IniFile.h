@@ -1,5 +1,5 @@
 #pragma once
-// A Windows-style profile file (CONFIG.ini) read and written as bytes.
+// A Windows-style profile file (CONFIG.ini, and the runner's estado.ini) read and written as bytes.
 //
 // Reading: section and key names match without regard to case; the value is the
 // text after the first '=', blanks at either end dropped, an enclosing pair of
@@ -30,6 +30,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <utility>
 
 class TIniFile {
@@ -47,12 +48,21 @@ public:
     // are stored or, when the write is refused, none.
     void WriteStrings(const QByteArray& secao, const QList<std::pair<QByteArray, QByteArray>>& valores);
     void WriteInteger(const QByteArray& secao, const QByteArray& chave, int valor);
+    // The section's key lines become exactly `valores`, in this order, in one
+    // replacement of the file (its other lines, blank ones and comments included,
+    // go); no `valores` removes the section, header and all. The sections after
+    // it stay as they were.
+    void ReplaceSection(const QByteArray& secao, const QList<std::pair<QByteArray, QByteArray>>& valores);
 
     // How long a write waits while another writer holds the lock before it is
     // refused.
     void defineEsperaTrava(std::chrono::milliseconds espera) { esperaTrava_ = espera; }
 
 private:
+    // Under the writers' lock: the file read, changed by `muda` (false: nothing
+    // to write) and replaced atomically.
+    void Substitui(const std::function<bool(QByteArray&)>& muda);
+
     QString nomeArquivo_;
     std::chrono::milliseconds esperaTrava_{20000};
 };
@@ -64,6 +74,11 @@ class TIniLido {
 public:
     explicit TIniLido(const QString& nomeArquivo);
     QByteArray ReadString(const QByteArray& secao, const QByteArray& chave, const QByteArray& padrao) const;
+    // Whether the section is there (it may hold no key).
+    bool SectionExists(const QByteArray& secao) const;
+    // Every key line of the section, in file order: the key as written (blanks
+    // dropped) and its value by the reading rules. Lines without '=' are left out.
+    QList<std::pair<QByteArray, QByteArray>> ReadSectionValues(const QByteArray& secao) const;
 
 private:
     QByteArray bytes_;

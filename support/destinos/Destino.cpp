@@ -18,7 +18,7 @@ StatusCopia EnviaPorTransporte(const EnvioPorTransporte& e, const LeituraPorta& 
     const ResultadoTransferencia resultado = transporte([&progresso](qint64 feito, qint64 total) { progresso.bytes(feito, total); });
     if (!resultado.ok && resultado.motivo.isEmpty())
         return {e.nome, false, e.nome + QStringLiteral(" não enviado")};
-    return {e.nome, resultado.ok, TextoDaCopia(e.nome, resultado)};
+    return {e.nome, resultado.ok, TextoDaCopia(e.nome, resultado), false, resultado.versao, resultado.etag};
 }
 
 ListagemDestino ArquivosDoBancoNoArmazem(const ListagemRemota& listagem, const QString& nomeBanco)

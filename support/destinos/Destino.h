@@ -22,6 +22,10 @@ struct StatusCopia {
     // No copy can go anywhere (the machine has no network): the destinations
     // after this one are not tried.
     bool interrompe = false;
+    // What the server stored, where it tells (ResultadoTransferencia): the
+    // version id and ETag of the copy on a store that keeps versions.
+    QString versao = {};
+    QByteArray etag = {};
 };
 
 // One archive of this database kept at a destination.

@@ -15,9 +15,7 @@
 
 namespace {
 
-ResultadoProva Falha(QString motivo) { return {false, false, std::move(motivo)}; }
-
-const ResultadoProva Provada{true, false, {}};
+const ResultadoProva Provada{true, {}};
 
 // What an earlier proof that died left behind: files of this destination's
 // prefix and this database only.
@@ -58,36 +56,37 @@ QString PrefixoProva(const QString& destino) { return QStringLiteral("prova-remo
 ResultadoProva ProvaCopiaRemota(const PedidoProva& p)
 {
     const QString nome = p.destino.nome();
-    const ListagemDestino lista = p.destino.lista();
-    if (lista.resultado.naoSuportado)
-        return {false, true, {}};
-    p.progresso.etapa(QStringLiteral("Provando cópia externa ") + nome);
-    if (!lista.resultado.ok)
-        return Falha(lista.resultado.motivo.isEmpty() ? QStringLiteral("a listagem do servidor falhou") : lista.resultado.motivo);
-    if (lista.arquivos.isEmpty())
-        return Falha(QStringLiteral("nenhum arquivo deste banco no servidor"));
-    const ArquivoNoDestino& maisNovo = lista.arquivos.first();
-    const QString arquivo = maisNovo.nome.nome;
+    const ArquivoNoDestino& copia = p.copia;
+    const QString arquivo = copia.nome.nome;
+    // The reason names the copy: which archive, and which version of it.
+    const auto Falha = [&](QString motivo) {
+        if (!motivo.contains(arquivo))
+            motivo = arquivo + QStringLiteral(": ") + motivo;
+        if (!copia.versao.id.isEmpty())
+            motivo += QStringLiteral(" (versão %1)").arg(copia.versao.id);
+        return ResultadoProva{false, motivo};
+    };
+    p.progresso.etapa(QStringLiteral("Provando cópia externa %1: %2").arg(nome, arquivo));
 
-    const QString prefixo = PrefixoProva(nome) + maisNovo.nome.banco + QLatin1Char('-');
+    const QString prefixo = PrefixoProva(nome) + copia.nome.banco + QLatin1Char('-');
     const QString pasta = p.papeis.pastaObservada;
     ApagaRestos(pasta, prefixo);
     const auto limpa = qScopeGuard([&] { ApagaRestos(pasta, prefixo); });
     const QString zip = pasta + PrefixoProva(nome) + arquivo;
     const QString conteudo = pasta + prefixo + QStringLiteral("conteudo");
 
-    p.progresso.bytes(0, qMax<qint64>(maisNovo.tamanho, 0));
+    p.progresso.bytes(0, qMax<qint64>(copia.tamanho, 0));
     if (const ResultadoTransferencia busca =
-            p.destino.busca(maisNovo.remoto(), zip, BytesRecebidos(p.progresso, qMax<qint64>(maisNovo.tamanho, 0)));
+            p.destino.busca(copia.remoto(), zip, BytesRecebidos(p.progresso, qMax<qint64>(copia.tamanho, 0)));
         !busca.ok)
         return Falha(busca.motivo.isEmpty() ? QStringLiteral("%1 não pôde ser trazido").arg(arquivo) : busca.motivo);
     const qint64 tamanho = QFileInfo(zip).size();
     // The counts end at the listed size; a size the listing did not tell ends here.
-    if (tamanho != maisNovo.tamanho)
+    if (tamanho != copia.tamanho)
         p.progresso.bytes(tamanho, tamanho);
-    if (maisNovo.tamanho >= 0 && tamanho != maisNovo.tamanho)
+    if (copia.tamanho >= 0 && tamanho != copia.tamanho)
         return Falha(QStringLiteral("%1 tem %2 bytes no servidor, mas %3 chegaram")
-                         .arg(arquivo, QString::number(maisNovo.tamanho), QString::number(tamanho)));
+                         .arg(arquivo, QString::number(copia.tamanho), QString::number(tamanho)));
 
     // Every entry read to its end: libzip checks its CRC, and the authentication
     // code of an encrypted one, as it reaches it.

@@ -1,6 +1,7 @@
 #pragma once
-// The proof of one destination's off-site copy: the destination's newest archive
-// of the database is fetched back into the folder the test restore works in,
+// The proof of one off-site copy: the archive a destination's listing named (its
+// version, where the store keeps versions) is fetched back into the folder the
+// test restore works in,
 // every entry is read to its end (each CRC checked, and the AES authentication
 // code of an encrypted one), and, when the test restore is on, the backup it
 // holds is restored by gbak into a scratch database exactly as the test restore
@@ -12,11 +13,13 @@
 
 class Destino;
 class SaidaProgresso;
+struct ArquivoNoDestino;
 struct PapeisPastas;
 struct ServidorGbak;
 
 struct PedidoProva {
     Destino& destino;
+    const ArquivoNoDestino& copia;  // which copy, as the destination's listing gave it
     const PapeisPastas& papeis;    // the run's folders: the test restore's scratch folder among them
     const ServidorGbak& servidor;  // gbak and the server, as the run's test restore uses them
     QByteArray senhaZip;           // the archive's password, in clear; empty: none
@@ -26,10 +29,9 @@ struct PedidoProva {
 
 struct ResultadoProva {
     bool ok = false;
-    // The destination keeps nothing it can list or fetch (e-mail): there is
-    // nothing to prove, and no status to show.
-    bool naoSuportado = false;
-    QString motivo;  // why the copy is not what it should be; empty when ok
+    // Why the copy is not what it should be, naming it (its version too, where
+    // it has one); empty when ok.
+    QString motivo;
 };
 
 ResultadoProva ProvaCopiaRemota(const PedidoProva& pedido);

@@ -1,30 +1,52 @@
 #pragma once
-// When each destination's off-site copies of a database were last proven
-// (fetched back, checked and restored), kept in CONFIG.ini beside the measured
-// durations: one key a destination and database, "TProva" + the destination's
-// name + the database's ("TProvaFTPBASE"), its value the moment in UTC, ISO
-// 8601. The settings window rewrites only its own keys, so a save keeps these;
-// only a proof that passed writes one.
+// When the off-site copies of a database at one place were last proven (fetched
+// back, checked and restored), in the runner's state (estado.ini, subject
+// "Provas"), per place (Destino::identidade()) and database: a new server, bucket
+// or folder is a place never proven, whatever the type of destination was
+// before. Kept: the moment of the last proof of the place that passed ("Ultima"),
+// and, for each copy there, when it last passed a proof ("Copia": its name, its
+// version where the store keeps versions, the moment). Moments in UTC, ISO 8601.
+//
+// Before this file, a proof was kept in CONFIG.ini as "TProva<destination><
+// database>" (per type of destination, not per place). Those keys are not read:
+// the place they were proven at is not known, so the first run after the upgrade
+// finds its proof due and makes it. The runner never wrote CONFIG.ini for them
+// again, nor removes them; the settings tool keeps them as keys it does not know.
 #include <QDateTime>
+#include <QList>
 #include <QString>
+
+// One copy's last good proof.
+struct ProvaDeCopia {
+    QString nome;    // the archive's name
+    QString versao;  // its version id; empty where the store keeps none
+    QDateTime quando;
+    bool operator==(const ProvaDeCopia&) const = default;
+};
+
+// What is kept of one place's proofs.
+struct ProvasDoDestino {
+    QDateTime ultima;  // the place's last proof that passed; invalid: never
+    QList<ProvaDeCopia> copias;
+    bool operator==(const ProvasDoDestino&) const = default;
+};
 
 class ProvasGuardadas {
 public:
-    // The proofs of `nomeBanco` kept in `arquivoConfig`.
+    // The proofs of `nomeBanco` kept beside `arquivoConfig` (an empty one: none).
     ProvasGuardadas(QString nomeBanco, QString arquivoConfig);
 
-    // The last proof of `destino` that passed; invalid when none is kept (or the
-    // value cannot be read as a moment).
-    QDateTime ultima(const QString& destino) const;
-    // Keeps `quando` as the last proof of `destino`; why it could not (the file
-    // refused the write), empty when it was kept.
-    QString grava(const QString& destino, const QDateTime& quando) const;
+    // What is kept of `identidade`; nothing (invalid, no copy) when never proven
+    // there, or when a moment cannot be read.
+    ProvasDoDestino le(const QString& identidade) const;
+    QDateTime ultima(const QString& identidade) const { return le(identidade).ultima; }
+    // Keeps `provas` for `identidade`; why it could not (the file refused the
+    // write), empty when it was kept.
+    QString grava(const QString& identidade, const ProvasDoDestino& provas) const;
 
 private:
-    QByteArray chave(const QString& destino) const;
-
     QString nomeBanco_;
-    QString arquivo_;
+    QString arquivoConfig_;
 };
 
 // Whether a copy last proven at `ultima` must be proven again at `agora`, every

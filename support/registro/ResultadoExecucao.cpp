@@ -48,6 +48,32 @@ QString TextoProva(const StatusProva& s)
     return s.ok ? prova + QStringLiteral(" OK") : prova + QStringLiteral(": ") + s.motivo;
 }
 
+QString TextoAlarme(const AlarmeAdulteracao& a)
+{
+    const auto quantas = [](int n, const char* uma, const char* varias) {
+        return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? uma : varias);
+    };
+    QStringList partes;
+    if (a.ocultas > 0)
+        partes << quantas(a.ocultas, "cópia oculta por uma marca de remoção", "cópias ocultas por marcas de remoção");
+    if (a.sobrescritas > 0)
+        partes << (partes.isEmpty()
+                       ? quantas(a.sobrescritas, "cópia sobrescrita por outra versão que este programa não gravou",
+                                 "cópias sobrescritas por outras versões que este programa não gravou")
+                       : quantas(a.sobrescritas, "sobrescrita por outra versão que este programa não gravou",
+                                 "sobrescritas por outras versões que este programa não gravou"));
+    if (a.alheias > 0)
+        partes << quantas(a.alheias, "cópia que este programa não gravou", "cópias que este programa não gravou");
+    QString texto = a.destino + QStringLiteral(": ");
+    for (qsizetype i = 0; i < partes.size(); ++i)
+        texto += (i == 0 ? QString() : i + 1 == partes.size() ? QStringLiteral(" e ") : QStringLiteral(", ")) + partes[i];
+    // What was hidden or overwritten is still there to restore from, by its version.
+    if (a.ocultas > 0 || a.sobrescritas > 0)
+        texto += a.bloqueadas ? QStringLiteral("; as versões originais bloqueadas continuam no servidor")
+                              : QStringLiteral("; as versões originais continuam no servidor");
+    return texto + QStringLiteral(" (Zozedad --listar)");
+}
+
 QByteArray ResultadoEmJson(const ResultadoExecucao& r)
 {
     QJsonObject o;
@@ -75,6 +101,12 @@ QByteArray ResultadoEmJson(const ResultadoExecucao& r)
         provas.append(QJsonObject{{QStringLiteral("destino"), p.destino}, {QStringLiteral("ok"), p.ok},
                                   {QStringLiteral("motivo"), p.motivo}, {QStringLiteral("texto"), TextoProva(p)}});
     o[QStringLiteral("provas")] = provas;
+    QJsonArray alarmes;
+    for (const AlarmeAdulteracao& a : r.alarmes)
+        alarmes.append(QJsonObject{{QStringLiteral("destino"), a.destino}, {QStringLiteral("ocultas"), a.ocultas},
+                                   {QStringLiteral("sobrescritas"), a.sobrescritas}, {QStringLiteral("alheias"), a.alheias},
+                                   {QStringLiteral("bloqueadas"), a.bloqueadas}, {QStringLiteral("texto"), TextoAlarme(a)}});
+    o[QStringLiteral("alarmes")] = alarmes;
     o[QStringLiteral("inicio")] = r.inicio.isValid() ? QJsonValue(r.inicio.toOffsetFromUtc(r.inicio.offsetFromUtc()).toString(Qt::ISODateWithMs)) : QJsonValue();
     o[QStringLiteral("milissegundosBackup")] = Milissegundos(r.milissegundosBackup);
     o[QStringLiteral("milissegundosRestauracao")] = Milissegundos(r.milissegundosRestauracao);
@@ -128,6 +160,12 @@ std::optional<ResultadoExecucao> ResultadoDeJson(const QByteArray& linha)
         const QJsonObject p = v.toObject();
         r.provas.append({p.value(QStringLiteral("destino")).toString(), p.value(QStringLiteral("ok")).toBool(),
                          p.value(QStringLiteral("motivo")).toString()});
+    }
+    for (const QJsonValue& v : o.value(QStringLiteral("alarmes")).toArray()) {
+        const QJsonObject a = v.toObject();
+        r.alarmes.append({a.value(QStringLiteral("destino")).toString(), a.value(QStringLiteral("ocultas")).toInt(),
+                          a.value(QStringLiteral("sobrescritas")).toInt(), a.value(QStringLiteral("alheias")).toInt(),
+                          a.value(QStringLiteral("bloqueadas")).toBool()});
     }
     r.inicio = QDateTime::fromString(o.value(QStringLiteral("inicio")).toString(), Qt::ISODateWithMs);
     r.milissegundosBackup = LeMilissegundos(o.value(QStringLiteral("milissegundosBackup")));

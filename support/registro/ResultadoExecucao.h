@@ -12,7 +12,9 @@
 // of the run log line}], "inicio": ISO 8601 with the offset,
 // "milissegundosBackup", "milissegundosRestauracao": what gbak took, or null,
 // "provas": [{"destino", "ok", "motivo", "texto"}]: the off-site copies fetched
-// back and proven in this run}.
+// back and proven in this run, "alarmes": [{"destino", "ocultas", "sobrescritas",
+// "alheias", "bloqueadas", "texto"}]: what someone else did to the copies kept
+// at a destination that keeps versions}.
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -70,8 +72,29 @@ struct StatusProva {
 // or "Prova remota FTP: <why>".
 QString TextoProva(const StatusProva& s);
 
+// What a run found, after its upload, at a destination that keeps versions (an
+// S3 bucket with versioning): copies of this database changed by someone other
+// than this program, which lays no delete marker and writes each archive once.
+// Whoever holds the account's keys can do that much even where the copies are
+// locked, and the next restore would not find what it looks for: the run fails
+// so that a person is told. Present only when something was found.
+struct AlarmeAdulteracao {
+    QString destino;       // its short name, as the run log line shows it ("S3")
+    int ocultas = 0;       // archives hidden by a delete marker this program did not lay
+    int sobrescritas = 0;  // archives with a version over this program's own that it did not write
+    int alheias = 0;       // archives of which this program wrote no version at all
+    bool bloqueadas = false;  // every original version under them is locked still
+    bool operator==(const AlarmeAdulteracao&) const = default;
+};
+
+// Its part of the run log line, without the leading "; ": "S3: 3 cópias ocultas
+// por marcas de remoção e 1 sobrescrita por outra versão que este programa não
+// gravou; as versões originais bloqueadas continuam no servidor (Zozedad
+// --listar)".
+QString TextoAlarme(const AlarmeAdulteracao& a);
+
 struct ResultadoExecucao {
-    bool ok = false;  // the verdict: the backup and every copy went well
+    bool ok = false;  // the verdict: the backup, every copy and its proof went well, and no alarm
     TipoDesfecho tipo = TipoDesfecho::Sucesso;
     int codigoSaida = 1;
     // The outcome as the run log line states it, without its leading " - ":
@@ -82,6 +105,7 @@ struct ResultadoExecucao {
     QList<CopiaExecucao> copias;  // in the order they were sent
     QList<StatusAviso> avisos;  // the notifiers' own statuses, in their order
     QList<StatusProva> provas;  // the off-site copies proven in this run, in the order of the destinations
+    QList<AlarmeAdulteracao> alarmes;  // in the order of the destinations
     QDateTime inicio;
     qint64 milissegundosBackup = -1;  // -1: not measured
     qint64 milissegundosRestauracao = -1;
@@ -93,5 +117,5 @@ QByteArray ResultadoEmJson(const ResultadoExecucao& r);
 
 // The value of a line ResultadoEmJson wrote; empty when the line is not one
 // (not JSON, or a verdict, kind or exit code missing or unknown, or a notifier's
-// status of no known notifier). A line without "provas" (an older runner's) has none.
+// status of no known notifier). A line without "provas" or "alarmes" (an older runner's) has none.
 std::optional<ResultadoExecucao> ResultadoDeJson(const QByteArray& linha);

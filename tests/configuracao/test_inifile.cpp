@@ -614,6 +614,66 @@ TEST_F(IniFileTest, WriteStringsEndsAsSuccessiveWritesWouldInOneReplacement)
     }
 }
 
+// A section rewritten whole: its key lines become exactly the given ones (its
+// comments and blank lines go with the old ones), the rest of the file stays byte
+// for byte; no values remove it. What is written reads back in order.
+TEST_F(IniFileTest, ReplaceSectionRewritesOnlyThatSection)
+{
+    using Valores = QList<std::pair<QByteArray, QByteArray>>;
+    struct Caso {
+        const char* nome;
+        QByteArray antes; // no file when null
+        Valores valores;
+        QByteArray depois; // no file when null
+    };
+    const Caso casos[] = {
+        {"no file", QByteArray(), {{"A", "1"}, {"B", " 2"}}, "[Estado]\r\nA=1\r\nB=\" 2\"\r\n"},
+        {"between two sections, found without regard to case",
+         "[Sistema]\nX=1\n[estado]\n; nota\nA=velho\n\nC=3\n[Outra]\nY=2",
+         {{"A", "1"}, {"A", "2"}},
+         "[Sistema]\nX=1\n[estado]\nA=1\r\nA=2\r\n[Outra]\nY=2"},
+        {"the last section, its header unterminated", "[Sistema]\r\nX=1\r\n[Estado]", {{"A", "1"}},
+         "[Sistema]\r\nX=1\r\n[Estado]\r\nA=1\r\n"},
+        {"a file without a line end gets the new section on a line of its own", "[Sistema]\r\nX=1", {{"A", "1"}},
+         "[Sistema]\r\nX=1\r\n[Estado]\r\nA=1\r\n"},
+        {"removed, header and all", "[Sistema]\r\nX=1\r\n[Estado]\r\nA=1\r\n[Outra]\r\nY=2\r\n", {},
+         "[Sistema]\r\nX=1\r\n[Outra]\r\nY=2\r\n"},
+        {"a second section of the name is left alone", "[Estado]\r\nA=1\r\n[Estado]\r\nA=9\r\n", {{"B", "2"}},
+         "[Estado]\r\nB=2\r\n[Estado]\r\nA=9\r\n"},
+        {"nothing to remove leaves no file", QByteArray(), {}, QByteArray()},
+    };
+    for (const Caso& c : casos) {
+        QFile::remove(arquivo);
+        if (!c.antes.isNull()) {
+            ASSERT_TRUE(GravaArquivo(arquivo, c.antes)) << c.nome;
+        }
+        TIniFile(arquivo).ReplaceSection("Estado", c.valores);
+        EXPECT_EQ(QFileInfo::exists(arquivo), !c.depois.isNull()) << c.nome;
+        EXPECT_EQ(LeArquivo(arquivo), c.depois) << c.nome;
+        const TIniLido lido(arquivo);
+        EXPECT_EQ(lido.SectionExists("Estado"), c.depois.toLower().contains("[estado]")) << c.nome;
+        if (!c.valores.isEmpty()) {
+            EXPECT_EQ(lido.ReadSectionValues("Estado"), c.valores) << c.nome;
+        }
+    }
+}
+
+// Every key line of a section, as the readers read a value: blanks dropped,
+// quotes removed, a key named twice twice; lines without '=' and other sections
+// left out.
+TEST_F(IniFileTest, ReadSectionValuesReadsEveryKeyLineInOrder)
+{
+    ASSERT_TRUE(GravaArquivo(arquivo, "\xEF\xBB\xBF[Estado]\r\n A = 1 \r\n; nota\r\nB='x y'\r\nsem igual\r\n"
+                                      "C=\r\nA=2=3\r\n[Vazia]\r\n[Outra]\r\nD=4\r\n"));
+    const TIniLido lido(arquivo);
+    const QList<std::pair<QByteArray, QByteArray>> esperado{
+        {"A", "1"}, {"B", "x y"}, {"C", ""}, {"A", "2=3"}};
+    EXPECT_EQ(lido.ReadSectionValues("estado"), esperado);
+    EXPECT_TRUE(lido.SectionExists("Vazia"));
+    EXPECT_EQ(lido.ReadSectionValues("Vazia"), (QList<std::pair<QByteArray, QByteArray>>{}));
+    EXPECT_FALSE(lido.SectionExists("Nenhuma"));
+}
+
 // Another writer holding the lock: this test's binary started again, on this
 // test only, holding it until its input ends.
 const char VarTrava[] = "VAULTRUN_TRAVA_MANTIDA";
@@ -709,6 +769,7 @@ TEST(IniFileSomenteLeitura, PastaSomenteLeituraRecusaAGravacao)
     const std::function<void(TIniFile&)> escritas[] = {
         [](TIniFile& ini) { ini.WriteInteger("Sistema", "TBckpagendadoBASE", 42); },
         [](TIniFile& ini) { ini.WriteStrings("Sistema", {{"GBAK", "gbak"}, {"Host", "srv:"}}); },
+        [](TIniFile& ini) { ini.ReplaceSection("Sistema", {{"GBAK", "gbak"}}); },
     };
     for (const auto& escrita : escritas) {
         try {

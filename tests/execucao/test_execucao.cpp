@@ -66,6 +66,7 @@ TEST_F(FormatosBrasileiros, TextoDoResultado)
         const char* texto;
         bool falhou;
         QList<StatusProva> provas = {};
+        QList<AlarmeAdulteracao> alarmes = {};
     } casos[] = {
         {"", {}, " - OK - Executado com sucesso; iniciado 25/12/2023 09:30:00", false},
         // On success the e-mail status comes first, on failure the FTP status.
@@ -82,6 +83,12 @@ TEST_F(FormatosBrasileiros, TextoDoResultado)
          {{QStringLiteral("FTP"), true, {}}}},
         {"", {Copia("FTP", "FTP OK")}, " - FALHA - Local OK; FTP OK; Prova remota FTP: CRC error", true,
          {{QStringLiteral("FTP"), false, QStringLiteral("CRC error")}}},
+        // What was found among a destination's versions fails a run whose copies
+        // and proofs went well; it follows the copies.
+        {"", {Copia("S3", "S3 OK"), Copia("Email", "Email OK")},
+         " - FALHA - Local OK; S3 OK; Email OK; S3: 1 cópia oculta por uma marca de remoção; as versões originais continuam "
+         "no servidor (Zozedad --listar); Prova remota S3 OK",
+         true, {{QStringLiteral("S3"), true, {}}}, {{QStringLiteral("S3"), 1, 0, 0, false}}},
     };
     for (const auto& c : casos) {
         Desfecho d;
@@ -91,8 +98,10 @@ TEST_F(FormatosBrasileiros, TextoDoResultado)
             d.tipo = TipoDesfecho::Backup;
         d.copias = c.copias;
         d.provas = c.provas;
+        d.alarmes = c.alarmes;
         EXPECT_EQ(TextoResultado(d), QString::fromUtf8(c.texto));
         EXPECT_EQ(ResultadoDe(d).provas, c.provas) << c.texto;
+        EXPECT_EQ(ResultadoDe(d).alarmes, c.alarmes) << c.texto;
         // The alert says what the line says after its verdict.
         if (c.falhou) {
             EXPECT_TRUE(TextoAlerta(d).endsWith(QString::fromUtf8(c.texto).section(QStringLiteral(" - FALHA - "), 1)))

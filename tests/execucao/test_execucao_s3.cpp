@@ -1,16 +1,23 @@
 // A whole run with the object storage destination on: the installed runner,
 // without a display, with the stand-in gbak, sends the archive to Ceph's RADOS
 // Gateway on loopback; its line, its metrics and its failure notice say how the
-// copy went.
+// copy went, how its proof went (an older copy kept there too), and what someone
+// else did with the account's keys to the copies a locked bucket keeps.
 #include "apoio/Arquivos.h"
 #include "apoio/Instalacao.h"
 #include "apoio/ParS3.h"
 #include "apoio/Servidores.h"
+#include "arquivos/Compacta.h"
+#include "arquivos/NomeArquivo.h"
+#include "destinos/DestinoS3.h"
+#include "procedimento/VersoesGravadas.h"
 #include "NotificaMetricas.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -49,6 +56,40 @@ protected:
     }
 
     QByteArray Prom() const { return LeArquivo(metricas + QStringLiteral("/vaultrun_BASE.prom")); }
+
+    QString Config() const { return inst.pasta + QStringLiteral("CONFIG.ini"); }
+    static QString Chave(const QString& nome) { return QStringLiteral("loja/copias/") + nome; }
+    QString Caminho(const QString& nome) const { return QLatin1Char('/') + bucket + QLatin1Char('/') + Chave(nome); }
+
+    // An archive of BASE stored by curl under `nome`, as an earlier run (or
+    // someone else) left it: `bytes` packed, one byte changed in the middle when
+    // `danificado`, locked for a day when the bucket locks. Its version id.
+    QString Poe(const QString& nome, const QByteArray& bytes, bool danificado = false, bool bloqueado = false)
+    {
+        const QString bkp = dir.filePath(QStringLiteral("BASE.bkp"));
+        const QString zip = dir.filePath(nome);
+        EXPECT_TRUE(GravaArquivo(bkp, bytes));
+        Compacta(bkp, zip);
+        QByteArray conteudo = LeArquivo(zip);
+        if (danificado)
+            conteudo[conteudo.size() / 2] = char(conteudo[conteudo.size() / 2] ^ 0xFF);
+        EXPECT_TRUE(GravaArquivo(zip, conteudo));
+        return PoeArquivo(nome, zip, bloqueado);
+    }
+    QString PoeArquivo(const QString& nome, const QString& arquivo, bool bloqueado)
+    {
+        QStringList extras{QStringLiteral("-H"),
+                           QStringLiteral("Content-MD5: ")
+                               + QString::fromLatin1(QCryptographicHash::hash(LeArquivo(arquivo), QCryptographicHash::Md5).toBase64())};
+        if (bloqueado)
+            extras << QStringLiteral("-H") << QStringLiteral("x-amz-object-lock-mode: COMPLIANCE") << QStringLiteral("-H")
+                   << QStringLiteral("x-amz-object-lock-retain-until-date: ")
+                          + QDateTime::currentDateTimeUtc().addDays(1).toString(Qt::ISODate);
+        const RespostaCurlS3 r = CurlS3(QStringLiteral("PUT"), Caminho(nome), extras, arquivo);
+        EXPECT_EQ(r.status, 200) << r.corpo.constData();
+        static const QRegularExpression versao(QStringLiteral("(?im)^x-amz-version-id: *([^\\r\\n]+)"));
+        return versao.match(QString::fromLatin1(r.cabecalhos)).captured(1);
+    }
 };
 
 // A good run: "S3 OK" in its line, and the copy fetched back and proven in the
@@ -111,6 +152,164 @@ TEST_F(ExecucaoS3, SegredoRecusadoFalhaEAvisoNomeiaOS3)
     const QByteArray prom = Prom();
     EXPECT_TRUE(prom.contains("vaultrun_offsite_success{database=\"BASE\",target=\"s3\"} 0\n")) << prom.constData();
     EXPECT_EQ(LeUltimosEnvios(prom).value(QStringLiteral("s3")), 1700000000) << prom.constData();
+}
+
+// An older copy kept in the bucket that rotted fails the run, by its name, while
+// the run's own copy (the newest) passes its proof.
+TEST_F(ExecucaoS3, CopiaAntigaDanificadaFalhaAProva)
+{
+    const QString danificada = QStringLiteral("BASE-10-12-2025-0200.bkp.zip");
+    Poe(danificada, QByteArray(300000, 'a'), true);
+    Poe(QStringLiteral("BASE-11-12-2025-0200.bkp.zip"), QByteArray(300000, 'b'));
+    inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\n" + ContaS3(SegredoParS3)));
+    QByteArray saida;
+    EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), 1) << saida.constData();
+    const QStringList linhas = inst.LinhasRegistro();
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_TRUE(linhas.first().contains(
+        QStringLiteral(" - FALHA - Local OK; S3 OK; Prova remota S3: Não foi possível descompactar ") + danificada + QStringLiteral(": ")))
+        << linhas.first().toStdString();
+    EXPECT_TRUE(saida.contains("Provando cópia externa S3: " + Arquivo().toUtf8())) << saida.constData();
+}
+
+// A bucket with Object Lock keeps every version: what the account's keys can
+// still do there (hide a copy behind a delete marker, put another version over
+// it) is found by the next run, which fails with what it found, still uploads its
+// own copy, and tells a person through the failure notice. The first run at the
+// bucket takes what is there as it is; a clean run after it is OK.
+class ExecucaoS3Versoes : public ExecucaoS3 {
+protected:
+    void SetUp() override
+    {
+        const QString erro = GaranteParS3();
+        ASSERT_TRUE(erro.isEmpty()) << erro.toStdString();
+        bucket = NovoBucketS3(true);
+        ASSERT_FALSE(bucket.isEmpty());
+    }
+
+    // The settings: the locked bucket, each copy locked for a day, and the
+    // failure notice by e-mail through `smtp`.
+    void Configura(const ServidorTeste& smtp)
+    {
+        inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\nS3Bloqueio=1\r\n" + ContaS3(SegredoParS3) + "EmailSMTP=127.0.0.1\r\nEmailPort="
+                                                  + QByteArray::number(smtp.porta()) + "\r\nEmailUser=" + UsuarioEmail.toUtf8()
+                                                  + "\r\nEmailPass=" + SenhaGravada(SenhaEmail) + "\r\nEmailAute=1\r\nEmailFrom="
+                                                  + UsuarioEmail.toUtf8()
+                                                  + "\r\nEmailDest=suporte@cliente.com.br\r\nEmailAnexo=0\r\nEmailFalha=1\r\n"));
+    }
+
+    struct Execucao {
+        int codigo = -1;
+        QString linha;
+        QString arquivo;  // the archive this run made (the newest in Destino)
+        QByteArray saida;
+    };
+    Execucao Executa()
+    {
+        Execucao e;
+        e.codigo = inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &e.saida);
+        const QStringList linhas = inst.LinhasRegistro();
+        if (!linhas.isEmpty())
+            e.linha = linhas.last();
+        if (const auto nome = MaisRecente(ConteudoPasta(destino), QStringLiteral("BASE"), Qt::CaseSensitive))
+            e.arquivo = nome->nome;
+        return e;
+    }
+
+    // The run's copy went up whole, whatever else the run found.
+    void ConfereEnviada(const Execucao& e) const
+    {
+        ASSERT_FALSE(e.arquivo.isEmpty());
+        const std::optional<QByteArray> guardado = ObjetoS3(bucket, Chave(e.arquivo));
+        ASSERT_TRUE(guardado.has_value()) << e.arquivo.toStdString();
+        EXPECT_TRUE(*guardado == LeArquivo(destino + e.arquivo)) << "the run's own copy, byte for byte";
+    }
+
+    // The body of the failure notice received last.
+    QString UltimoAviso() const
+    {
+        QStringList recebidas = QDir(caixa).entryList({QStringLiteral("*.eml")});
+        if (recebidas.isEmpty())
+            return {};
+        std::sort(recebidas.begin(), recebidas.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+        return LeEmail(caixa + QLatin1Char('/') + recebidas.last(), dir.filePath(QStringLiteral("anexo")))[QStringLiteral("corpo")].toString();
+    }
+};
+
+TEST_F(ExecucaoS3Versoes, MarcasDeRemocaoSobreCadaArquivoFalhamAExecucao)
+{
+    ServidorTeste smtp(QStringLiteral("smtp.py"), {QStringLiteral("--pasta"), caixa, QStringLiteral("--usuario"), UsuarioEmail,
+                                                   QStringLiteral("--senha"), QString::fromLatin1(SenhaEmail)});
+    ASSERT_TRUE(smtp.ok()) << smtp.Erros().toStdString();
+    Configura(smtp);
+    // Copies an earlier version of the program left, locked.
+    Poe(QStringLiteral("BASE-10-12-2025-0200.bkp.zip"), QByteArray(300000, 'a'), false, true);
+    Poe(QStringLiteral("BASE-11-12-2025-0200.bkp.zip"), QByteArray(300000, 'b'), false, true);
+
+    // The first run meets the bucket: what is there is taken as it is, and kept.
+    const Execucao primeira = Executa();
+    ASSERT_EQ(primeira.codigo, 0) << primeira.saida.constData() << primeira.linha.toStdString();
+    EXPECT_TRUE(primeira.linha.contains(QStringLiteral(" - OK - Executado com sucesso; S3 OK; Prova remota S3 OK; iniciado ")))
+        << primeira.linha.toStdString();
+    const std::optional<RegistroVersoes> registro =
+        VersoesGravadas(QStringLiteral("BASE"), Config()).le(DestinoS3(Config()).identidade());
+    ASSERT_TRUE(registro.has_value()) << LeArquivo(inst.pasta + QStringLiteral("estado.ini")).constData();
+    EXPECT_EQ(registro->versoes.size(), 3) << LeArquivo(inst.pasta + QStringLiteral("estado.ini")).constData();
+
+    const Execucao segunda = Executa();
+    ASSERT_EQ(segunda.codigo, 0) << segunda.saida.constData() << segunda.linha.toStdString();
+    EXPECT_TRUE(segunda.linha.contains(QStringLiteral(" - OK - Executado com sucesso; S3 OK; iniciado "))) << segunda.linha.toStdString();
+
+    // Someone with the account's keys "deletes" every archive: each gets a delete
+    // marker, the locked versions stay under it.
+    const QStringList chaves = ChavesS3(bucket, QStringLiteral("loja/copias/"));
+    ASSERT_GE(chaves.size(), 3) << chaves.join(' ').toStdString();
+    QStringList marcados;
+    for (const QString& chave : chaves) {
+        const RespostaCurlS3 r = CurlS3(QStringLiteral("DELETE"), QLatin1Char('/') + bucket + QLatin1Char('/') + chave);
+        EXPECT_EQ(r.status, 204) << r.corpo.constData();
+        marcados << chave.mid(chave.lastIndexOf(QLatin1Char('/')) + 1);
+    }
+    ASSERT_EQ(ChavesS3(bucket, QStringLiteral("loja/copias/")), QStringList());
+
+    for (const char* rodada : {"the run after", "and the one after it"}) {
+        SCOPED_TRACE(rodada);
+        const Execucao e = Executa();
+        EXPECT_EQ(e.codigo, 1) << e.saida.constData();
+        ConfereEnviada(e);
+        // A run in the same minute as the second one uploads its archive again,
+        // over that marker: that copy is not hidden any more.
+        const qsizetype ocultas = marcados.size() - (marcados.contains(e.arquivo) ? 1 : 0);
+        const QString alarme = QStringLiteral("S3: %1 cópias ocultas por marcas de remoção; as versões originais bloqueadas "
+                                              "continuam no servidor (Zozedad --listar)")
+                                   .arg(ocultas);
+        ConfereLinha(e.linha, QStringLiteral(" - FALHA - Local OK; S3 OK; ") + alarme + QStringLiteral("; Aviso por email enviado"));
+        EXPECT_TRUE(UltimoAviso().contains(alarme)) << UltimoAviso().toStdString();
+    }
+}
+
+// Another version put over the newest archive (garbage under its name) fails
+// the next run, which says so and still uploads its own copy.
+TEST_F(ExecucaoS3Versoes, VersaoAlheiaSobreAMaisNovaFalha)
+{
+    ServidorTeste smtp(QStringLiteral("smtp.py"), {QStringLiteral("--pasta"), caixa, QStringLiteral("--usuario"), UsuarioEmail,
+                                                   QStringLiteral("--senha"), QString::fromLatin1(SenhaEmail)});
+    ASSERT_TRUE(smtp.ok()) << smtp.Erros().toStdString();
+    Configura(smtp);
+    const Execucao primeira = Executa();
+    ASSERT_EQ(primeira.codigo, 0) << primeira.saida.constData() << primeira.linha.toStdString();
+
+    const QString lixo = dir.filePath(QStringLiteral("lixo"));
+    ASSERT_TRUE(GravaArquivo(lixo, "não é um arquivo de backup"));
+    PoeArquivo(primeira.arquivo, lixo, true);
+
+    const Execucao segunda = Executa();
+    EXPECT_EQ(segunda.codigo, 1) << segunda.saida.constData();
+    ConfereEnviada(segunda);
+    const QString alarme = QStringLiteral("S3: 1 cópia sobrescrita por outra versão que este programa não gravou; "
+                                          "as versões originais bloqueadas continuam no servidor (Zozedad --listar)");
+    ConfereLinha(segunda.linha, QStringLiteral(" - FALHA - Local OK; S3 OK; ") + alarme + QStringLiteral("; Aviso por email enviado"));
+    EXPECT_TRUE(UltimoAviso().contains(alarme)) << UltimoAviso().toStdString();
 }
 
 // A bucket, folder or lock the settings window refuses, written into CONFIG.ini

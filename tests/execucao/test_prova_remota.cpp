@@ -1,7 +1,8 @@
 // The proof of the off-site copies: the installed runner, with the real Firebird
 // server and gbak, uploads its archive to a real FTP server (pyftpdlib) and then
-// fetches the server's newest archive back, checks it and restores it. The peer
-// can rot a stored file (one byte changed on its disk, the size kept).
+// fetches the server's newest archive back, and an older one in turn, checks
+// them and restores them. The peer can rot a stored file (one byte changed on its
+// disk, the size kept).
 #include "apoio/Arquivos.h"
 #include "apoio/Firebird.h"
 #include "apoio/Instalacao.h"
@@ -11,9 +12,12 @@
 #include "arquivos/Compacta.h"
 #include "destinos/DestinoFtp.h"
 #include "gbak/ComandoGbak.h"
+#include "destinos/ListagemUnica.h"
+#include "procedimento/EstadoExecucao.h"
 #include "procedimento/PapeisPastas.h"
 #include "procedimento/ProvaRemota.h"
 #include "procedimento/ProvasGuardadas.h"
+#include "procedimento/ProvasRemotas.h"
 #include "apoio/ProgressoGravador.h"
 
 #include <QDir>
@@ -86,6 +90,28 @@ protected:
     }
 
     QString Config() const { return inst->pasta + QStringLiteral("CONFIG.ini"); }
+    QString Estado() const { return inst->pasta + QStringLiteral("estado.ini"); }
+    // Which place the FTP settings name now, as the proofs are kept under it.
+    QString Lugar() const { return DestinoFtp(Config()).identidade(); }
+    QDateTime UltimaProva() const { return ProvasGuardadas(QStringLiteral("BASE"), Config()).ultima(Lugar()); }
+
+    // Puts archives of BASE with these names on the server's disk (`alterada`
+    // with one byte changed in the middle), as earlier runs left them.
+    void PoeNoServidor(const QStringList& nomes, const QString& alterada = {})
+    {
+        const QString copias = raiz + QStringLiteral("/copias/");
+        const QString bkp = PastaTeste(dir, QStringLiteral("origem")) + QStringLiteral("/BASE.bkp");
+        for (const QString& nome : nomes) {
+            // The archive takes the backup's place, as in a run.
+            ASSERT_TRUE(GravaArquivo(bkp, QByteArray(300000, 'x') + nome.toLatin1()));
+            Compacta(bkp, copias + nome);
+            if (nome == alterada) {
+                QByteArray bytes = LeArquivo(copias + nome);
+                bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0xFF);
+                ASSERT_TRUE(GravaArquivo(copias + nome, bytes));
+            }
+        }
+    }
 
     // The archives the FTP server was asked for.
     static qsizetype Buscas(ServidorTeste& ftp) { return ftp.Erros().count(QStringLiteral("COMANDO RETR ")); }
@@ -100,8 +126,9 @@ protected:
 };
 
 // The first run proves the copy it has just uploaded (fetched, checked, restored by
-// gbak); the proof's moment is kept in CONFIG.ini and told in the metrics file.
-// A save of the settings keeps it, so the next run the same day fetches nothing.
+// gbak); the proof's moment is kept in the runner's state beside CONFIG.ini, for
+// the server and folder proven, and told in the metrics file. A save of the
+// settings does not touch it, so the next run the same day fetches nothing.
 TEST_F(ProvaRemota, PrimeiraExecucaoProvaEASeguinteNaoBuscaDeNovo)
 {
     auto ftp = Ftp();
@@ -120,8 +147,9 @@ TEST_F(ProvaRemota, PrimeiraExecucaoProvaEASeguinteNaoBuscaDeNovo)
     EXPECT_GE(primeira.saida.indexOf("Análise cópia - ", prova), 0) << primeira.saida.constData();
     ConfereSemRestos();
 
-    const QDateTime provada = ProvasGuardadas(QStringLiteral("BASE"), Config()).ultima(QStringLiteral("FTP"));
-    ASSERT_TRUE(provada.isValid()) << LeArquivo(Config()).constData();
+    const QDateTime provada = UltimaProva();
+    ASSERT_TRUE(provada.isValid()) << LeArquivo(Estado()).constData();
+    EXPECT_FALSE(LeArquivo(Config()).contains("TProva")) << LeArquivo(Config()).constData();
     EXPECT_GE(provada, antes);
     EXPECT_LE(provada, QDateTime::currentDateTime());
 
@@ -133,11 +161,11 @@ TEST_F(ProvaRemota, PrimeiraExecucaoProvaEASeguinteNaoBuscaDeNovo)
     ASSERT_TRUE(serie.hasMatch()) << texto.toStdString();
     EXPECT_EQ(serie.captured(1).toLongLong(), provada.toSecsSinceEpoch());
 
-    // The settings window saves every key it knows; the proof's is not one of them.
+    // The settings window saves every key it knows; the proof lives apart.
     Configuracao cfg = LeConfiguracao(Config());
     cfg.EmailAssu = QStringLiteral("Backup do dia");
     GravaConfiguracao(Config(), cfg);
-    ASSERT_EQ(ProvasGuardadas(QStringLiteral("BASE"), Config()).ultima(QStringLiteral("FTP")), provada);
+    ASSERT_EQ(UltimaProva(), provada);
 
     const Execucao segunda = Executa();
     ASSERT_EQ(segunda.codigo, 0) << segunda.saida.constData();
@@ -173,6 +201,7 @@ TEST_F(ProvaRemota, CopiaAlteradaNoServidorFalhaAProva)
         ASSERT_TRUE(QDir().mkpath(raiz + QStringLiteral("/copias")));
         QFile::remove(inst->pasta + QStringLiteral("registro.txt"));
         QFile::remove(Config());
+        QFile::remove(Estado());
         auto ftp = Ftp(c.alterada ? QStringList{QStringLiteral("--altera-byte")} : QStringList{});
         ASSERT_TRUE(ftp->ok());
         Configura(ftp->porta(), QByteArray("Restaura=") + (c.restaura ? "1" : "0") + "\r\n"
@@ -181,7 +210,7 @@ TEST_F(ProvaRemota, CopiaAlteradaNoServidorFalhaAProva)
         const Execucao e = Executa();
         EXPECT_EQ(Buscas(*ftp), 1) << ftp->Erros().toStdString();
         ConfereSemRestos();
-        const QDateTime provada = ProvasGuardadas(QStringLiteral("BASE"), Config()).ultima(QStringLiteral("FTP"));
+        const QDateTime provada = UltimaProva();
         if (!c.alterada) {
             EXPECT_EQ(e.codigo, 0) << e.saida.constData();
             EXPECT_TRUE(e.linha.contains(QStringLiteral(" - OK - Executado com sucesso; FTP OK; Prova remota FTP OK; iniciado ")))
@@ -198,7 +227,7 @@ TEST_F(ProvaRemota, CopiaAlteradaNoServidorFalhaAProva)
         static const QRegularExpression danificado(
             QStringLiteral("\\.bkp\\.zip: (CRC error|Zlib error: data error|.*[Aa]uthentication)"));
         EXPECT_TRUE(danificado.match(e.linha).hasMatch()) << e.linha.toStdString();
-        EXPECT_FALSE(provada.isValid()) << LeArquivo(Config()).constData();
+        EXPECT_FALSE(provada.isValid()) << LeArquivo(Estado()).constData();
     }
 }
 
@@ -239,6 +268,7 @@ TEST_F(ProvaRemota, EnvioQueFalhouNaoEProvado)
     EXPECT_TRUE(e.linha.endsWith(QStringLiteral(" - FALHA - Local OK; FTP: Authentication failed."))) << e.linha.toStdString();
     EXPECT_FALSE(e.saida.contains("Provando cópia externa")) << e.saida.constData();
     EXPECT_FALSE(LeArquivo(Config()).contains("TProva")) << LeArquivo(Config()).constData();
+    EXPECT_FALSE(QFile::exists(Estado())) << LeArquivo(Estado()).constData();
 }
 
 // ProvaRemota=0: no run fetches anything back, however long ago (never) the
@@ -253,6 +283,7 @@ TEST_F(ProvaRemota, ZeroNuncaProva)
     EXPECT_TRUE(e.linha.contains(QStringLiteral(" - OK - Executado com sucesso; FTP OK; iniciado "))) << e.linha.toStdString();
     EXPECT_EQ(Buscas(*ftp), 0) << ftp->Erros().toStdString();
     EXPECT_FALSE(LeArquivo(Config()).contains("TProva")) << LeArquivo(Config()).constData();
+    EXPECT_FALSE(QFile::exists(Estado())) << LeArquivo(Estado()).constData();
     EXPECT_FALSE(LeArquivo(metricas + QStringLiteral("/vaultrun_BASE.prom")).contains("vaultrun_offsite_verified"));
 }
 
@@ -279,64 +310,142 @@ TEST_F(ProvaRemota, PastaDoServidorVistaPorCompartilhamento)
 }
 
 // One destination's proof, in-process, over the real FTP server: it takes the
-// server's newest archive of the database (whatever an older one holds), tells
-// its stage and the transfer's bytes, and leaves nothing in the scratch folder.
-TEST_F(ProvaRemota, ProvaOArquivoMaisNovoDoServidor)
+// server's newest archive of the database and the oldest one never proven, tells
+// its stages and the transfers' bytes, names the copy that failed, and leaves
+// nothing in the scratch folder.
+TEST_F(ProvaRemota, ProvaOMaisNovoEOMaisAntigoDoServidor)
 {
     auto ftp = Ftp();
     ASSERT_TRUE(ftp->ok());
     Configura(ftp->porta(), "Restaura=0\r\n");
     const QString copias = raiz + QStringLiteral("/copias/");
-    const QString bkp = PastaTeste(dir, QStringLiteral("origem")) + QStringLiteral("/BASE.bkp");
     const QString antigo = QStringLiteral("BASE-10-12-2026-0200.bkp.zip");
+    const QString meio = QStringLiteral("BASE-11-12-2026-0200.bkp.zip");
     const QString novo = QStringLiteral("BASE-12-12-2026-0200.bkp.zip");
-    // Rots the middle byte of an archive on the server's disk.
-    const auto altera = [&](const QString& nome) {
-        QByteArray bytes = LeArquivo(copias + nome);
-        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0xFF);
-        ASSERT_TRUE(GravaArquivo(copias + nome, bytes));
-    };
     struct Caso {
         const char* nome;
         QStringList arquivos;
         QString alterado;
         bool ok;
         const char* motivo;
+        QStringList provados;
     } casos[] = {
-        {"nothing there", {}, {}, false, "nenhum arquivo deste banco no servidor"},
-        {"the newest intact, an older one rotted", {antigo, novo}, antigo, true, ""},
-        {"the newest rotted", {antigo, novo}, novo, false, "Não foi possível descompactar BASE-12-12-2026-0200.bkp.zip: "},
+        {"nothing there", {}, {}, false, "nenhum arquivo deste banco no servidor", {}},
+        {"the newest and the oldest intact, the one between rotted", {antigo, meio, novo}, meio, true, "", {novo, antigo}},
+        {"the oldest rotted", {antigo, novo}, antigo, false, "Não foi possível descompactar BASE-10-12-2026-0200.bkp.zip: ",
+         {novo, antigo}},
+        {"the newest rotted", {antigo, novo}, novo, false, "Não foi possível descompactar BASE-12-12-2026-0200.bkp.zip: ",
+         {novo, antigo}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         QDir(copias).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(copias));
-        // The archive takes the backup's place, as in a run.
-        for (const QString& nome : c.arquivos) {
-            ASSERT_TRUE(GravaArquivo(bkp, QByteArray(300000, 'x') + nome.toLatin1()));
-            Compacta(bkp, copias + nome);
-        }
-        if (!c.alterado.isEmpty())
-            altera(c.alterado);
+        PoeNoServidor(c.arquivos, c.alterado);
+        const qsizetype buscasAntes = Buscas(*ftp);
 
         DestinoFtp destino(Config());
+        std::vector<ListagemUnica> destinos;
+        destinos.emplace_back(destino);
         const PapeisPastas papeis = DefinePapeis(this->destino, {}, {}, {});
         const ServidorGbak servidor{QStringLiteral("/usr/bin/gbak"), {}, QStringLiteral("localhost:"), false};
+        // No state: every copy is due.
+        const ProvasGuardadas guardadas(QStringLiteral("BASE"), QString());
         ProgressoGravador progresso;
-        const ResultadoProva r = ProvaCopiaRemota({destino, papeis, servidor, {}, false, progresso});
-        EXPECT_EQ(r.ok, c.ok) << r.motivo.toStdString();
+        const QList<StatusProva> r = ProvaDestinos({destinos, 7, guardadas, papeis, servidor, {}, false, progresso, QDateTime::currentDateTime()});
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_EQ(r.first().ok, c.ok) << r.first().motivo.toStdString();
         if (c.ok)
-            EXPECT_EQ(r.motivo, QString());
+            EXPECT_EQ(r.first().motivo, QString());
         else
-            EXPECT_TRUE(r.motivo.startsWith(QString::fromUtf8(c.motivo))) << r.motivo.toStdString();
+            EXPECT_TRUE(r.first().motivo.startsWith(QString::fromUtf8(c.motivo))) << r.first().motivo.toStdString();
         EXPECT_TRUE(progresso.etapas.contains(QStringLiteral("Provando cópia externa FTP"))) << progresso.etapas.join('|').toStdString();
-        if (!c.arquivos.isEmpty()) {
-            const qint64 tamanho = QFileInfo(copias + novo).size();
-            const QList<QPair<qint64, qint64>> bytes{{0, tamanho}, {tamanho, tamanho}};
-            EXPECT_EQ(progresso.bytesEnviados, bytes);
+        QList<QPair<qint64, qint64>> bytes;
+        for (const QString& nome : c.provados) {
+            EXPECT_TRUE(progresso.etapas.contains(QStringLiteral("Provando cópia externa FTP: ") + nome)) << nome.toStdString();
+            const qint64 tamanho = QFileInfo(copias + nome).size();
+            bytes << qMakePair(qint64(0), tamanho) << qMakePair(tamanho, tamanho);
         }
+        EXPECT_EQ(progresso.bytesEnviados, bytes);
+        EXPECT_EQ(Buscas(*ftp) - buscasAntes, c.provados.size()) << ftp->Erros().toStdString();
         EXPECT_EQ(ConteudoPasta(this->destino), QStringList()) << "left in the scratch folder";
     }
+}
+
+// A proof is kept for the place proven, not for the type of destination: the FTP
+// settings pointed at another folder make a place never proven, proven by the
+// next run the same day; back at the first folder, nothing is due. A proof kept in
+// CONFIG.ini by an earlier version names no place: the first run proves all the
+// same, and leaves that key as it found it.
+TEST_F(ProvaRemota, LugarNovoEProvadoDeNovo)
+{
+    ASSERT_TRUE(QDir().mkpath(raiz + QStringLiteral("/outra")));
+    auto ftp = Ftp();
+    ASSERT_TRUE(ftp->ok());
+    const QByteArray antiga = "TProvaFTPBASE=" + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1();
+    Configura(ftp->porta(), "Restaura=0\r\n" + antiga + "\r\n");
+    const auto pasta = [&](const QByteArray& de, const QByteArray& para) {
+        QByteArray config = LeArquivo(Config());
+        ASSERT_TRUE(config.contains("FTPDir=" + de + "\r\n"));
+        inst->GravaConfig(config.replace("FTPDir=" + de + "\r\n", "FTPDir=" + para + "\r\n"));
+    };
+    const struct {
+        const char* nome;
+        QByteArray de, para;  // the folder changed before the run
+        bool prova;
+    } rodadas[] = {
+        {"after the upgrade", {}, {}, true},
+        {"the same folder, the same day", {}, {}, false},
+        {"another folder", "copias", "outra", true},
+        {"back at the first folder", "outra", "copias", false},
+    };
+    for (const auto& r : rodadas) {
+        SCOPED_TRACE(r.nome);
+        if (!r.de.isEmpty())
+            pasta(r.de, r.para);
+        const Execucao e = Executa();
+        ASSERT_EQ(e.codigo, 0) << e.saida.constData();
+        EXPECT_EQ(e.linha.contains(QStringLiteral("; FTP OK; Prova remota FTP OK; iniciado ")), r.prova) << e.linha.toStdString();
+        EXPECT_TRUE(UltimaProva().isValid()) << LeArquivo(Estado()).constData();
+        EXPECT_TRUE(LeArquivo(Config()).contains(antiga + "\r\n")) << LeArquivo(Config()).constData();
+    }
+}
+
+// A damaged older copy kept on the server fails the run, named in the line, while
+// the newest passes; the next run reads it again and fails again. Once it is
+// gone from the server, the next run forgets it and passes.
+TEST_F(ProvaRemota, CopiaAntigaDanificadaFalhaAteSumir)
+{
+    auto ftp = Ftp();
+    ASSERT_TRUE(ftp->ok());
+    Configura(ftp->porta(), "Restaura=0\r\n");
+    const QString danificada = QStringLiteral("BASE-10-12-2025-0200.bkp.zip");
+    PoeNoServidor({danificada, QStringLiteral("BASE-11-12-2025-0200.bkp.zip")}, danificada);
+    const auto provadas = [&] {
+        QStringList nomes;
+        for (const ProvaDeCopia& p : ProvasGuardadas(QStringLiteral("BASE"), Config()).le(Lugar()).copias)
+            nomes << p.nome;
+        return nomes;
+    };
+
+    for (int i = 0; i < 2; ++i) {
+        const Execucao e = Executa();
+        EXPECT_EQ(e.codigo, 1) << e.saida.constData();
+        EXPECT_TRUE(e.linha.contains(QStringLiteral(" - FALHA - Local OK; FTP OK; Prova remota FTP: Não foi possível descompactar ")
+                                     + danificada + QStringLiteral(": ")))
+            << e.linha.toStdString();
+        EXPECT_FALSE(UltimaProva().isValid()) << LeArquivo(Estado()).constData();
+        EXPECT_FALSE(provadas().contains(danificada)) << LeArquivo(Estado()).constData();
+    }
+    EXPECT_EQ(Buscas(*ftp), 4) << ftp->Erros().toStdString();
+
+    ASSERT_TRUE(QFile::remove(raiz + QStringLiteral("/copias/") + danificada));
+    const Execucao e = Executa();
+    ASSERT_EQ(e.codigo, 0) << e.saida.constData();
+    EXPECT_TRUE(e.linha.contains(QStringLiteral("; FTP OK; Prova remota FTP OK; iniciado "))) << e.linha.toStdString();
+    EXPECT_TRUE(UltimaProva().isValid());
+    EXPECT_FALSE(provadas().contains(danificada)) << LeArquivo(Estado()).constData();
+    EXPECT_TRUE(provadas().contains(QStringLiteral("BASE-11-12-2025-0200.bkp.zip"))) << LeArquivo(Estado()).constData();
 }
 
 // When a proof is due, counted in calendar days of this machine's clock.

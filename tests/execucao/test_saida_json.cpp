@@ -187,6 +187,7 @@ TEST(SaidaJson, LeOQueEscreveERecusaOResto)
                     {TipoAviso::Monitor, false, QStringLiteral("recusado \"x\"")},
                     {TipoAviso::Metricas, true, {}}};
     cheio.provas = {{QStringLiteral("FTP"), false, QStringLiteral("CRC error \"x\"")}, {QStringLiteral("S3"), true, {}}};
+    cheio.alarmes = {{QStringLiteral("S3"), 3, 1, 0, true}};
     cheio.inicio = QDateTime(QDate(2026, 12, 12), QTime(2, 0, 0, 125));
     cheio.milissegundosBackup = 61250;
     cheio.milissegundosRestauracao = 0;
@@ -222,6 +223,14 @@ TEST(SaidaJson, LeOQueEscreveERecusaOResto)
                     {QStringLiteral("motivo"), QString()}, {QStringLiteral("texto"), QStringLiteral("Prova remota S3 OK")}},
     };
     EXPECT_EQ(provas, provasEsperadas) << ResultadoEmJson(cheio).constData();
+    // And what was found among the versions a destination keeps.
+    const QJsonArray alarmes = QJsonDocument::fromJson(ResultadoEmJson(cheio)).object()[QStringLiteral("alarmes")].toArray();
+    const QJsonArray alarmesEsperados{
+        QJsonObject{{QStringLiteral("destino"), QStringLiteral("S3")}, {QStringLiteral("ocultas"), 3},
+                    {QStringLiteral("sobrescritas"), 1}, {QStringLiteral("alheias"), 0}, {QStringLiteral("bloqueadas"), true},
+                    {QStringLiteral("texto"), TextoAlarme(cheio.alarmes.first())}},
+    };
+    EXPECT_EQ(alarmes, alarmesEsperados) << ResultadoEmJson(cheio).constData();
 
     const QByteArray alheias[] = {
         "",
@@ -238,6 +247,31 @@ TEST(SaidaJson, LeOQueEscreveERecusaOResto)
     };
     for (const QByteArray& linha : alheias)
         EXPECT_FALSE(ResultadoDeJson(linha).has_value()) << linha.constData();
+}
+
+// What was found among a destination's versions, in one sentence that says what
+// and how many, and that the originals are there still, locked or not.
+TEST(SaidaJson, TextoDoAlarme)
+{
+    const struct {
+        AlarmeAdulteracao alarme;
+        const char* texto;
+    } casos[] = {
+        {{QStringLiteral("S3"), 3, 1, 0, true},
+         "S3: 3 cópias ocultas por marcas de remoção e 1 sobrescrita por outra versão que este programa não gravou; "
+         "as versões originais bloqueadas continuam no servidor (Zozedad --listar)"},
+        {{QStringLiteral("S3"), 1, 0, 0, false},
+         "S3: 1 cópia oculta por uma marca de remoção; as versões originais continuam no servidor (Zozedad --listar)"},
+        {{QStringLiteral("S3"), 0, 2, 0, true},
+         "S3: 2 cópias sobrescritas por outras versões que este programa não gravou; "
+         "as versões originais bloqueadas continuam no servidor (Zozedad --listar)"},
+        {{QStringLiteral("S3"), 0, 0, 1, false}, "S3: 1 cópia que este programa não gravou (Zozedad --listar)"},
+        {{QStringLiteral("S3"), 2, 3, 4, false},
+         "S3: 2 cópias ocultas por marcas de remoção, 3 sobrescritas por outras versões que este programa não gravou e "
+         "4 cópias que este programa não gravou; as versões originais continuam no servidor (Zozedad --listar)"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TextoAlarme(c.alarme), QString::fromUtf8(c.texto));
 }
 
 }
