@@ -360,6 +360,21 @@ protected:
 
     std::unique_ptr<Destino> Cria() const { return GetParam().cria(config, TemposCurtos); }
 
+    // Two archives of DADOS sent through `destino`, the i-th holding the first
+    // 1000 * (i + 1) bytes of `conteudo`: what the tests of copies changed behind
+    // the destination's back start from.
+    const QStringList enviados{QStringLiteral("DADOS-01-06-2024-0100.bkp.zip"), QStringLiteral("DADOS-15-03-2024-1200.bkp.zip")};
+    void EnviaArquivosDeDados(Destino& destino)
+    {
+        const QString pastaLocal = PastaTeste(dir, QStringLiteral("enviados"));
+        for (qsizetype i = 0; i < enviados.size(); ++i) {
+            ASSERT_TRUE(GravaArquivo(pastaLocal + QLatin1Char('/') + enviados[i], conteudo.left(1000 * (i + 1))));
+            SemProgresso progresso;
+            const StatusCopia s = destino.envia(pastaLocal + QLatin1Char('/') + enviados[i], progresso);
+            ASSERT_TRUE(s.ok) << s.texto.toStdString();
+        }
+    }
+
     // A send that went wrong: said so with a reason of its own, nothing kept by
     // the peer, the local archive untouched, and the next destination still tried.
     void ConfereFalha(const StatusCopia& s, const Destino& destino)
@@ -726,14 +741,7 @@ TEST_P(ContratoDestino, ArquivosApagadosPorForaNaLista)
     IniciaServidor();
     Configura(porta, SenhaCerta, [](Configuracao& cfg) { cfg.Origem = QStringLiteral("/dados/DADOS.FDB"); });
     const auto destino = Cria();
-    const QStringList enviados{QStringLiteral("DADOS-01-06-2024-0100.bkp.zip"), QStringLiteral("DADOS-15-03-2024-1200.bkp.zip")};
-    const QString pastaLocal = PastaTeste(dir, QStringLiteral("enviados"));
-    for (qsizetype i = 0; i < enviados.size(); ++i) {
-        ASSERT_TRUE(GravaArquivo(pastaLocal + QLatin1Char('/') + enviados[i], conteudo.left(1000 * (i + 1))));
-        SemProgresso progresso;
-        const StatusCopia s = destino->envia(pastaLocal + QLatin1Char('/') + enviados[i], progresso);
-        ASSERT_TRUE(s.ok) << s.texto.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(EnviaArquivosDeDados(*destino));
     const QString pasta = GetParam().guardados(recebidos);
     for (const QString& n : enviados)
         ASSERT_TRUE(Tira(pasta, n)) << n.toStdString();
@@ -781,14 +789,7 @@ TEST_P(ContratoDestino, ArquivoSobrescritoPorForaNaLista)
     IniciaServidor();
     Configura(porta, SenhaCerta, [](Configuracao& cfg) { cfg.Origem = QStringLiteral("/dados/DADOS.FDB"); });
     const auto destino = Cria();
-    const QStringList enviados{QStringLiteral("DADOS-01-06-2024-0100.bkp.zip"), QStringLiteral("DADOS-15-03-2024-1200.bkp.zip")};
-    const QString pastaLocal = PastaTeste(dir, QStringLiteral("enviados"));
-    for (qsizetype i = 0; i < enviados.size(); ++i) {
-        ASSERT_TRUE(GravaArquivo(pastaLocal + QLatin1Char('/') + enviados[i], conteudo.left(1000 * (i + 1))));
-        SemProgresso progresso;
-        const StatusCopia s = destino->envia(pastaLocal + QLatin1Char('/') + enviados[i], progresso);
-        ASSERT_TRUE(s.ok) << s.texto.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(EnviaArquivosDeDados(*destino));
     const QString pasta = GetParam().guardados(recebidos);
     const QByteArray lixo = "nada de backup aqui";
     ASSERT_TRUE(Poe(pasta, enviados[0], lixo));
