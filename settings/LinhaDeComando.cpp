@@ -2,6 +2,7 @@
 #include "LinhaDeComandoRestauracao.h"
 
 #include "configuracao/Configuracao.h"
+#include "configuracao/SenhaAlterada.h"
 #include "core/Validacao.h"
 #include "core/Verificacoes.h"
 #include "nucleo/Erro.h"
@@ -148,7 +149,10 @@ int Mostra(const QString& arquivo)
         return 1;
     const Configuracao c = LeConfiguracao(arquivo);
     for (const QString& nome : NomesDasChaves())
-        Escreve(stdout, nome + QLatin1Char('=') + TextoDoValor(c, *CampoDaChave(QLatin1StringView(nome.toLatin1())))
+        Escreve(stdout, nome + QLatin1Char('=')
+                            + (c.SenhasAlteradas.contains(nome)
+                                   ? QStringLiteral("(alterada fora do Zozedad: digite-a de novo)")
+                                   : TextoDoValor(c, *CampoDaChave(QLatin1StringView(nome.toLatin1()))))
                             + QLatin1Char('\n'));
     return 0;
 }
@@ -183,6 +187,8 @@ int Define(const QString& arquivo, const QString& digitada)
                 c.*membro = texto;
             } else if constexpr (std::is_same_v<Tipo, QByteArray>) {
                 c.*membro = ParaTextoLocal(texto);
+                // Typed again: no longer the bytes an editor left.
+                c.SenhasAlteradas.removeAll(chave);
             } else if constexpr (std::is_same_v<Tipo, int>) {
                 bool ok = false;
                 const int n = texto.trimmed().toInt(&ok);
@@ -233,7 +239,11 @@ int Testa(const QString& arquivo, const QString& qual)
     }
     if (!Legivel(arquivo))
         return 1;
-    const RespostaTeste resposta = verificacao->testa(LeConfiguracao(arquivo));
+    const Configuracao c = LeConfiguracao(arquivo);
+    // The test may well fail for it: said first, so its answer is understood.
+    if (!c.SenhasAlteradas.isEmpty())
+        EscreveNoErroPadrao(QStringLiteral("Zozedad: ") + TextoSenhasAlteradas(c.SenhasAlteradas) + QLatin1Char('\n'));
+    const RespostaTeste resposta = verificacao->testa(c);
     Escreve(stdout, resposta.texto + QLatin1Char('\n'));
     return resposta.ok ? 0 : 1;
 }

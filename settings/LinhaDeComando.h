@@ -5,13 +5,19 @@
 //   Zozedad --definir CHAVE   reads the value from standard input (one line; a
 //                             password is not echoed on a terminal), checks the
 //                             settings with it as the window's save does (but a
-//                             Detalhes field the file already had wrong is left
-//                             to its own --definir: ValidaMudanca), stores them;
-//                             a refused value leaves the file untouched.
+//                             Detalhes field the file already had wrong, or a
+//                             password an editor changed in it, is left to its
+//                             own --definir: ValidaMudanca; such a password's
+//                             lines stay as they are), stores them; a refused
+//                             value leaves the file untouched.
 //   Zozedad --mostrar         prints every setting as CHAVE=valor, passwords as
-//                             "****" (an empty one as empty).
+//                             "****" (an empty one as empty), one an editor
+//                             changed in the file as "(alterada fora do Zozedad:
+//                             digite-a de novo)".
 //   Zozedad --testar banco    runs one of the window's tests against the saved
-//                             settings and prints its answer.
+//                             settings and prints its answer, after a line on
+//                             standard error naming the passwords an editor
+//                             changed, if any.
 //
 // The verbs also take their value after "=" (--definir=CHAVE). Any argument
 // at all, Qt's own -platform and -style included, is read here, so a wrong one

@@ -1,6 +1,7 @@
 #include "LinhaDeComandoRestauracao.h"
 
 #include "configuracao/Configuracao.h"
+#include "configuracao/SenhaAlterada.h"
 #include "procedimento/BuscaRemota.h"
 #include "plataforma/ErroPadrao.h"
 #include "plataforma/Terminal.h"
@@ -70,7 +71,12 @@ std::optional<Configuracao> Configuracoes(const QString& arquivo)
         Erro(Falhou, erro);
         return std::nullopt;
     }
-    return LeConfiguracao(arquivo);
+    Configuracao cfg = LeConfiguracao(arquivo);
+    // A server may then refuse its account, or an archive its password: said
+    // first, so that the failure that follows is understood.
+    if (!cfg.SenhasAlteradas.isEmpty())
+        EscreveLinhaNoErroPadrao(QStringLiteral("Zozedad: ") + TextoSenhasAlteradas(cfg.SenhasAlteradas));
+    return cfg;
 }
 
 void MostraFalhas(const ArquivosVistos& vistos)

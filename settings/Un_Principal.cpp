@@ -2,6 +2,7 @@
 
 #include "Un_Recupera.h"
 #include "Un_Historico.h"
+#include "configuracao/SenhaAlterada.h"
 #include "core/Validacao.h"
 #include "destinos/DeclaracoesDestinos.h"
 #include "janelas/BotoesTeste.h"
@@ -232,6 +233,11 @@ void PoeTexto(QWidget* campo, const QString& texto)
 // Set on a Guardado field whose button emptied it.
 const char* const Esquecido = "esquecido";
 
+// Set on a password field whose stored bytes an editor changed, until the user
+// types in it: what the field holds is then no password to store.
+const char* const AlteradaFora = "alteradaFora";
+const char* const DigiteDeNovo = "alterada fora do Zozedad: digite-a de novo";
+
 template <class M>
 using TipoDoMembro = std::remove_cvref_t<decltype(std::declval<Configuracao&>().*std::declval<M>())>;
 
@@ -409,6 +415,14 @@ void TFm_Principal::MontaCampos()
             break;
         }
         }
+        if (std::holds_alternative<QByteArray Configuracao::*>(m.membro)) {
+            // Typing in it is what takes a password off the list of the changed.
+            auto* edit = static_cast<QLineEdit*>(m.campo);
+            connect(edit, &QLineEdit::textEdited, edit, [edit] {
+                edit->setProperty(AlteradaFora, false);
+                edit->setPlaceholderText(QString());
+            });
+        }
         campos_.push_back(m);
     }
     for (QVBoxLayout* c : colunas)
@@ -453,6 +467,26 @@ void TFm_Principal::CarregaConfiguracao()
 
     lidos_ = LeConfiguracao(arquivoConfig_);
     MostraValores(lidos_);
+    // A password an editor changed comes empty, marked, and is named as soon as
+    // the window is up: its bytes are no password anybody typed.
+    for (const CampoMontado& m : campos_) {
+        const bool alterada = std::holds_alternative<QByteArray Configuracao::*>(m.membro)
+            && lidos_.SenhasAlteradas.contains(QLatin1StringView(m.linha->chave));
+        if (!alterada)
+            continue;
+        auto* edit = static_cast<QLineEdit*>(m.campo);
+        edit->clear();
+        edit->setPlaceholderText(QString::fromUtf8(DigiteDeNovo));
+        edit->setProperty(AlteradaFora, true);
+        if (m.confirmacao)
+            m.confirmacao->clear();
+    }
+    if (!lidos_.SenhasAlteradas.isEmpty())
+        QTimer::singleShot(0, this, [texto = TextoSenhasAlteradas(lidos_.SenhasAlteradas)] {
+            Confirma(texto + QStringLiteral("\rO campo de cada uma está vazio; as configurações só são salvas depois "
+                                            "que ela for digitada de novo."),
+                     QString::fromUtf8(OpcaoVerificar), QString());
+        });
     // The window opens on the first field, ready for typing.
     campos_.front().campo->setFocus();
     // A file that is there but cannot be read shows every default: said as soon
@@ -497,9 +531,13 @@ Configuracao TFm_Principal::ValoresDosCampos() const
                 using Tipo = TipoDoMembro<decltype(membro)>;
                 if constexpr (std::is_same_v<Tipo, QString>)
                     c.*membro = TextoDe(m.campo);
-                else if constexpr (std::is_same_v<Tipo, QByteArray>)
+                else if constexpr (std::is_same_v<Tipo, QByteArray>) {
                     c.*membro = ParaTextoLocal(TextoDe(m.campo));
-                else if constexpr (std::is_same_v<Tipo, int>)
+                    // Still listed when not typed again: the save then leaves
+                    // the file's lines alone, whatever the box holds.
+                    if (!m.campo->property(AlteradaFora).toBool())
+                        c.SenhasAlteradas.removeAll(QLatin1StringView(m.linha->chave));
+                } else if constexpr (std::is_same_v<Tipo, int>)
                     c.*membro = static_cast<const QSpinBox*>(m.campo)->value();
                 else
                     c.*membro = static_cast<const QCheckBox*>(m.campo)->isChecked();

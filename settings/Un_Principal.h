@@ -46,7 +46,11 @@ public:
     ~TFm_Principal() override;
 
     // The window made ready: the first tab, the version in the title, the boxes
-    // filled from CONFIG.ini (the defaults where it has no value).
+    // filled from CONFIG.ini (the defaults where it has no value). A password an
+    // editor changed in the file (Configuracao::SenhasAlteradas) comes empty,
+    // marked "alterada fora do Zozedad: digite-a de novo", and a message names
+    // them all once the window is up; a save is refused (ValidaConfiguracao)
+    // until each is typed again.
     void CarregaConfiguracao();
     void SalvaConfiguracao();
     void AbreRestauracao();
@@ -55,7 +59,8 @@ public:
     // Enter moves to the next field as Tab does. True when the key was taken.
     bool TrataTecla(int tecla);
 
-    // The settings as the boxes hold them now (passwords in clear).
+    // The settings as the boxes hold them now (passwords in clear); a password
+    // an editor changed and nobody typed again stays in SenhasAlteradas.
     Configuracao ValoresDosCampos() const;
 
     // The field of a setting, by its key ("Host"); null for a key the window

@@ -2,6 +2,7 @@
 
 #include "arquivos/NomeArquivo.h"
 #include "configuracao/Configuracao.h"
+#include "configuracao/SenhaAlterada.h"
 #include "plataforma/DataHora.h"
 #include "nucleo/Erro.h"
 #include "plataforma/ErroPadrao.h"
@@ -26,6 +27,10 @@ Configuracao ConfiguracaoDaExecucao(const QString& arquivo, const QString& pasta
 
 QString VerificaConfiguracao(const Configuracao& cfg)
 {
+    // A password an editor garbled would log in, encrypt and prove the archives
+    // with bytes nobody typed: copies nobody could open, proven good.
+    if (!cfg.SenhasAlteradas.isEmpty())
+        return TextoSenhasAlteradas(cfg.SenhasAlteradas);
     if (cfg.GBAK.isEmpty() || !QFileInfo(cfg.GBAK).isFile())
         return QStringLiteral("Ferramenta para backup não localizada.");
     if (cfg.Destino.isEmpty())

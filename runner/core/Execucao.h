@@ -14,8 +14,9 @@ QString NomeBaseExecucao(const QString& origem, const QDateTime& momento);
 // relative ones taken from the program's folder.
 Configuracao ConfiguracaoDaExecucao(const QString& arquivo, const QString& pastaPrograma);
 
-// The checks made before a backup, in order; the first that fails gives its
-// message, empty when all pass.
+// The checks made before a backup, in order (first: no password an editor
+// changed in the file, Configuracao::SenhasAlteradas); the first that fails
+// gives its message, empty when all pass.
 QString VerificaConfiguracao(const Configuracao& cfg);
 
 // Writes the text, control characters escaped, as one line to standard error and

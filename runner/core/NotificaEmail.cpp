@@ -92,6 +92,10 @@ std::optional<StatusAviso> NotificaEmail::antecipa(const Desfecho& desfecho)
     if (!cfg.EmailFalha || cfg.EmailSMTP.isEmpty() || cfg.EmailDest.isEmpty())
         return {};
     const auto falha = [](const QString& motivo) { return StatusAviso{TipoAviso::Email, false, motivo}; };
+    // Garbled bytes sent as the account's password would only be refused, and
+    // refusals may lock the account.
+    if (cfg.EmailAute && cfg.SenhasAlteradas.contains(QLatin1StringView("EmailPass")))
+        return falha(QStringLiteral("EmailPass foi alterada fora do Zozedad; o aviso não foi enviado"));
     if (!ConectadoInternet())
         return falha(QStringLiteral("sem conexão"));
     if (const LeituraPorta porta = cfg.LeituraPortaEmail(); !porta.Aceita())

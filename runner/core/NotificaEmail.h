@@ -39,7 +39,9 @@ public:
     NotificaEmail(QString arquivoConfiguracao, QString pastaPrograma, TemposLimite tempos = {});
     void inicia(const Configuracao& cfg) override;
     // Sends the notice of a failed run when the settings ask for it; returns
-    // whether it went (and why not), or nothing when no notice was due.
+    // whether it went (and why not), or nothing when no notice was due. An
+    // account password an editor changed in the file is not sent: the notice
+    // fails, saying so.
     std::optional<StatusAviso> antecipa(const Desfecho& desfecho) override;
     void notifica(const Desfecho&) override {}
 

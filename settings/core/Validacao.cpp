@@ -1,5 +1,6 @@
 #include "core/Validacao.h"
 
+#include "configuracao/SenhaAlterada.h"
 #include "destinos/DeclaracoesDestinos.h"
 #include "plataforma/Plataforma.h"
 
@@ -91,6 +92,32 @@ QList<FalhaValidacao> FalhasDeDetalhes(const Configuracao& c)
     return falhas;
 }
 
+// The tab of a setting's field: the destination's that declares it, else
+// Detalhes, where the general passwords stand.
+AbaConfiguracao AbaDaChave(QLatin1StringView chave)
+{
+    for (const DeclaracaoDestino& destino : DeclaracoesDosDestinos())
+        for (const CampoJanela& campo : destino.campos())
+            if (chave == QLatin1StringView(campo.chave))
+                return campo.aba;
+    return AbaConfiguracao::Detalhes;
+}
+
+// The passwords an editor changed in the file, all named in one sentence; the
+// user is sent to the first.
+std::optional<FalhaValidacao> FalhaSenhasAlteradas(const Configuracao& c, const QStringList& pendentes)
+{
+    QStringList chaves;
+    for (const QString& chave : c.SenhasAlteradas)
+        if (!pendentes.contains(chave))
+            chaves << chave;
+    if (chaves.isEmpty())
+        return std::nullopt;
+    const QByteArray primeira = chaves.first().toLatin1();
+    return FalhaValidacao{AbaDaChave(QLatin1StringView(primeira)), NomeDaChave(QLatin1StringView(primeira)),
+                          TextoSenhasAlteradas(chaves)};
+}
+
 }  // namespace
 
 bool MostraAvisoSenhaArquivo(const QByteArray& gravada, const QByteArray& digitada)
@@ -118,12 +145,19 @@ std::optional<FalhaValidacao> ValidaMudanca(const Configuracao& antes, const Con
     for (const FalhaValidacao& f : FalhasDeDetalhes(antes))
         if (chave != QLatin1StringView(f.chave))
             pendentes << QLatin1String(f.chave);
+    // A password the file already had changed waits for its own --definir; the
+    // save leaves its lines alone (GravaConfiguracao).
+    for (const QString& senha : antes.SenhasAlteradas)
+        if (chave != senha)
+            pendentes << senha;
     return ValidaConfiguracao(depois, pendentes);
 }
 
 std::optional<FalhaValidacao> ValidaConfiguracao(const Configuracao& c, const QStringList& pendentes)
 {
     using A = AbaConfiguracao;
+    if (auto falha = FalhaSenhasAlteradas(c, pendentes))
+        return falha;
     for (const FalhaValidacao& f : FalhasDeDetalhes(c))
         if (!pendentes.contains(QLatin1String(f.chave)))
             return f;

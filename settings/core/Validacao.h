@@ -38,7 +38,9 @@ std::optional<FalhaValidacao> ValidaConfirmacao(AbaConfiguracao aba, const char*
 // The caption of the alert's one option.
 inline constexpr const char* OpcaoVerificar = "&Verificar configuração.";
 
-// Runs the checks in their order: the Detalhes tab's first (the gbak program,
+// Runs the checks in their order: first the passwords an editor changed in the
+// file (Configuracao::SenhasAlteradas), all named in one sentence, the failure
+// sending the user to the first of them; then the Detalhes tab's (the gbak program,
 // looked for only when Host names this machine, must be an executable file; the
 // database must be named, blanks alone name none; the archives kept are 0, all
 // of them, or more, each count of the calendar 0 or more, and so are the copies
@@ -53,13 +55,15 @@ inline constexpr const char* OpcaoVerificar = "&Verificar configuração.";
 // character at all: blanks count. An incomplete account names its first missing
 // field in the window's order; the account's user and password are needed only
 // when the server asks for authentication (EmailAute), and an SFTP login may use
-// its key file (FTPChave) instead of the password. The Detalhes checks of the keys
-// in `pendentes` are left out (ValidaMudanca).
+// its key file (FTPChave) instead of the password. The Detalhes checks and the
+// changed passwords of the keys in `pendentes` are left out (ValidaMudanca).
 std::optional<FalhaValidacao> ValidaConfiguracao(const Configuracao& c, const QStringList& pendentes = {});
 
 // The checks of a change of the one key `chave` from `antes` to `depois`
 // (Zozedad --definir): ValidaConfiguracao of `depois`, leaving out the Detalhes
-// fields other than `chave` that `antes` already got wrong. A new file can then be
-// filled one key at a time (GBAK, then Origem, in either order); what the key
-// itself gets wrong, and anything it breaks elsewhere, is still refused.
+// fields other than `chave` that `antes` already got wrong, and the passwords
+// other than `chave` that `antes` read as changed by an editor (the save leaves
+// those as they are). A new file can then be filled one key at a time (GBAK, then
+// Origem, in either order); what the key itself gets wrong, and anything it
+// breaks elsewhere, is still refused.
 std::optional<FalhaValidacao> ValidaMudanca(const Configuracao& antes, const Configuracao& depois, QLatin1StringView chave);

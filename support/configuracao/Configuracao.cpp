@@ -2,6 +2,7 @@
 
 #include "configuracao/Cripto.h"
 #include "configuracao/IniFile.h"
+#include "configuracao/SenhaAlterada.h"
 #include "configuracao/SenhaGuardada.h"
 #include "plataforma/TextoLocal.h"
 
@@ -97,16 +98,26 @@ void Le(Configuracao& c, const DefinicaoChave& d, const QByteArray& valor)
                d.campo);
 }
 
-// The text a key is stored as.
-QByteArray TextoGuardado(const Configuracao& c, const DefinicaoChave& d)
+// The lines a key is stored as: the key's own, and a password's check value.
+void Guarda(const Configuracao& c, const DefinicaoChave& d, QList<std::pair<QByteArray, QByteArray>>& valores)
 {
-    return std::visit(Visitante{
-                          [&](QString Configuracao::*f) { return ParaTextoLocal(c.*f); },
-                          [&](int Configuracao::*f) { return TextoFlutuante(c.*f); },
-                          [&](bool Configuracao::*f) { return QByteArray(c.*f ? "1" : "0"); },
-                          [&](QByteArray Configuracao::*f) { return FormaGuardada(Cripto("C", c.*f)); },
-                      },
-                      d.campo);
+    const QByteArray nome(d.nome);
+    std::visit(Visitante{
+                   [&](QString Configuracao::*f) { valores.append({nome, ParaTextoLocal(c.*f)}); },
+                   [&](int Configuracao::*f) { valores.append({nome, TextoFlutuante(c.*f)}); },
+                   [&](bool Configuracao::*f) { valores.append({nome, QByteArray(c.*f ? "1" : "0")}); },
+                   [&](QByteArray Configuracao::*f) {
+                       // A password read as changed by an editor stays as the file
+                       // has it: writing it, or a check value of it, would make the
+                       // garbled bytes look like what was typed.
+                       if (c.SenhasAlteradas.contains(QLatin1StringView(d.nome)))
+                           return;
+                       const QByteArray embaralhada = Cripto("C", c.*f);
+                       valores.append({nome, FormaGuardada(embaralhada)});
+                       valores.append({ChaveDeConferencia(nome), ValorDeConferencia(embaralhada)});
+                   },
+               },
+               d.campo);
 }
 
 bool TerminaEmSeparador(const QString& caminho)
@@ -166,6 +177,14 @@ std::optional<CampoDeConfiguracao> CampoDaChave(QLatin1StringView nome)
     return std::nullopt;
 }
 
+const char* NomeDaChave(QLatin1StringView nome)
+{
+    for (const DefinicaoChave& d : Chaves)
+        if (nome == QLatin1StringView(d.nome))
+            return d.nome;
+    return nullptr;
+}
+
 QStringList NomesDasChaves()
 {
     QStringList nomes;
@@ -212,8 +231,14 @@ Configuracao LeConfiguracao(const QString& arquivo)
     // whole or not at all.
     const TIniLido ini(arquivo);
     Configuracao c;
-    for (const DefinicaoChave& d : Chaves)
-        Le(c, d, ini.ReadString(Secao, d.nome, QByteArray()));
+    for (const DefinicaoChave& d : Chaves) {
+        const QByteArray valor = ini.ReadString(Secao, d.nome, QByteArray());
+        Le(c, d, valor);
+        // An absent password is its default, which no editor changed.
+        if (std::holds_alternative<QByteArray Configuracao::*>(d.campo) && !valor.isNull()
+            && SenhaAlterada(DeFormaGuardada(valor), ini.ReadString(Secao, ChaveDeConferencia(d.nome), QByteArray())))
+            c.SenhasAlteradas << QLatin1String(d.nome);
+    }
     return c;
 }
 
@@ -237,7 +262,7 @@ void GravaConfiguracao(const QString& arquivo, Configuracao& v)
     // them, and a run writing its durations meanwhile never sees half a save.
     QList<std::pair<QByteArray, QByteArray>> valores;
     for (const DefinicaoChave& d : Chaves)
-        valores.append({QByteArray(d.nome), TextoGuardado(v, d)});
+        Guarda(v, d, valores);
     TIniFile(arquivo).WriteStrings(Secao, valores);
 }
 

@@ -103,6 +103,14 @@ struct Configuracao {
     QByteArray S3Segredo;
     int S3Bloqueio = 0;
 
+    // The passwords (their keys, in the table's order) whose stored bytes were
+    // changed outside the settings tool since it wrote them (SenhaAlterada):
+    // their fields hold what those bytes unscramble to, which nobody typed, and
+    // nothing may use them. Whoever sets such a password again takes its key off
+    // this list; GravaConfiguracao leaves the lines of the keys still on it as the
+    // file has them, so no save makes a changed password look sound.
+    QStringList SenhasAlteradas;
+
     // The ports read by LePorta: a blank text gives 587 (e-mail), or 21 (FTP,
     // FTPS) or 22 (SFTP) as FTPProt says; a text that names no port 1 to 65535
     // is refused, with the reason.
@@ -127,13 +135,19 @@ std::optional<CampoDeConfiguracao> CampoDaChave(QLatin1StringView nome);
 // The key names in the order the settings window writes them.
 QStringList NomesDasChaves();
 
+// The key `nome` as the table spells it, a text that lasts as long as the
+// program; null for a name the settings do not have.
+const char* NomeDaChave(QLatin1StringView nome);
+
 // Why the settings file `arquivo` exists but cannot be read (a folder in its
 // place, no right to read it); empty when it can be read or does not exist.
 // LeConfiguracao gives the defaults for such a file, as for a missing one.
 QString ErroDeLeitura(const QString& arquivo);
 
 // Reads every key from one reading of the file (a snapshot); an absent key keeps
-// its default, a present empty one is empty.
+// its default, a present empty one is empty. A stored password is checked
+// against its check value (SenhaAlterada) and listed in SenhasAlteradas when an
+// editor changed it.
 Configuracao LeConfiguracao(const QString& arquivo);
 
 // The values as they are stored and used, in place: a text setting typed wholly
@@ -145,8 +159,10 @@ Configuracao LeConfiguracao(const QString& arquivo);
 void NormalizaConfiguracao(Configuracao& valores);
 
 // Normalises (NormalizaConfiguracao), then writes every key in order, passwords
-// scrambled, in one replacement of the file. Copias and FTPCopias are written as
-// floating numbers. Throws Erro when the write is refused; then no key is written and the
+// scrambled, each followed by its check value (SenhaAlterada), in one
+// replacement of the file. A password listed in SenhasAlteradas is not written,
+// nor its check value: the file keeps both as they are. Copias and FTPCopias are
+// written as floating numbers. Throws Erro when the write is refused; then no key is written and the
 // file stays as it was.
 void GravaConfiguracao(const QString& arquivo, Configuracao& valores);
 

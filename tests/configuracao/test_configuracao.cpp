@@ -6,6 +6,7 @@
 #include "configuracao/IniFile.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -124,6 +125,13 @@ QList<QByteArray> Linhas(const QByteArray& arquivo)
     if (!linhas.isEmpty() && linhas.last().isEmpty())
         linhas.removeLast();
     return linhas;
+}
+
+// A password's check value beside it in the file: the first 8 bytes of the
+// SHA-256 of the scrambled password, in hexadecimal.
+QByteArray Conferencia(const QByteArray& clara)
+{
+    return QCryptographicHash::hash(Cripto("C", clara), QCryptographicHash::Sha256).left(8).toHex();
 }
 
 class ConfiguracaoTest : public ComArquivoConfig {
@@ -245,6 +253,9 @@ TEST_F(ConfiguracaoTest, ReadersTakeEveryKeyFromTheFile)
     j.FTPPort = QStringLiteral("2121");
     j.FTPDir = QStringLiteral("/copias");
     j.FTPAtiv = true;
+    // Written without check values, and unscrambling to control characters:
+    // what an editor leaves, never what was typed.
+    j.SenhasAlteradas = QStringList{QStringLiteral("EmailPass"), QStringLiteral("FTPPass")};
     ComparaJanela(LeConfiguracao(arquivo), j, "janela");
 }
 
@@ -347,24 +358,29 @@ TEST_F(ConfiguracaoTest, SavingAFreshFileWritesThe24KeysInOrder)
     v.EmailAute = false;
     GravaConfiguracao(arquivo, v);
 
+    // Each password is followed by its check value (SenhaAlterada), which is no setting.
+    const QByteArray vazia = "Confere=" + Conferencia("") + '\r';
     const QList<QByteArray> esperadas = {
         "[Sistema]\r",  "GBAK=/opt/firebird/bin/gbak\r", "Host=localhost:\r", "Origem=\r", "Destino=\r",
         "Copias=7\r",   "Log=\r",        "Rede=\r",      "Restaura=1\r",  "Servico=1\r",  "Alerta=1\r",
-        "EmailSMTP=\r", "EmailUser=\r",  "EmailPass=\r", "EmailPort=0x24B\r", "EmailAute=0\r", "EmailFrom=\r",
-        "EmailDest=\r", "EmailAssu=\r",  "FTPHost=\r",   "FTPUser=\r",    "FTPPass=\r",   "FTPPort=21\r",
-        "FTPDir=\r",    "FTPAtiv=1\r",  "SYSDBAPass=" + Cripto("C", "bluefjord") + '\r',
+        "EmailSMTP=\r", "EmailUser=\r",  "EmailPass=\r", "EmailPass" + vazia, "EmailPort=0x24B\r", "EmailAute=0\r",
+        "EmailFrom=\r", "EmailDest=\r", "EmailAssu=\r",  "FTPHost=\r",   "FTPUser=\r",    "FTPPass=\r",
+        "FTPPass" + vazia, "FTPPort=21\r", "FTPDir=\r",    "FTPAtiv=1\r",  "SYSDBAPass=" + Cripto("C", "bluefjord") + '\r',
+        "SYSDBAPassConfere=" + Conferencia("bluefjord") + '\r',
         "EmailFalha=1\r", "AvisoURL=\r",  "Metricas=\r",
-        "FTPProt=FTP\r", "FTPChave=\r", "FTPHostKey=\r", "FTPCopias=0\r", "ZipSenha=\r",
+        "FTPProt=FTP\r", "FTPChave=\r", "FTPHostKey=\r", "FTPCopias=0\r", "ZipSenha=\r", "ZipSenha" + vazia,
         "EmailAnexo=1\r", "EmailTLS=Automatico\r", "FTPCertificado=\r",
         "ManterDiarios=0\r", "ManterSemanais=0\r", "ManterMensais=0\r",
         "CopiasAntesRestauracao=3\r", "ProvaRemota=7\r",
         "S3URL=\r", "S3Bucket=\r", "S3Prefixo=\r", "S3Regiao=us-east-1\r", "S3Chave=\r", "S3Segredo=\r",
-        "S3Bloqueio=0\r",
+        "S3Segredo" + vazia, "S3Bloqueio=0\r",
     };
     EXPECT_EQ(Linhas(LeArquivo(arquivo)), esperadas);
-    ASSERT_EQ(esperadas.size(), 1 + std::size(ChavesJanela));
+    QList<QByteArray> configuracoes = esperadas.mid(1);
+    configuracoes.removeIf([](const QByteArray& l) { return l.contains("Confere="); });
+    ASSERT_EQ(configuracoes.size(), std::size(ChavesJanela));
     for (size_t i = 0; i < std::size(ChavesJanela); ++i)
-        EXPECT_TRUE(esperadas[qsizetype(i) + 1].startsWith(QByteArray(ChavesJanela[i]) + '='));
+        EXPECT_TRUE(configuracoes[qsizetype(i)].startsWith(QByteArray(ChavesJanela[i]) + '='));
     EXPECT_EQ(NomesDasChaves().size(), qsizetype(std::size(ChavesJanela)));
 }
 
@@ -396,6 +412,9 @@ TEST_F(ConfiguracaoTest, SavingKeepsDurationsAndEverythingElseInPlace)
             continue;
         const QByteArray valor = TIniFile(arquivo).ReadString(SecaoSistema, chave, "?");
         esperadas << QByteArray(chave) + '=' + valor + '\r';
+        const CampoDeConfiguracao campo = *CampoDaChave(QLatin1StringView(chave));
+        if (const auto* senha = std::get_if<QByteArray Configuracao::*>(&campo))
+            esperadas << QByteArray(chave) + "Confere=" + Conferencia(v.**senha) + '\r';
     }
     esperadas << "\r" << "[Outra]\r" << "Host=nao mexe\r";
     EXPECT_EQ(linhas, esperadas);

@@ -367,10 +367,16 @@ TEST_F(Principal, IdaEVoltaDeTodosOsCampos)
     QStringList ordem;
     for (const auto& [chave, valor] : lidas)
         ordem << chave;
-    // A key the file held keeps its line; the others follow in the table's order.
-    QStringList novas = NomesDasChaves();
-    novas.removeOne(QStringLiteral("FTPHostKey"));
-    novas.removeOne(QStringLiteral("FTPCertificado"));
+    // A key the file held keeps its line; the others follow in the table's order,
+    // each password with its check value after it.
+    QStringList novas;
+    for (const QString& chave : NomesDasChaves()) {
+        if (chave == QLatin1String("FTPHostKey") || chave == QLatin1String("FTPCertificado"))
+            continue;
+        novas << chave;
+        if (std::holds_alternative<QByteArray Configuracao::*>(*CampoDaChave(QLatin1StringView(chave.toLatin1()))))
+            novas << chave + QStringLiteral("Confere");
+    }
     EXPECT_EQ(ordem, QStringList({QStringLiteral("TBckpagendadoBASE"), QStringLiteral("TRestagendadoBASE"),
                                   QStringLiteral("FTPHostKey"), QStringLiteral("FTPCertificado")})
                          + novas);
@@ -1041,6 +1047,87 @@ TEST_F(Principal, SegundaGravacaoNaoEmbaralhaDeNovo)
     janela.reset();
     Abre();
     EXPECT_EQ(Edit(*janela, "EmailPass")->text(), senha);
+}
+
+// A file in which an editor changed two passwords, on two tabs: once the window
+// is up one message names both; their boxes come empty and marked while the
+// others show theirs. A save is refused, naming those not typed again and going
+// to the first, and writes nothing; typed again, they are saved and the file
+// names none.
+TEST_F(Principal, SenhasAlteradasPorUmEditorSoSeSalvamDigitadasDeNovo)
+{
+    const QByteArray ftp = "P@ssw0rd!";
+    const QByteArray zip = "bluefjord";
+    for (const QByteArray& senha : {ftp, zip}) {
+        const QByteArray embaralhada = Cripto("C", senha);
+        ASSERT_EQ(FormaGuardada(embaralhada), embaralhada) << "stored byte for byte";
+        ASSERT_NE(QString::fromUtf8(embaralhada).toUtf8(), embaralhada) << "bytes a UTF-8 editor replaces";
+    }
+    Configuracao v;
+    v.GBAK = QLatin1String(Gbak);
+    v.Origem = QLatin1String(Banco);
+    v.FTPPass = ftp;
+    v.ZipSenha = zip;
+    v.SYSDBAPass = "abc";
+    GravaConfiguracao(arquivo, v);
+    ASSERT_TRUE(GravaArquivo(arquivo, QString::fromUtf8(Arquivo()).toUtf8()));
+    const QByteArray editado = Arquivo();
+
+    const QString ambas = QStringLiteral("FTPPass e ZipSenha foram alteradas fora do Zozedad (o CONFIG.ini foi salvo por "
+                                         "um editor que trocou seus bytes): digite-as de novo no Zozedad.");
+    {
+        RespondeDialogos dialogos({QString::fromUtf8(OpcaoVerificar)});
+        janela = std::make_unique<TFm_Principal>(arquivo, pasta);
+        janela->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogos.mensagens.isEmpty(); }));
+        ASSERT_EQ(dialogos.mensagens.size(), 1);
+        EXPECT_TRUE(dialogos.mensagens[0].startsWith(ambas)) << dialogos.mensagens[0].toStdString();
+    }
+    TFm_Principal& j = *janela;
+    for (const char* chave : {"FTPPass", "ZipSenha"}) {
+        EXPECT_EQ(Edit(j, chave)->text(), QString()) << chave;
+        EXPECT_EQ(Edit(j, chave)->placeholderText(), QStringLiteral("alterada fora do Zozedad: digite-a de novo")) << chave;
+    }
+    EXPECT_EQ(Confirmacao(j, "ZipSenha")->text(), QString());
+    EXPECT_EQ(Edit(j, "SYSDBAPass")->text(), QStringLiteral("abc"));
+
+    const struct {
+        const char* digitar;  // the password typed before this save; null: none
+        QString recusa;
+        const char* foco;
+        AbaConfiguracao aba;
+    } recusadas[] = {
+        {nullptr, ambas, "EdFTPPass", AbaConfiguracao::FTP},
+        {"FTPPass",
+         QStringLiteral("ZipSenha foi alterada fora do Zozedad (o CONFIG.ini foi salvo por um editor que trocou seus "
+                        "bytes): digite-a de novo no Zozedad."),
+         "EdZipSenha", AbaConfiguracao::Detalhes},
+    };
+    for (const auto& r : recusadas) {
+        SCOPED_TRACE(r.foco);
+        if (r.digitar)
+            Digita(Edit(j, r.digitar), QString::fromLatin1(ftp));
+        RespondeDialogos dialogos({QString::fromUtf8(OpcaoVerificar)});
+        QTest::mouseClick(j.BtSalvar, Qt::LeftButton);
+        ASSERT_EQ(dialogos.mensagens.size(), 1);
+        EXPECT_EQ(dialogos.mensagens[0], r.recusa);
+        EXPECT_TRUE(j.isVisible());
+        EXPECT_EQ(Arquivo(), editado) << "nothing written";
+        EXPECT_EQ(j.abas->currentIndex(), static_cast<int>(r.aba));
+        EXPECT_EQ(NomeDoFocoDe(j.focusWidget()), QLatin1String(r.foco));
+    }
+
+    Digita(Edit(j, "ZipSenha"), QString::fromLatin1(zip));
+    Digita(Confirmacao(j, "ZipSenha"), QString::fromLatin1(zip));
+    RespondeDialogos dialogos({});
+    QTest::mouseClick(j.BtSalvar, Qt::LeftButton);
+    EXPECT_TRUE(dialogos.mensagens.isEmpty()) << dialogos.mensagens.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(j.isVisible());
+    const Configuracao salva = LeConfiguracao(arquivo);
+    EXPECT_EQ(salva.SenhasAlteradas, QStringList());
+    EXPECT_EQ(salva.FTPPass, ftp);
+    EXPECT_EQ(salva.ZipSenha, zip);
+    EXPECT_EQ(salva.SYSDBAPass, QByteArray("abc"));
 }
 
 TEST_F(Principal, RestaurarPedeConfirmacaoELevaOsCamposAtuais)
