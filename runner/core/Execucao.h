@@ -15,7 +15,7 @@ QString NomeBaseExecucao(const QString& origem, const QDateTime& momento);
 Configuracao ConfiguracaoDaExecucao(const QString& arquivo, const QString& pastaPrograma);
 
 // The checks made before a backup, in order; the first that fails gives its
-// message, empty when all pass.
+// message, which names the key to set ("... (Destino)."), empty when all pass.
 QString VerificaConfiguracao(const Configuracao& cfg);
 
 // Writes the text, control characters escaped, as one line to standard error and

@@ -455,7 +455,7 @@ TEST_F(FormatosBrasileiros, NotificadorQueFalhaNaoCalaOsOutros)
     EXPECT_TRUE(d.notificacaoFalhou);
     EXPECT_EQ(d.codigoSaida(), 1);
     const QString texto = QString::fromLocal8Bit(LeArquivo(outra + QStringLiteral("registro.txt")));
-    EXPECT_TRUE(texto.endsWith(QStringLiteral(" - Base  - FALHA - Ferramenta para backup não localizada.\r\n")))
+    EXPECT_TRUE(texto.endsWith(QStringLiteral(" - Base  - FALHA - Ferramenta para backup não localizada (GBAK).\r\n")))
         << texto.toStdString();
 }
 
@@ -485,7 +485,7 @@ TEST_F(FormatosBrasileiros, AlertaRealVemDepoisDoRegistroEDaTrava)
         registroAntesDaEscolha = QFile::exists(pasta + QStringLiteral("registro.txt"));
         TravaExecucao outra(pasta);
         travaLivreAntesDaEscolha = outra.adquire(QDateTime::currentDateTime());
-        EXPECT_EQ(caixa->text(), QStringLiteral("Erro no backup diário: Ferramenta para backup não localizada."));
+        EXPECT_EQ(caixa->text(), QStringLiteral("Erro no backup diário: Ferramenta para backup não localizada (GBAK)."));
         QStringList legendas;
         for (QAbstractButton* b : caixa->buttons())
             legendas << b->text();
@@ -518,7 +518,7 @@ TEST_F(FormatosBrasileiros, AlertaRealVemDepoisDoRegistroEDaTrava)
     EXPECT_TRUE(registroAntesDaEscolha);
     EXPECT_TRUE(travaLivreAntesDaEscolha);
     const QString texto = QString::fromLocal8Bit(LeArquivo(pasta + QStringLiteral("registro.txt")));
-    EXPECT_TRUE(texto.endsWith(QStringLiteral(" - Base  - FALHA - Ferramenta para backup não localizada.\r\n")))
+    EXPECT_TRUE(texto.endsWith(QStringLiteral(" - Base  - FALHA - Ferramenta para backup não localizada (GBAK).\r\n")))
         << texto.toStdString();
 }
 

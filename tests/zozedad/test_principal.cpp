@@ -519,7 +519,10 @@ TEST_F(Principal, AsVerificacoes)
         {"", "587", "", "ftp.x", "vinte", "/d", "abaFTP", "EdFTPPort", "FTP: número de porta inválido."},
         {"", "587", "", "ftp.x", "105761", "/d", "abaFTP", "EdFTPPort", "FTP: a porta deve estar entre 1 e 65535."},
         {"b@x", "587", "", "ftp.x", "21", "", "abaEmail", "EdEmailSMTP", "Email: configurações incompletas."},
-        {"", "x", "", "ftp.x", "21", "", "abaFTP", "EdFTPDir", "FTP: configurações incompletas."},
+        // An e-mail without a recipient asks nothing of its blank port; a port box
+        // that names no port is refused even then (the next row).
+        {"", "", "", "ftp.x", "21", "", "abaFTP", "EdFTPDir", "FTP: configurações incompletas."},
+        {"", "x", "", "", "21", "", "abaEmail", "EdEmailPort", "Email: número de porta inválido."},
         {"b@x", "587", "smtp", "", "21", "", "abaEmail", "EdEmailUser", "Email: configurações incompletas.",
          [](TFm_Principal& j) { Edit(j, "EmailUser")->clear(); }},
         {"", "587", "", "ftp.x", "21", "/d", "abaFTP", "EdFTPPass", "FTP: configurações incompletas.",
