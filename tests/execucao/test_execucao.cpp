@@ -7,6 +7,7 @@
 #include "apoio/Servidores.h"
 #include "apoio/Texto.h"
 #include "janelas/Confirma.h"
+#include "nucleo/Versao.h"
 #include "plataforma/DataHora.h"
 #include "Desfecho.h"
 #include "Execucao.h"
@@ -527,8 +528,8 @@ TEST_F(FormatosBrasileiros, AlertaRealVemDepoisDoRegistroEDaTrava)
 TEST_F(FormatosBrasileiros, JanelaCentradaComOTituloDescrito)
 {
     const TFm_Executa janela;
-    const QDate data = QFileInfo(QCoreApplication::applicationFilePath()).lastModified().date();
-    EXPECT_EQ(janela.windowTitle(), QStringLiteral("Backup - www.vaultrun.com.br - v.") + data.toString(QStringLiteral("dd/MM/yyyy")));
+    // The version --version tells, never the file's date.
+    EXPECT_EQ(janela.windowTitle(), QStringLiteral("Backup - www.vaultrun.com.br - v.") + VersaoDoPrograma());
     EXPECT_EQ(janela.size(), QSize(528, 81));
     const QRect tela = QGuiApplication::primaryScreen()->geometry();
     EXPECT_LE(qAbs(janela.geometry().center().x() - tela.center().x()), 1) << janela.geometry().x();

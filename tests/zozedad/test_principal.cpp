@@ -15,6 +15,7 @@
 #include "configuracao/SenhaGuardada.h"
 #include "janelas/CamposFoco.h"
 #include "janelas/TFilenameEdit.h"
+#include "nucleo/Versao.h"
 #include "plataforma/TextoLocal.h"
 
 #include <QCheckBox>
@@ -184,7 +185,7 @@ TEST_F(Principal, PastaVaziaMostraOsPadroes)
     Abre();
     const TFm_Principal& j = *janela;
     EXPECT_EQ(j.abas->currentIndex(), 0);
-    EXPECT_TRUE(j.windowTitle().startsWith(QStringLiteral("Zozedad Backup - www.vaultrun.com.br - v."))) << j.windowTitle().toStdString();
+    EXPECT_EQ(j.windowTitle(), QStringLiteral("Zozedad Backup - www.vaultrun.com.br - v.") + VersaoDoPrograma());
     const Configuracao padrao;
     for (const CampoJanela& l : CamposDaJanela())
         EXPECT_EQ(ValorNaJanela(j, l), ValorMostrado(padrao, l.chave)) << l.chave;
