@@ -4,12 +4,11 @@
 #include "ImpressoraJanela.h"
 #include "Notificador.h"
 #include "nucleo/Trabalho.h"
-#include "plataforma/DataHora.h"
+#include "nucleo/Versao.h"
 #include "progresso/SaidaProgresso.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
@@ -87,8 +86,9 @@ void TFm_Executa::CentraNaTela()
 
 void TFm_Executa::FormCreate()
 {
-    const QDateTime modificado = QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
-    setWindowTitle(windowTitle() + QStringLiteral(" - v.") + QLocale::system().toString(modificado.date(), FormatoDataCurta()));
+    // The version --version tells, not the binary's date: a copied or
+    // repackaged file gets a new date and is still the same program.
+    setWindowTitle(windowTitle() + QStringLiteral(" - v.") + VersaoDoPrograma());
     Iniciado = false;
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of Zozedad's windows for the README, taken from the real windows on Qt's
-# offscreen platform: docs/zozedad-detalhes.png, -email.png, -ftp.png, -avisos.png,
+# offscreen platform: one picture per tab of the settings window, named after it
+# (docs/zozedad-detalhes.png, -email.png, -ftp.png, -avisos.png, -nuvem.png),
 # -recupera.png, -historico.png and -teste.png (a test button's answer).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -2,6 +2,7 @@
 #include "LinhaDeComandoRestauracao.h"
 
 #include "configuracao/Configuracao.h"
+#include "configuracao/GramaticaPerfil.h"
 #include "configuracao/SenhaAlterada.h"
 #include "core/Validacao.h"
 #include "core/Verificacoes.h"
@@ -18,8 +19,10 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 
 
@@ -47,8 +50,11 @@ QString Uso()
 {
     return QStringLiteral("Uso:\n"
                           "  Zozedad                    abre a janela de configurações\n"
-                          "  Zozedad --definir CHAVE    grava o valor lido da entrada padrão (uma linha) na CHAVE\n"
+                          "  Zozedad --definir CHAVE    grava na CHAVE o valor lido da entrada padrão (uma linha), em\n"
+                          "                             qualquer ordem: recusa só o que o próprio valor tem de errado\n"
                           "  Zozedad --mostrar          mostra todas as configurações (senhas como ****)\n"
+                          "  Zozedad --verificar        confere as configurações gravadas como a janela ao salvar e\n"
+                          "                             mostra cada problema, um por linha, com a sua chave\n"
                           "  Zozedad --testar ")
         + NomesDosTestes()
         + QStringLiteral("   testa a conexão com as configurações gravadas\n"
@@ -66,8 +72,10 @@ QString Uso()
                          "      --banco CAMINHO        restaura sobre esta base em vez de Origem\n"
                          "      --sim                  não pergunta (para scripts); sem ela a confirmação é pedida\n"
                          "                             no terminal\n"
-                         "  Zozedad --version          mostra a versão\n"
-                         "Saída: 0 feito; 1 falha ou cancelado; 2 argumento errado.\n");
+                         "  Zozedad -h, --help         mostra este texto\n"
+                         "  Zozedad -v, --version      mostra a versão\n"
+                         "Saída: 0 feito; 1 falha, valor recusado, problema nas configurações ou cancelado;\n"
+                         "2 argumento errado.\n");
 }
 
 int UsoErrado(const QString& motivo)
@@ -157,28 +165,10 @@ int Mostra(const QString& arquivo)
     return 0;
 }
 
-int Define(const QString& arquivo, const QString& digitada)
+// A value for the field of `campo` from the text typed; the reason, naming
+// `chave`, when the text is no value of the field's kind.
+QString PoeValor(Configuracao& c, const CampoDeConfiguracao& campo, const QString& chave, const QString& texto)
 {
-    const QString chave = ChaveCanonica(digitada);
-    if (chave.isEmpty())
-        return UsoErrado(QStringLiteral("Chave desconhecida: \"%1\". Chaves: %2.")
-                             .arg(digitada, NomesDasChaves().join(QStringLiteral(", "))));
-    const QByteArray nome = chave.toLatin1();
-    const CampoDeConfiguracao campo = *CampoDaChave(QLatin1StringView(nome));
-    const bool senha = std::holds_alternative<QByteArray Configuracao::*>(campo);
-
-    const std::optional<QByteArray> lida = LeLinhaDaEntrada(chave + QStringLiteral(": "), senha);
-    if (!lida) {
-        EscreveNoErroPadrao(QStringLiteral("%1: nenhum valor na entrada padrão; nada foi gravado.\n").arg(chave));
-        return 1;
-    }
-    const QString texto = DeTextoLocal(*lida);
-
-    if (!Legivel(arquivo))
-        return 1;
-    Configuracao c = LeConfiguracao(arquivo);
-    Configuracao antes = c;
-    NormalizaConfiguracao(antes);
     QString recusa;
     std::visit(
         [&](auto membro) {
@@ -190,10 +180,12 @@ int Define(const QString& arquivo, const QString& digitada)
                 // Typed again: no longer the bytes an editor left.
                 c.SenhasAlteradas.removeAll(chave);
             } else if constexpr (std::is_same_v<Tipo, int>) {
-                bool ok = false;
-                const int n = texto.trimmed().toInt(&ok);
-                if (ok)
-                    c.*membro = n;
+                // The file's own integer rule: what is stored is read back the same.
+                const LeituraInteiro n = AnalisaInteiro(ParaTextoLocal(texto));
+                if (n.forma == LeituraInteiro::Forma::Numero)
+                    c.*membro = n.valor;
+                else if (n.forma == LeituraInteiro::Forma::ForaDaFaixa)
+                    recusa = QStringLiteral("%1: \"%2\" é grande demais para um número inteiro.").arg(chave, texto);
                 else
                     recusa = QStringLiteral("%1: \"%2\" não é um número inteiro.").arg(chave, texto);
             } else {
@@ -204,23 +196,113 @@ int Define(const QString& arquivo, const QString& digitada)
             }
         },
         campo);
-    NormalizaConfiguracao(c);
-    if (recusa.isEmpty())
-        if (const std::optional<FalhaValidacao> falha = ValidaMudanca(antes, c, QLatin1StringView(nome)))
-            recusa = falha->mensagem + QStringLiteral(" (") + QLatin1String(falha->chave) + QLatin1Char(')');
-    if (!recusa.isEmpty()) {
-        EscreveNoErroPadrao(recusa + QStringLiteral("\nNada foi gravado.\n"));
+    return recusa;
+}
+
+// Whether the file keeps the value of `campo` whole: written to a scratch copy
+// and read back, as the file layer does it (a reader hands back at most 2047
+// bytes of a value; a text is stored in the locale's character set).
+bool ArquivoGuardaInteiro(const Configuracao& c, const CampoDeConfiguracao& campo)
+{
+    const QTemporaryDir pasta;
+    if (!pasta.isValid())
+        return true;  // nothing to judge by: the write itself says what goes wrong
+    const QString copia = pasta.filePath(QStringLiteral("CONFIG.ini"));
+    Configuracao escrita = c;
+    try {
+        GravaConfiguracao(copia, escrita);
+    } catch (const Erro&) {
+        return true;
+    }
+    const Configuracao lida = LeConfiguracao(copia);
+    return std::visit([&](auto membro) { return lida.*membro == escrita.*membro; }, campo);
+}
+
+int Recusa(const QString& motivo)
+{
+    EscreveNoErroPadrao(motivo + QStringLiteral("\nNada foi gravado.\n"));
+    return 1;
+}
+
+int Define(const QString& arquivo, const QString& digitada)
+{
+    const QString chave = ChaveCanonica(digitada);
+    if (chave.isEmpty())
+        return UsoErrado(QStringLiteral("Chave desconhecida: \"%1\". Chaves: %2.")
+                             .arg(digitada, NomesDasChaves().join(QStringLiteral(", "))));
+    const QByteArray nome = chave.toLatin1();
+    const CampoDeConfiguracao campo = *CampoDaChave(QLatin1StringView(nome));
+    const bool senha = std::holds_alternative<QByteArray Configuracao::*>(campo);
+
+    // Far more than a value the file keeps: enough to say the value is too long.
+    constexpr qsizetype MaximoLido = 64 * 1024;
+    const std::optional<QByteArray> lida = LeValorDaEntrada(chave + QStringLiteral(": "), senha, MaximoLido);
+    if (!lida) {
+        EscreveNoErroPadrao(QStringLiteral("%1: nenhum valor na entrada padrão; nada foi gravado.\n").arg(chave));
         return 1;
     }
+    // The writer would cut the value there and the rest would be lost unseen.
+    if (const char* quebra = QuebraDeLinhaNoValor(*lida))
+        return Recusa(std::strcmp(quebra, "NUL") == 0
+                          ? QStringLiteral("%1: o valor tem um caractere nulo (NUL); o arquivo não guarda o que vem depois "
+                                           "dele.")
+                                .arg(chave)
+                          : QStringLiteral("%1: o valor tem uma quebra de linha (%2); o arquivo guarda uma linha por valor: "
+                                           "dê o valor numa linha só.")
+                                .arg(chave, QString::fromLatin1(quebra)));
+    const QString texto = DeTextoLocal(*lida);
+
+    if (!Legivel(arquivo))
+        return 1;
+    Configuracao c = LeConfiguracao(arquivo);
+    if (const QString recusa = PoeValor(c, campo, chave, texto); !recusa.isEmpty())
+        return Recusa(recusa);
+    NormalizaConfiguracao(c);
+    // Only what the value itself gets wrong: what it lacks from other keys is
+    // for --verificar and the run to say.
+    if (const std::optional<FalhaValidacao> falha = ValidaChave(c, QLatin1StringView(nome)))
+        return Recusa(falha->mensagem + QStringLiteral(" (") + QLatin1String(falha->chave) + QLatin1Char(')'));
+    if (!ArquivoGuardaInteiro(c, campo))
+        return Recusa(QStringLiteral("%1: o valor não cabe inteiro no arquivo de configurações (longo demais, ou com um "
+                                     "caractere que a codificação do sistema não tem).")
+                          .arg(chave));
     try {
         GravaConfiguracao(arquivo, c);
     } catch (const Erro& e) {
         EscreveNoErroPadrao(QStringLiteral("Configurações NÃO foram salvas.\n%1\n").arg(e.texto()));
         return 1;
     }
-    // What was stored, after the writer's normalising (quotes, separators).
-    Escreve(stdout, QStringLiteral("Gravado: %1=%2\n").arg(chave, TextoDoValor(c, campo)));
+    // What the file holds now, read back: the writer's normalising (quotes,
+    // separators) included.
+    Configuracao gravada = LeConfiguracao(arquivo);
+    Escreve(stdout, QStringLiteral("Gravado: %1=%2\n").arg(chave, TextoDoValor(gravada, campo)));
+    // Stored, but what the settings as a whole still say of this key is told now
+    // (a gbak path that names no program on this machine).
+    NormalizaConfiguracao(gravada);
+    for (const FalhaValidacao& f : FalhasDaConfiguracao(gravada))
+        if (QLatin1StringView(f.chave) == QLatin1StringView(nome))
+            EscreveNoErroPadrao(QStringLiteral("Atenção: %1 (%2)\n").arg(f.mensagem, chave));
     return 0;
+}
+
+// Every problem of the saved settings, as the window's save would find them, one
+// per line on standard output.
+int Verifica(const QString& arquivo)
+{
+    if (!QFileInfo::exists(arquivo)) {
+        EscreveNoErroPadrao(QStringLiteral("Zozedad: %1 não existe; salve as configurações primeiro.\n").arg(arquivo));
+        return 1;
+    }
+    if (!Legivel(arquivo))
+        return 1;
+    Configuracao c = LeConfiguracao(arquivo);
+    NormalizaConfiguracao(c);
+    const QList<FalhaValidacao> falhas = FalhasDaConfiguracao(c);
+    for (const FalhaValidacao& f : falhas)
+        Escreve(stdout, f.mensagem + QStringLiteral(" (") + QLatin1String(f.chave) + QStringLiteral(")\n"));
+    if (falhas.isEmpty())
+        Escreve(stdout, QStringLiteral("Nenhum problema nas configurações.\n"));
+    return falhas.isEmpty() ? 0 : 1;
 }
 
 // One of the window's tests against the saved settings, its answer on standard
@@ -268,6 +350,14 @@ std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const QString arquivo = ArquivoConfiguracao();
+    // Help wins over whatever else was typed (someone unsure of the rest asks
+    // for it), and reads no settings. After "--" every argument is a name.
+    const qsizetype fim = args.indexOf(QStringLiteral("--"), 1);
+    const QStringList antesDoFim = args.mid(1, fim < 0 ? -1 : fim - 1);
+    if (antesDoFim.contains(QStringLiteral("--help")) || antesDoFim.contains(QStringLiteral("-h"))) {
+        Escreve(stdout, Uso());
+        return 0;
+    }
     // Asked alone, as of any program; it reads no settings.
     if (args.size() == 2 && (args[1] == QLatin1String("--version") || args[1] == QLatin1String("-v"))) {
         Escreve(stdout, QStringLiteral("Zozedad ") + VersaoDoPrograma() + QLatin1Char('\n'));
@@ -279,6 +369,7 @@ std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
 
     const QCommandLineOption definir(QStringLiteral("definir"), {}, QStringLiteral("CHAVE"));
     const QCommandLineOption mostrar(QStringLiteral("mostrar"));
+    const QCommandLineOption verificar(QStringLiteral("verificar"));
     const QCommandLineOption testar(QStringLiteral("testar"), {}, QStringLiteral("teste"));
     const QCommandLineOption listar(QStringLiteral("listar"));
     const QCommandLineOption restaurar(QStringLiteral("restaurar"));
@@ -288,13 +379,14 @@ std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
     // Which destination --restaurar --servidor and --listar look in.
     const QCommandLineOption destino(QStringLiteral("destino"), {}, QStringLiteral("NOME"));
     const QCommandLineOption sim(QStringLiteral("sim"));
-    const QStringList conhecidas{QStringLiteral("--definir"), QStringLiteral("--mostrar"), QStringLiteral("--testar"),
+    const QStringList conhecidas{QStringLiteral("--definir"), QStringLiteral("--mostrar"), QStringLiteral("--verificar"),
+                                 QStringLiteral("--testar"),
                                  QStringLiteral("--listar"),  QStringLiteral("--restaurar"), QStringLiteral("--servidor"),
                                  QStringLiteral("--banco"),   QStringLiteral("--sim"),       QStringLiteral("--destino")};
     QCommandLineParser leitor;
     // "-definir" is seven unknown one-letter options, not a long one.
     leitor.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    leitor.addOptions({definir, mostrar, testar, listar, restaurar, servidor, banco, sim, destino});
+    leitor.addOptions({definir, mostrar, verificar, testar, listar, restaurar, servidor, banco, sim, destino});
 
     if (!leitor.parse(args)) {
         // Either an option we do not have, or a verb that wants a value and is the
@@ -364,6 +456,8 @@ std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
         return UsoErrado(QStringLiteral("Argumentos errados para %1.").arg(verbo));
     if (verbo == QLatin1String("--mostrar"))
         return Mostra(arquivo);
+    if (verbo == QLatin1String("--verificar"))
+        return Verifica(arquivo);
     if (verbo == QLatin1String("--listar"))
         return ListaPelaLinhaDeComando(arquivo, pastaPrograma);
     if (verbo == QLatin1String("--destino"))

@@ -2,29 +2,42 @@
 // Zozedad without a desktop: the settings read and changed from a shell, over
 // the same CONFIG.ini, checks and writer as the window.
 //
-//   Zozedad --definir CHAVE   reads the value from standard input (one line; a
-//                             password is not echoed on a terminal), checks the
-//                             settings with it as the window's save does (but a
-//                             Detalhes field the file already had wrong, or a
-//                             password an editor changed in it, is left to its
-//                             own --definir: ValidaMudanca; such a password's
-//                             lines stay as they are), stores them; a refused
-//                             value leaves the file untouched.
+//   Zozedad --definir CHAVE   reads the value from standard input (a password
+//                             is not echoed on a terminal) and stores it when the
+//                             rules of that key alone accept it (ValidaChave: a
+//                             number, a port, a word of its list, a bucket name),
+//                             so the keys go in in any order; what it still lacks
+//                             from other keys (an account without its password)
+//                             is left to --verificar and the run, and said on
+//                             standard error when it is about this key. A value
+//                             is one line: from a pipe or a file the whole input
+//                             is the value, its one final line end (LF, CR LF or
+//                             CR) dropped, and a CR, LF or NUL left inside it is
+//                             refused, never cut. A refused value leaves the file
+//                             untouched; a stored one is printed as the file now
+//                             holds it. A password an editor changed in the
+//                             file keeps its lines as they are until its own
+//                             --definir.
 //   Zozedad --mostrar         prints every setting as CHAVE=valor, passwords as
 //                             "****" (an empty one as empty), one an editor
 //                             changed in the file as "(alterada fora do Zozedad:
 //                             digite-a de novo)".
+//   Zozedad --verificar       every problem the window's save would find in the
+//                             saved settings (FalhasDaConfiguracao), one per line
+//                             with its key.
 //   Zozedad --testar banco    runs one of the window's tests against the saved
 //                             settings and prints its answer, after a line on
 //                             standard error naming the passwords an editor
 //                             changed, if any.
+//   Zozedad -h, --help        the usage on standard output, whatever else is given.
 //
 // The verbs also take their value after "=" (--definir=CHAVE). Any argument
 // at all, Qt's own -platform and -style included, is read here, so a wrong one
 // is bad usage rather than a window opening.
 //
-// Exit codes: 0 done (the test passed); 1 value refused, file not written or
-// test failed; 2 bad usage (unknown option, key or test).
+// Exit codes: 0 done (the test passed, no problem found); 1 value refused, file
+// not written, test failed or a problem found; 2 bad usage (unknown option, key
+// or test).
 #include <optional>
 
 // Runs the verb the arguments name on a QCoreApplication of its own, before any

@@ -13,8 +13,8 @@
 #include "janelas/PainelExecucao.h"
 #include "janelas/TFilenameEdit.h"
 #include "janelas/TeclaEnter.h"
-#include "plataforma/DataHora.h"
 #include "nucleo/Erro.h"
+#include "nucleo/Versao.h"
 #include "plataforma/Plataforma.h"
 #include "plataforma/TextoLocal.h"
 
@@ -23,7 +23,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -460,10 +459,8 @@ void TFm_Principal::CarregaConfiguracao()
     PreparaCampos(this);
     abas->setCurrentIndex(0);
 
-    const QFileInfo programa(QCoreApplication::applicationFilePath());
-    if (programa.isFile())
-        setWindowTitle(windowTitle() + QStringLiteral(" - v.")
-                       + programa.lastModified().toLocalTime().toString(FormatoDataCurta()));
+    // The version --version tells, as the runner's window does.
+    setWindowTitle(windowTitle() + QStringLiteral(" - v.") + VersaoDoPrograma());
 
     lidos_ = LeConfiguracao(arquivoConfig_);
     MostraValores(lidos_);

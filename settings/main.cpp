@@ -42,7 +42,11 @@ int main(int argc, char** argv)
             if (fim.valor->texto.isEmpty())
                 return;
             EscreveLinhaNoErroPadrao(QStringLiteral("Zozedad: ") + fim.valor->texto);
-            Confirma(fim.valor->texto, QStringLiteral("&Ok"), QString());
+            // Put right is news; what could not be is an alert that says what to do.
+            if (fim.valor->desfecho == DesfechoRecuperacao::Recuperada)
+                Informa(fim.valor->texto, QStringLiteral("&Ok"));
+            else
+                Confirma(fim.valor->texto, QStringLiteral("&Ok"), QString());
         });
     return app.exec();
 }

@@ -31,16 +31,18 @@ QString VerificaConfiguracao(const Configuracao& cfg)
     // with bytes nobody typed: copies nobody could open, proven good.
     if (!cfg.SenhasAlteradas.isEmpty())
         return TextoSenhasAlteradas(cfg.SenhasAlteradas);
+    // Each sentence names the key to set (Zozedad --definir CHAVE).
     if (cfg.GBAK.isEmpty() || !QFileInfo(cfg.GBAK).isFile())
-        return QStringLiteral("Ferramenta para backup não localizada.");
+        return QStringLiteral("Ferramenta para backup não localizada (GBAK).");
     if (cfg.Destino.isEmpty())
-        return QStringLiteral("Necessário informar pasta de destino.");
+        return QStringLiteral("Necessário informar pasta de destino (Destino).");
     if (!QFileInfo(cfg.Destino).isDir())
-        return QStringLiteral("Pasta destino não acessível.");
+        return QStringLiteral("Pasta destino não acessível (Destino).");
     if (cfg.Rede.isEmpty() != cfg.Log.isEmpty())
-        return QStringLiteral("Informações incompletas para backup em rede.");
+        return QStringLiteral("Informações incompletas para backup em rede (%1).")
+            .arg(QLatin1String(cfg.Rede.isEmpty() ? "Rede" : "Log"));
     if (!cfg.Rede.isEmpty() && !QFileInfo(cfg.Rede).isDir())
-        return QStringLiteral("Pasta da rede não está acessível.");
+        return QStringLiteral("Pasta da rede não está acessível (Rede).");
     return {};
 }
 

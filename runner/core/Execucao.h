@@ -16,7 +16,8 @@ Configuracao ConfiguracaoDaExecucao(const QString& arquivo, const QString& pasta
 
 // The checks made before a backup, in order (first: no password an editor
 // changed in the file, Configuracao::SenhasAlteradas); the first that fails
-// gives its message, empty when all pass.
+// gives its message, which names the key to set ("... (Destino)."), empty when
+// all pass.
 QString VerificaConfiguracao(const Configuracao& cfg);
 
 // Writes the text, control characters escaped, as one line to standard error and

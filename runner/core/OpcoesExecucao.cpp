@@ -27,6 +27,15 @@ OpcoesExecucao LeOpcoesExecucao(const QStringList& argumentos)
     leitor.addOptions({semJanela, json, ajuda, versao});
 
     OpcoesExecucao o;
+    // Help wins over whatever else was typed, wrong options included: someone
+    // unsure of them asks for it. After "--" every argument is an argument.
+    const qsizetype fim = argumentos.indexOf(QStringLiteral("--"), 1);
+    for (const QString& a : argumentos.mid(1, fim < 0 ? -1 : fim - 1))
+        if (a == QLatin1String("-h") || a == QLatin1String("--help") || a == QLatin1String("-help")) {
+            o.acao = OpcoesExecucao::Acao::Ajuda;
+            o.texto = Uso;
+            return o;
+        }
     const auto erro = [&o](const QString& motivo) {
         o.acao = OpcoesExecucao::Acao::Erro;
         o.texto = QStringLiteral("Vaultrun: ") + motivo + QStringLiteral("\n") + Uso;
@@ -39,11 +48,6 @@ OpcoesExecucao LeOpcoesExecucao(const QStringList& argumentos)
     }
     if (!leitor.positionalArguments().isEmpty())
         return erro(QStringLiteral("argumento inesperado: ") + leitor.positionalArguments().first());
-    if (leitor.isSet(ajuda)) {
-        o.acao = OpcoesExecucao::Acao::Ajuda;
-        o.texto = Uso;
-        return o;
-    }
     if (leitor.isSet(versao)) {
         o.acao = OpcoesExecucao::Acao::Versao;
         o.texto = QStringLiteral("Vaultrun ") + VersaoDoPrograma() + QLatin1Char('\n');

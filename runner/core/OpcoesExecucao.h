@@ -3,7 +3,7 @@
 //   --sem-janela  the run shows no window and waits for no one (stage lines and
 //                 the outcome go to standard error), even where a display is
 //   --json        the outcome also as one line of JSON on standard output
-//   -h, --help    the usage;  -v, --version  the program's version
+//   -h, --help    the usage, whatever else is given;  -v, --version  the version
 // Anything else is refused with a clear error and exit code 2, before any run.
 #include <QString>
 #include <QStringList>

@@ -8,6 +8,8 @@
 #include <QHostInfo>
 #include <QUrl>
 
+#include <utility>
+
 
 namespace {
 
@@ -47,26 +49,25 @@ bool HostDesteComputador(const QString& host)
             || nome.compare(maquina.section(QLatin1Char('.'), 0, 0), Qt::CaseInsensitive) == 0);
 }
 
-// Every failure of the database, the gbak program and the archives kept, in the
-// window's order; each field is judged on its own. gbak is looked for only when
-// the server is this machine: the path then names the program here, and a run
-// would find nothing to start.
-QList<FalhaValidacao> FalhasDeDetalhes(const Configuracao& c)
+// The Detalhes tab's rules, in the window's order; each field is judged on its
+// own. gbak is looked for only when the server is this machine: the path then
+// names the program here, and a run would find nothing to start.
+void ValidaDetalhes(const Configuracao& c, ColetaFalhas& falhas)
 {
     using A = AbaConfiguracao;
-    QList<FalhaValidacao> falhas;
     if (HostDesteComputador(c.Host)) {
         if (c.GBAK.isEmpty())
-            falhas.append({A::Detalhes, "GBAK", QStringLiteral("Detalhes: o utilitário gbak não está informado.")});
+            falhas.DeVariasChaves({A::Detalhes, "GBAK", QStringLiteral("Detalhes: o utilitário gbak não está informado.")});
         else if (!Executavel(c.GBAK))
-            falhas.append({A::Detalhes, "GBAK",
-                           QStringLiteral("Detalhes: o utilitário gbak não foi encontrado ou não é executável: %1").arg(c.GBAK)});
+            falhas.DeVariasChaves({A::Detalhes, "GBAK",
+                                   QStringLiteral("Detalhes: o utilitário gbak não foi encontrado ou não é executável: %1")
+                                       .arg(c.GBAK)});
     }
     if (c.Origem.trimmed().isEmpty())
-        falhas.append({A::Detalhes, "Origem", QStringLiteral("Detalhes: o banco de dados não está informado.")});
+        falhas.DaChave({A::Detalhes, "Origem", QStringLiteral("Detalhes: o banco de dados não está informado.")});
     // 0 keeps every archive; fewer is no number of archives.
     if (c.Copias < 0)
-        falhas.append({A::Detalhes, "Copias", QStringLiteral("Detalhes: cópias a manter não pode ser negativo.")});
+        falhas.DaChave({A::Detalhes, "Copias", QStringLiteral("Detalhes: cópias a manter não pode ser negativo.")});
     // The calendar's counts: 0 leaves the rule out.
     const struct {
         int valor;
@@ -79,17 +80,16 @@ QList<FalhaValidacao> FalhasDeDetalhes(const Configuracao& c)
     };
     for (const auto& regra : calendario)
         if (regra.valor < 0)
-            falhas.append({A::Detalhes, regra.chave,
-                           QStringLiteral("Detalhes: manter %1 não pode ser negativo.").arg(QString::fromUtf8(regra.rotulo))});
+            falhas.DaChave({A::Detalhes, regra.chave,
+                            QStringLiteral("Detalhes: manter %1 não pode ser negativo.").arg(QString::fromUtf8(regra.rotulo))});
     // The copies of the database taken before a restore: 0 keeps them all, as above.
     if (c.CopiasAntesRestauracao < 0)
-        falhas.append({A::Detalhes, "CopiasAntesRestauracao",
-                       QStringLiteral("Detalhes: cópias da base antes de restaurar não pode ser negativo.")});
+        falhas.DaChave({A::Detalhes, "CopiasAntesRestauracao",
+                        QStringLiteral("Detalhes: cópias da base antes de restaurar não pode ser negativo.")});
     if (c.ProvaRemota < 0)
-        falhas.append({A::Detalhes, "ProvaRemota",
-                       QStringLiteral("Detalhes: os dias entre as provas das cópias externas (ProvaRemota) não podem ser "
-                                      "negativos; 0: nunca provar.")});
-    return falhas;
+        falhas.DaChave({A::Detalhes, "ProvaRemota",
+                        QStringLiteral("Detalhes: os dias entre as provas das cópias externas (ProvaRemota) não podem ser "
+                                       "negativos; 0: nunca provar.")});
 }
 
 // The tab of a setting's field: the destination's that declares it, else
@@ -105,17 +105,36 @@ AbaConfiguracao AbaDaChave(QLatin1StringView chave)
 
 // The passwords an editor changed in the file, all named in one sentence; the
 // user is sent to the first.
-std::optional<FalhaValidacao> FalhaSenhasAlteradas(const Configuracao& c, const QStringList& pendentes)
+std::optional<FalhaValidacao> FalhaSenhasAlteradas(const Configuracao& c)
 {
-    QStringList chaves;
-    for (const QString& chave : c.SenhasAlteradas)
-        if (!pendentes.contains(chave))
-            chaves << chave;
+    const QStringList& chaves = c.SenhasAlteradas;
     if (chaves.isEmpty())
         return std::nullopt;
     const QByteArray primeira = chaves.first().toLatin1();
     return FalhaValidacao{AbaDaChave(QLatin1StringView(primeira)), NomeDaChave(QLatin1StringView(primeira)),
                           TextoSenhasAlteradas(chaves)};
+}
+
+// Every rule, in the window's order.
+ColetaFalhas Coleta(const Configuracao& c)
+{
+    ColetaFalhas falhas;
+    // Of several keys: --definir of another key stores, and the save leaves the
+    // changed password's lines as they are (GravaConfiguracao) until it is typed
+    // again.
+    if (auto senhas = FalhaSenhasAlteradas(c))
+        falhas.DeVariasChaves(std::move(*senhas));
+    ValidaDetalhes(c, falhas);
+    // Each destination's port first, then the rest of each one's settings.
+    for (const DeclaracaoDestino& destino : DeclaracoesDosDestinos())
+        destino.validaPorta(c, falhas);
+    for (const DeclaracaoDestino& destino : DeclaracoesDosDestinos())
+        destino.valida(c, falhas);
+    if (!c.AvisoURL.isEmpty() && !UrlDeMonitoramento(c.AvisoURL))
+        falhas.DaChave({AbaConfiguracao::Avisos, "AvisoURL",
+                        QStringLiteral("Avisos: a URL de monitoramento deve começar com http:// ou https:// e nomear um "
+                                       "servidor.")});
+    return falhas;
 }
 
 }  // namespace
@@ -139,38 +158,44 @@ std::optional<FalhaValidacao> ValidaConfirmacao(AbaConfiguracao aba, const char*
                               .arg(campo, QString::fromUtf8(LegendaConfirmacao).chopped(1))};
 }
 
-std::optional<FalhaValidacao> ValidaMudanca(const Configuracao& antes, const Configuracao& depois, QLatin1StringView chave)
+void ColetaFalhas::DaChave(FalhaValidacao falha)
 {
-    QStringList pendentes;
-    for (const FalhaValidacao& f : FalhasDeDetalhes(antes))
-        if (chave != QLatin1StringView(f.chave))
-            pendentes << QLatin1String(f.chave);
-    // A password the file already had changed waits for its own --definir; the
-    // save leaves its lines alone (GravaConfiguracao).
-    for (const QString& senha : antes.SenhasAlteradas)
-        if (chave != senha)
-            pendentes << senha;
-    return ValidaConfiguracao(depois, pendentes);
+    todas_.append(std::move(falha));
+    daChave_.append(true);
 }
 
-std::optional<FalhaValidacao> ValidaConfiguracao(const Configuracao& c, const QStringList& pendentes)
+void ColetaFalhas::DeVariasChaves(FalhaValidacao falha)
 {
-    using A = AbaConfiguracao;
-    if (auto falha = FalhaSenhasAlteradas(c, pendentes))
-        return falha;
-    for (const FalhaValidacao& f : FalhasDeDetalhes(c))
-        if (!pendentes.contains(QLatin1String(f.chave)))
-            return f;
-    // Each destination's port first, then the rest of each one's settings.
-    for (const DeclaracaoDestino& destino : DeclaracoesDosDestinos())
-        if (auto falha = destino.validaPorta(c))
-            return falha;
-    for (const DeclaracaoDestino& destino : DeclaracoesDosDestinos())
-        if (auto falha = destino.valida(c))
-            return falha;
-    if (!c.AvisoURL.isEmpty() && !UrlDeMonitoramento(c.AvisoURL))
-        return FalhaValidacao{A::Avisos, "AvisoURL",
-                              QStringLiteral("Avisos: a URL de monitoramento deve começar com http:// ou https:// e "
-                                             "nomear um servidor.")};
-    return std::nullopt;
+    todas_.append(std::move(falha));
+    daChave_.append(false);
+}
+
+QList<FalhaValidacao> ColetaFalhas::DasRegrasDe(QLatin1StringView chave) const
+{
+    QList<FalhaValidacao> daChave;
+    for (qsizetype i = 0; i < todas_.size(); ++i)
+        if (daChave_[i] && chave == QLatin1StringView(todas_[i].chave))
+            daChave.append(todas_[i]);
+    return daChave;
+}
+
+QList<FalhaValidacao> FalhasDaConfiguracao(const Configuracao& c)
+{
+    return Coleta(c).Todas();
+}
+
+std::optional<FalhaValidacao> ValidaConfiguracao(const Configuracao& c)
+{
+    const QList<FalhaValidacao> falhas = FalhasDaConfiguracao(c);
+    if (falhas.isEmpty())
+        return std::nullopt;
+    return falhas.front();
+}
+
+std::optional<FalhaValidacao> ValidaChave(const Configuracao& c, QLatin1StringView chave)
+{
+    const QList<FalhaValidacao> falhas = Coleta(c).DasRegrasDe(chave);
+    if (falhas.isEmpty())
+        return std::nullopt;
+    return falhas.front();
 }

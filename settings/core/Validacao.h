@@ -1,10 +1,12 @@
 #pragma once
 // The settings window's checks, without any window: the first one that fails
 // says which tab and field to show and what to tell the user. Zozedad's
-// command line (--definir) runs the same checks.
+// command line lists them all (--verificar) and refuses a value by the rules of
+// its key alone (--definir).
 #include "configuracao/Configuracao.h"
 
 #include <QLatin1StringView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -38,32 +40,50 @@ std::optional<FalhaValidacao> ValidaConfirmacao(AbaConfiguracao aba, const char*
 // The caption of the alert's one option.
 inline constexpr const char* OpcaoVerificar = "&Verificar configuração.";
 
-// Runs the checks in their order: first the passwords an editor changed in the
-// file (Configuracao::SenhasAlteradas), all named in one sentence, the failure
-// sending the user to the first of them; then the Detalhes tab's (the gbak program,
-// looked for only when Host names this machine, must be an executable file; the
-// database must be named, blanks alone name none; the archives kept are 0, all
-// of them, or more, each count of the calendar 0 or more, and so are the copies
-// kept before a restore and the days between proofs of the off-site copies,
-// ProvaRemota, 0 meaning never), then e-mail port, FTP port, S3 port, e-mail
-// completeness, FTP protocol, FTP completeness, FTP key file, FTP copies, S3
-// bucket name, folder and lock days (LimitesS3, the run's own rule), S3
-// completeness and endpoint, monitoring URL. E-mail settings are checked only
-// when a recipient is given, FTP settings only when a server is, S3 settings
-// only when a bucket is (its folder and lock days always). A port must be a number 1 to 65535 in the file's integer rule
-// (LePorta), written out: a blank port is refused. Otherwise empty means no
-// character at all: blanks count. An incomplete account names its first missing
-// field in the window's order; the account's user and password are needed only
-// when the server asks for authentication (EmailAute), and an SFTP login may use
-// its key file (FTPChave) instead of the password. The Detalhes checks and the
-// changed passwords of the keys in `pendentes` are left out (ValidaMudanca).
-std::optional<FalhaValidacao> ValidaConfiguracao(const Configuracao& c, const QStringList& pendentes = {});
+// What the checks find, in the window's order. Each rule says, as it fails,
+// which kind it is: a rule of one key (what its value alone gets wrong, whatever
+// the other keys hold: a port that names none, a bucket name S3 refuses, a
+// negative count, an unknown protocol) or one over several keys (an account in
+// use that lacks a field; gbak looked for because Host names this machine). The
+// window and Zozedad --verificar show both kinds; Zozedad --definir refuses a
+// value only by its own key's rules, so a file is filled in any order.
+class ColetaFalhas {
+public:
+    void DaChave(FalhaValidacao falha);
+    void DeVariasChaves(FalhaValidacao falha);
 
-// The checks of a change of the one key `chave` from `antes` to `depois`
-// (Zozedad --definir): ValidaConfiguracao of `depois`, leaving out the Detalhes
-// fields other than `chave` that `antes` already got wrong, and the passwords
-// other than `chave` that `antes` read as changed by an editor (the save leaves
-// those as they are). A new file can then be filled one key at a time (GBAK, then
-// Origem, in either order); what the key itself gets wrong, and anything it
-// breaks elsewhere, is still refused.
-std::optional<FalhaValidacao> ValidaMudanca(const Configuracao& antes, const Configuracao& depois, QLatin1StringView chave);
+    const QList<FalhaValidacao>& Todas() const { return todas_; }
+    // The failures of the rules of `chave` alone.
+    QList<FalhaValidacao> DasRegrasDe(QLatin1StringView chave) const;
+
+private:
+    QList<FalhaValidacao> todas_;
+    QList<bool> daChave_;  // one entry per failure: of a rule of one key
+};
+
+// Every failure, in the order the checks run: the Detalhes tab's first (the gbak
+// program, looked for only when Host names this machine, must be an executable
+// file; the database must be named, blanks alone name none; the archives kept are
+// 0, all of them, or more, each count of the calendar 0 or more, and so are the
+// copies kept before a restore and the days between proofs of the off-site
+// copies, ProvaRemota, 0 meaning never), then each destination's port (e-mail, FTP,
+// S3), then the rest of each destination's settings in the order of the tabs
+// (e-mail: missing fields, recipients, encryption; FTP: protocol, missing fields,
+// key file, copies; S3: bucket name, folder and lock days (LimitesS3, the run's
+// own rule), missing fields, endpoint), then the monitoring URL.
+// A port box, when it holds anything, must name a port 1 to 65535 in the file's
+// integer rule (LePorta); a destination in use needs it written out: a blank
+// port is refused. A destination is in use when its recipient, server or bucket
+// is given; only then are its missing fields named, each on its own, in the
+// window's order: what the account cannot work without (FaltasDaConta* of the
+// destination, the run's own rule), and the e-mail's subject and the FTP folder,
+// which the window asks for too. Otherwise empty means no character at all:
+// blanks count.
+QList<FalhaValidacao> FalhasDaConfiguracao(const Configuracao& c);
+
+// The first of them: what the window's save shows, sending the user to its field.
+std::optional<FalhaValidacao> ValidaConfiguracao(const Configuracao& c);
+
+// The first failure of the rules of `chave` alone (Zozedad --definir): what its
+// value in `c` gets wrong, whatever the other keys hold.
+std::optional<FalhaValidacao> ValidaChave(const Configuracao& c, QLatin1StringView chave);

@@ -3,6 +3,7 @@
 #include "destinos/DeclaracoesDestinos.h"
 
 #include "destinos/CamposVazios.h"
+#include "destinos/DestinoEmail.h"
 #include "transferencias/EnderecosEmail.h"
 #include "transferencias/EnvioEmail.h"
 #include "verificacoes/TestaEmail.h"
@@ -37,42 +38,37 @@ const CampoJanela Campos[] = {
 
 std::span<const CampoJanela> CamposJanelaEmail() { return Campos; }
 
-// The e-mail settings are checked only when a recipient is given, except the
-// encryption, which the runner refuses even when e-mail is unused.
+// The account is asked for only when a recipient is given; the port, the
+// recipients and the encryption are judged whenever they are set, as the runner
+// reads them.
 
-std::optional<FalhaValidacao> ValidaPortaEmail(const Configuracao& c)
+void ValidaPortaEmail(const Configuracao& c, ColetaFalhas& falhas)
 {
-    return PortaDoDestino(!c.EmailDest.isEmpty(), c.EmailPort, "Email", AbaConfiguracao::Email, "EmailPort");
+    ConferePorta(falhas, !c.EmailDest.isEmpty(), c.EmailPort, "Email", AbaConfiguracao::Email, "EmailPort");
 }
 
-std::optional<FalhaValidacao> ValidaEmail(const Configuracao& c)
+void ValidaEmail(const Configuracao& c, ColetaFalhas& falhas)
 {
     using A = AbaConfiguracao;
-    if (!c.EmailDest.isEmpty()) {
-        const bool aute = c.EmailAute;
-        if (const char* falta = PrimeiraVazia({{"EmailSMTP", c.EmailSMTP.isEmpty()},
-                                               {"EmailUser", aute && c.EmailUser.isEmpty()},
-                                               {"EmailPass", aute && c.EmailPass.isEmpty()},
-                                               {"EmailPort", c.EmailPort.isEmpty()},
-                                               {"EmailFrom", c.EmailFrom.isEmpty()},
-                                               {"EmailAssu", c.EmailAssu.isEmpty()}}))
-            return FalhaValidacao{A::Email, falta, QStringLiteral("Email: configurações incompletas.")};
-        // Read as the transport reads it: an entry it would refuse is named now.
+    // What the transport needs, and a subject, which the window asks for too.
+    QStringList faltam = FaltasDaContaEmail(c);
+    if (!c.EmailDest.isEmpty() && c.EmailAssu.isEmpty())
+        faltam << QStringLiteral("EmailAssu");
+    NomeiaFaltas(falhas, Campos, faltam, "Email");
+    // Read as the transport reads it: an entry it would refuse is named now.
+    if (!c.EmailDest.isEmpty())
         if (const ListaEnderecos dest = LeEnderecos(c.EmailDest); !dest.Valida())
-            return FalhaValidacao{A::Email, "EmailDest",
-                                  dest.invalido.isEmpty()
-                                      ? QStringLiteral("Email: nenhum endereço de destinatário informado.")
-                                      : QStringLiteral("Email: \"%1\" não é um endereço de email (separe os "
-                                                       "destinatários com vírgula ou ponto e vírgula).")
-                                            .arg(dest.invalido)};
-    }
+            falhas.DaChave({A::Email, "EmailDest",
+                            dest.invalido.isEmpty()
+                                ? QStringLiteral("Email: nenhum endereço de destinatário informado.")
+                                : QStringLiteral("Email: \"%1\" não é um endereço de email (separe os destinatários com "
+                                                 "vírgula ou ponto e vírgula).")
+                                      .arg(dest.invalido)});
     // Like the FTP protocol: an unknown value is refused even when e-mail is unused.
     if (!LeModoTlsEmail(c.EmailTLS))
-        return FalhaValidacao{A::Email, "EmailTLS",
-                              QStringLiteral("Email: criptografia \"%1\" desconhecida (use Automatico, Exigir ou "
-                                             "Nenhum).")
-                                  .arg(c.EmailTLS)};
-    return std::nullopt;
+        falhas.DaChave({A::Email, "EmailTLS",
+                        QStringLiteral("Email: criptografia \"%1\" desconhecida (use Automatico, Exigir ou Nenhum).")
+                            .arg(c.EmailTLS)});
 }
 
 const Verificacao& TesteEmail()

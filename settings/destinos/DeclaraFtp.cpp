@@ -3,6 +3,7 @@
 #include "destinos/DeclaracoesDestinos.h"
 
 #include "destinos/CamposVazios.h"
+#include "destinos/DestinoFtp.h"
 #include "transferencias/EnvioFtp.h"
 #include "verificacoes/TestaConexao.h"
 
@@ -48,43 +49,37 @@ const CampoJanela Campos[] = {
 
 std::span<const CampoJanela> CamposJanelaFtp() { return Campos; }
 
-// The FTP account is checked only when a server is given; the protocol, the key
-// file and the copies kept whenever they are set, as the runner reads them.
+// The FTP account is asked for only when a server is given; the port, the
+// protocol, the key file and the copies kept whenever they are set, as the
+// runner reads them.
 
-std::optional<FalhaValidacao> ValidaPortaFtp(const Configuracao& c)
+void ValidaPortaFtp(const Configuracao& c, ColetaFalhas& falhas)
 {
-    return PortaDoDestino(!c.FTPHost.isEmpty(), c.FTPPort, "FTP", AbaConfiguracao::FTP, "FTPPort");
+    ConferePorta(falhas, !c.FTPHost.isEmpty(), c.FTPPort, "FTP", AbaConfiguracao::FTP, "FTPPort");
 }
 
-std::optional<FalhaValidacao> ValidaFtp(const Configuracao& c)
+void ValidaFtp(const Configuracao& c, ColetaFalhas& falhas)
 {
     using A = AbaConfiguracao;
     // The runner refuses a protocol it does not know even when FTP is unused
     // today: the file must not hold one.
-    const std::optional<ProtocoloFtp> protocolo = LeProtocoloFtp(c.FTPProt);
-    if (!protocolo)
-        return FalhaValidacao{A::FTP, "FTPProt",
-                              QStringLiteral("FTP: protocolo \"%1\" desconhecido (use FTP, FTPS ou SFTP).").arg(c.FTPProt)};
-    if (!c.FTPHost.isEmpty()) {
-        // SFTP logs in with its key file when one is given; the password then
-        // only opens the key.
-        const bool semSenha = c.FTPPass.isEmpty() && !(*protocolo == ProtocoloFtp::Sftp && !c.FTPChave.isEmpty());
-        if (const char* falta = PrimeiraVazia({{"FTPUser", c.FTPUser.isEmpty()},
-                                               {"FTPPass", semSenha},
-                                               {"FTPPort", c.FTPPort.isEmpty()},
-                                               {"FTPDir", c.FTPDir.isEmpty()}}))
-            return FalhaValidacao{A::FTP, falta, QStringLiteral("FTP: configurações incompletas.")};
-    }
+    if (!LeProtocoloFtp(c.FTPProt))
+        falhas.DaChave({A::FTP, "FTPProt",
+                        QStringLiteral("FTP: protocolo \"%1\" desconhecido (use FTP, FTPS ou SFTP).").arg(c.FTPProt)});
+    // What the login needs, and the folder, which the window asks for too.
+    QStringList faltam = FaltasDaContaFtp(c);
+    if (!c.FTPHost.isEmpty() && c.FTPDir.isEmpty())
+        faltam << QStringLiteral("FTPDir");
+    NomeiaFaltas(falhas, Campos, faltam, "FTP");
     if (!c.FTPChave.isEmpty()) {
         const QFileInfo chave(c.FTPChave);
         if (!chave.isFile() || !chave.isReadable())
-            return FalhaValidacao{A::FTP, "FTPChave",
-                                  QStringLiteral("FTP: arquivo da chave privada não encontrado ou sem permissão de leitura: %1")
-                                      .arg(c.FTPChave)};
+            falhas.DaChave({A::FTP, "FTPChave",
+                            QStringLiteral("FTP: arquivo da chave privada não encontrado ou sem permissão de leitura: %1")
+                                .arg(c.FTPChave)});
     }
     if (c.FTPCopias < 0)
-        return FalhaValidacao{A::FTP, "FTPCopias", QStringLiteral("FTP: cópias a manter no servidor não pode ser negativo.")};
-    return std::nullopt;
+        falhas.DaChave({A::FTP, "FTPCopias", QStringLiteral("FTP: cópias a manter no servidor não pode ser negativo.")});
 }
 
 const Verificacao& TesteFtp()

@@ -41,30 +41,33 @@ std::span<const CampoJanela> CamposJanelaS3() { return Campos; }
 
 bool EmUso(const Configuracao& c) { return !c.S3Bucket.trimmed().isEmpty(); }
 
-std::optional<FalhaValidacao> ValidaPortaS3(const Configuracao& c)
+// The endpoint, the bucket's name, the folder and the lock are judged whenever
+// they are set, as the run reads them (LimitesS3); the account is asked for only
+// when a bucket is given.
+
+void ValidaPortaS3(const Configuracao& c, ColetaFalhas& falhas)
 {
-    if (!EmUso(c))
-        return std::nullopt;
     if (const LeituraPorta p = PortaDoS3(c); !p.Aceita())
-        return FalhaValidacao{A::Nuvem, "S3URL", p.problema};
-    return std::nullopt;
+        falhas.DaChave({A::Nuvem, "S3URL", p.problema});
 }
 
-std::optional<FalhaValidacao> ValidaS3(const Configuracao& c)
+void ValidaS3(const Configuracao& c, ColetaFalhas& falhas)
 {
     // What a value itself gets wrong first: a bucket name typed with its folder
     // is told so before the account is found incomplete.
-    if (const std::optional<RecusaS3> recusa = RecusaDosLimitesS3(PedidoS3De(c, {})))
-        return FalhaValidacao{A::Nuvem, recusa->chave, QStringLiteral("S3: %1.").arg(recusa->motivo)};
-    if (EmUso(c)) {
-        if (const char* falta = PrimeiraVazia({{"S3URL", c.S3URL.trimmed().isEmpty()},
-                                               {"S3Chave", c.S3Chave.trimmed().isEmpty()},
-                                               {"S3Segredo", c.S3Segredo.isEmpty()}}))
-            return FalhaValidacao{A::Nuvem, falta, QStringLiteral("S3: configurações incompletas.")};
-        if (const QString problema = ProblemaDoEnderecoS3(PedidoS3De(c, {})); !problema.isEmpty())
-            return FalhaValidacao{A::Nuvem, "S3URL", QStringLiteral("S3: %1.").arg(problema)};
-    }
-    return std::nullopt;
+    const PedidoS3 pedido = PedidoS3De(c, {});
+    if (const QString bucket = pedido.bucket; !bucket.isEmpty())
+        if (const QString problema = ProblemaDoBucketS3(bucket); !problema.isEmpty())
+            falhas.DaChave({A::Nuvem, "S3Bucket", QStringLiteral("S3: %1.").arg(problema)});
+    if (const QString problema = ProblemaDoPrefixoS3(pedido.prefixo); !problema.isEmpty())
+        falhas.DaChave({A::Nuvem, "S3Prefixo", QStringLiteral("S3: %1.").arg(problema)});
+    if (const QString problema = ProblemaDoBloqueioS3(pedido.bloqueioDias); !problema.isEmpty())
+        falhas.DaChave({A::Nuvem, "S3Bloqueio", QStringLiteral("S3: %1.").arg(problema)});
+    NomeiaFaltas(falhas, Campos, FaltasDaContaS3(c), "S3");
+    // A port that names none was said with the ports.
+    if (!pedido.url.isEmpty() && PortaDoS3(c).Aceita())
+        if (const QString problema = ProblemaDoServidorS3(pedido.url); !problema.isEmpty())
+            falhas.DaChave({A::Nuvem, "S3URL", QStringLiteral("S3: %1.").arg(problema)});
 }
 
 RespostaTeste TestaNuvem(const Configuracao& cfg)

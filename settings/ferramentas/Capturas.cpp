@@ -21,7 +21,6 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <iterator>
 
 namespace {
 
@@ -48,6 +47,13 @@ Configuracao Exemplo()
     c.FTPCopias = 7;
     c.AvisoURL = QStringLiteral("https://hc-ping.com/5f0e2b6a-1c1d-4e6f-9a3b-2b7c8d9e0f11");
     c.Metricas = QStringLiteral("/var/lib/prometheus/node-exporter/");
+    c.S3URL = QStringLiteral("https://s3.sa-east-1.amazonaws.com");
+    c.S3Bucket = QStringLiteral("copias-da-loja");
+    c.S3Prefixo = QStringLiteral("loja-centro");
+    c.S3Regiao = QStringLiteral("sa-east-1");
+    c.S3Chave = QStringLiteral("AKIAIOSFODNN7EXAMPLE");
+    c.S3Segredo = "segredo";
+    c.S3Bloqueio = 30;
     return c;
 }
 
@@ -129,10 +135,12 @@ int main(int argc, char** argv)
     TFm_Principal principal(config, pasta.path() + QLatin1Char('/'));
     principal.show();
     bool ok = true;
-    const char* nomes[] = {"zozedad-detalhes.png", "zozedad-email.png", "zozedad-ftp.png", "zozedad-avisos.png"};
-    for (int aba = 0; aba < int(std::size(nomes)); ++aba) {
+    // Every tab, each named after its caption (zozedad-nuvem.png): a new tab
+    // gets its picture with no change here.
+    for (int aba = 0; aba < principal.abas->count(); ++aba) {
         principal.abas->setCurrentIndex(aba);
-        ok &= Salva(&principal, destino.filePath(QLatin1String(nomes[aba])));
+        const QString nome = principal.abas->tabText(aba).remove(QLatin1Char('&')).toLower();
+        ok &= Salva(&principal, destino.filePath(QStringLiteral("zozedad-%1.png").arg(nome)));
     }
     principal.Fm_Recupera->show();
     principal.Fm_Recupera->FeBackup->setText(QStringLiteral("/srv/backup/BASE-25-12-2023-0930.bkp.zip"));

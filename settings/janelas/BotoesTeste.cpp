@@ -47,7 +47,11 @@ void Botao(TFm_Principal* janela, const Verificacao& v)
                 vivo->setEnabled(true);
                 if (fim.erro)
                     std::rethrow_exception(fim.erro);
-                Confirma(fim.valor->texto, QStringLiteral("&OK"), QString());
+                // A test that passed is news, not an alert.
+                if (fim.valor->ok)
+                    Informa(fim.valor->texto, QStringLiteral("&OK"));
+                else
+                    Confirma(fim.valor->texto, QStringLiteral("&OK"), QString());
             });
     });
 }

@@ -78,3 +78,16 @@ int LeInteiro(QByteArrayView texto, int padrao)
     const LeituraInteiro l = AnalisaInteiro(texto);
     return l.forma == LeituraInteiro::Forma::Numero ? l.valor : padrao;
 }
+
+const char* QuebraDeLinhaNoValor(QByteArrayView texto)
+{
+    for (const char c : texto) {
+        if (c == '\r')
+            return "CR";
+        if (c == '\n')
+            return "LF";
+        if (c == '\0')
+            return "NUL";
+    }
+    return nullptr;
+}

@@ -36,3 +36,9 @@ LeituraInteiro AnalisaInteiro(QByteArrayView texto);
 
 // The reader's rule: the number, or `padrao` for anything that is not one.
 int LeInteiro(QByteArrayView texto, int padrao);
+
+// A value is one line of the file: CR and LF end a line and NUL ends the text a
+// reader sees (the writer stops a value at the first of them), so none of them
+// can be stored inside a value. The name of the first one in `texto` ("CR", "LF",
+// "NUL"), or nullptr when it has none.
+const char* QuebraDeLinhaNoValor(QByteArrayView texto);

@@ -47,6 +47,14 @@ ListagemDestino ArquivosDoBancoNoArmazem(const ListagemRemota& listagem, const Q
     return lida;
 }
 
+QString FraseContaIncompleta(const QStringList& faltam)
+{
+    if (faltam.size() == 1)
+        return QStringLiteral("configurações incompletas: falta %1").arg(faltam.front());
+    return QStringLiteral("configurações incompletas: faltam %1 e %2")
+        .arg(faltam.first(faltam.size() - 1).join(QStringLiteral(", ")), faltam.back());
+}
+
 QString RecusaNomeAlheio(const QString& nome, const QString& nomeBanco)
 {
     const auto lido = LeNomeArquivo(nome, nomeBanco, Qt::CaseSensitive);

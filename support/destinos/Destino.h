@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -92,3 +93,9 @@ ListagemDestino ArquivosDoBancoNoArmazem(const ListagemRemota& listagem, const Q
 // The reason `nome` may not be fetched or deleted in the name of `nomeBanco`'s
 // settings (not one of its archives); empty when it may.
 QString RecusaNomeAlheio(const QString& nome, const QString& nomeBanco);
+
+// Why an account in use cannot be used, naming the keys it lacks in the order
+// given ("configurações incompletas: faltam S3Chave e S3Segredo"); each
+// destination says which keys its account needs (FaltasDaConta*), and the run,
+// the listing and the settings check ask it the same.
+QString FraseContaIncompleta(const QStringList& faltam);

@@ -20,6 +20,26 @@ PedidoEmail PedidoEmailDe(const Configuracao& cfg, const QString& arquivo)
     return p;
 }
 
+QStringList FaltasDaContaEmail(const Configuracao& cfg)
+{
+    QStringList faltam;
+    if (cfg.EmailDest.isEmpty())
+        return faltam;
+    const struct {
+        const char* chave;
+        bool vazia;
+    } campos[] = {
+        {"EmailSMTP", cfg.EmailSMTP.isEmpty()},
+        {"EmailUser", cfg.EmailAute && cfg.EmailUser.isEmpty()},
+        {"EmailPass", cfg.EmailAute && cfg.EmailPass.isEmpty()},
+        {"EmailFrom", cfg.EmailFrom.isEmpty()},
+    };
+    for (const auto& campo : campos)
+        if (campo.vazia)
+            faltam << QLatin1String(campo.chave);
+    return faltam;
+}
+
 DestinoEmail::DestinoEmail(QString arquivoConfiguracao, TemposLimite tempos)
     : arquivoConfiguracao_(std::move(arquivoConfiguracao)), tempos_(tempos)
 {
@@ -40,6 +60,10 @@ StatusCopia DestinoEmail::envia(const QString& arquivo, SaidaProgresso& progress
     // Read as the send starts, like the FTP account: the settings may have been
     // corrected while the backup ran.
     const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
+    // Nothing is tried with an account that lacks a key: the server's answer would
+    // not say which.
+    if (const QStringList faltam = FaltasDaContaEmail(cfg); !faltam.isEmpty())
+        return {nome(), false, TextoDaCopia(nome(), ResultadoTransferencia::Falha(FraseContaIncompleta(faltam)))};
     return EnviaPorTransporte({nome(), QStringLiteral("Enviando Email...")}, cfg.LeituraPortaEmail(), progresso,
                               [&](std::function<void(qint64, qint64)> aoProgredir) {
                                   auto pedido = PedidoEmailDe(cfg, arquivo);

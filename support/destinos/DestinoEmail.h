@@ -8,6 +8,12 @@ struct Configuracao;
 // The e-mail of `arquivo` with the mail account of the settings.
 PedidoEmail PedidoEmailDe(const Configuracao& cfg, const QString& arquivo);
 
+// The keys the mail account cannot send without, when it is in use (a
+// recipient given): the server, the sender, and the user and password when the
+// server asks for authentication (EmailAute). Empty when none is missing or the
+// account is unused. A blank port is the default (587), no missing key.
+QStringList FaltasDaContaEmail(const Configuracao& cfg);
+
 class DestinoEmail : public Destino {
 public:
     // `arquivoConfiguracao` is the CONFIG.ini the account is read from, each time

@@ -28,6 +28,19 @@ PedidoFtp PedidoFtpDe(const Configuracao& cfg, const QString& arquivo)
     return p;
 }
 
+QStringList FaltasDaContaFtp(const Configuracao& cfg)
+{
+    QStringList faltam;
+    if (cfg.FTPHost.isEmpty())
+        return faltam;
+    if (cfg.FTPUser.isEmpty())
+        faltam << QStringLiteral("FTPUser");
+    const bool sftpComChave = LeProtocoloFtp(cfg.FTPProt) == ProtocoloFtp::Sftp && !cfg.FTPChave.isEmpty();
+    if (cfg.FTPPass.isEmpty() && !sftpComChave)
+        faltam << QStringLiteral("FTPPass");
+    return faltam;
+}
+
 namespace {
 // The first key an SFTP server shows is kept: a later connection refuses any
 // other. So is the first FTPS certificate no authority vouches for.
@@ -60,6 +73,8 @@ StatusCopia DestinoFtp::envia(const QString& arquivo, SaidaProgresso& progresso)
     if (!LeProtocoloFtp(cfg.FTPProt))
         return {nome(), false,
                 QStringLiteral("FTP: protocolo \"%1\" desconhecido em FTPProt (use FTP, FTPS ou SFTP)").arg(cfg.FTPProt)};
+    if (const QStringList faltam = FaltasDaContaFtp(cfg); !faltam.isEmpty())
+        return {nome(), false, TextoDaCopia(nome(), ResultadoTransferencia::Falha(FraseContaIncompleta(faltam)))};
     return EnviaPorTransporte({nome(), QStringLiteral("Enviando FTP")}, cfg.LeituraPortaFTP(), progresso,
                               [&](std::function<void(qint64, qint64)> aoProgredir) {
                                   auto pedido = PedidoFtpDe(cfg, arquivo);
@@ -98,6 +113,8 @@ DestinoFtp::Conta DestinoFtp::conta()
                 QStringLiteral("protocolo \"%1\" desconhecido em FTPProt (use FTP, FTPS ou SFTP)").arg(cfg.FTPProt)};
     if (const LeituraPorta porta = cfg.LeituraPortaFTP(); !porta.Aceita())
         return {std::nullopt, {}, porta.problema};
+    if (const QStringList faltam = FaltasDaContaFtp(cfg); !faltam.isEmpty())
+        return {std::nullopt, {}, FraseContaIncompleta(faltam)};
     PedidoFtp pedido = PedidoFtpDe(cfg, {});
     pedido.tempos = tempos_;
     FixaNaConfiguracao(pedido, arquivoConfiguracao_);

@@ -11,6 +11,12 @@ struct Configuracao;
 // The upload of `arquivo` with the FTP account of the settings (password in clear).
 PedidoFtp PedidoFtpDe(const Configuracao& cfg, const QString& arquivo);
 
+// The keys the FTP account cannot log in without, when it is in use (a server
+// given): the user, and the password unless SFTP logs in with its key file
+// (FTPChave). Empty when none is missing or the account is unused. Without a
+// user the server would take an anonymous login.
+QStringList FaltasDaContaFtp(const Configuracao& cfg);
+
 class DestinoFtp : public Destino {
 public:
     // `arquivoConfiguracao` is the CONFIG.ini the account is read from, each time

@@ -28,6 +28,20 @@ PedidoS3 PedidoS3De(const Configuracao& cfg, const QString& arquivo)
     return p;
 }
 
+QStringList FaltasDaContaS3(const Configuracao& cfg)
+{
+    QStringList faltam;
+    if (cfg.S3Bucket.trimmed().isEmpty())
+        return faltam;
+    if (cfg.S3URL.trimmed().isEmpty())
+        faltam << QStringLiteral("S3URL");
+    if (cfg.S3Chave.trimmed().isEmpty())
+        faltam << QStringLiteral("S3Chave");
+    if (cfg.S3Segredo.isEmpty())
+        faltam << QStringLiteral("S3Segredo");
+    return faltam;
+}
+
 LeituraPorta PortaDoS3(const Configuracao& cfg)
 {
     const QString url = cfg.S3URL.trimmed();
@@ -64,6 +78,8 @@ StatusCopia DestinoS3::envia(const QString& arquivo, SaidaProgresso& progresso)
     const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
     if (const auto recusa = RecusaDosLimitesS3(PedidoS3De(cfg, arquivo)))  // a hand-edited file: no request at all
         return {nome(), false, TextoDaCopia(nome(), ResultadoTransferencia::Falha(recusa->motivo))};
+    if (const QStringList faltam = FaltasDaContaS3(cfg); !faltam.isEmpty())
+        return {nome(), false, TextoDaCopia(nome(), ResultadoTransferencia::Falha(FraseContaIncompleta(faltam)))};
     return EnviaPorTransporte({nome(), QStringLiteral("Enviando S3")}, PortaDoS3(cfg), progresso,
                               [&](std::function<void(qint64, qint64)> aoProgredir) {
                                   PedidoS3 pedido = PedidoS3De(cfg, arquivo);
@@ -98,6 +114,8 @@ DestinoS3::Conta DestinoS3::conta() const
         c.problema = porta.problema;
     else if (const auto recusa = RecusaDosLimitesS3(c.pedido))
         c.problema = recusa->motivo;
+    else if (const QStringList faltam = FaltasDaContaS3(cfg); !faltam.isEmpty())
+        c.problema = FraseContaIncompleta(faltam);
     return c;
 }
 

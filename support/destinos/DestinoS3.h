@@ -19,6 +19,11 @@ LeituraPorta PortaDoS3(const Configuracao& cfg);
 // (secret in clear).
 PedidoS3 PedidoS3De(const Configuracao& cfg, const QString& arquivo);
 
+// The keys the object storage account cannot work without, when it is in use
+// (a bucket given): the endpoint, the access key and its secret. Empty when none
+// is missing or the account is unused.
+QStringList FaltasDaContaS3(const Configuracao& cfg);
+
 class DestinoS3 : public Destino {
 public:
     // `arquivoConfiguracao` is the CONFIG.ini the account is read from, each time

@@ -122,15 +122,20 @@ private:
 
 }  // namespace
 
-DialogoAviso::DialogoAviso(const QString& mensagem, unsigned botoes, const QStringList& legendas, QWidget* parent)
-    : QDialog(parent)
+DialogoAviso::DialogoAviso(const QString& mensagem, unsigned botoes, const QStringList& legendas, TipoMensagem tipo,
+                           QWidget* parent)
+    : QDialog(parent), tipo_(tipo)
 {
-    setWindowTitle(QStringLiteral("Atenção"));
+    const bool informacao = tipo == TipoMensagem::Informacao;
+    setWindowTitle(informacao ? QStringLiteral("Informação") : QStringLiteral("Atenção"));
 
     auto* icone = new QLabel(this);
     icone->setObjectName(QStringLiteral("icone"));
     const int lado = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    icone->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(lado, lado));
+    icone->setPixmap(style()
+                         ->standardIcon(informacao ? QStyle::SP_MessageBoxInformation : QStyle::SP_MessageBoxWarning,
+                                        nullptr, this)
+                         .pixmap(lado, lado));
     icone->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     texto_ = new QLabel(QuebrasDeLinha(mensagem));
@@ -184,8 +189,9 @@ QString DialogoAviso::text() const { return texto_->text(); }
 
 void DialogoAviso::keyPressEvent(QKeyEvent* evento)
 {
-    // No button stands for "cancel": Escape leaves the dialog up.
-    if (evento->key() == Qt::Key_Escape && evento->modifiers() == Qt::NoModifier) {
+    // No button of a question or an alert stands for "cancel": Escape leaves it
+    // up. An information has nothing to choose: Escape ends it.
+    if (tipo_ == TipoMensagem::Aviso && evento->key() == Qt::Key_Escape && evento->modifiers() == Qt::NoModifier) {
         evento->accept();
         return;
     }
@@ -224,9 +230,16 @@ bool Confirma(const QString& mensagem, const QString& opcao1, const QString& opc
     return resultado == BotaoOpcao1;
 }
 
-int DialogoOpcoes(const QString& mensagem, unsigned botoes, const QStringList& legendas)
+void Informa(const QString& mensagem, const QString& opcao)
 {
-    DialogoAviso dialogo(mensagem, botoes, legendas);
+    QCoreApplication::processEvents();
+    const TopoSuspenso topo(topoExecutor());
+    DialogoOpcoes(mensagem, BotoesSoAOpcao, {opcao}, TipoMensagem::Informacao);
+}
+
+int DialogoOpcoes(const QString& mensagem, unsigned botoes, const QStringList& legendas, TipoMensagem tipo)
+{
+    DialogoAviso dialogo(mensagem, botoes, legendas, tipo);
     dialogo.exec();
     return dialogo.Codigo();
 }

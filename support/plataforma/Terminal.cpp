@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -125,6 +126,28 @@ std::optional<QByteArray> LeLinhaDaEntrada(const QString& pergunta, bool semEco)
     if (!lida && linha.empty())
         return std::nullopt;
     QByteArray bytes = QByteArray::fromStdString(linha);
+    if (bytes.endsWith('\r'))
+        bytes.chop(1);
+    return bytes;
+}
+
+std::optional<QByteArray> LeValorDaEntrada(const QString& pergunta, bool semEco, qsizetype maximo)
+{
+    if (EntradaEhTerminal())
+        return LeLinhaDaEntrada(pergunta, semEco);
+    QByteArray bytes;
+    char bloco[4096];
+    while (bytes.size() < maximo) {
+        const std::size_t lidos = std::fread(bloco, 1, std::size_t(std::min<qsizetype>(sizeof bloco, maximo - bytes.size())),
+                                             stdin);
+        if (lidos == 0)
+            break;
+        bytes.append(bloco, qsizetype(lidos));
+    }
+    if (bytes.isEmpty())
+        return std::nullopt;
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
     if (bytes.endsWith('\r'))
         bytes.chop(1);
     return bytes;

@@ -17,3 +17,11 @@ bool EntradaEhTerminal();
 // typed after it is echoed, nothing typed ahead is thrown away) and comes back
 // afterwards, also when a signal (Ctrl-C) ends the program meanwhile.
 std::optional<QByteArray> LeLinhaDaEntrada(const QString& pergunta, bool semEco);
+
+// A value given on standard input, whole. At a terminal, the line typed
+// (LeLinhaDaEntrada). From a pipe or a file, everything up to the end of input
+// (at most `maximo` bytes are read, so an endless pipe does not hang the
+// program) without one final line end: LF, CR LF, or a lone CR. So a second line,
+// or a CR or NUL within the line, stays in the value for the caller to refuse
+// instead of being dropped unseen. Nothing at end of input before any byte.
+std::optional<QByteArray> LeValorDaEntrada(const QString& pergunta, bool semEco, qsizetype maximo);

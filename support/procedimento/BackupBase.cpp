@@ -62,7 +62,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
         return r;
     };
     if (!Executavel(p.gbak))
-        return falha(QStringLiteral("Ferramenta para backup não localizada."));
+        return falha(QStringLiteral("Ferramenta para backup não localizada (GBAK)."));
 
     const PapeisPastas papeis = DefinePapeis(p.pastaDestino, p.pastaLog, p.pastaRede, p.pastaPrograma);
     if (!VerificaPasta(papeis.pastaObservada))

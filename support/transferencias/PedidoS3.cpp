@@ -55,35 +55,44 @@ FormaDoEndereco Forma(const QUrl& endpoint)
 
 QUrl Endpoint(const PedidoS3& pedido) { return QUrl(pedido.url.trimmed(), QUrl::StrictMode); }
 
+// The server's own address ("https://host:port"), when the endpoint is a server
+// alone and its host can be carried in a URL.
+std::optional<QByteArray> BaseDoServidor(const QUrl& endpoint)
+{
+    if (Forma(endpoint) != FormaDoEndereco::Servidor)
+        return std::nullopt;
+    const QString esquema = endpoint.scheme().toLower();
+    const int porta = endpoint.port(esquema == QLatin1String("https") ? 443 : 80);
+    return UrlServidor(esquema.toLatin1(), endpoint.host(), porta);
+}
+
 }  // namespace
 
 QString ProblemaDoEnderecoS3(const PedidoS3& pedido)
 {
     if (pedido.bucket.trimmed().isEmpty())
         return QStringLiteral("o bucket não foi informado");
-    switch (Forma(Endpoint(pedido))) {
-    case FormaDoEndereco::Servidor:
-        if (UrlS3(pedido, {}))  // and a host the URL can carry
-            return {};
-        break;
-    case FormaDoEndereco::ComCaminho:
+    return ProblemaDoServidorS3(pedido.url);
+}
+
+QString ProblemaDoServidorS3(const QString& url)
+{
+    const QUrl endpoint(url.trimmed(), QUrl::StrictMode);
+    if (BaseDoServidor(endpoint))
+        return {};
+    if (Forma(endpoint) == FormaDoEndereco::ComCaminho)
         return QStringLiteral("o endereço \"%1\" leva só o servidor (https://servidor[:porta]): o nome do bucket vai em "
                               "\"Bucket\" (S3Bucket) e a pasta em \"Pasta no bucket\" (S3Prefixo)")
-            .arg(pedido.url);
-    case FormaDoEndereco::Invalida:
-        break;
-    }
-    return QStringLiteral("endereço do serviço inválido: \"%1\" (use https://servidor[:porta])").arg(pedido.url);
+            .arg(url);
+    return QStringLiteral("endereço do serviço inválido: \"%1\" (use https://servidor[:porta])").arg(url);
 }
 
 std::optional<QByteArray> UrlS3(const PedidoS3& pedido, const QString& chaveObjeto, const QByteArray& consulta)
 {
     const QUrl endpoint = Endpoint(pedido);
-    if (Forma(endpoint) != FormaDoEndereco::Servidor || pedido.bucket.trimmed().isEmpty())
+    if (pedido.bucket.trimmed().isEmpty())
         return std::nullopt;
-    const QString esquema = endpoint.scheme().toLower();
-    const int porta = endpoint.port(esquema == QLatin1String("https") ? 443 : 80);
-    const auto base = UrlServidor(esquema.toLatin1(), endpoint.host(), porta);
+    const auto base = BaseDoServidor(endpoint);
     if (!base)
         return std::nullopt;
     const bool porHost = endpoint.host().startsWith(pedido.bucket.trimmed() + QLatin1Char('.'), Qt::CaseInsensitive);

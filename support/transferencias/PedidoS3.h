@@ -62,6 +62,10 @@ std::optional<QByteArray> UrlS3(const PedidoS3& pedido, const QString& chaveObje
 // button and the settings check share; empty when it gives an address.
 QString ProblemaDoEnderecoS3(const PedidoS3& pedido);
 
+// The part of it the endpoint alone answers for (S3URL, whatever the bucket):
+// why `url` is no server address UrlS3 can use; empty when it is one.
+QString ProblemaDoServidorS3(const QString& url);
+
 // A query value encoded as the signature expects it (everything but unreserved
 // characters, '/' included).
 QByteArray CodificaConsulta(const QString& valor);

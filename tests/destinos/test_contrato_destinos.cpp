@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QRandomGenerator>
 #include <functional>
 #include <gtest/gtest.h>
@@ -913,6 +914,47 @@ TEST_F(DestinosDoArquivo, EnviamComAContaDoArquivoDado)
         const StatusCopia s = d->envia(local, progresso);
         EXPECT_TRUE(s.texto.startsWith(d->nome() + QStringLiteral(": Failed to connect to 127.0.0.1 port ")))
             << s.texto.toStdString();
+    }
+}
+
+// An account in use that lacks a key is refused naming the keys before anything
+// is tried: no connection, no stage (an FTP server would otherwise take an
+// anonymous login, a bucket a request it cannot sign). Listing says the same.
+TEST_F(DestinosDoArquivo, ContaIncompletaNomeiaAsChavesENadaTenta)
+{
+    Configuracao cfg;
+    const QString porta = QString::number(PortaRecusada());
+    cfg.FTPHost = QStringLiteral("127.0.0.1");
+    cfg.FTPPort = porta;
+    cfg.FTPPass = "segredo";
+    cfg.FTPDir = QStringLiteral("/copias");
+    cfg.S3Bucket = QStringLiteral("copias");
+    cfg.S3URL = QStringLiteral("http://127.0.0.1:") + porta;
+    cfg.EmailDest = QStringLiteral("suporte@cliente.com.br");
+    cfg.EmailPort = porta;
+    cfg.EmailAute = true;
+    cfg.EmailUser = QStringLiteral("backup");
+    GravaConfiguracao(arquivo, cfg);
+    const QString local = dir.path() + QStringLiteral("/copia.bkp.zip");
+    ASSERT_TRUE(GravaArquivo(local, "zip"));
+    const QMap<QString, QString> faltam{
+        {QStringLiteral("FTP"), QStringLiteral("configurações incompletas: falta FTPUser")},
+        {QStringLiteral("S3"), QStringLiteral("configurações incompletas: faltam S3Chave e S3Segredo")},
+        {QStringLiteral("Email"), QStringLiteral("configurações incompletas: faltam EmailSMTP, EmailPass e EmailFrom")},
+    };
+
+    const ListaDestinos lista = DestinosDe(LeConfiguracao(arquivo), arquivo, TemposCurtos);
+    ASSERT_EQ(lista.size(), 3u);
+    for (const auto& d : lista) {
+        SCOPED_TRACE(d->nome().toStdString());
+        ProgressoGravado progresso;
+        const StatusCopia s = d->envia(local, progresso);
+        EXPECT_FALSE(s.ok);
+        EXPECT_EQ(s.texto, d->nome() + QStringLiteral(": ") + faltam.value(d->nome()));
+        EXPECT_TRUE(progresso.etapas.isEmpty()) << progresso.etapas.join(u'|').toStdString();
+        if (d->nome() != QLatin1String("Email")) {
+            EXPECT_EQ(d->lista().resultado.motivo, faltam.value(d->nome()));
+        }
     }
 }
 

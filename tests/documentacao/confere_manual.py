@@ -72,12 +72,16 @@ class PaginasDeManual(unittest.TestCase):
                 self.assertTrue(nomeada(texto, opcao), f"vaultrun.8.md does not name {opcao}")
 
     def test_verbos_e_testes_do_zozedad(self):
-        # The usage goes to standard error with exit 2 after a wrong call.
-        codigo, _, uso = roda(ZOZEDAD, "--opcao-que-nao-existe")
-        self.assertEqual(codigo, 2, uso)
+        codigo, uso, erros = roda(ZOZEDAD, "--help")
+        self.assertEqual(codigo, 0, erros)
+        # After a wrong call the same usage goes to standard error, exit 2.
+        codigo, _, usoErrado = roda(ZOZEDAD, "--opcao-que-nao-existe")
+        self.assertEqual(codigo, 2, usoErrado)
+        self.assertIn(uso, usoErrado)
         codigo, _, usoTestar = roda(ZOZEDAD, "--testar")
         self.assertEqual(codigo, 2, usoTestar)
-        nomes = [o for o in opcoes(uso + usoTestar) if o != "--opcao-que-nao-existe"]
+        nomes = opcoes(uso + usoTestar)
+        self.assertIn("--verificar", nomes)
         self.assertIn("--definir", nomes)
         testes = re.findall(r"^  (\w+) +\S", usoTestar, re.M)
         self.assertIn("banco", testes)

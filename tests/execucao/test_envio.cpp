@@ -308,7 +308,7 @@ TEST_F(Envio, AvisoDeFalhaPorEmail)
         QStringList corpo;  // texts the notice holds
     } casos[] = {
         {"a failed check", destino + QStringLiteral("sumiu/"), "Restaura=0\r\n", {}, false,
-         QStringLiteral(" - FALHA - Pasta destino não acessível."), 1,
+         QStringLiteral(" - FALHA - Pasta destino não acessível (Destino)."), 1,
          {QStringLiteral("Nenhuma cópia boa deste banco em ") + destino + QStringLiteral("sumiu/.")}},
         {"a gbak error", destino, "Restaura=0\r\n", QStringLiteral("erro_log"), false,
          QStringLiteral(" - FALHA - Detectado erro no registro da cópia. gbak: I/O error during \"read\" operation"), 1,
@@ -476,7 +476,7 @@ TEST_F(Envio, RegistroImpossivelAindaAvisa)
     QByteArray saida;
     EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), 1) << saida.constData();
     const QString texto = QString::fromLocal8Bit(saida);
-    EXPECT_TRUE(texto.contains(QStringLiteral("FALHA - Pasta destino não acessível.; Aviso por email enviado\n")))
+    EXPECT_TRUE(texto.contains(QStringLiteral("FALHA - Pasta destino não acessível (Destino).; Aviso por email enviado\n")))
         << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("Falha ao notificar: "))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("registro.txt"))) << texto.toStdString();

@@ -7,6 +7,7 @@
 #include "apoio/Servidores.h"
 #include "apoio/Texto.h"
 #include "janelas/Confirma.h"
+#include "nucleo/Versao.h"
 #include "plataforma/DataHora.h"
 #include "Desfecho.h"
 #include "Execucao.h"
@@ -455,7 +456,7 @@ TEST_F(FormatosBrasileiros, NotificadorQueFalhaNaoCalaOsOutros)
     EXPECT_TRUE(d.notificacaoFalhou);
     EXPECT_EQ(d.codigoSaida(), 1);
     const QString texto = QString::fromLocal8Bit(LeArquivo(outra + QStringLiteral("registro.txt")));
-    EXPECT_TRUE(texto.endsWith(QStringLiteral(" - Base  - FALHA - Ferramenta para backup não localizada.\r\n")))
+    EXPECT_TRUE(texto.endsWith(QStringLiteral(" - Base  - FALHA - Ferramenta para backup não localizada (GBAK).\r\n")))
         << texto.toStdString();
 }
 
@@ -485,7 +486,7 @@ TEST_F(FormatosBrasileiros, AlertaRealVemDepoisDoRegistroEDaTrava)
         registroAntesDaEscolha = QFile::exists(pasta + QStringLiteral("registro.txt"));
         TravaExecucao outra(pasta);
         travaLivreAntesDaEscolha = outra.adquire(QDateTime::currentDateTime());
-        EXPECT_EQ(caixa->text(), QStringLiteral("Erro no backup diário: Ferramenta para backup não localizada."));
+        EXPECT_EQ(caixa->text(), QStringLiteral("Erro no backup diário: Ferramenta para backup não localizada (GBAK)."));
         QStringList legendas;
         for (QAbstractButton* b : caixa->buttons())
             legendas << b->text();
@@ -518,7 +519,7 @@ TEST_F(FormatosBrasileiros, AlertaRealVemDepoisDoRegistroEDaTrava)
     EXPECT_TRUE(registroAntesDaEscolha);
     EXPECT_TRUE(travaLivreAntesDaEscolha);
     const QString texto = QString::fromLocal8Bit(LeArquivo(pasta + QStringLiteral("registro.txt")));
-    EXPECT_TRUE(texto.endsWith(QStringLiteral(" - Base  - FALHA - Ferramenta para backup não localizada.\r\n")))
+    EXPECT_TRUE(texto.endsWith(QStringLiteral(" - Base  - FALHA - Ferramenta para backup não localizada (GBAK).\r\n")))
         << texto.toStdString();
 }
 
@@ -527,8 +528,8 @@ TEST_F(FormatosBrasileiros, AlertaRealVemDepoisDoRegistroEDaTrava)
 TEST_F(FormatosBrasileiros, JanelaCentradaComOTituloDescrito)
 {
     const TFm_Executa janela;
-    const QDate data = QFileInfo(QCoreApplication::applicationFilePath()).lastModified().date();
-    EXPECT_EQ(janela.windowTitle(), QStringLiteral("Backup - www.vaultrun.com.br - v.") + data.toString(QStringLiteral("dd/MM/yyyy")));
+    // The version --version tells, never the file's date.
+    EXPECT_EQ(janela.windowTitle(), QStringLiteral("Backup - www.vaultrun.com.br - v.") + VersaoDoPrograma());
     EXPECT_EQ(janela.size(), QSize(528, 81));
     const QRect tela = QGuiApplication::primaryScreen()->geometry();
     EXPECT_LE(qAbs(janela.geometry().center().x() - tela.center().x()), 1) << janela.geometry().x();

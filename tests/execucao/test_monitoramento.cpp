@@ -184,7 +184,7 @@ TEST(Monitoramento, PingQueFalhaNaoMudaAFalha)
     const Desfecho d = ExecutaBackup({pasta, pasta + QStringLiteral("CONFIG.ini"), progresso, {&monitor, &linha}});
     EXPECT_EQ(d.codigoSaida(), 1);
     const QString registro = QString::fromLocal8Bit(LeArquivo(pasta + QStringLiteral("registro.txt")));
-    EXPECT_TRUE(registro.contains(QStringLiteral(" - Base  - FALHA - Ferramenta para backup não localizada.; Monitor: ")))
+    EXPECT_TRUE(registro.contains(QStringLiteral(" - Base  - FALHA - Ferramenta para backup não localizada (GBAK).; Monitor: ")))
         << registro.toStdString();
 }
 

@@ -57,7 +57,14 @@ TEST(LinhaDeComandoVaultrun, OpcoesConhecidasEDesconhecidas)
         bool naSaidaPadrao;   // the answer on standard output (else on standard error)
         const char* padrao;   // a regular expression the answer matches
     } casos[] = {
-        {{QStringLiteral("--help")}, 0, true, "^uso: Vaultrun \\[--sem-janela\\] \\[--json\\]\\n"},
+        // Every option, one line each.
+        {{QStringLiteral("--help")}, 0, true,
+         "^uso: Vaultrun \\[--sem-janela\\] \\[--json\\]\\n(.|\\n)*\\n  --sem-janela (.|\\n)*\\n  --json (.|\\n)*\\n  -h, --help "
+         "(.|\\n)*\\n  -v, --version "},
+        // Help wins over anything else given, a wrong option or argument included.
+        {{QStringLiteral("--sem-janela"), QStringLiteral("--semjanela"), QStringLiteral("--help")}, 0, true, "^uso: Vaultrun "},
+        {{QStringLiteral("agora"), QStringLiteral("-h")}, 0, true, "^uso: Vaultrun "},
+        {{QStringLiteral("--version"), QStringLiteral("--help")}, 0, true, "^uso: Vaultrun "},
         {{QStringLiteral("-h")}, 0, true, "^uso: Vaultrun "},
         {{QStringLiteral("--version")}, 0, true, "^Vaultrun \\d+\\.\\d+(\\.\\d+)?\\n$"},
         {{QStringLiteral("-v")}, 0, true, "^Vaultrun \\d+\\.\\d+"},
@@ -104,7 +111,7 @@ TEST(SaidaJson, UmaLinhaComODesfechoDaExecucao)
     } casos[] = {
         {"sucesso", "", true, false, 0, "OK", "sucesso", "", true},
         {"falha do gbak", "erro_log", true, false, 1, "FALHA", "backup", "Detectado erro no registro da cópia.", false},
-        {"verificação", "", false, false, 1, "FALHA", "verificacao", "Necessário informar pasta de destino.", false},
+        {"verificação", "", false, false, 1, "FALHA", "verificacao", "Necessário informar pasta de destino (Destino).", false},
         {"outra execução", "", true, true, 1, "FALHA", "outra-execucao", "Outra execução do backup está em andamento.", false},
     };
     for (const auto& c : casos) {

@@ -35,20 +35,20 @@ TEST(Vaultrun, VerificacoesAntesDoBackup)
         std::optional<QByteArray> config;  // nullopt: no CONFIG.ini at all
         QString mensagem;
     } casos[] = {
-        {"sem arquivo", std::nullopt, QStringLiteral("Ferramenta para backup não localizada.")},
-        {"arquivo vazio", QByteArray(), QStringLiteral("Ferramenta para backup não localizada.")},
-        {"binário", QByteArray("\x00\xff\xfe[Sis\x00tema]\n\x01=\x02\r\r\n\xc3", 17), QStringLiteral("Ferramenta para backup não localizada.")},
-        {"truncado", QByteArray("[Sistema\nGBAK\n===\n[Sistema]\nGBAK"), QStringLiteral("Ferramenta para backup não localizada.")},
-        {"gbak inexistente", QByteArray("[Sistema]\r\nGBAK=/nao/existe/gbak\r\n"), QStringLiteral("Ferramenta para backup não localizada.")},
-        {"gbak é pasta", "[Sistema]\r\nGBAK=" + dir.path().toLocal8Bit() + "\r\n", QStringLiteral("Ferramenta para backup não localizada.")},
-        {"sem destino", cabecalho, QStringLiteral("Necessário informar pasta de destino.")},
+        {"sem arquivo", std::nullopt, QStringLiteral("Ferramenta para backup não localizada (GBAK).")},
+        {"arquivo vazio", QByteArray(), QStringLiteral("Ferramenta para backup não localizada (GBAK).")},
+        {"binário", QByteArray("\x00\xff\xfe[Sis\x00tema]\n\x01=\x02\r\r\n\xc3", 17), QStringLiteral("Ferramenta para backup não localizada (GBAK).")},
+        {"truncado", QByteArray("[Sistema\nGBAK\n===\n[Sistema]\nGBAK"), QStringLiteral("Ferramenta para backup não localizada (GBAK).")},
+        {"gbak inexistente", QByteArray("[Sistema]\r\nGBAK=/nao/existe/gbak\r\n"), QStringLiteral("Ferramenta para backup não localizada (GBAK).")},
+        {"gbak é pasta", "[Sistema]\r\nGBAK=" + dir.path().toLocal8Bit() + "\r\n", QStringLiteral("Ferramenta para backup não localizada (GBAK).")},
+        {"sem destino", cabecalho, QStringLiteral("Necessário informar pasta de destino (Destino).")},
         {"destino inexistente", cabecalho + "Destino=" + dir.path().toLocal8Bit() + "/nada/\r\n",
-         QStringLiteral("Pasta destino não acessível.")},
-        {"log sem rede", comDestino + "Log=/srv/bk/\r\n", QStringLiteral("Informações incompletas para backup em rede.")},
+         QStringLiteral("Pasta destino não acessível (Destino).")},
+        {"log sem rede", comDestino + "Log=/srv/bk/\r\n", QStringLiteral("Informações incompletas para backup em rede (Rede).")},
         {"rede sem log", comDestino + "Rede=" + destino.toLocal8Bit() + "\r\n",
-         QStringLiteral("Informações incompletas para backup em rede.")},
+         QStringLiteral("Informações incompletas para backup em rede (Log).")},
         {"rede inacessível", comDestino + "Log=/srv/bk/\r\nRede=" + dir.path().toLocal8Bit() + "/nada/\r\n",
-         QStringLiteral("Pasta da rede não está acessível.")},
+         QStringLiteral("Pasta da rede não está acessível (Rede).")},
     };
     for (const auto& c : casos) {
         const Instalacao inst(PastaTeste(dir, QString::fromUtf8(c.nome)));
@@ -76,7 +76,7 @@ TEST(Vaultrun, RegistroAcrescentaUmaLinhaPorExecucao)
     const QStringList linhas = inst.LinhasRegistro();
     ASSERT_EQ(linhas.size(), 3);
     EXPECT_EQ(linhas[0], QStringLiteral("linha anterior"));
-    ConfereLinha(linhas[2], QStringLiteral(" - FALHA - Ferramenta para backup não localizada."));
+    ConfereLinha(linhas[2], QStringLiteral(" - FALHA - Ferramenta para backup não localizada (GBAK)."));
 }
 
 // A whole run with the stand-in: the archive in a folder whose path holds blanks,
@@ -367,7 +367,7 @@ TEST_F(ExecucaoFalsa, LocaleLatin1)
     // The pt_BR date and time, then the failure in ISO-8859-1.
     const QRegularExpression formato(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d - Base  - "));
     EXPECT_TRUE(formato.match(QString::fromLatin1(linhas[1])).hasMatch()) << linhas[1].constData();
-    EXPECT_TRUE(linhas[1].endsWith(" - FALHA - Necess\xe1rio informar pasta de destino.\r")) << linhas[1].constData();
+    EXPECT_TRUE(linhas[1].endsWith(" - FALHA - Necess\xe1rio informar pasta de destino (Destino).\r")) << linhas[1].constData();
 }
 
 // The destination fills up during the compression: the run log says why, the
@@ -590,7 +590,7 @@ TEST(Vaultrun, AlertaSemRespostaNaoPrendeAProxima)
     for (int i = 0; i < 200 && inst.LinhasRegistro().isEmpty(); ++i)
         QThread::msleep(50);
     ASSERT_EQ(inst.LinhasRegistro().size(), 1);
-    ConfereLinha(inst.LinhasRegistro().first(), QStringLiteral(" - FALHA - Pasta destino não acessível."));
+    ConfereLinha(inst.LinhasRegistro().first(), QStringLiteral(" - FALHA - Pasta destino não acessível (Destino)."));
     // Still waiting for its click. A run that ended says how, for the one who
     // must find out why it did not wait.
     EXPECT_FALSE(primeira.waitForFinished(1000))

@@ -300,16 +300,18 @@ struct Aparencia {
     QPoint centroTela;
 };
 
-// The standard warning picture, as the dialog's icon label shows it.
-bool MostraIconeDeAviso(DialogoAviso* d)
+// The standard picture `qual`, as the dialog's icon label shows it.
+bool MostraIcone(DialogoAviso* d, QStyle::StandardPixmap qual)
 {
     auto* icone = d->findChild<QLabel*>(QStringLiteral("icone"));
     if (!icone || icone->pixmap().isNull())
         return false;
     const QPixmap mostrado = icone->pixmap();
-    const QPixmap aviso = d->style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, d).pixmap(mostrado.deviceIndependentSize().toSize());
-    return mostrado.toImage() == aviso.toImage();
+    const QPixmap padrao = d->style()->standardIcon(qual, nullptr, d).pixmap(mostrado.deviceIndependentSize().toSize());
+    return mostrado.toImage() == padrao.toImage();
 }
+
+bool MostraIconeDeAviso(DialogoAviso* d) { return MostraIcone(d, QStyle::SP_MessageBoxWarning); }
 
 Acao Observa(Aparencia* a, int depois)
 {
@@ -365,6 +367,48 @@ TEST_F(ConfirmaTest, UmaOpcao)
     EXPECT_TRUE(a.legendasInteiras);
     EXPECT_TRUE(a.botoesDentro);
     EXPECT_LE((a.centro - a.centroTela).manhattanLength(), 1);
+}
+
+// An information (a test that passed) is no alert: the information icon, its one
+// button and nothing that only prompts; Enter, Escape, the button and the close
+// box each end it at its first showing, without a beep.
+TEST_F(ConfirmaTest, InformacaoSemBotaoMorto)
+{
+    const struct {
+        const char* nome;
+        std::function<Acao()> acao;
+    } casos[] = {
+        {"botão", [] { return Clica(0); }},
+        {"Enter", [] { return Tecla(Qt::Key_Return); }},
+        {"Escape", [] { return Tecla(Qt::Key_Escape); }},
+        {"fechar", [] { return FechaJanela(); }},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        beeps = 0;
+        QString titulo;
+        bool iconeDeInformacao = false;
+        bool iconeDeAviso = true;
+        QStringList legendas;
+        QString padrao;
+        Operador operador({[&](DialogoAviso* d) {
+            titulo = d->windowTitle();
+            iconeDeInformacao = MostraIcone(d, QStyle::SP_MessageBoxInformation);
+            iconeDeAviso = MostraIconeDeAviso(d);
+            legendas = Legendas(d);
+            padrao = d->defaultButton() ? d->defaultButton()->text() : QString();
+            caso.acao()(d);
+        }});
+        Informa("Conexão OK.", "&OK");
+        EXPECT_EQ(operador.Vezes(), 1);
+        EXPECT_EQ(titulo, "Informação");
+        EXPECT_TRUE(iconeDeInformacao);
+        EXPECT_FALSE(iconeDeAviso);
+        EXPECT_EQ(legendas, QStringList{"&OK"});
+        EXPECT_EQ(padrao, "&OK");
+        EXPECT_EQ(beeps, 0);
+        EXPECT_EQ(MensagensAbertas(), 0);
+    }
 }
 
 TEST_F(ConfirmaTest, OPromptTemTrintaESeisCaracteres)

@@ -226,7 +226,7 @@ TEST_F(BackupFalso, FerramentaEPastasAusentes)
     const QString d = Pasta(QStringLiteral("d"));
     for (const QString& ausente : {dir.path() + QStringLiteral("/nao/existe/gbak"), dir.path(), QString()}) {
         gbak = ausente;
-        EXPECT_EQ(Executa(QString(), d), QStringLiteral("Ferramenta para backup não localizada.")) << ausente.toStdString();
+        EXPECT_EQ(Executa(QString(), d), QStringLiteral("Ferramenta para backup não localizada (GBAK).")) << ausente.toStdString();
     }
     gbak = GbakFalso();
     EXPECT_EQ(Executa(QString(), dir.path() + QStringLiteral("/falta/a/")),

@@ -23,6 +23,7 @@ public:
     }
 
     QStringList mensagens;  // the text of each dialog, in order
+    QStringList titulos;    // and its title ("Atenção", "Informação")
     QStringList inesperados;
     // Called while a dialog is up, just before it is answered: what the window
     // behind it shows then, without a second timer racing this one.
@@ -40,7 +41,9 @@ private:
             if (respostas_.isEmpty()) {
                 inesperados << dialogo->text();
                 mensagens << dialogo->text();
-                botoes.value(1)->click();  // the first option; the first button only prompts
+                titulos << dialogo->windowTitle();
+                // The first option: after the prompt, where there is one.
+                botoes.value(botoes.size() > 1 ? 1 : 0)->click();
                 return;
             }
             // The captions are set as the dialog comes up: until the answer's
@@ -50,6 +53,7 @@ private:
                     antesDeResponder();
                     respostas_.removeFirst();
                     mensagens << dialogo->text();
+                    titulos << dialogo->windowTitle();
                     b->click();
                     return;
                 }

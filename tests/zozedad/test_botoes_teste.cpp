@@ -130,6 +130,8 @@ TEST_F(BotoesTeste, TestamOsValoresDaJanelaEAvisam)
         EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogos.mensagens.isEmpty(); }, 30000)) << c.botao;
         ASSERT_EQ(dialogos.mensagens.size(), 1) << c.botao;
         EXPECT_TRUE(dialogos.mensagens[0].startsWith(c.resposta)) << dialogos.mensagens[0].toStdString();
+        // A test that passed is told as news, not as an alert.
+        EXPECT_EQ(dialogos.titulos, QStringList{QStringLiteral("Informação")}) << c.botao;
         EXPECT_TRUE(dialogos.inesperados.isEmpty());
         EXPECT_TRUE(QTest::qWaitFor([&] { return botao->isEnabled(); }, 5000)) << c.botao;
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.botao;

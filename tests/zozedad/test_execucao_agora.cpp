@@ -183,7 +183,7 @@ TEST_F(ExecucaoAgoraJanela, TravaDeOutraExecucao)
     ASSERT_TRUE(AguardaFim());
     EXPECT_EQ(recusas, QStringList());
     ASSERT_TRUE(fim);
-    EXPECT_EQ(fim->first, QStringLiteral("FALHA - Necessário informar pasta de destino."));
+    EXPECT_EQ(fim->first, QStringLiteral("FALHA - Necessário informar pasta de destino (Destino)."));
     EXPECT_EQ(fim->second, 1);
     EXPECT_FALSE(QFile::exists(args));
 }
@@ -214,7 +214,7 @@ TEST_F(ExecucaoAgoraJanela, FilhoNaoAbreJanelaNemAlerta)
 
     ASSERT_TRUE(terminou) << "the runner waits for someone: " << etapas.join(u'|').toStdString();
     ASSERT_TRUE(fim);
-    EXPECT_EQ(fim->first, QStringLiteral("FALHA - Pasta destino não acessível."));
+    EXPECT_EQ(fim->first, QStringLiteral("FALHA - Pasta destino não acessível (Destino)."));
     EXPECT_EQ(fim->second, 1);
 }
 

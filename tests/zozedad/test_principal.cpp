@@ -15,6 +15,7 @@
 #include "configuracao/SenhaGuardada.h"
 #include "janelas/CamposFoco.h"
 #include "janelas/TFilenameEdit.h"
+#include "nucleo/Versao.h"
 #include "plataforma/TextoLocal.h"
 
 #include <QCheckBox>
@@ -184,7 +185,7 @@ TEST_F(Principal, PastaVaziaMostraOsPadroes)
     Abre();
     const TFm_Principal& j = *janela;
     EXPECT_EQ(j.abas->currentIndex(), 0);
-    EXPECT_TRUE(j.windowTitle().startsWith(QStringLiteral("Zozedad Backup - www.vaultrun.com.br - v."))) << j.windowTitle().toStdString();
+    EXPECT_EQ(j.windowTitle(), QStringLiteral("Zozedad Backup - www.vaultrun.com.br - v.") + VersaoDoPrograma());
     const Configuracao padrao;
     for (const CampoJanela& l : CamposDaJanela())
         EXPECT_EQ(ValorNaJanela(j, l), ValorMostrado(padrao, l.chave)) << l.chave;
@@ -525,7 +526,10 @@ TEST_F(Principal, AsVerificacoes)
         {"", "587", "", "ftp.x", "vinte", "/d", "abaFTP", "EdFTPPort", "FTP: número de porta inválido."},
         {"", "587", "", "ftp.x", "105761", "/d", "abaFTP", "EdFTPPort", "FTP: a porta deve estar entre 1 e 65535."},
         {"b@x", "587", "", "ftp.x", "21", "", "abaEmail", "EdEmailSMTP", "Email: configurações incompletas."},
-        {"", "x", "", "ftp.x", "21", "", "abaFTP", "EdFTPDir", "FTP: configurações incompletas."},
+        // An e-mail without a recipient asks nothing of its blank port; a port box
+        // that names no port is refused even then (the next row).
+        {"", "", "", "ftp.x", "21", "", "abaFTP", "EdFTPDir", "FTP: configurações incompletas."},
+        {"", "x", "", "", "21", "", "abaEmail", "EdEmailPort", "Email: número de porta inválido."},
         {"b@x", "587", "smtp", "", "21", "", "abaEmail", "EdEmailUser", "Email: configurações incompletas.",
          [](TFm_Principal& j) { Edit(j, "EmailUser")->clear(); }},
         {"", "587", "", "ftp.x", "21", "/d", "abaFTP", "EdFTPPass", "FTP: configurações incompletas.",

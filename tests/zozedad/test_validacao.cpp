@@ -83,45 +83,57 @@ TEST_P(Validacao, PrimeiraFalhaNaOrdem)
         EXPECT_TRUE(falha->mensagem.startsWith(QStringLiteral("FTP: arquivo da chave privada"))) << falha->mensagem.toStdString();
 }
 
-// A change of one key (--definir) is judged by what it gets wrong or breaks, not
-// by the Detalhes fields the file already had wrong: a new file is filled one key
-// at a time, in any order.
-TEST(ValidacaoMudanca, SoOQueAChaveErraOuQuebra)
+// A key's own rules (Zozedad --definir) see only what its value gets wrong,
+// whatever the other keys hold: a new file is filled one key at a time, in any
+// order. The whole check still finds what the keys lack from one another, each
+// missing field on its own line.
+TEST(ValidaChave, SoOQueOValorErra)
 {
-    Configuracao novo;  // a file not written yet: no gbak, no database
     const struct {
         const char* caso;
-        std::function<void(Configuracao&)> antes;
         const char* chave;
-        std::function<void(Configuracao&)> muda;
-        const char* falha;  // the key refused; nullptr: accepted
+        std::function<void(Configuracao&)> muda;  // of a file not written yet: no gbak, no database
+        const char* falha;  // the key's own rule that refuses it; nullptr: accepted
     } casos[] = {
-        {"gbak num arquivo novo", [](Configuracao&) {}, "GBAK", [](Configuracao& c) { c.GBAK = ProgramaExecutavel(); }, nullptr},
-        {"banco num arquivo novo", [](Configuracao&) {}, "Origem", [](Configuracao& c) { c.Origem = QStringLiteral("/dados/B.FDB"); }, nullptr},
-        {"gbak inexistente num arquivo novo", [](Configuracao&) {}, "GBAK", [](Configuracao& c) { c.GBAK = QStringLiteral("/nao/gbak"); }, "GBAK"},
-        {"banco apagado", [](Configuracao& c) { c.GBAK = ProgramaExecutavel(); c.Origem = QStringLiteral("/dados/B.FDB"); }, "Origem",
-         [](Configuracao& c) { c.Origem.clear(); }, "Origem"},
-        {"cópias negativas num arquivo novo", [](Configuracao&) {}, "Copias", [](Configuracao& c) { c.Copias = -1; }, "Copias"},
-        // Host brings this machine's gbak into the checks: a missing one is then its doing.
-        {"servidor local sem gbak", [](Configuracao& c) { c.Host = QStringLiteral("servidor:"); }, "Host",
-         [](Configuracao& c) { c.Host = QStringLiteral("localhost:"); }, "GBAK"},
-        {"outra chave num arquivo novo", [](Configuracao&) {}, "Destino", [](Configuracao& c) { c.Destino = QStringLiteral("/srv/"); }, nullptr},
-        {"email incompleto num arquivo novo", [](Configuracao&) {}, "EmailDest", [](Configuracao& c) { c.EmailDest = QStringLiteral("b@x"); },
-         "EmailSMTP"},
+        {"gbak inexistente: depende de Host", "GBAK", [](Configuracao& c) { c.GBAK = QStringLiteral("/nao/gbak"); }, nullptr},
+        {"gbak vazio: depende de Host", "GBAK", [](Configuracao& c) { c.GBAK.clear(); }, nullptr},
+        {"servidor local sem gbak", "Host", [](Configuracao& c) { c.Host = QStringLiteral("localhost:"); }, nullptr},
+        {"banco num arquivo novo", "Origem", [](Configuracao& c) { c.Origem = QStringLiteral("/dados/B.FDB"); }, nullptr},
+        {"banco só com brancos", "Origem", [](Configuracao& c) { c.Origem = QStringLiteral("  "); }, "Origem"},
+        {"cópias negativas", "Copias", [](Configuracao& c) { c.Copias = -1; }, "Copias"},
+        {"destinatário sem servidor", "EmailDest", [](Configuracao& c) { c.EmailDest = QStringLiteral("b@x"); }, nullptr},
+        {"destinatário que não é endereço", "EmailDest", [](Configuracao& c) { c.EmailDest = QStringLiteral("Diretoria"); },
+         "EmailDest"},
+        {"porta de email vazia", "EmailPort", [](Configuracao& c) { c.EmailPort.clear(); }, nullptr},
+        {"porta de email que não é número", "EmailPort", [](Configuracao& c) { c.EmailPort = QStringLiteral("smtp"); },
+         "EmailPort"},
+        {"servidor FTP sem usuário", "FTPHost", [](Configuracao& c) { c.FTPHost = QStringLiteral("ftp.x"); }, nullptr},
+        {"protocolo desconhecido", "FTPProt", [](Configuracao& c) { c.FTPProt = QStringLiteral("SCP"); }, "FTPProt"},
+        {"bucket sem chaves", "S3Bucket", [](Configuracao& c) { c.S3Bucket = QStringLiteral("copias"); }, nullptr},
+        {"bucket com barra", "S3Bucket", [](Configuracao& c) { c.S3Bucket = QStringLiteral("a/b"); }, "S3Bucket"},
+        {"endereço com caminho", "S3URL", [](Configuracao& c) { c.S3URL = QStringLiteral("https://h/copias"); }, "S3URL"},
+        {"endereço com porta fora da faixa", "S3URL", [](Configuracao& c) { c.S3URL = QStringLiteral("https://h:0"); }, "S3URL"},
+        {"chave de acesso sem bucket", "S3Chave", [](Configuracao& c) { c.S3Chave = QStringLiteral("AKIA"); }, nullptr},
     };
     for (const auto& c : casos) {
-        Configuracao antes = novo;
-        c.antes(antes);
-        Configuracao depois = antes;
-        c.muda(depois);
-        const std::optional<FalhaValidacao> falha = ValidaMudanca(antes, depois, QLatin1StringView(c.chave));
+        Configuracao novo;
+        c.muda(novo);
+        const std::optional<FalhaValidacao> falha = ValidaChave(novo, QLatin1StringView(c.chave));
         ASSERT_EQ(falha.has_value(), c.falha != nullptr) << c.caso << ": " << (falha ? falha->mensagem.toStdString() : "");
         if (falha) {
             EXPECT_STREQ(falha->chave, c.falha) << c.caso;
         }
     }
-    // The whole check still finds what is missing.
-    EXPECT_STREQ(ValidaConfiguracao(novo)->chave, "GBAK");
+
+    Configuracao novo;
+    novo.S3Bucket = QStringLiteral("copias");
+    novo.EmailDest = QStringLiteral("b@x");
+    QStringList chaves;
+    for (const FalhaValidacao& f : FalhasDaConfiguracao(novo))
+        chaves << QLatin1String(f.chave);
+    EXPECT_EQ(chaves, (QStringList{"GBAK", "Origem", "EmailSMTP", "EmailUser", "EmailPass", "EmailFrom", "EmailAssu", "S3URL",
+                                   "S3Chave", "S3Segredo"}));
+    EXPECT_STREQ(ValidaConfiguracao(novo)->chave, "GBAK") << "the window shows the first";
 }
 
 // The gbak path names a program of this machine only when the server prefix
@@ -239,8 +251,11 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValidacao{"PortaFTPNegativa", [](Configuracao& c) { c.FTPPort = QStringLiteral("-21"); }, true, A::FTP, "FTPPort", FaixaF},
         CasoValidacao{"PortaEmailAntesDaFTP", [](Configuracao& c) { c.EmailPort = QStringLiteral("x"); c.FTPPort = QStringLiteral("y"); }, true, A::Email, "EmailPort", PortaE},
         CasoValidacao{"PortaFTPAntesDeEmailIncompleto", [](Configuracao& c) { c.FTPPort = QStringLiteral("y"); c.EmailSMTP.clear(); }, true, A::FTP, "FTPPort", PortaF},
-        CasoValidacao{"SemDestinatarioNadaDeEmailConta", [](Configuracao& c) { c.EmailDest.clear(); c.EmailPort = QStringLiteral("x"); c.EmailSMTP.clear(); }, false, {}, {}, ""},
-        CasoValidacao{"SemServidorNadaDeFTPConta", [](Configuracao& c) { c.FTPHost.clear(); c.FTPPort = QStringLiteral("x"); c.FTPDir.clear(); }, false, {}, {}, ""},
+        CasoValidacao{"SemDestinatarioNadaDeEmailConta", [](Configuracao& c) { c.EmailDest.clear(); c.EmailPort.clear(); c.EmailSMTP.clear(); }, false, {}, {}, ""},
+        CasoValidacao{"SemServidorNadaDeFTPConta", [](Configuracao& c) { c.FTPHost.clear(); c.FTPPort.clear(); c.FTPDir.clear(); }, false, {}, {}, ""},
+        // What a port box holds must name a port, the destination in use or not.
+        CasoValidacao{"PortaEmailTextoMesmoSemDestinatario", [](Configuracao& c) { c.EmailDest.clear(); c.EmailPort = QStringLiteral("x"); }, true, A::Email, "EmailPort", PortaE},
+        CasoValidacao{"PortaFTPForaDaFaixaMesmoSemServidor", [](Configuracao& c) { c.FTPHost.clear(); c.FTPPort = QStringLiteral("0"); }, true, A::FTP, "FTPPort", FaixaF},
         CasoValidacao{"EmailSemSMTP", [](Configuracao& c) { c.EmailSMTP.clear(); }, true, A::Email, "EmailSMTP", IncE},
         CasoValidacao{"EmailSemUsuario", [](Configuracao& c) { c.EmailUser.clear(); }, true, A::Email, "EmailUser", IncE},
         CasoValidacao{"EmailSemSenhaComAutenticacao", [](Configuracao& c) { c.EmailPass.clear(); }, true, A::Email, "EmailPass", IncE},
@@ -359,15 +374,15 @@ TEST(DeclaracoesDestinos, CadaDestinoApontaParaOsSeusCampos)
         for (const auto& erro : erros) {
             Configuracao c;
             erro(c);
-            for (const ChecagemDestino checagem : {destino.validaPorta, destino.valida}) {
-                const std::optional<FalhaValidacao> falha = checagem(c);
-                if (!falha)
-                    continue;
+            ColetaFalhas falhas;
+            destino.validaPorta(c, falhas);
+            destino.valida(c, falhas);
+            for (const FalhaValidacao& falha : falhas.Todas()) {
                 ++recusas[d];
-                EXPECT_EQ(falha->aba, aba) << falha->chave;
+                EXPECT_EQ(falha.aba, aba) << falha.chave;
                 EXPECT_TRUE(std::any_of(campos.begin(), campos.end(),
-                                        [&](const CampoJanela& l) { return std::strcmp(l.chave, falha->chave) == 0; }))
-                    << destino.teste().nome << " names " << falha->chave << ", not one of its fields";
+                                        [&](const CampoJanela& l) { return std::strcmp(l.chave, falha.chave) == 0; }))
+                    << destino.teste().nome << " names " << falha.chave << ", not one of its fields";
             }
         }
     }
