@@ -11,9 +11,6 @@
 namespace {
 ResultadoTransferencia Falha(QString texto)
 {
-    // libcurl names some failures "FTP: ..." already.
-    if (texto.startsWith(QLatin1String("FTP: ")))
-        texto.remove(0, 5);
     return ResultadoTransferencia::Falha(std::move(texto));
 }
 }
@@ -51,22 +48,22 @@ ResultadoTransferencia EnviaFtp(const PedidoFtp& pedido)
     const auto apagaTemporario = [&] {
         s.Comandos({"*" + s.ComandoApaga(temporario)});
     };
-    QString erro = s.Envia(s.Url(temporario));
+    Motivo erro = s.Envia(s.Url(temporario));
     s.sessao().DesligaProgresso();
     if (leitura.falhou) {
         apagaTemporario();
         return Falha(QStringLiteral("erro ao ler o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString()));
     }
-    if (!erro.isEmpty()) {
+    if (!erro.vazio()) {
         if (!s.recusado())
             apagaTemporario();
-        return Falha(erro);
+        return Falha(erro.texto());
     }
 
     const qint64 guardado = TamanhoGuardado(s, temporario, &erro);
     if (guardado < 0) {
         apagaTemporario();
-        return Falha(QStringLiteral("o tamanho do arquivo no servidor não pôde ser conferido: ") + erro);
+        return Falha(QStringLiteral("o tamanho do arquivo no servidor não pôde ser conferido: ") + erro.texto());
     }
     if (guardado != tamanho) {
         apagaTemporario();
@@ -77,9 +74,9 @@ ResultadoTransferencia EnviaFtp(const PedidoFtp& pedido)
     // this very run goes first.
     erro = s.sftp() ? s.Comandos({"*rm " + s.CaminhoSftp(nome), "rename " + s.CaminhoSftp(temporario) + ' ' + s.CaminhoSftp(nome)})
                     : s.Comandos({"RNFR " + ParaTextoLocal(temporario), "RNTO " + ParaTextoLocal(nome)});
-    if (!erro.isEmpty()) {
+    if (!erro.vazio()) {
         apagaTemporario();
-        return Falha(QStringLiteral("o arquivo enviado não pôde receber seu nome: ") + erro);
+        return Falha(QStringLiteral("o arquivo enviado não pôde receber seu nome: ") + erro.texto());
     }
 
     return ResultadoTransferencia::Sucesso();
