@@ -24,7 +24,7 @@ ConexoesAtivas ContaConexoes(const QString& isql, const QByteArray& senha, const
     }
     const SaidaFerramenta s = RodaFerramenta(isql, {QStringLiteral("-q"), QStringLiteral("-b"), alvo}, senha, Consulta);
     if (!s.ok) {
-        c.motivo = s.motivo;
+        c.motivo = s.motivo.texto();
         return c;
     }
     static const QRegularExpression marca(QStringLiteral("CONEXOES=(\\d+)"));

@@ -10,7 +10,7 @@ namespace {
 
 EstadoBase DeSaida(const SaidaFerramenta& s)
 {
-    return EstadoBase{s.ok, s.motivo};
+    return EstadoBase{s.ok, s.motivo.texto()};
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ EstadoBase FechaBaseLivre(const QString& gfix, const QByteArray& senha, const QS
 EstadoBase ReligaBase(const QString& gfix, const QString& isql, const QByteArray& senha, const QString& alvo)
 {
     const SaidaFerramenta online = gfix.isEmpty()
-        ? SaidaFerramenta{false, false, {}, QStringLiteral("ferramenta gfix não localizada")}
+        ? SaidaFerramenta{false, false, {}, {QStringLiteral("ferramenta gfix não localizada"), {}}}
         : RodaFerramenta(gfix, {QStringLiteral("-online"), alvo}, senha);
     if (isql.isEmpty())
         return DeSaida(online);
@@ -45,7 +45,7 @@ EstadoBase ReligaBase(const QString& gfix, const QString& isql, const QByteArray
                                                    QByteArrayLiteral("SELECT 1 FROM RDB$DATABASE;\n"));
     if (conexao.ok)
         return EstadoBase{true, {}};
-    return EstadoBase{false, online.ok ? conexao.motivo : online.motivo};
+    return EstadoBase{false, (online.ok ? conexao.motivo : online.motivo).texto()};
 }
 
 namespace {

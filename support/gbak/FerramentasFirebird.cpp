@@ -1,6 +1,7 @@
 #include "gbak/FerramentasFirebird.h"
 
 #include "gbak/ComandoGbak.h"
+#include "motivos/FrasesFirebird.h"
 #include "plataforma/Plataforma.h"
 #include "plataforma/TextoLocal.h"
 
@@ -48,7 +49,7 @@ SaidaFerramenta RodaFerramenta(const QString& programa, const QStringList& argum
 {
     SaidaFerramenta s;
     if (programa.isEmpty()) {
-        s.motivo = QStringLiteral("ferramenta do Firebird não localizada");
+        s.motivo = {QStringLiteral("ferramenta do Firebird não localizada"), {}};
         return s;
     }
     PedidoProcesso pedido;
@@ -63,18 +64,24 @@ SaidaFerramenta RodaFerramenta(const QString& programa, const QStringList& argum
     const QString nome = QFileInfo(programa).fileName();
     s.saida = r.saida;
     if (r.codigo == ProcessoNaoIniciado) {
-        s.motivo = QStringLiteral("não foi possível executar %1").arg(programa);
+        s.motivo = {QStringLiteral("não foi possível executar %1").arg(programa), {}};
         return s;
     }
     s.iniciada = true;
     if (r.esgotouTempo) {
-        s.motivo = QStringLiteral("o %1 não terminou").arg(nome);
+        s.motivo = {QStringLiteral("o %1 não terminou").arg(nome), {}};
         return s;
     }
     s.ok = r.codigo == 0;
     if (s.ok)
         return s;
-    const QString texto = DeTextoLocal(r.saida).simplified();
-    s.motivo = texto.isEmpty() ? QStringLiteral("o %1 terminou com o código de erro %2").arg(nome).arg(r.codigo) : texto;
+    const QString escrito = DeTextoLocal(r.saida);
+    const QString texto = escrito.simplified();
+    if (texto.isEmpty()) {
+        s.motivo = {QStringLiteral("o %1 terminou com o código de erro %2").arg(nome).arg(r.codigo), {}};
+        return s;
+    }
+    const QString frase = FraseFirebird(escrito);
+    s.motivo = {frase.isEmpty() ? QStringLiteral("o %1 falhou").arg(nome) : frase, texto};
     return s;
 }

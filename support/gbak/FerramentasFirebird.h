@@ -2,6 +2,8 @@
 // Firebird's other command-line tools (isql, gfix), found beside the gbak the
 // settings name: the server's own tools, of its version. Debian installs isql as
 // "isql-fb" (another program owns the name isql there).
+#include "motivos/Motivo.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -24,9 +26,10 @@ struct SaidaFerramenta {
     bool iniciada = false;  // the program started at all
     bool ok = false;        // and ended with exit code 0
     QByteArray saida;       // its output and error output, in the order written
-    // Why it failed, in one line (empty when ok): its own words, or what
-    // kept it from running.
-    QString motivo;
+    // Why it failed (empty when ok): its own words in one line as the
+    // original, after FraseFirebird's sentence for them; or what kept it from
+    // running.
+    Motivo motivo;
 };
 
 // Runs `programa` with `argumentos` on the administrator's account (carried in

@@ -1,5 +1,6 @@
 #include "gbak/RelatorioGbak.h"
 
+#include "motivos/FrasesFirebird.h"
 #include "nucleo/Erro.h"
 #include "plataforma/Pausa.h"
 #include "plataforma/Plataforma.h"
@@ -42,6 +43,11 @@ QByteArray CarregaRelatorio(const QString& caminho)
 QString ComMotivo(const QString& frase, const QString& motivo)
 {
     return motivo.isEmpty() ? frase : frase + QLatin1Char(' ') + motivo;
+}
+
+QString ComMotivo(const QString& frase, const Motivo& motivo)
+{
+    return ComMotivo(frase, motivo.texto());
 }
 
 QString NaoApareceu(const QString& oQue, const QString& caminho)
@@ -121,6 +127,16 @@ QString UmaLinha(const QList<QByteArray>& linhas)
     return QStringLiteral("gbak: ") + texto.simplified();
 }
 
+// How gbak ended, as a clause: "o gbak terminou com o código de erro 1".
+QString FimDoGbak(int saida)
+{
+    if (saida == ProcessoInterrompido)
+        return QStringLiteral("o gbak terminou de forma anormal");
+    if (saida == ProcessoNaoIniciado)
+        return QStringLiteral("o gbak não pôde ser iniciado");
+    return QStringLiteral("o gbak terminou com o código de erro %1").arg(saida);
+}
+
 QString Curto(QString texto)
 {
     if (texto.size() <= TamanhoMotivo)
@@ -145,25 +161,25 @@ QString FalhaDoGbak(int saida)
 {
     if (saida == 0)
         return {};
-    if (saida == ProcessoInterrompido)
-        return QStringLiteral("O gbak terminou de forma anormal.");
-    if (saida == ProcessoNaoIniciado)
-        return QStringLiteral("O gbak não pôde ser iniciado.");
-    return QStringLiteral("O gbak terminou com o código de erro %1.").arg(saida);
+    QString frase = FimDoGbak(saida);
+    frase[0] = frase[0].toUpper();
+    return frase + QLatin1Char('.');
 }
 
-QString MotivoDaFalha(const QByteArray& relatorio, const QByteArray& erros, int saida)
+Motivo MotivoDaFalha(const QByteArray& relatorio, const QByteArray& erros, int saida)
 {
-    if (const QList<QByteArray> linhas = LinhasDeErro({&relatorio, &erros}); !linhas.isEmpty())
-        return Curto(UmaLinha(linhas));
-    QList<QByteArray> escritas;
-    for (const QByteArray& linha : erros.split('\n'))
-        AcrescentaSemRepetir(escritas, SemMarcas(linha));
-    const QString falha = FalhaDoGbak(saida);
-    if (escritas.isEmpty())
-        return falha;
-    const QString texto = UmaLinha(escritas);
-    return Curto(falha.isEmpty() ? texto : falha + QLatin1Char(' ') + texto);
+    QList<QByteArray> linhas = LinhasDeErro({&relatorio, &erros});
+    if (linhas.isEmpty())
+        for (const QByteArray& linha : erros.split('\n'))
+            AcrescentaSemRepetir(linhas, SemMarcas(linha));
+    if (linhas.isEmpty())
+        return {FalhaDoGbak(saida), {}};
+    // The table reads the lines as gbak wrote them, whole: a message past the
+    // cut still names the failure.
+    QString frase = FraseFirebird(DeTextoLocal(linhas.join('\n')));
+    if (frase.isEmpty())
+        frase = saida == 0 ? QStringLiteral("o gbak falhou") : FimDoGbak(saida);
+    return {frase, Curto(UmaLinha(linhas))};
 }
 
 QList<QByteArray> TrechoDoRelatorio(const QByteArray& relatorio, qsizetype maximo)

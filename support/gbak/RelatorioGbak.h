@@ -1,5 +1,6 @@
 #pragma once
 // Reading what gbak leaves behind: its report file (-y) is the only verdict.
+#include "motivos/Motivo.h"
 #include "nucleo/Esperas.h"
 
 #include <QByteArray>
@@ -29,26 +30,30 @@ bool RelatorioTemErro(const QByteArray& texto);
 // it ended normally with code 0, otherwise the message for the run log.
 QString FalhaDoGbak(int saida);
 
-// The longest reason MotivoDaFalha gives, in characters.
+// The longest text of gbak's that MotivoDaFalha keeps as the original, in
+// characters.
 inline constexpr qsizetype TamanhoMotivo = 300;
 
-// Why gbak failed, in one line for the run log and the restore window, from its
-// report, the end of its standard error (where gbak writes when the service
-// manager wrote the report, or when the server refused the login) and its exit
-// code:
+// Why gbak failed, for the run log and the restore window, from its report, the
+// end of its standard error (where gbak writes when the service manager wrote
+// the report, or when the server refused the login) and its exit code. The
+// original is what gbak wrote, in one line:
 // - gbak's own error lines of both (as RelatorioTemErro knows them), each once,
 //   without their "gbak:" and "ERROR:" marks, after one "gbak: "; its closing
 //   "Exiting before completion due to errors" only when it is the only one;
-// - else, when the standard error holds anything, FalhaDoGbak's sentence (none
-//   for code 0) and that text, the same way;
-// - else FalhaDoGbak's sentence: empty for code 0.
-// Runs of blanks and line ends become one blank, other control characters '?';
+// - else whatever the standard error holds, the same way;
+// runs of blanks and line ends become one blank, other control characters '?';
 // a longer text is cut to TamanhoMotivo characters ending in "...".
-QString MotivoDaFalha(const QByteArray& relatorio, const QByteArray& erros, int saida);
+// The sentence is FraseFirebird's for those lines; for lines it does not know,
+// the exit code's ("o gbak terminou com o código de erro 1"), or "o gbak
+// falhou" for code 0. With nothing written, FalhaDoGbak's sentence alone: empty
+// for code 0.
+Motivo MotivoDaFalha(const QByteArray& relatorio, const QByteArray& erros, int saida);
 
 // A failure's sentence followed, after one blank, by why gbak failed when there
 // is a reason.
 QString ComMotivo(const QString& frase, const QString& motivo);
+QString ComMotivo(const QString& frase, const Motivo& motivo);
 
 // The reason when gbak gave none but what it should have left (`oQue`: "o
 // backup", "o registro") is not at `caminho`.

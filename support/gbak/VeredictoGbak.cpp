@@ -11,7 +11,7 @@ VeredictoGbak JulgaGbak(const QString& caminhoRelatorio, const ResultadoGbak& r)
     // A report cut short by a crash holds no error line: the exit code says it.
     v.ok = v.temRelatorio && r.saida == 0 && !RelatorioTemErro(v.relatorio);
     if (!v.ok)
-        v.motivo = MotivoDaFalha(v.relatorio, r.erros, r.saida);
+        v.motivo = MotivoDaFalha(v.relatorio, r.erros, r.saida).texto();
     if (!v.ok && v.motivo.isEmpty() && !v.temRelatorio)
         v.motivo = QStringLiteral("O gbak não gerou o registro %1.").arg(caminhoRelatorio);
     return v;

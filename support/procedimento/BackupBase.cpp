@@ -41,7 +41,7 @@ QString MotivoDoBackup(const QByteArray& relatorio, const QByteArray& erros, int
 {
     if (BaseDesligada(relatorio + '\n' + erros, {}, {}))
         return TextoBaseDesligada(alvo);
-    return MotivoDaFalha(relatorio, erros, saida);
+    return MotivoDaFalha(relatorio, erros, saida).texto();
 }
 
 QString TextoDoErro(const std::exception& e)

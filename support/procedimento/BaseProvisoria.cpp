@@ -24,7 +24,7 @@ QString ApagaPeloServidor(const PedidoRestauracao& p, const QString& banco)
     // A gbak that failed before it created anything left nothing to drop.
     if (s.ok || (s.iniciada && BaseAusente(s.saida)))
         return {};
-    return s.motivo;
+    return s.motivo.texto();
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ ResultadoTeste TesteRestauracao(const EtapaRestauracao& e)
     ResultadoTeste r;
     r.erros = restauracao.erros;
     if (relatorioDoBackupFicou) {
-        QString motivo = MotivoDaFalha({}, restauracao.erros, restauracao.saida);
+        QString motivo = MotivoDaFalha({}, restauracao.erros, restauracao.saida).texto();
         if (motivo.isEmpty())
             motivo = QStringLiteral("O registro anterior %1 não pôde ser apagado.").arg(relatorio);
         r.mensagem = ComMotivo(QStringLiteral("Análise NÃO FOI realizada!"), motivo);
@@ -46,7 +46,7 @@ ResultadoTeste TesteRestauracao(const EtapaRestauracao& e)
     // Kept for inspection when the restore fails: owner-only, as the backup's.
     RestringeAoDono(relatorio);
     if (!apareceu) {
-        QString motivo = MotivoDaFalha({}, restauracao.erros, restauracao.saida);
+        QString motivo = MotivoDaFalha({}, restauracao.erros, restauracao.saida).texto();
         if (motivo.isEmpty())
             motivo = NaoApareceu(QStringLiteral("o registro"), relatorio);
         r.mensagem = ComMotivo(QStringLiteral("Análise NÃO FOI realizada!"), motivo);

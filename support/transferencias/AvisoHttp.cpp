@@ -17,7 +17,7 @@ QString EnviaPing(const QString& url, const QByteArray& corpo, const TemposMonit
     SessaoCurl sessao;
     CURL* h = sessao.handle();
     if (!h)
-        return sessao.Executa();
+        return sessao.Executa().texto();
     const QByteArray endereco = url.toUtf8();
     curl_easy_setopt(h, CURLOPT_URL, endereco.constData());
     // A typo in the setting must not reach a file or another protocol.
@@ -34,7 +34,7 @@ QString EnviaPing(const QString& url, const QByteArray& corpo, const TemposMonit
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
     sessao.DefineTempos({tempos.conexaoSegundos, tempos.totalSegundos});
     curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(tempos.totalSegundos));
-    const QString erro = sessao.Executa();
+    const QString erro = sessao.Executa().texto();
     curl_slist_free_all(cabecalhos);
     return erro;
 }

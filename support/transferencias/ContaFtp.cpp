@@ -48,27 +48,27 @@ size_t GravaNoArquivo(char* dados, size_t tamanho, size_t itens, void* destino)
 }
 
 // What a fetch's failure on the server's side means, the server's or libcurl's
-// own words after it (with the reply's code when the server refused). SFTP's
-// failures come worded already (ExplicaFalhaSftp).
-QString MotivoDoServidor(ServidorFtp& s, const QString& erro)
+// own words as the original (with the reply's code when the server refused).
+// SFTP's failures come worded already (ExplicaFalhaSftp).
+Motivo MotivoDoServidor(ServidorFtp& s, const Motivo& erro)
 {
     if (s.sftp())
         return erro;
     const QList<SessaoCurl::Troca>& trocas = s.sessao().Trocas();
     const QString original = !trocas.isEmpty() && trocas.last().codigo >= 400
-                                 ? QStringLiteral("%1 %2").arg(trocas.last().codigo).arg(erro)
-                                 : erro;
+                                 ? QStringLiteral("%1 %2").arg(trocas.last().codigo).arg(erro.original)
+                                 : erro.original;
     switch (s.sessao().UltimoCodigo()) {
     case CURLE_REMOTE_FILE_NOT_FOUND:
-        return QStringLiteral("o arquivo não existe no servidor (%1)").arg(original);
+        return {QStringLiteral("o arquivo não existe no servidor"), original};
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
     case CURLE_PARTIAL_FILE:
-        return QStringLiteral("a conexão com o servidor caiu durante a busca (%1)").arg(original);
+        return {QStringLiteral("a conexão com o servidor caiu durante a busca"), original};
     case CURLE_OPERATION_TIMEDOUT:
-        return QStringLiteral("o servidor parou de responder (%1)").arg(original);
+        return {QStringLiteral("o servidor parou de responder"), original};
     default:
-        return original;
+        return {erro.frase, original};
     }
 }
 
@@ -101,8 +101,8 @@ ListagemRemota ContaFtp::lista()
     }
     curl_easy_setopt(s.handle(), CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
     QByteArray nomes;
-    if (const QString erro = s.Lista(nullptr, true, &nomes); !erro.isEmpty()) {
-        listagem.resultado = ResultadoTransferencia::Falha(erro);
+    if (const Motivo erro = s.Lista(nullptr, true, &nomes); !erro.vazio()) {
+        listagem.resultado = ResultadoTransferencia::Falha(erro.texto());
         return listagem;
     }
     // The sizes, where a long listing gives them; a server without one still
@@ -111,7 +111,7 @@ ListagemRemota ContaFtp::lista()
     static const char* const ComandosFtp[] = {"MLSD", "LIST"};
     static const char* const ComandosSftp[] = {nullptr};
     for (const char* comando : s.sftp() ? std::span<const char* const>(ComandosSftp) : std::span<const char* const>(ComandosFtp))
-        if (s.Lista(comando, false, &longa).isEmpty())
+        if (s.Lista(comando, false, &longa).vazio())
             break;
     for (QByteArray linha : nomes.split('\n')) {
         while (linha.endsWith('\r'))
@@ -148,15 +148,15 @@ ResultadoTransferencia ContaFtp::busca(const ArquivoRemoto& remoto, const QStrin
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &GravaNoArquivo);
     Recepcao recepcao{&arquivo, &aoReceber};
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &recepcao);
-    const QString erro = s.Executa(s.Url(nome));
-    if (!erro.isEmpty()) {
+    const Motivo erro = s.Executa(s.Url(nome));
+    if (!erro.vazio()) {
         // Read before the copy is dropped: cancelling is itself an error of the
         // file ("Writing canceled by application") and would hide both reasons.
         // libcurl's write error is this side's only when the file refused the
         // bytes; anything else is the server's or the line's.
         const QString motivo = recepcao.falhou && s.sessao().UltimoCodigo() == CURLE_WRITE_ERROR
                                    ? ErroDeGravacao(arquivo, destino, remoto.tamanho)
-                                   : MotivoDoServidor(s, erro);
+                                   : MotivoDoServidor(s, erro).texto();
         arquivo.cancelWriting();
         return ResultadoTransferencia::Falha(motivo);
     }
@@ -175,7 +175,7 @@ ResultadoTransferencia ContaFtp::apaga(const ArquivoRemoto& remoto)
     if (!s.handle())
         return ResultadoTransferencia::Falha(QStringLiteral("não foi possível iniciar a biblioteca de transferência"));
     curl_easy_setopt(s.handle(), CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
-    if (const QString erro = s.Comandos({s.ComandoApaga(nome)}); !erro.isEmpty())
-        return ResultadoTransferencia::Falha(erro);
+    if (const Motivo erro = s.Comandos({s.ComandoApaga(nome)}); !erro.vazio())
+        return ResultadoTransferencia::Falha(erro.texto());
     return ResultadoTransferencia::Sucesso();
 }

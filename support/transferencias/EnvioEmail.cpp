@@ -178,7 +178,7 @@ ResultadoEnvioEmail EnviaEmailComDetalhes(const PedidoEmail& pedido)
     sessao.DefineTempos(pedido.tempos);
     sessao.DefineProgresso(pedido.progresso, mensagem.Tamanho());
 
-    const QString erro = sessao.Executa();
+    const Motivo erro = sessao.Executa();
     ResultadoEnvioEmail resultado;
     resultado.loginSemCriptografia = pedido.autentica && LoginSemCriptografia(sessao.Trocas(), tlsDireto);
     if (!mensagem.Erro().isEmpty())
@@ -190,7 +190,7 @@ ResultadoEnvioEmail EnviaEmailComDetalhes(const PedidoEmail& pedido)
                 : QStringLiteral("o servidor não oferece criptografia (STARTTLS) e nada foi enviado "
                                  "(EmailTLS=Exigir)"));
     else if (const RespostasRcpt rcpt = RespostasRcptDe(sessao.Trocas(), destinatarios);
-             !rcpt.recusados.isEmpty() && (rcpt.aceitos.isEmpty() || erro.isEmpty())) {
+             !rcpt.recusados.isEmpty() && (rcpt.aceitos.isEmpty() || erro.vazio())) {
         // Every recipient refused (libcurl's own text says only "RCPT failed"),
         // or some refused and the message went to the others.
         QString texto = QStringLiteral("o servidor recusou ") + EnumeraEnderecos(rcpt.recusados);
@@ -198,8 +198,8 @@ ResultadoEnvioEmail EnviaEmailComDetalhes(const PedidoEmail& pedido)
             texto += QStringLiteral(", a mensagem foi aceita para ") + EnumeraEnderecos(rcpt.aceitos);
         resultado.resultado = Falha(texto);
     }
-    else if (!erro.isEmpty())
-        resultado.resultado = Falha(erro);
+    else if (!erro.vazio())
+        resultado.resultado = Falha(erro.texto());
     else
         resultado.resultado = ResultadoTransferencia::Sucesso();
     return resultado;

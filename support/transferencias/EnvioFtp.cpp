@@ -8,36 +8,26 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-ResultadoTransferencia Falha(QString texto)
-{
-    // libcurl names some failures "FTP: ..." already.
-    if (texto.startsWith(QLatin1String("FTP: ")))
-        texto.remove(0, 5);
-    return ResultadoTransferencia::Falha(std::move(texto));
-}
-}
-
 ResultadoTransferencia EnviaFtp(const PedidoFtp& pedido)
 {
     QFile arquivo(pedido.arquivo);
     if (!arquivo.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return Falha(QStringLiteral("não foi possível abrir o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString()));
+        return ResultadoTransferencia::Falha(QStringLiteral("não foi possível abrir o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString()));
     const qint64 tamanho = arquivo.size();
 
     const bool sftp = pedido.protocolo == ProtocoloFtp::Sftp;
     const auto base = UrlServidor(sftp ? "sftp" : "ftp", pedido.host, pedido.porta);
     if (!base)
-        return Falha(QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(pedido.host).arg(pedido.porta));
+        return ResultadoTransferencia::Falha(QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(pedido.host).arg(pedido.porta));
     if (const QString problema = ProblemaChave(pedido); !problema.isEmpty())
-        return Falha(problema);
+        return ResultadoTransferencia::Falha(problema);
     const QString nome = QFileInfo(pedido.arquivo).fileName();
     const QString temporario = NomeParcial(nome);
 
     ServidorFtp s(pedido, *base);
     CURL* c = s.handle();
     if (!c)
-        return Falha(QStringLiteral("não foi possível iniciar a biblioteca de transferência"));
+        return ResultadoTransferencia::Falha(QStringLiteral("não foi possível iniciar a biblioteca de transferência"));
     Leitura leitura{&arquivo};
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(tamanho));
@@ -51,35 +41,35 @@ ResultadoTransferencia EnviaFtp(const PedidoFtp& pedido)
     const auto apagaTemporario = [&] {
         s.Comandos({"*" + s.ComandoApaga(temporario)});
     };
-    QString erro = s.Envia(s.Url(temporario));
+    Motivo erro = s.Envia(s.Url(temporario));
     s.sessao().DesligaProgresso();
     if (leitura.falhou) {
         apagaTemporario();
-        return Falha(QStringLiteral("erro ao ler o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString()));
+        return ResultadoTransferencia::Falha(QStringLiteral("erro ao ler o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString()));
     }
-    if (!erro.isEmpty()) {
+    if (!erro.vazio()) {
         if (!s.recusado())
             apagaTemporario();
-        return Falha(erro);
+        return ResultadoTransferencia::Falha(erro.texto());
     }
 
     const qint64 guardado = TamanhoGuardado(s, temporario, &erro);
     if (guardado < 0) {
         apagaTemporario();
-        return Falha(QStringLiteral("o tamanho do arquivo no servidor não pôde ser conferido: ") + erro);
+        return ResultadoTransferencia::Falha(QStringLiteral("o tamanho do arquivo no servidor não pôde ser conferido: ") + erro.texto());
     }
     if (guardado != tamanho) {
         apagaTemporario();
-        return Falha(QStringLiteral("o servidor guardou %1 de %2 bytes do arquivo").arg(guardado).arg(tamanho));
+        return ResultadoTransferencia::Falha(QStringLiteral("o servidor guardou %1 de %2 bytes do arquivo").arg(guardado).arg(tamanho));
     }
 
     // SFTP's rename does not replace a file (OpenSSH): a same-named copy of
     // this very run goes first.
     erro = s.sftp() ? s.Comandos({"*rm " + s.CaminhoSftp(nome), "rename " + s.CaminhoSftp(temporario) + ' ' + s.CaminhoSftp(nome)})
                     : s.Comandos({"RNFR " + ParaTextoLocal(temporario), "RNTO " + ParaTextoLocal(nome)});
-    if (!erro.isEmpty()) {
+    if (!erro.vazio()) {
         apagaTemporario();
-        return Falha(QStringLiteral("o arquivo enviado não pôde receber seu nome: ") + erro);
+        return ResultadoTransferencia::Falha(QStringLiteral("o arquivo enviado não pôde receber seu nome: ") + erro.texto());
     }
 
     return ResultadoTransferencia::Sucesso();

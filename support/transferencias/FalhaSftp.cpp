@@ -41,41 +41,41 @@ bool SemConexao(CURLcode codigo)
 }
 }
 
-QString ExplicaFalhaSftp(const FalhaSftp& f)
+Motivo ExplicaFalhaSftp(const FalhaSftp& f)
 {
-    const QString original = QStringLiteral(" (") + f.texto + QLatin1Char(')');
+    const QString& original = f.motivo.original;
     // No host key shown: nothing is known of who is there, and the pinned key
-    // is not in question.
+    // is not in question. A connection that failed is told by its code.
     if (!f.chaveMostrada) {
         if (SemConexao(f.codigo))
-            return QStringLiteral("não foi possível conectar ao servidor SFTP: ") + f.texto;
-        return QStringLiteral("o servidor não abriu uma sessão SSH (nenhuma chave de servidor foi mostrada; é um servidor "
-                              "SFTP nessa porta?)")
-            + original;
+            return f.motivo;
+        return {QStringLiteral("o servidor não abriu uma sessão SSH (nenhuma chave de servidor foi mostrada; é um "
+                               "servidor SFTP nessa porta?)"),
+                original};
     }
     if (f.codigo == CURLE_LOGIN_DENIED) {
         if (f.chave.isEmpty())
-            return QStringLiteral("o servidor SFTP recusou o usuário \"%1\" ou a senha").arg(f.usuario) + original;
+            return {QStringLiteral("o servidor SFTP recusou o usuário \"%1\" ou a senha").arg(f.usuario), original};
         if (ChaveIlegivel(f.notas))
-            return QStringLiteral("a chave privada %1 não pôde ser aberta: a frase da chave (FTPPass) está errada "
-                                  "ou falta, ou o arquivo não é uma chave privada reconhecida")
-                       .arg(f.chave)
-                + original;
-        return QStringLiteral("o servidor SFTP recusou a chave privada %1 para o usuário \"%2\"").arg(f.chave, f.usuario)
-            + original;
+            return {QStringLiteral("a chave privada %1 não pôde ser aberta: a frase da chave (FTPPass) está errada "
+                                   "ou falta, ou o arquivo não é uma chave privada reconhecida")
+                        .arg(f.chave),
+                    original};
+        return {QStringLiteral("o servidor SFTP recusou a chave privada %1 para o usuário \"%2\"").arg(f.chave, f.usuario),
+                original};
     }
     if (ConexaoCaiu(f))
-        return (f.enviando ? QStringLiteral("a conexão com o servidor SFTP caiu no meio do envio do arquivo")
-                           : QStringLiteral("a conexão com o servidor SFTP caiu"))
-            + original;
+        return {f.enviando ? QStringLiteral("a conexão com o servidor SFTP caiu no meio do envio do arquivo")
+                           : QStringLiteral("a conexão com o servidor SFTP caiu"),
+                original};
     // The connection stands and the file was open: the server refused to write
     // what came. OpenSSH says no more than "failure" for a full disk or an
     // exhausted quota, which are what refuses a write to an open file.
     if (f.enviando && f.codigo == CURLE_SSH)
-        return QStringLiteral("o servidor SFTP recusou gravar os dados do arquivo no meio do envio: o disco ou a cota da "
-                              "conta no servidor está cheio")
-            + original;
-    return f.texto;
+        return {QStringLiteral("o servidor SFTP recusou gravar os dados do arquivo no meio do envio: o disco ou a cota da "
+                               "conta no servidor está cheio"),
+                original};
+    return f.motivo;
 }
 
 QString ProblemaArquivoChave(const QString& chave)

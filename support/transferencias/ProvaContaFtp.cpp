@@ -29,17 +29,21 @@ ResultadoTransferencia ProvaContaFtp(const PedidoFtp& pedido, bool* certificadoG
 
     // The listing logs in and enters the folder without writing anything.
     QByteArray nomes;
-    QString erro = s.Lista(nullptr, true, &nomes);
-    if (!erro.isEmpty()) {
+    Motivo erro = s.Lista(nullptr, true, &nomes);
+    if (!erro.vazio()) {
         switch (s.sessao().UltimoCodigo()) {
         case CURLE_REMOTE_ACCESS_DENIED:
         case CURLE_REMOTE_FILE_NOT_FOUND:
-            return ResultadoTransferencia::Falha(QStringLiteral("a pasta \"%1\" não pôde ser aberta no servidor: %2").arg(pedido.pasta, erro));
+            return ResultadoTransferencia::Falha(
+                QStringLiteral("a pasta \"%1\" não pôde ser aberta no servidor: %2").arg(pedido.pasta, erro.texto()));
         case CURLE_LOGIN_DENIED:
-            // SFTP's text names its cause already (password, key, passphrase).
-            return ResultadoTransferencia::Falha(s.sftp() ? erro : QStringLiteral("o servidor recusou o usuário e a senha: ") + erro);
+            // SFTP's reason names its cause already (password, key, passphrase),
+            // and so does libcurl's sentence; the server's reply alone gets one.
+            return ResultadoTransferencia::Falha(!erro.frase.isEmpty()
+                                                     ? erro.texto()
+                                                     : QStringLiteral("o servidor recusou o usuário e a senha: ") + erro.texto());
         default:
-            return ResultadoTransferencia::Falha(erro);
+            return ResultadoTransferencia::Falha(erro.texto());
         }
     }
     if (certificadoGarantido)
@@ -55,22 +59,22 @@ ResultadoTransferencia ProvaContaFtp(const PedidoFtp& pedido, bool* certificadoG
         return s.Comandos({marca + s.ComandoApaga(nome)});
     };
     erro = s.Envia(s.Url(nome));
-    if (leitura.falhou || !erro.isEmpty()) {
+    if (leitura.falhou || !erro.vazio()) {
         if (!s.recusado())
             apaga(true);
         if (leitura.falhou)
             return ResultadoTransferencia::Falha(QStringLiteral("erro ao ler o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString()));
-        return ResultadoTransferencia::Falha(QStringLiteral("o arquivo de teste não pôde ser enviado: ") + erro);
+        return ResultadoTransferencia::Falha(QStringLiteral("o arquivo de teste não pôde ser enviado: ") + erro.texto());
     }
     const qint64 guardado = TamanhoGuardado(s, nome, &erro);
     if (guardado != tamanho) {
         apaga(true);
         if (guardado < 0)
-            return ResultadoTransferencia::Falha(QStringLiteral("o tamanho do arquivo de teste no servidor não pôde ser conferido: ") + erro);
+            return ResultadoTransferencia::Falha(QStringLiteral("o tamanho do arquivo de teste no servidor não pôde ser conferido: ") + erro.texto());
         return ResultadoTransferencia::Falha(QStringLiteral("o servidor guardou %1 de %2 bytes do arquivo de teste").arg(guardado).arg(tamanho));
     }
     erro = apaga(false);
-    if (!erro.isEmpty())
-        return ResultadoTransferencia::Falha(QStringLiteral("o arquivo de teste %1 foi enviado mas não pôde ser apagado do servidor: %2").arg(nome, erro));
+    if (!erro.vazio())
+        return ResultadoTransferencia::Falha(QStringLiteral("o arquivo de teste %1 foi enviado mas não pôde ser apagado do servidor: %2").arg(nome, erro.texto()));
     return ResultadoTransferencia::Sucesso();
 }

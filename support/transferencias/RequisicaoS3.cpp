@@ -130,7 +130,7 @@ RespostaS3 ExecutaS3(const PedidoS3& conta, const RequisicaoS3& r)
     RespostaS3 resposta;
     const auto url = UrlS3(conta, r.chaveObjeto, r.consulta);
     if (!url) {
-        resposta.falhaTransporte = ProblemaDoEnderecoS3(conta);
+        resposta.falhaTransporte = {ProblemaDoEnderecoS3(conta), {}};
         return resposta;
     }
     SessaoCurl sessao;
@@ -180,10 +180,10 @@ RespostaS3 ExecutaS3(const PedidoS3& conta, const RequisicaoS3& r)
         curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, r.metodo.constData());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos.lista);
 
-    const QString erro = sessao.Executa();
+    const Motivo erro = sessao.Executa();
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    if (!erro.isEmpty() && !resposta.leituraFalhou && !resposta.gravacaoFalhou) {
+    if (!erro.vazio() && !resposta.leituraFalhou && !resposta.gravacaoFalhou) {
         resposta.falhaTransporte = erro;
         return resposta;
     }
@@ -200,7 +200,7 @@ QString MotivoS3(const PedidoS3& conta, const RespostaS3& r)
     if (r.gravacaoFalhou)
         return QStringLiteral("erro ao gravar o arquivo recebido");
     if (r.status == 0)
-        return r.falhaTransporte;
+        return r.falhaTransporte.texto();
     // The server's words, as it said them: "<Code>: <Message>".
     QString servidor = r.codigo.isEmpty() ? QStringLiteral("HTTP %1").arg(r.status) : r.codigo;
     if (!r.mensagem.isEmpty())
@@ -213,6 +213,8 @@ QString MotivoS3(const PedidoS3& conta, const RespostaS3& r)
     if (c == QLatin1String("RequestTimeTooSkewed"))
         return QStringLiteral("o relógio deste computador difere demais do relógio do servidor; acerte a data e a hora (%1)")
             .arg(servidor);
+    if (c == QLatin1String("SlowDown"))
+        return QStringLiteral("o servidor está sobrecarregado e pediu menos pedidos por vez (%1)").arg(servidor);
     if (r.status == 403)
         return QStringLiteral("o servidor recusou o pedido (%1)").arg(servidor);
     return servidor;

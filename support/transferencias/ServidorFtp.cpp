@@ -105,11 +105,11 @@ QByteArray ServidorFtp::CaminhoSftp(const QString& nome) const
     return '"' + b + '"';
 }
 
-// Runs `url` with the handle's options of the moment; the text of a failure.
-QString ServidorFtp::Executa(const QByteArray& url)
+// Runs `url` with the handle's options of the moment; why it failed.
+Motivo ServidorFtp::Executa(const QByteArray& url)
 {
     curl_easy_setopt(c_, CURLOPT_URL, url.constData());
-    QString erro = sessao_.Executa();
+    Motivo erro = sessao_.Executa();
     if (!conferencia_.vista.isEmpty() && conferencia_.esperada.isEmpty() && p_.aoFixarChave) {
         conferencia_.esperada = conferencia_.vista;
         p_.aoFixarChave(conferencia_.vista);
@@ -119,34 +119,35 @@ QString ServidorFtp::Executa(const QByteArray& url)
         if (p_.aoFixarCertificado)
             p_.aoFixarCertificado(certificado_.esperado);
     }
-    if (erro.isEmpty())
+    if (erro.vazio())
         return erro;
     if (certificado_.recusado)
-        return FalhaCertificado(certificado_);
+        return {FalhaCertificado(certificado_), {}};
     if (chaveMudou())
-        return QStringLiteral("a chave do servidor SFTP mudou (o servidor mostrou %1, a guardada em FTPHostKey é %2); "
-                              "nada foi enviado. Se a troca é legítima, apague FTPHostKey para aceitar a nova chave")
-            .arg(conferencia_.vista, conferencia_.esperada);
+        return {QStringLiteral("a chave do servidor SFTP mudou (o servidor mostrou %1, a guardada em FTPHostKey é %2); "
+                               "nada foi enviado. Se a troca é legítima, apague FTPHostKey para aceitar a nova chave")
+                    .arg(conferencia_.vista, conferencia_.esperada),
+                {}};
     if (sftp())
         return ExplicaFalhaSftp({sessao_.UltimoCodigo(), erro, sessao_.Notas(), !conferencia_.vista.isEmpty(),
                                  enviando_, p_.usuario, p_.chave});
     if (sessao_.UltimoCodigo() == CURLE_USE_SSL_FAILED)
-        return QStringLiteral("o servidor não oferece TLS (FTPS); nada foi enviado (%1)").arg(erro);
+        return {QStringLiteral("o servidor não oferece TLS (FTPS); nada foi enviado"), erro.original};
     return erro;
 }
 
 // Executa for the request that carries the archive's data.
-QString ServidorFtp::Envia(const QByteArray& url)
+Motivo ServidorFtp::Envia(const QByteArray& url)
 {
     enviando_ = true;
-    const QString erro = Executa(url);
+    Motivo erro = Executa(url);
     enviando_ = false;
     return erro;
 }
 
 // Server commands run in the folder after a request without data: FTP's
 // RNFR/DELE, SFTP's rename/rm.
-QString ServidorFtp::Comandos(const QList<QByteArray>& comandos)
+Motivo ServidorFtp::Comandos(const QList<QByteArray>& comandos)
 {
     ListaCurl lista;
     for (const QByteArray& c : comandos)
@@ -154,7 +155,7 @@ QString ServidorFtp::Comandos(const QList<QByteArray>& comandos)
     curl_easy_setopt(c_, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(c_, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(c_, CURLOPT_POSTQUOTE, lista.lista);
-    const QString erro = Executa(Url({}));
+    Motivo erro = Executa(Url({}));
     curl_easy_setopt(c_, CURLOPT_POSTQUOTE, nullptr);
     return erro;
 }
@@ -167,7 +168,7 @@ QByteArray ServidorFtp::ComandoApaga(const QString& nome) const
 
 // The folder's listing: `comando` is "MLSD", "LIST" (FTP) or empty (SFTP's
 // long names); names only with `soNomes`.
-QString ServidorFtp::Lista(const char* comando, bool soNomes, QByteArray* saida)
+Motivo ServidorFtp::Lista(const char* comando, bool soNomes, QByteArray* saida)
 {
     saida->clear();
     curl_easy_setopt(c_, CURLOPT_UPLOAD, 0L);
@@ -179,7 +180,7 @@ QString ServidorFtp::Lista(const char* comando, bool soNomes, QByteArray* saida)
     QByteArray url = Url({});
     if (!url.endsWith('/'))
         url += '/';
-    const QString erro = Executa(url);
+    Motivo erro = Executa(url);
     curl_easy_setopt(c_, CURLOPT_CUSTOMREQUEST, nullptr);
     curl_easy_setopt(c_, CURLOPT_DIRLISTONLY, 0L);
     curl_easy_setopt(c_, CURLOPT_WRITEFUNCTION, &Descarta);
@@ -239,7 +240,7 @@ qint64 TamanhoNaListagem(const QByteArray& listagem, const QString& nome)
     return -1;
 }
 
-qint64 TamanhoGuardado(ServidorFtp& s, const QString& nome, QString* erro)
+qint64 TamanhoGuardado(ServidorFtp& s, const QString& nome, Motivo* erro)
 {
     CURL* c = s.handle();
     if (!s.sftp()) {
@@ -247,7 +248,7 @@ qint64 TamanhoGuardado(ServidorFtp& s, const QString& nome, QString* erro)
         curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
         curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
         *erro = s.Executa(s.Url(nome));
-        if (!erro->isEmpty())
+        if (!erro->vazio())
             return -1;
         curl_off_t guardado = -1;
         curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &guardado);
@@ -260,14 +261,14 @@ qint64 TamanhoGuardado(ServidorFtp& s, const QString& nome, QString* erro)
     static const char* const ComandosSftp[] = {nullptr};
     for (const char* comando : s.sftp() ? std::span<const char* const>(ComandosSftp) : std::span<const char* const>(ComandosFtp)) {
         *erro = s.Lista(comando, false, &listagem);
-        const qint64 tamanho = erro->isEmpty() ? TamanhoNaListagem(listagem, nome) : -1;
+        const qint64 tamanho = erro->vazio() ? TamanhoNaListagem(listagem, nome) : -1;
         if (tamanho >= 0) {
-            erro->clear();
+            *erro = {};
             return tamanho;
         }
     }
-    if (erro->isEmpty())
-        *erro = QStringLiteral("o servidor não informa o tamanho do arquivo (nem SIZE nem a listagem da pasta)");
+    if (erro->vazio())
+        *erro = {QStringLiteral("o servidor não informa o tamanho do arquivo (nem SIZE nem a listagem da pasta)"), {}};
     return -1;
 }
 

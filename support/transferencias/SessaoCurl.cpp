@@ -1,5 +1,6 @@
 #include "transferencias/SessaoCurl.h"
 
+#include "motivos/FrasesCurl.h"
 #include "plataforma/Soquete.h"
 #include "plataforma/TextoLocal.h"
 
@@ -111,10 +112,10 @@ void SessaoCurl::DesligaProgresso()
     DefineProgresso({}, 0);
 }
 
-QString SessaoCurl::Executa()
+Motivo SessaoCurl::Executa()
 {
     if (!curl_)
-        return QStringLiteral("não foi possível iniciar a biblioteca de transferência");
+        return {QStringLiteral("não foi possível iniciar a biblioteca de transferência"), {}};
     erro_[0] = '\0';
     ultima_ = {};
     linhasAbertas_.clear();
@@ -140,11 +141,12 @@ QString SessaoCurl::Executa()
                 LinhaRecebida(linhas[i]);
     }
     if (ultima_.codigo >= 400 && !ultima_.texto.isEmpty())
-        return ultima_.texto;
+        return {{}, ultima_.texto};
     const QString texto = UmaLinha(DeTextoLocal(erro_[0] && !erroPassado_ ? erro_ : curl_easy_strerror(r)));
+    Motivo motivo = MotivoCurl(FalhaDoHandle(curl_, r, texto));
     if (ultima_.codigo >= 400)  // a refusal without words: its code says it
-        return texto + QStringLiteral(" (") + QString::number(ultima_.codigo) + QLatin1Char(')');
-    return texto;
+        motivo.frase += QStringLiteral(" (o servidor respondeu com o código %1)").arg(ultima_.codigo);
+    return motivo;
 }
 
 size_t SessaoCurl::Descarta(char*, size_t tamanho, size_t itens, void*)

@@ -1,7 +1,8 @@
 #pragma once
 // What the FTP upload and the e-mail share on top of a libcurl easy handle: its
-// lifetime, the time-outs, the progress report with 64-bit counts, and the text of
-// a failure (the server's own reply when it refused a command).
+// lifetime, the time-outs, the progress report with 64-bit counts, and the reason
+// of a failure (the server's own reply when it refused a command).
+#include "motivos/Motivo.h"
 #include "nucleo/Esperas.h"
 
 #include <QByteArray>
@@ -41,12 +42,13 @@ public:
     void DefineProgresso(Progresso progresso, qint64 total, const QByteArray& marcaInicio = {});
     void DesligaProgresso();
 
-    // Runs the request set on the handle. Empty text on success; otherwise the
-    // text of the refusal that ended it (its code left out): the reply to the last
-    // command sent, or the one the server left unread when it dropped the
-    // connection; else libcurl's description of the failure. A refusal that
-    // libcurl went past (another command followed it) is not the failure's cause.
-    QString Executa();
+    // Runs the request set on the handle. Empty on success; otherwise why it
+    // failed: the server's refusal that ended it, as the original alone (its code
+    // left out): the reply to the last command sent, or the one the server left
+    // unread when it dropped the connection; else libcurl's description of the
+    // failure as the original of MotivoCurl's sentence. A refusal that libcurl
+    // went past (another command followed it) is not the failure's cause.
+    Motivo Executa();
 
     // libcurl's code for the last Executa (CURLE_OK when it succeeded).
     CURLcode UltimoCodigo() const { return codigo_; }

@@ -88,7 +88,7 @@ RespostaTeste TestaBanco(const Configuracao& cfg, int segundos)
     if (!s.terminou)
         return {false, falha + QStringLiteral("o gbak não respondeu em %1 s e foi interrompido.").arg(segundos)};
     if (s.codigo != 0)
-        return {false, falha + MotivoDaFalha(s.saida, s.erros, s.codigo)};
+        return {false, falha + MotivoDaFalha(s.saida, s.erros, s.codigo).texto()};
 
     QString texto = QStringLiteral("Conexão com o banco OK: o gbak leu os metadados de %1 como %2.")
                         .arg(banco, QLatin1String(UsuarioAdministrador));

@@ -137,7 +137,7 @@ Par ParSftp()
 {
     Par par = ParFtp();
     // libcurl's words for any refused log-in, after the cause.
-    par.senhaRecusada = "o servidor SFTP recusou o usuário \"vaultrun-sftp\" ou a senha (Authentication failure)";
+    par.senhaRecusada = "o servidor SFTP recusou o usuário \"vaultrun-sftp\" ou a senha [Authentication failure]";
     par.inicia = [](const QString& pasta) {
         if (ContaSftp().isEmpty())
             return std::unique_ptr<ServidorTeste>();
@@ -896,7 +896,8 @@ TEST(DestinosDaConfiguracao, ConfiguradosNaOrdemDaExecucao)
 class DestinosDoArquivo : public ComArquivoConfig {};
 
 // Each destination of the list sends with the account of the CONFIG.ini it was
-// given: all pointed at a port nobody listens on, each fails in its own name.
+// given: all pointed at a port nobody listens on, each fails in its own name,
+// with the address and port it was given.
 TEST_F(DestinosDoArquivo, EnviamComAContaDoArquivoDado)
 {
     Configuracao cfg;
@@ -912,7 +913,11 @@ TEST_F(DestinosDoArquivo, EnviamComAContaDoArquivoDado)
     SemProgresso progresso;
     for (const auto& d : lista) {
         const StatusCopia s = d->envia(local, progresso);
-        EXPECT_TRUE(s.texto.startsWith(d->nome() + QStringLiteral(": Failed to connect to 127.0.0.1 port ")))
+        // In Portuguese first, libcurl's words kept after it.
+        EXPECT_TRUE(s.texto.startsWith(d->nome() + QStringLiteral(": não foi possível conectar ao servidor 127.0.0.1, porta ")))
+            << s.texto.toStdString();
+        EXPECT_TRUE(s.texto.contains(QStringLiteral(": a conexão foi recusada (nada atende nessa porta, ou um firewall "
+                                                    "recusou) [Failed to connect to 127.0.0.1 port ")))
             << s.texto.toStdString();
     }
 }
@@ -1060,7 +1065,9 @@ TEST(DestinoFtpSftp, ServidorForaDoArNaoEhChaveMudada)
     SemProgresso progresso;
     const StatusCopia s = DestinoFtp(config, TemposCurtos).envia(arquivo, progresso);
     EXPECT_FALSE(s.ok);
-    EXPECT_TRUE(s.texto.startsWith(QStringLiteral("FTP: não foi possível conectar ao servidor SFTP: "))) << s.texto.toStdString();
+    EXPECT_TRUE(s.texto.startsWith(QStringLiteral("FTP: não foi possível conectar ao servidor 127.0.0.1, porta %1: ")
+                                       .arg(cfg.FTPPort)))
+        << s.texto.toStdString();
     EXPECT_FALSE(s.texto.contains(QStringLiteral("FTPHostKey"))) << s.texto.toStdString();
     EXPECT_EQ(LeConfiguracao(config).FTPHostKey, cfg.FTPHostKey);
 }

@@ -98,7 +98,10 @@ TEST_F(AvisoRestauracao, RelatorioDoBackupQueFicaNaoEhODaRestauracao)
     QString aviso;
     const QString linha = ExecutaFalha(compartilhada, &aviso);
     const QString motivo = QStringLiteral("cannot open status and error output file ") + compartilhada;
-    EXPECT_TRUE(linha.contains(QStringLiteral(" - FALHA - Análise NÃO FOI realizada! gbak: ") + motivo)) << linha.toStdString();
+    EXPECT_TRUE(linha.contains(QStringLiteral(" - FALHA - Análise NÃO FOI realizada! o gbak não conseguiu criar o seu arquivo "
+                                              "de registro [gbak: ")
+                               + motivo))
+        << linha.toStdString();
     EXPECT_TRUE(aviso.contains(QStringLiteral("\n\nSaída de erros do gbak (teste de restauração):\ngbak: ERROR:") + motivo))
         << aviso.toStdString();
     EXPECT_FALSE(aviso.contains(QStringLiteral("Fim do relatório do gbak"))) << aviso.toStdString();
@@ -120,7 +123,8 @@ TEST_F(AvisoRestauracao, SaidaDeErrosQuandoORelatorioNaoTemOErro)
 
     QString aviso;
     const QString linha = ExecutaFalha(destino, &aviso);
-    EXPECT_TRUE(linha.contains(QStringLiteral(" - FALHA - Detectado erro na restauração do backup. gbak: I/O error during \"open O_CREAT\" operation for file ")))
+    EXPECT_TRUE(linha.contains(QStringLiteral(" - FALHA - Detectado erro na restauração do backup. o arquivo não pôde ser "
+                                              "criado [gbak: I/O error during \"open O_CREAT\" operation for file ")))
         << linha.toStdString();
     const qsizetype relatorio = aviso.indexOf(QStringLiteral("\n\nFim do relatório do gbak (teste de restauração):\ngbak:opened file "));
     const qsizetype erros = aviso.indexOf(QStringLiteral("\n\nSaída de erros do gbak (teste de restauração):\n"));

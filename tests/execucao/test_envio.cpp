@@ -197,8 +197,8 @@ TEST_F(Envio, BackupComFalhaNaoEnviaNada)
     EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QStringLiteral("erro_log"))), 1);
     const QStringList linhas = inst.LinhasRegistro();
     ASSERT_EQ(linhas.size(), 1);
-    ConfereLinha(linhas.first(), QStringLiteral(" - FALHA - Detectado erro no registro da cópia. gbak: I/O error during "
-                                                "\"read\" operation; Aviso por email enviado"));
+    ConfereLinha(linhas.first(), QStringLiteral(" - FALHA - Detectado erro no registro da cópia. erro de leitura do disco "
+                                                "[gbak: I/O error during \"read\" operation]; Aviso por email enviado"));
     EXPECT_FALSE(ftp->Erros().contains(QStringLiteral("COMANDO"))) << ftp->Erros().toStdString();
     EXPECT_EQ(ConteudoPasta(raiz + QStringLiteral("/copias")), QStringList());
     ASSERT_EQ(Recebidas(), QStringList{QStringLiteral("0.eml")});
@@ -222,7 +222,9 @@ TEST_F(Envio, ServidorMudoTerminaNoTempoLimite)
     EXPECT_LT(relogio.elapsed(), 180000);
     const QStringList linhas = inst.LinhasRegistro();
     ASSERT_EQ(linhas.size(), 1);
-    ConfereResultado(linhas.first(), QStringLiteral(" - FALHA - Local OK; FTP: Operation timed out after*"));
+    ConfereResultado(linhas.first(), QStringLiteral(" - FALHA - Local OK; FTP: o servidor 127.0.0.1, porta %1, não respondeu "
+                                                    "dentro do tempo de espera [*")
+                                         .arg(mudo.porta()));
 }
 
 // Without any network interface the stage that comes first ends the run: no
@@ -311,7 +313,9 @@ TEST_F(Envio, AvisoDeFalhaPorEmail)
          QStringLiteral(" - FALHA - Pasta destino não acessível (Destino)."), 1,
          {QStringLiteral("Nenhuma cópia boa deste banco em ") + destino + QStringLiteral("sumiu/.")}},
         {"a gbak error", destino, "Restaura=0\r\n", QStringLiteral("erro_log"), false,
-         QStringLiteral(" - FALHA - Detectado erro no registro da cópia. gbak: I/O error during \"read\" operation"), 1,
+         QStringLiteral(" - FALHA - Detectado erro no registro da cópia. erro de leitura do disco [gbak: I/O error "
+                        "during \"read\" operation]"),
+         1,
          {QStringLiteral("Fim do relatório do gbak (backup):\n"), QStringLiteral("gbak:readied database "),
           QStringLiteral("gbak: Error: I/O error during \"read\" operation\n"),
           QStringLiteral("Última cópia boa deste banco em ") + destino + QStringLiteral(": ") + antiga + QStringLiteral(", de "),
@@ -455,8 +459,10 @@ TEST_F(Envio, AvisoQueNaoSaiFicaNaLinha)
     EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QStringLiteral("erro_log")), &saida), 1) << saida.constData();
     const QStringList linhas = inst.LinhasRegistro();
     ASSERT_EQ(linhas.size(), 1);
-    ConfereResultado(linhas.first(), QStringLiteral(" - FALHA - Detectado erro no registro da cópia. gbak: I/O error during "
-                                                    "\"read\" operation; Aviso por email: *"));
+    ConfereResultado(linhas.first(), QStringLiteral(" - FALHA - Detectado erro no registro da cópia. erro de leitura do "
+                                                    "disco [gbak: I/O error during \"read\" operation]; Aviso por email: "
+                                                    "não foi possível conectar ao servidor 127.0.0.1, porta %1: *")
+                                         .arg(porta));
     EXPECT_FALSE(linhas.first().endsWith(QStringLiteral("Aviso por email: "))) << "with its reason";
     const QStringList restam = ConteudoPasta(destino);
     ASSERT_EQ(restam.size(), 2) << restam.join(QLatin1Char(' ')).toStdString();

@@ -218,8 +218,8 @@ TEST_F(ExecucaoReal, ArquivoCifradoSemTesteDeRestauracao)
 // there, a folder the server cannot write. Through the service manager the
 // server writes the report and gbak's reason reaches only its error output;
 // without it the report holds the reason and is deleted. Either way the run log
-// line and the alert name gbak's own reason after the sentence, and nothing is
-// archived.
+// line and the alert say what it means in Portuguese, gbak's own words after it
+// in brackets, and nothing is archived.
 TEST_F(ExecucaoReal, FalhasDizemOMotivoDoGbak)
 {
     const QString gravavel = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
@@ -229,23 +229,27 @@ TEST_F(ExecucaoReal, FalhasDizemOMotivoDoGbak)
     ASSERT_TRUE(QFile::setPermissions(fechada, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                                    | QFileDevice::ReadOther | QFileDevice::ExeOther));
     const QString ausente = dir.path() + QStringLiteral("/dados/NAOEXISTE.FDB");
+    const QString senha = QStringLiteral("o servidor Firebird recusou o usuário SYSDBA ou a senha (SYSDBAPass)");
+    const QString semBanco = QStringLiteral("o arquivo da base não existe nesse caminho do servidor");
     const struct {
         const char* caso;
         bool servico;
         QString origem;
         QString destino;
         QByteArray demais;
-        QString motivo;  // a stable fragment of gbak's own words
+        QString frase;   // the operator's sentence, first
+        QString motivo;  // a stable fragment of gbak's own words, after it
     } casos[] = {
-        {"senha errada, serviço", true, banco, gravavel, "SYSDBAPass=" + Cripto("C", "errada") + "\r\n",
+        {"senha errada, serviço", true, banco, gravavel, "SYSDBAPass=" + Cripto("C", "errada") + "\r\n", senha,
          QStringLiteral("Your user name and password are not defined")},
-        {"senha errada, cliente", false, banco, gravavel, "SYSDBAPass=" + Cripto("C", "errada") + "\r\n",
+        {"senha errada, cliente", false, banco, gravavel, "SYSDBAPass=" + Cripto("C", "errada") + "\r\n", senha,
          QStringLiteral("Your user name and password are not defined")},
-        {"banco ausente, serviço", true, ausente, gravavel, {},
+        {"banco ausente, serviço", true, ausente, gravavel, {}, semBanco,
          QStringLiteral("I/O error during \"open\" operation for file \"%1\" Error while trying to open file").arg(ausente)},
-        {"banco ausente, cliente", false, ausente, gravavel, {},
+        {"banco ausente, cliente", false, ausente, gravavel, {}, semBanco,
          QStringLiteral("I/O error during \"open\" operation for file \"%1\" Error while trying to open file").arg(ausente)},
         {"pasta que o servidor não grava", true, banco, fechada, {},
+         QStringLiteral("o gbak não conseguiu criar o seu arquivo de registro"),
          QStringLiteral("cannot open status and error output file ") + fechada},
     };
     for (const auto& c : casos) {
@@ -261,10 +265,13 @@ TEST_F(ExecucaoReal, FalhasDizemOMotivoDoGbak)
         EXPECT_EQ(inst.Executa(Instalacao::ComEsperasCurtas(Instalacao::AmbienteSemDisplay()), &saida), 1) << saida.constData();
         const QStringList linhas = inst.LinhasRegistro();
         ASSERT_EQ(linhas.size(), 1);
-        EXPECT_TRUE(linhas.first().contains(QStringLiteral(" - FALHA - Backup NÃO FOI realizado! gbak: ")))
+        EXPECT_TRUE(linhas.first().contains(QStringLiteral(" - FALHA - Backup NÃO FOI realizado! ") + c.frase
+                                            + QStringLiteral(" [gbak: ")))
             << linhas.first().toStdString();
         EXPECT_TRUE(linhas.first().contains(c.motivo)) << linhas.first().toStdString();
-        EXPECT_TRUE(QString::fromLocal8Bit(saida).contains(c.motivo)) << "the alert: " << saida.constData();
+        const QString alerta = QString::fromLocal8Bit(saida);
+        EXPECT_TRUE(alerta.contains(c.frase + QStringLiteral(" [gbak: "))) << "the alert: " << saida.constData();
+        EXPECT_TRUE(alerta.contains(c.motivo)) << "the alert: " << saida.constData();
         EXPECT_EQ(ConteudoPasta(c.destino), QStringList());
     }
 }

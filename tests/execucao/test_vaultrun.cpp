@@ -168,7 +168,8 @@ TEST_F(ExecucaoFalsa, FalhaDoGbakNoRegistro)
     EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QStringLiteral("erro_log"))), 1);
     const QStringList linhas = inst.LinhasRegistro();
     ASSERT_EQ(linhas.size(), 1);
-    ConfereLinha(linhas.first(), QStringLiteral(" - FALHA - Detectado erro no registro da cópia. gbak: I/O error during \"read\" operation"));
+    ConfereLinha(linhas.first(), QStringLiteral(" - FALHA - Detectado erro no registro da cópia. erro de leitura do disco [gbak: "
+                                                "I/O error during \"read\" operation]"));
     const QStringList restam = ConteudoPasta(destino);
     ASSERT_EQ(restam.size(), 2);
     EXPECT_TRUE(restam[0].endsWith(QStringLiteral(".bkp")));
@@ -331,7 +332,8 @@ TEST_F(ExecucaoFalsa, DisplayInalcancavelSegueSemDisplay)
     QProcessEnvironment amb = Instalacao::AmbienteGbakFalso(QStringLiteral("erro_log"));
     amb.insert(QStringLiteral("DISPLAY"), displays[0]);
     EXPECT_EQ(inst.Executa(amb), 1);
-    ConfereLinha(inst.LinhasRegistro().last(), QStringLiteral(" - FALHA - Detectado erro no registro da cópia. gbak: I/O error during \"read\" operation"));
+    ConfereLinha(inst.LinhasRegistro().last(), QStringLiteral(" - FALHA - Detectado erro no registro da cópia. erro de "
+                                                              "leitura do disco [gbak: I/O error during \"read\" operation]"));
 }
 
 // In a locale whose character set is ISO-8859-1, CONFIG.ini is read and written

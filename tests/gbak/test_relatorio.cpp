@@ -46,6 +46,9 @@ TEST(RelatorioGbak, FalhaDoGbakPelaSaida)
 // The reports and error output below are Firebird 3's gbak's own, as it writes
 // them: without the service manager every line goes to the report (-y); with it
 // the server writes the report and the client's error output gets the errors.
+// The original is what gbak wrote, in one line; the sentence before it is the
+// table's (test_motivos_firebird), or the exit code's when the table does not
+// know the lines.
 TEST(RelatorioGbak, MotivoDaFalhaEmUmaLinha)
 {
     const QByteArray senhaErrada = "gbak: ERROR:Your user name and password are not defined. Ask your database "
@@ -54,6 +57,9 @@ TEST(RelatorioGbak, MotivoDaFalhaEmUmaLinha)
                                     "gbak: ERROR:    Error while trying to open file\n"
                                     "gbak: ERROR:    No such file or directory\n"
                                     "gbak:Exiting before completion due to errors\n";
+    const QString fraseSenha = QStringLiteral("o servidor Firebird recusou o usuário SYSDBA ou a senha (SYSDBAPass)");
+    const QString fraseBanco = QStringLiteral("o arquivo da base não existe nesse caminho do servidor");
+    const QString codigo1 = QStringLiteral("o gbak terminou com o código de erro 1");
     const QString motivoSenha = QStringLiteral("gbak: Your user name and password are not defined. Ask your database "
                                                "administrator to set up a Firebird login.");
     const QString motivoBanco = QStringLiteral("gbak: I/O error during \"open\" operation for file \"/dados/NAO.FDB\" "
@@ -64,12 +70,13 @@ TEST(RelatorioGbak, MotivoDaFalhaEmUmaLinha)
         QByteArray relatorio;
         QByteArray erros;
         int saida;
-        QString motivo;
+        QString frase;
+        QString original;
     } casos[] = {
-        {"senha errada, no registro", senhaErrada, {}, 1, motivoSenha},
-        {"senha errada, na saída de erro", {}, senhaErrada, 1, motivoSenha},
-        {"banco ausente", bancoAusente, {}, 1, motivoBanco},
-        {"o mesmo nos dois, uma vez", bancoAusente, bancoAusente, 1, motivoBanco},
+        {"senha errada, no registro", senhaErrada, {}, 1, fraseSenha, motivoSenha},
+        {"senha errada, na saída de erro", {}, senhaErrada, 1, fraseSenha, motivoSenha},
+        {"banco ausente", bancoAusente, {}, 1, fraseBanco, motivoBanco},
+        {"o mesmo nos dois, uma vez", bancoAusente, bancoAusente, 1, fraseBanco, motivoBanco},
         // The server could not create the backup: its report stops short, the
         // reason is on the client's error output, and gbak's closing line,
         // written twice, is dropped.
@@ -77,7 +84,8 @@ TEST(RelatorioGbak, MotivoDaFalhaEmUmaLinha)
          "gbak:readied database /dados/BASE.FDB for backup\ngbak:creating file /srv/ro/a.bkp\n",
          "gbak: ERROR:cannot open backup file /srv/ro/a.bkp\ngbak: ERROR:    Exiting before completion due to errors\n"
          "gbak:Exiting before completion due to errors\n",
-         1, QStringLiteral("gbak: cannot open backup file /srv/ro/a.bkp")},
+         1, QStringLiteral("o arquivo de backup não pôde ser aberto (não existe, ou falta permissão ao usuário que o abre)"),
+         QStringLiteral("gbak: cannot open backup file /srv/ro/a.bkp")},
         // A restore whose index did not fit the page: the report holds the error
         // among the verbose lines, and gbak ends with 0 through the server.
         {"índice que não cabe",
@@ -86,36 +94,38 @@ TEST(RelatorioGbak, MotivoDaFalhaEmUmaLinha)
          "gbak: ERROR:    key size exceeds implementation restriction for index \"T_NOME\"\n"
          "gbak:finishing, closing, and going home\n"
          "gbak:Database is not online due to failure to activate one or more indices.\n",
-         {}, 0,
+         {}, 0, QStringLiteral("o gbak falhou"),
          QStringLiteral("gbak: unsuccessful metadata update key size exceeds implementation restriction for index \"T_NOME\"")},
-        {"só a linha de saída", "gbak:Exiting before completion due to errors", {}, 1,
+        {"só a linha de saída", "gbak:Exiting before completion due to errors", {}, 1, codigo1,
          QStringLiteral("gbak: Exiting before completion due to errors")},
         {"fim de linha do Windows", "gbak: ERROR:could not open file x\r\ngbak:Exiting before completion due to errors\r\n",
-         {}, 1, QStringLiteral("gbak: could not open file x")},
+         {}, 1, codigo1, QStringLiteral("gbak: could not open file x")},
         // Without an error line, whatever gbak wrote to its error output, after
         // the exit code's sentence.
-        {"saída de erro sem linha de erro", {}, "gbak:unknown switch \"QQ\"\n", 1,
-         QStringLiteral("O gbak terminou com o código de erro 1. gbak: unknown switch \"QQ\"")},
-        {"saída de erro e código 0", {}, "  aviso qualquer  \n\n", 0, QStringLiteral("gbak: aviso qualquer")},
+        {"saída de erro sem linha de erro", {}, "gbak:unknown switch \"QQ\"\n", 1, codigo1,
+         QStringLiteral("gbak: unknown switch \"QQ\"")},
+        {"saída de erro e código 0", {}, "  aviso qualquer  \n\n", 0, QStringLiteral("o gbak falhou"),
+         QStringLiteral("gbak: aviso qualquer")},
         // Nothing written: the exit code alone; a clean run has no reason.
-        {"nada, código 3", {}, {}, 3, QStringLiteral("O gbak terminou com o código de erro 3.")},
-        {"nada, interrompido", {}, {}, ProcessoInterrompido, QStringLiteral("O gbak terminou de forma anormal.")},
-        {"nada, não iniciado", {}, {}, ProcessoNaoIniciado, QStringLiteral("O gbak não pôde ser iniciado.")},
-        {"relatório limpo", "gbak:writing data for table ERROR_LOG\ngbak:   3 records written\n", {}, 0, QString()},
+        {"nada, código 3", {}, {}, 3, QStringLiteral("O gbak terminou com o código de erro 3."), {}},
+        {"nada, interrompido", {}, {}, ProcessoInterrompido, QStringLiteral("O gbak terminou de forma anormal."), {}},
+        {"nada, não iniciado", {}, {}, ProcessoNaoIniciado, QStringLiteral("O gbak não pôde ser iniciado."), {}},
+        {"relatório limpo", "gbak:writing data for table ERROR_LOG\ngbak:   3 records written\n", {}, 0, {}, {}},
         {"relatório limpo, código 2", "gbak:writing data for table ERROR_LOG\n", {}, 2,
-         QStringLiteral("O gbak terminou com o código de erro 2.")},
+         QStringLiteral("O gbak terminou com o código de erro 2."), {}},
         // Never raw control characters; blanks collapsed; long texts cut.
-        {"controles", "gbak: ERROR:nome\x1b[31m com\x01 controle\t\v  e   brancos\x7f\n", {}, 1,
+        {"controles", "gbak: ERROR:nome\x1b[31m com\x01 controle\t\v  e   brancos\x7f\n", {}, 1, codigo1,
          QStringLiteral("gbak: nome?[31m com? controle e brancos?")},
-        {"longo", "gbak: ERROR:" + longa.toLatin1() + "\n", {}, 1,
+        {"longo", "gbak: ERROR:" + longa.toLatin1() + "\n", {}, 1, codigo1,
          QStringLiteral("gbak: ") + longa.first(TamanhoMotivo - 9) + QStringLiteral("...")},
-        {"longo, com o código", {}, longa.toLatin1() + "\n", 1,
-         (QStringLiteral("O gbak terminou com o código de erro 1. gbak: ") + longa).first(TamanhoMotivo - 3) + QStringLiteral("...")},
+        {"longo, na saída de erro", {}, longa.toLatin1() + "\n", 1, codigo1,
+         (QStringLiteral("gbak: ") + longa).first(TamanhoMotivo - 3) + QStringLiteral("...")},
     };
     for (const auto& c : casos) {
-        const QString motivo = MotivoDaFalha(c.relatorio, c.erros, c.saida);
-        EXPECT_EQ(motivo, c.motivo) << c.caso;
-        EXPECT_LE(motivo.size(), TamanhoMotivo) << c.caso;
+        const Motivo motivo = MotivoDaFalha(c.relatorio, c.erros, c.saida);
+        EXPECT_EQ(motivo.frase, c.frase) << c.caso;
+        EXPECT_EQ(motivo.original, c.original) << c.caso;
+        EXPECT_LE(motivo.original.size(), TamanhoMotivo) << c.caso;
     }
 
     // A character outside the 16-bit range is never cut in half (where the
@@ -123,7 +133,7 @@ TEST(RelatorioGbak, MotivoDaFalhaEmUmaLinha)
     const QString y(TamanhoMotivo - 10, QLatin1Char('y'));
     const QString emoji = QStringLiteral("\U0001F600 fim");
     if (DeTextoLocal(ParaTextoLocal(emoji)) == emoji) {
-        EXPECT_EQ(MotivoDaFalha("gbak: ERROR:" + ParaTextoLocal(y + emoji), {}, 1),
+        EXPECT_EQ(MotivoDaFalha("gbak: ERROR:" + ParaTextoLocal(y + emoji), {}, 1).original,
                   QStringLiteral("gbak: ") + y + QStringLiteral("..."));
     }
 }

@@ -151,9 +151,12 @@ TEST_F(BackupFalso, MensagensEOQueFicaNoDisco)
         QString mensagem;  // "%1" stands for the destination folder
         QStringList restam;
     } casos[] = {
-        // Each failure of gbak's says why after its sentence: gbak's own error
-        // lines, or its exit code when it wrote none.
-        {"erro_log", false, QStringLiteral("Detectado erro no registro da cópia. gbak: I/O error during \"read\" operation"),
+        // Each failure of gbak's says why after its sentence: the sentence for
+        // gbak's own error lines with those lines in brackets, or its exit code
+        // when it wrote none.
+        {"erro_log", false,
+         QStringLiteral("Detectado erro no registro da cópia. erro de leitura do disco [gbak: I/O error during \"read\" "
+                        "operation]"),
          {Bkp, Log}},
         {"sem_backup", false,
          QStringLiteral("Backup NÃO FOI realizado! O gbak terminou sem erro, mas o backup não apareceu em %1") + Bkp
@@ -165,11 +168,14 @@ TEST_F(BackupFalso, MensagensEOQueFicaNoDisco)
          {}},
         {"sem_backup,codigo=4", false, QStringLiteral("Backup NÃO FOI realizado! O gbak terminou com o código de erro 4."), {}},
         {"sem_backup,erro_na_saida,codigo=1", false,
-         QStringLiteral("Backup NÃO FOI realizado! gbak: Error while trying to write to file \"%1") + Bkp + QLatin1Char('"'),
+         QStringLiteral("Backup NÃO FOI realizado! erro de gravação no disco [gbak: Error while trying to write to file \"%1") + Bkp
+             + QStringLiteral("\"]"),
          {}},
         {"sem_log", false, QStringLiteral("Impossível abrir arquivo %1") + Log, {Bkp}},
         {"erro_restauracao", true,
-         QStringLiteral("Detectado erro na restauração do backup. gbak: restore failed, database may be damaged"), {Bkp}},
+         QStringLiteral("Detectado erro na restauração do backup. o gbak terminou com o código de erro 1 [gbak: restore "
+                        "failed, database may be damaged]"),
+         {Bkp}},
         {"sem_log_restauracao", true, QStringLiteral("Análise NÃO FOI realizada! O gbak terminou com o código de erro 1."), {Bkp}},
         // gbak's own failure, with a report that shows none: the files stay for
         // inspection and nothing is archived. Its error output, where the
@@ -177,8 +183,9 @@ TEST_F(BackupFalso, MensagensEOQueFicaNoDisco)
         {"morre", false, QStringLiteral("O gbak terminou de forma anormal."), {Bkp, Log}},
         {"codigo=1", false, QStringLiteral("O gbak terminou com o código de erro 1."), {Bkp, Log}},
         {"codigo=1,erro_na_saida", false,
-         QStringLiteral("O gbak terminou com o código de erro 1. gbak: Error while trying to write to file \"%1") + Bkp
-             + QLatin1Char('"'),
+         QStringLiteral("O gbak terminou com o código de erro 1. erro de gravação no disco [gbak: Error while trying to "
+                        "write to file \"%1")
+             + Bkp + QStringLiteral("\"]"),
          {Bkp, Log}},
         {"codigo_restauracao=1", true,
          QStringLiteral("Detectado erro na restauração do backup. O gbak terminou com o código de erro 1."), {Bkp}},
@@ -217,7 +224,8 @@ TEST_F(BackupFalso, ErroNoRelatorioEmQualquerCaixaRecusaAPenasPeloTexto)
     const QString d = Pasta(QStringLiteral("d"));
     // "Error" mixed case in the backup report; lower-case "error" in the restore's.
     EXPECT_EQ(Executa(QStringLiteral("erro_log"), d),
-              QStringLiteral("Detectado erro no registro da cópia. gbak: I/O error during \"read\" operation"));
+              QStringLiteral("Detectado erro no registro da cópia. erro de leitura do disco [gbak: I/O error during "
+                             "\"read\" operation]"));
     EXPECT_TRUE(ultimo.relatorioBackup.contains("Error"));
 }
 
@@ -338,7 +346,9 @@ TEST_F(BackupFalso, ArquivoFeitoDuranteATesteDeRestauracao)
     } casos[] = {
         {"tamanho=20000000,lento=2,lista_pasta", QString(), true},
         {"tamanho=20000000,erro_restauracao",
-         QStringLiteral("Detectado erro na restauração do backup. gbak: restore failed, database may be damaged"), false},
+         QStringLiteral("Detectado erro na restauração do backup. o gbak terminou com o código de erro 1 [gbak: restore "
+                        "failed, database may be damaged]"),
+         false},
         {"tamanho=20000000,sem_log_restauracao", QStringLiteral("Análise NÃO FOI realizada! O gbak terminou com o código de erro 1."),
          false},
     };

@@ -278,7 +278,7 @@ TEST_F(BuscaRemota, PrimeiraCopiaIntegraEntreFtpES3)
          {QStringLiteral("FTP %1: danificado (").arg(Novo), QStringLiteral("S3 %1: danificado (").arg(Novo)}, {}, false, {}},
         {"sumiu do FTP depois da listagem", {{Novo, integro}}, {{Novo, integro}},
          [&] { QFile::remove(conta.pasta + QLatin1Char('/') + Novo); }, SenhaZip, QStringLiteral("S3 ") + Novo,
-         {QStringLiteral("FTP %1: a busca falhou: o arquivo não existe no servidor (550 ").arg(Novo)}, {}, false, {}},
+         {QStringLiteral("FTP %1: a busca falhou: o arquivo não existe no servidor [550 ").arg(Novo)}, {}, false, {}},
         {"outra senha sob o nome no FTP, a original no S3", {{Novo, outraSenha}}, {{Novo, integro}}, {}, SenhaZip,
          QStringLiteral("S3 ") + Novo, {QStringLiteral("FTP %1: senha incorreta").arg(Novo)}, {}, false, {}},
         {"senha errada não busca as antigas", {{Novo, integro}, {Antigo, integro}}, {{Novo, integro}}, {}, "errada", {},
@@ -366,11 +366,11 @@ TEST_F(BuscaRemota, BuscaQueFalhaDizOMotivoVerdadeiro)
     } casos[] = {
         {"sumiu do servidor", LeArquivo(arquivoCifrado), conta.servidor->porta(),
          [&] { QFile::remove(conta.pasta + QLatin1Char('/') + Novo); }, false,
-         QStringLiteral("o arquivo não existe no servidor (550 /copias/%1 is not retrievable.)").arg(Novo)},
+         QStringLiteral("o arquivo não existe no servidor [550 /copias/%1 is not retrievable.]").arg(Novo)},
         {"conexão cortada no pedido do arquivo", LeArquivo(arquivoCifrado), corte.porta(), {}, false,
-         QStringLiteral("a conexão com o servidor caiu durante a busca (")},
+         QStringLiteral("a conexão com o servidor caiu durante a busca [")},
         {"servidor que não responde", LeArquivo(arquivoCifrado), mudo.porta(), {}, false,
-         QStringLiteral("o servidor parou de responder (")},
+         QStringLiteral("o servidor parou de responder [")},
         {"disco cheio", grande, conta.servidor->porta(), {}, true,
          QStringLiteral("não há espaço em disco em %1: No space left on device (são necessários %2 bytes)")
              .arg(PastaBuscados(programa).chopped(1))

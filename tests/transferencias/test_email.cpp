@@ -242,7 +242,7 @@ struct CasoFalha {
     const char* script;  // "smtp.py", "mudo.py" or "" (nothing listens)
     QStringList extraServidor;
     std::function<void(PedidoEmail&)> ajusta;
-    const char* esperado;  // exact status, or a prefix ending in '*'
+    const char* esperado;  // the whole status, '*' standing for any text
 };
 
 void PrintTo(const CasoFalha& c, std::ostream* os)
@@ -271,11 +271,7 @@ TEST_P(EmailFalha, TextoDoServidorOuDaFalha)
     QElapsedTimer relogio;
     relogio.start();
     const QString status = Status(EnviaEmail(p));
-    const QString esperado = QString::fromUtf8(c.esperado);
-    if (esperado.endsWith(QLatin1Char('*')))
-        EXPECT_TRUE(status.startsWith(esperado.chopped(1))) << status.toStdString();
-    else
-        EXPECT_EQ(status, esperado);
+    EXPECT_TRUE(SegueMolde(status, QString::fromUtf8(c.esperado))) << status.toStdString();
     EXPECT_LT(relogio.elapsed(), 20000) << "the time-outs end a dead server";
     EXPECT_EQ(Recebidas(), QStringList{});
     EXPECT_EQ(LeArquivo(local), conteudo);
@@ -307,8 +303,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "foi enviado"},
         CasoFalha{"sender refused: the server wants authentication", "smtp.py", {},
                   [](PedidoEmail& p) { p.autentica = false; }, "; Email: 5.7.0 Authentication required"},
-        CasoFalha{"connection refused", "", {}, [](PedidoEmail&) {}, "; Email: Failed to connect to 127.0.0.1 port*"},
-        CasoFalha{"server that never answers", "mudo.py", {}, [](PedidoEmail&) {}, "; Email: Operation timed out after*"},
+        CasoFalha{"connection refused", "", {}, [](PedidoEmail&) {},
+                  "; Email: não foi possível conectar ao servidor 127.0.0.1, porta *: a conexão foi recusada (nada atende "
+                  "nessa porta, ou um firewall recusou) [Failed to connect to 127.0.0.1 port *]"},
+        CasoFalha{"server that never answers", "mudo.py", {}, [](PedidoEmail&) {},
+                  "; Email: o servidor 127.0.0.1, porta *, não respondeu dentro do tempo de espera "
+                  "[Operation timed out after *]"},
         CasoFalha{"archive missing", "smtp.py", {}, [](PedidoEmail& p) { p.arquivo += QStringLiteral(".nao"); },
                   "; Email: não foi possível abrir o arquivo *"},
         CasoFalha{"port that leaves nothing in its low 16 bits", "", {}, [](PedidoEmail& p) { p.porta = 65536; },
@@ -335,7 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
         // went past (EHLO refused, then HELO never answered).
         CasoFalha{"EHLO refused, HELO never answered", "smtp.py",
                   {QStringLiteral("--recusa-ehlo"), QStringLiteral("--helo-mudo")}, [](PedidoEmail&) {},
-                  "; Email: Operation timed out after*"}),
+                  "; Email: o servidor 127.0.0.1, porta *, não respondeu dentro do tempo de espera "
+                  "[Operation timed out after *]"}),
     [](const auto& info) { return std::to_string(info.index); });
 
 // A login with whatever mechanism the server offers, the strongest first; the

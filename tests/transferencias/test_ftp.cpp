@@ -166,7 +166,7 @@ struct CasoFalha {
     const char* script;  // the peer: "ftp.py", "mudo.py" or "" (nothing listens)
     QStringList extraServidor;
     std::function<void(PedidoFtp&)> ajusta;
-    std::function<QString(const QString& raiz, qint64 tamanho)> esperado;  // exact status, or a prefix ending in '*'
+    std::function<QString(const QString& raiz, qint64 tamanho)> esperado;  // the whole status, '*' standing for any text
     bool semConexaoDeDados = false;  // the server takes STOR but never opens the data connection
 };
 
@@ -199,11 +199,7 @@ TEST_P(EnvioFtpFalha, TextoClaroNadaPerdido)
     QElapsedTimer relogio;
     relogio.start();
     const QString status = Status(EnviaFtp(p));
-    const QString esperado = c.esperado(raiz, conteudo.size());
-    if (esperado.endsWith(QLatin1Char('*')))
-        EXPECT_TRUE(status.startsWith(esperado.chopped(1))) << c.caso << ": " << status.toStdString();
-    else
-        EXPECT_EQ(status, esperado) << c.caso;
+    EXPECT_TRUE(SegueMolde(status, c.esperado(raiz, conteudo.size()))) << c.caso << ": " << status.toStdString();
     EXPECT_LT(relogio.elapsed(), 20000) << "the time-outs end a dead server";
     EXPECT_EQ(LeArquivo(local), conteudo);
     // Nothing partial or unchecked is left in the folder, under either name.
@@ -238,9 +234,15 @@ INSTANTIATE_TEST_SUITE_P(
                   [](PedidoFtp& p) { p.pasta = QStringLiteral("nao/existe"); },
                   [](const QString&, qint64) { return Texto("; FTP: No such file or directory."); }},
         CasoFalha{"connection refused", "", {}, [](PedidoFtp&) {},
-                  [](const QString&, qint64) { return Texto("; FTP: Failed to connect to 127.0.0.1 port*"); }},
+                  [](const QString&, qint64) {
+                      return Texto("; FTP: não foi possível conectar ao servidor 127.0.0.1, porta *: a conexão foi recusada "
+                                   "(nada atende nessa porta, ou um firewall recusou) [Failed to connect to 127.0.0.1 port *]");
+                  }},
         CasoFalha{"server that never answers", "mudo.py", {}, [](PedidoFtp&) {},
-                  [](const QString&, qint64) { return Texto("; FTP: Operation timed out after*"); }},
+                  [](const QString&, qint64) {
+                      return Texto("; FTP: o servidor 127.0.0.1, porta *, não respondeu dentro do tempo de espera "
+                                   "[Operation timed out after *]");
+                  }},
         CasoFalha{"stored file cut short", "ftp.py", {QStringLiteral("--corta"), QStringLiteral("1")},
                   [](PedidoFtp&) {},
                   [](const QString&, qint64 n) {
@@ -266,13 +268,20 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFalha{"EPSV refused, PASV never answered", "ftp.py",
                   {QStringLiteral("--sem-epsv"), QStringLiteral("--pasv-mudo")},
                   [](PedidoFtp& p) { p.tempos = {2, 2}; },
-                  [](const QString&, qint64) { return Texto("; FTP: server response timeout"); }},
+                  [](const QString&, qint64) {
+                      return Texto("; FTP: o servidor 127.0.0.1, porta *, não respondeu dentro do tempo de espera "
+                                   "[server response timeout]");
+                  }},
         CasoFalha{"active mode, the server never connects back", "ftp.py", {QStringLiteral("--port-mudo")},
                   [](PedidoFtp& p) {
                       p.ativo = true;
                       p.tempos = {2, 2};
                   },
-                  [](const QString&, qint64) { return Texto("; FTP: Accepting server connect has timed out"); }, true},
+                  [](const QString&, qint64) {
+                      return Texto("; FTP: o servidor não abriu a tempo a conexão de dados do modo ativo (um firewall no "
+                                   "caminho?) [FTP: Accepting server connect has timed out]");
+                  },
+                  true},
         CasoFalha{"server name that cannot be one", "", {},
                   [](PedidoFtp& p) { p.host = QStringLiteral("ftp://127.0.0.1"); },
                   [](const QString&, qint64) { return Texto("; FTP: servidor ou porta inválidos: \"ftp://127.0.0.1\"*"); }}),
@@ -646,12 +655,14 @@ TEST_P(EnvioSftpConta, FalhasDizemACausa)
                  QThread::msleep(50);
              }
          },
-         "; FTP: não foi possível conectar ao servidor SFTP: Failed to connect to 127.0.0.1 port *"},
+         "; FTP: não foi possível conectar ao servidor 127.0.0.1, porta *: a conexão foi recusada (nada atende nessa "
+         "porta, ou um firewall recusou) [Failed to connect to 127.0.0.1 port *]"},
         {"port closed, key pinned",
          [](PedidoFtp& p, const QString&, const QString&, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>&) {
              p.porta = PortaRecusada();
          },
-         "; FTP: não foi possível conectar ao servidor SFTP: Failed to connect to 127.0.0.1 port *"},
+         "; FTP: não foi possível conectar ao servidor 127.0.0.1, porta *: a conexão foi recusada (nada atende nessa "
+         "porta, ou um firewall recusou) [Failed to connect to 127.0.0.1 port *]"},
         {"key file missing",
          [](PedidoFtp& p, const QString&, const QString& local, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>&) {
              p.chave = local + QStringLiteral("/nao-existe");
@@ -665,7 +676,7 @@ TEST_P(EnvioSftpConta, FalhasDizemACausa)
              p.senha = "frase errada";
          },
          "; FTP: a chave privada /*/cliente/id_frase não pôde ser aberta: a frase da chave (FTPPass) está errada ou falta, "
-         "ou o arquivo não é uma chave privada reconhecida (Authentication failure)"},
+         "ou o arquivo não é uma chave privada reconhecida [Authentication failure]"},
         {"key the server does not know",
          [](PedidoFtp& p, const QString&, const QString& local, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>&) {
              p.chave = local + QStringLiteral("/id_estranha");
@@ -673,19 +684,19 @@ TEST_P(EnvioSftpConta, FalhasDizemACausa)
              p.senha.clear();
          },
          "; FTP: o servidor SFTP recusou a chave privada /*/cliente/id_estranha para o usuário \"vaultrun-sftp\" "
-         "(Authentication failure)"},
+         "[Authentication failure]"},
         {"wrong password",
          [](PedidoFtp& p, const QString&, const QString&, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>&) {
              p.senha = "errada";
          },
-         "; FTP: o servidor SFTP recusou o usuário \"vaultrun-sftp\" ou a senha (Authentication failure)"},
+         "; FTP: o servidor SFTP recusou o usuário \"vaultrun-sftp\" ou a senha [Authentication failure]"},
         // The file being written lands on a device that is always full.
         {"remote disk full",
          [](PedidoFtp&, const QString& pasta, const QString&, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>&) {
              QFile::link(QStringLiteral("/dev/full"), pasta + QLatin1Char('/') + NomeParcial(Nome));
          },
          "; FTP: o servidor SFTP recusou gravar os dados do arquivo no meio do envio: o disco ou a cota da conta no "
-         "servidor está cheio (Error in the SSH layer)"},
+         "servidor está cheio [Error in the SSH layer]"},
         {"connection cut mid-upload",
          [](PedidoFtp& p, const QString&, const QString&, std::unique_ptr<ServidorTeste>&, std::unique_ptr<ServidorTeste>& extra) {
              extra = std::make_unique<ServidorTeste>(
@@ -694,7 +705,7 @@ TEST_P(EnvioSftpConta, FalhasDizemACausa)
              p.porta = extra->porta();
          },
          // libcurl's words depend on whether it was sending or reading when the line dropped.
-         "; FTP: a conexão com o servidor SFTP caiu no meio do envio do arquivo (*)"},
+         "; FTP: a conexão com o servidor SFTP caiu no meio do envio do arquivo [*]"},
     };
     for (const CasoSftp& c : casos) {
         PedidoFtp p;
@@ -707,9 +718,7 @@ TEST_P(EnvioSftpConta, FalhasDizemACausa)
         bool refixou = false;
         p.aoFixarChave = [&refixou](const QString&) { refixou = true; };
         const QString status = Status(EnviaFtp(p));
-        const QRegularExpression esperado(QRegularExpression::anchoredPattern(
-            QRegularExpression::escape(QString::fromUtf8(c.esperado)).replace(QStringLiteral("\\*"), QStringLiteral(".*"))));
-        EXPECT_TRUE(esperado.match(status).hasMatch()) << c.caso << ": " << status.toStdString();
+        EXPECT_TRUE(SegueMolde(status, QString::fromUtf8(c.esperado))) << c.caso << ": " << status.toStdString();
         EXPECT_FALSE(status.contains(QStringLiteral("mudou"))) << c.caso << ": " << status.toStdString();
         EXPECT_FALSE(refixou) << c.caso;
         EXPECT_FALSE(QFileInfo::exists(pastaServidor + QLatin1Char('/') + Nome)) << c.caso;

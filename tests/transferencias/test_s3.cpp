@@ -373,7 +373,8 @@ TEST_F(S3, PedidoRecusadoPorUmMomentoVaiDeNovo)
     } casos[] = {
         {"part busy once", 11 * MiB, "partNumber=2&", 1, 503, "SlowDown", true, 2, nullptr},
         {"one request busy once", 1 * MiB, "DADOS-01-12-2026-0300.bkp.zip", 1, 503, "SlowDown", true, 2, nullptr},
-        {"part busy for good", 11 * MiB, "partNumber=2&", 99, 503, "SlowDown", false, 3, "parte 2: "},
+        {"part busy for good", 11 * MiB, "partNumber=2&", 99, 503, "SlowDown", false, 3,
+         "parte 2: o servidor está sobrecarregado e pediu menos pedidos por vez (SlowDown"},
         {"part refused", 11 * MiB, "partNumber=2&", 1, 403, "AccessDenied", false, 1, "parte 2: "},
     };
     for (const auto& c : casos) {
@@ -411,7 +412,7 @@ TEST_F(S3, PedidoRecusadoPorUmMomentoVaiDeNovo)
             EXPECT_TRUE(*guardado == bytes) << "byte-identical";
             EXPECT_EQ(contado, c.tamanho);
         } else {
-            EXPECT_TRUE(r.motivo.startsWith(QLatin1String(c.motivo))) << r.motivo.toStdString();
+            EXPECT_TRUE(r.motivo.startsWith(QString::fromUtf8(c.motivo))) << r.motivo.toStdString();
             EXPECT_TRUE(r.motivo.contains(QLatin1String(c.codigo))) << r.motivo.toStdString();
             EXPECT_EQ(r.motivo.contains(QStringLiteral("(%1 tentativas)").arg(c.pedidos)), c.pedidos > 1)
                 << r.motivo.toStdString();

@@ -310,10 +310,10 @@ TEST_P(TesteConexao, FalhasDizemOMotivoENadaDeixam)
     ServidorTeste mudo(QStringLiteral("mudo.py"), {});
     ASSERT_TRUE(mudo.ok());
     const QString falha = QStringLiteral("Falha na conexão %1: ").arg(QLatin1String(GetParam().protocolo));
-    // libcurl's own words for a server that never answers: SSH waits on the whole
-    // operation, FTP on the server's reply.
-    const QString mudez = QLatin1String(GetParam().protocolo) == QLatin1String("SFTP") ? QStringLiteral("timed out")
-                                                                                       : QStringLiteral("server response timeout");
+    // A server that never answers is said so by libcurl's code, whichever of its
+    // timers fired (SSH waits on the whole operation, FTP on the server's reply).
+    const QString mudez = QStringLiteral("o servidor 127.0.0.1, porta %1, não respondeu dentro do tempo de espera [")
+                              .arg(mudo.porta());
     const struct {
         const char* caso;
         std::function<void(Configuracao&)> muda;
@@ -323,7 +323,8 @@ TEST_P(TesteConexao, FalhasDizemOMotivoENadaDeixam)
         {"senha errada", [](Configuracao& c) { c.FTPPass = "errada"; }, QLatin1String(GetParam().senhaRecusada), TemposCurtos},
         {"pasta inexistente", [](Configuracao& c) { c.FTPDir += QStringLiteral("/nao-existe"); },
          QStringLiteral("a pasta \"%1/nao-existe\" não pôde ser aberta no servidor: ").arg(pasta), TemposCurtos},
-        {"porta fechada", [](Configuracao& c) { c.FTPPort = QString::number(PortaRecusada()); }, QStringLiteral("Couldn't connect"), {2, 2}},
+        {"porta fechada", [](Configuracao& c) { c.FTPPort = QString::number(PortaRecusada()); },
+         QStringLiteral(": a conexão foi recusada (nada atende nessa porta, ou um firewall recusou) [Failed to connect"), {2, 2}},
         // The wait for a reply ends first: with both limits alike, which of
         // libcurl's two timers fires (and so its words) is left to chance.
         {"servidor mudo", [&](Configuracao& c) { c.FTPPort = QString::number(mudo.porta()); }, mudez, {4, 2}},

@@ -255,14 +255,16 @@ TEST_F(Recupera, BackupDanificadoMantemABase)
     EXPECT_FALSE(QFile::exists(BancoProvisorio(banco)));
 }
 
-// The server refuses the login: gbak's own words stand beside "[ FALHA ]".
+// The server refuses the login: what that means stands beside "[ FALHA ]",
+// gbak's own words after it.
 TEST_F(Recupera, SenhaErradaMostraOMotivoDoGbak)
 {
     const QString banco = BancoExistente(QStringLiteral("dados"));
     valores.SYSDBAPass = "errada";
     const QStringList mensagens = Restaura(Backup(QStringLiteral("copias"), false), banco, {Sim, VerificarProcesso});
     ConfereFalha(mensagens, QStringLiteral("Your user name and password are not defined"),
-                 QStringLiteral("[ FALHA ] gbak: Your user name and password are not defined."));
+                 QStringLiteral("[ FALHA ] o servidor Firebird recusou o usuário SYSDBA ou a senha (SYSDBAPass) [gbak: "
+                                "Your user name and password are not defined."));
     EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
 }
 
@@ -368,11 +370,12 @@ TEST_F(Recupera, FalhasDaoTextoClaroEMantemABase)
         {"gbak ausente", programa + QStringLiteral("nao_existe/gbak"), "", Backup(QStringLiteral("a"), false),
          "Não foi possível executar a ferramenta gbak", "[ FALHA ] Não foi possível executar a ferramenta gbak: "},
         {"código de erro", GbakFalso(), "codigo_restauracao=3", Backup(QStringLiteral("b"), false),
-         "O gbak terminou com o código de erro 3.", "[ FALHA ] O gbak terminou com o código de erro 3."},
+         "O gbak terminou com o código de erro 3.", "[ FALHA ] o gbak terminou com o código de erro 3 [gbak: "},
         {"sem registro", GbakFalso(), "sem_log_restauracao", Backup(QStringLiteral("c"), false), "O gbak não gerou o registro",
          "[ FALHA ] O gbak terminou com o código de erro 1."},
         {"erro no registro", GbakFalso(), "erro_restauracao", Backup(QStringLiteral("d"), false),
-         "gbak: error: restore failed", "[ FALHA ] gbak: restore failed, database may be damaged"},
+         "gbak: error: restore failed",
+         "[ FALHA ] o gbak terminou com o código de erro 1 [gbak: restore failed, database may be damaged]"},
         {"backup ausente", GbakFalso(), "", programa + QStringLiteral("nao_existe.bkp"), "Arquivo de backup não encontrado",
          "[ FALHA ] Arquivo de backup não encontrado: "},
         {"arquivo danificado", GbakFalso(), "", QString(), "Não foi possível descompactar",
@@ -447,7 +450,8 @@ TEST_F(Recupera, RestauracaoFinalQueFalhaNomeiaACopiaEApagaAProvisoria)
     valores.Host.clear();  // a local path: the stand-in writes where gbak would
     const QStringList mensagens = Restaura(Backup(QStringLiteral("copias"), false), banco, {Sim, VerificarProcesso});
     ConfereFalha(mensagens, QStringLiteral("A base de dados pode ter ficado incompleta: restaure a cópia da base anterior"),
-                 QStringLiteral("[ FALHA ] gbak: restore failed, database may be damaged"));
+                 QStringLiteral("[ FALHA ] o gbak terminou com o código de erro 1 [gbak: restore failed, database may be "
+                                "damaged]"));
     // The copy was tried at once, and why it did not go back is told.
     EXPECT_TRUE(Janela().relatorio->toPlainText().contains(QStringLiteral("(a cópia não pôde ser reposta sozinha: ")))
         << Janela().relatorio->toPlainText().toStdString();
