@@ -1,4 +1,5 @@
-// The job runner against the stand-in gbak, on a clock of the test's own.
+// The job runner against stand-ins for gbak, on a clock of the test's own: no
+// server and no real second. What only the real gbak says is in test_gbak_real.
 #include "apoio/Instalacao.h"
 #include "apoio/Processos.h"
 #include "apoio/ProgressoGravador.h"
@@ -94,21 +95,6 @@ TEST(ExecutaGbak, DevolveASaidaDoGbak)
         EXPECT_EQ(ExecutaGbak(comando, 0, progresso, RelogioReal()).saida, c.saida) << c.modos;
     }
     qunsetenv("GBAK_FALSO");
-}
-
-// gbak's error output comes back with the run: through the service manager it is
-// the only place where the server's refusal is told.
-TEST(ExecutaGbak, DevolveASaidaDeErroDoGbak)
-{
-    QTemporaryDir dir;
-    SemProgresso progresso;
-    const ServidorGbak servidor{QStringLiteral("/usr/bin/gbak"), "errada", QStringLiteral("localhost:"), true};
-    const ResultadoGbak r = ExecutaGbak(ComandoBackup(servidor, QStringLiteral("/nao/existe/BASE.FDB"),
-                                                      dir.path() + QStringLiteral("/x.bkp"), dir.path() + QStringLiteral("/x.log")),
-                                        0, progresso, RelogioReal());
-    EXPECT_EQ(r.saida, 1);
-    EXPECT_TRUE(r.erros.startsWith("gbak: ERROR:Your user name and password are not defined.")) << r.erros.constData();
-    EXPECT_TRUE(r.erros.endsWith("gbak:Exiting before completion due to errors\n")) << r.erros.constData();
 }
 
 // Every path reaches gbak whole, whatever it holds: the command is an argument
