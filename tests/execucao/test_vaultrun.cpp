@@ -128,24 +128,26 @@ protected:
 };
 
 // A slow backup and test restore are measured; the next run counts down from
-// those durations.
+// those durations, and stores its own. (The seconds on the countdown are the
+// job runner's, tested on a clock of its own; here they are real, so the slow
+// gbak takes one.)
 TEST_F(ExecucaoFalsa, DuracaoMedidaViraContagemRegressiva)
 {
     inst.GravaConfig(ConfigFalso(destino, "Restaura=1\r\n"));
     QByteArray primeira, segunda;
-    ASSERT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QStringLiteral("lento=3")), &primeira), 0) << primeira.constData();
+    ASSERT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QStringLiteral("lento=1")), &primeira), 0) << primeira.constData();
     EXPECT_TRUE(primeira.contains("Cópia segurança - Medindo: 00S")) << primeira.constData();
     EXPECT_TRUE(primeira.contains("Análise cópia - Medindo: 00S")) << primeira.constData();
     const QByteArray config = Config();
-    EXPECT_TRUE(config.contains("\r\nTBckpagendadoBASE=3\r\n")) << config.constData();
-    EXPECT_TRUE(config.contains("\r\nTRestagendadoBASE=3\r\n")) << config.constData();
+    EXPECT_TRUE(config.contains("\r\nTBckpagendadoBASE=1\r\n")) << config.constData();
+    EXPECT_TRUE(config.contains("\r\nTRestagendadoBASE=1\r\n")) << config.constData();
 
-    ASSERT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QStringLiteral("lento=1")), &segunda), 0) << segunda.constData();
-    EXPECT_TRUE(segunda.contains("Cópia segurança - Restando: 03S")) << segunda.constData();
-    EXPECT_TRUE(segunda.contains("Análise cópia - Restando: 03S")) << segunda.constData();
+    ASSERT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &segunda), 0) << segunda.constData();
+    EXPECT_TRUE(segunda.contains("Cópia segurança - Restando: 01S")) << segunda.constData();
+    EXPECT_TRUE(segunda.contains("Análise cópia - Restando: 01S")) << segunda.constData();
     const QByteArray depois = Config();
-    EXPECT_TRUE(depois.contains("\r\nTBckpagendadoBASE=1\r\n")) << depois.constData();
-    EXPECT_TRUE(depois.contains("\r\nTRestagendadoBASE=1\r\n")) << depois.constData();
+    EXPECT_TRUE(depois.contains("\r\nTBckpagendadoBASE=0\r\n")) << depois.constData();
+    EXPECT_TRUE(depois.contains("\r\nTRestagendadoBASE=0\r\n")) << depois.constData();
 }
 
 // With the test restore off nothing is restored and no restore duration stored.
@@ -216,9 +218,12 @@ TEST_F(ExecucaoFalsa, ExecucaoBoaApagaSobrasDasAnteriores)
     EXPECT_TRUE(depoisDaFalha[0].endsWith(QStringLiteral(".bkp")));
     EXPECT_TRUE(depoisDaFalha[1].endsWith(QStringLiteral(".log")));
 
-    // Killed once the archive is built beside the backup the restore reads.
+    // Killed once the archive is built beside the backup the restore reads (the
+    // restore held until then).
     QProcess morta;
-    morta.setProcessEnvironment(Instalacao::AmbienteGbakFalso(QStringLiteral("lento=3"), args));
+    QProcessEnvironment segura = Instalacao::AmbienteGbakFalso(QString(), args);
+    segura.insert(QStringLiteral("GBAK_FALSO_SEGURA"), dir.path() + QStringLiteral("/nunca"));
+    morta.setProcessEnvironment(segura);
     morta.setWorkingDirectory(inst.pasta);
     morta.setProcessChannelMode(QProcess::MergedChannels);
     morta.start(inst.pasta + QStringLiteral("Vaultrun"), {});
@@ -484,20 +489,25 @@ void MataGrupo(QProcess& execucao)
 }
 
 // A run that starts while another is in progress touches no file and says why;
-// the first run is not disturbed.
+// the first run, held at its test restore meanwhile, is not disturbed.
 TEST(Vaultrun, DuasExecucoesAoMesmoTempo)
 {
     QTemporaryDir dir;
     const Instalacao inst(PastaTeste(dir, QStringLiteral("inst")));
     const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
     const QString args = dir.path() + QStringLiteral("/args");
+    const QString solta = dir.path() + QStringLiteral("/solta");
     inst.GravaConfig(ConfigFalso(destino, "Restaura=1\r\n"));
 
     QProcess primeira;
-    IniciaAteOGbak(primeira, inst, Instalacao::AmbienteGbakFalso(QStringLiteral("lento=3"), args), args);
+    QProcessEnvironment segura = Instalacao::AmbienteGbakFalso(QString(), args);
+    segura.insert(QStringLiteral("GBAK_FALSO_SEGURA"), solta);
+    IniciaAteOGbak(primeira, inst, segura, args);
 
     QByteArray saida;
     EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString(), args), &saida), 1) << saida.constData();
+    EXPECT_EQ(primeira.state(), QProcess::Running) << "the first run was held until now";
+    ASSERT_TRUE(GravaArquivo(solta, {}));
     ASSERT_TRUE(primeira.waitForFinished(60000));
     EXPECT_EQ(primeira.exitCode(), 0) << primeira.readAll().constData();
 
