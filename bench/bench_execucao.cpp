@@ -8,6 +8,7 @@
 #include "gbak/ComandoGbak.h"
 #include "gbak/ExecutaGbak.h"
 #include "plataforma/Pausa.h"
+#include "plataforma/Relogio.h"
 #include "procedimento/BackupBase.h"
 #include "progresso/SaidaProgresso.h"
 
@@ -47,7 +48,7 @@ double GbakSozinho(const ComandoGbak& comando)
     QElapsedTimer t;
     t.start();
     SemProgresso progresso;
-    const int saida = ExecutaGbak(comando, 0, progresso).saida;
+    const int saida = ExecutaGbak(comando, 0, progresso, RelogioReal()).saida;
     if (saida != 0)
         std::fprintf(stderr, "gbak %s: exit %d\n", qPrintable(comando.argumentos.join(QLatin1Char(' '))), saida);
     return Segundos(t);

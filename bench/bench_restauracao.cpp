@@ -6,6 +6,7 @@
 // DATABASE must exist (a copy of the restored one is made); it is replaced.
 #include "gbak/ComandoGbak.h"
 #include "gbak/ExecutaGbak.h"
+#include "plataforma/Relogio.h"
 #include "procedimento/Restauracao.h"
 #include "progresso/SaidaProgresso.h"
 
@@ -50,7 +51,7 @@ int main(int argc, char** argv)
         SemProgresso progresso;
         const int saida = ExecutaGbak(ComandoRestauracao(gbak, Senha, backup, QStringLiteral("localhost:") + sozinho,
                                                          pasta + QStringLiteral("sozinho.log"), false),
-                                      0, progresso)
+                                      0, progresso, RelogioReal())
                               .saida;
         const double soGbak = Segundos(t);
         QFile::remove(sozinho);

@@ -14,7 +14,7 @@ PassoBarra PassoDaBarra(qint64 feito, qint64 total)
     return {static_cast<int>(feito), static_cast<int>(total)};
 }
 
-QString LinhaPrevisao(const QDateTime& inicio, qint64 feito, qint64 total, const Relogio& agora)
+QString LinhaPrevisao(const QDateTime& inicio, qint64 feito, qint64 total, const RelogioDeParede& agora)
 {
     return QStringLiteral("Previsão: ")
         + Previsao(QStringLiteral("KB"), inicio, static_cast<double>(feito / 1024), static_cast<double>(total / 1024), agora);

@@ -36,4 +36,4 @@ private:
 
 // "Previsão: " + the estimate in whole kilobytes.
 QString LinhaPrevisao(const QDateTime& inicio, qint64 feito, qint64 total,
-                      const Relogio& agora = &QDateTime::currentDateTime);
+                      const RelogioDeParede& agora = &QDateTime::currentDateTime);

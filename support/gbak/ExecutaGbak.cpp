@@ -1,26 +1,31 @@
 #include "gbak/ExecutaGbak.h"
 
+#include "plataforma/Relogio.h"
 #include "progresso/SaidaProgresso.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 
-ResultadoGbak ExecutaGbak(const ComandoGbak& comando, int segundosEsperados, SaidaProgresso& progresso)
+ResultadoGbak ExecutaGbak(const ComandoGbak& comando, int segundosEsperados, SaidaProgresso& progresso, Relogio& relogio)
 {
     const int esperados = qMax(0, segundosEsperados);
     ResultadoGbak resultado;
-    QElapsedTimer inicio;
-    inicio.start();
+    const qint64 inicio = relogio.milissegundos();
     progresso.tempo(0, esperados);
     if (!Executavel(comando.programa)) {
         resultado.saida = ProcessoNaoIniciado;
         return resultado;
     }
-    resultado.saida = ExecutaProcesso(QFileInfo(comando.programa).absoluteFilePath(), comando.argumentos,
-                                      AmbienteDaConta(comando.senha), &resultado.erros, [&] {
-                                          progresso.tempo(int(inicio.elapsed() / 1000), esperados);
-                                      });
-    resultado.milissegundos = inicio.elapsed();
+    PedidoProcesso pedido;
+    pedido.programa = QFileInfo(comando.programa).absoluteFilePath();
+    pedido.argumentos = comando.argumentos;
+    pedido.ambiente = AmbienteDaConta(comando.senha);
+    pedido.leErros = true;
+    pedido.relogio = &relogio;
+    pedido.aCadaSegundo = [&] { progresso.tempo(int((relogio.milissegundos() - inicio) / 1000), esperados); };
+    ResultadoProcesso processo = RodaProcesso(pedido);
+    resultado.saida = processo.codigo;
+    resultado.erros = std::move(processo.erros);
+    resultado.milissegundos = relogio.milissegundos() - inicio;
     resultado.segundos = int(resultado.milissegundos / 1000);
     return resultado;
 }

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 
+class Relogio;
 class SaidaProgresso;
 
 // What one gbak run measured.
@@ -20,5 +21,7 @@ struct ResultadoGbak {
 
 // Runs exactly the program file the command names (no look-up) with the account
 // in its environment, and waits for its end without a time limit, blocked: no
-// CPU is spent while gbak works. A duration below 0 counts as 0.
-ResultadoGbak ExecutaGbak(const ComandoGbak& comando, int segundosEsperados, SaidaProgresso& progresso);
+// CPU is spent while gbak works. A duration below 0 counts as 0. Its seconds,
+// told and measured, are those of `relogio` (the machine's, RelogioReal(), but
+// in tests).
+ResultadoGbak ExecutaGbak(const ComandoGbak& comando, int segundosEsperados, SaidaProgresso& progresso, Relogio& relogio);

@@ -1,6 +1,7 @@
 #include "plataforma/Plataforma.h"
 
 #include "plataforma/Interrupcao.h"
+#include "plataforma/Relogio.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -191,11 +192,28 @@ ResultadoProcesso RodaProcesso(const PedidoProcesso& pedido)
     // Blocks in the wait calls: no CPU is spent while the program works. Its
     // error output is drained as it comes, so a program that writes without end
     // costs no more memory than the limit.
-    QElapsedTimer relogio;
-    relogio.start();
+    Relogio& relogio = pedido.relogio ? *pedido.relogio : RelogioReal();
+    const qint64 inicio = relogio.milissegundos();
+    const auto decorrido = [&] { return relogio.milissegundos() - inicio; };
+    // One turn's wait on the program, of at most `ms` (negative: until it ends):
+    // for its error output when that is drained, else for its end.
+    const auto esperaPrograma = [&](int ms) {
+        QElapsedTimer turno;
+        turno.start();
+        if (drenaErros && processo.waitForReadyRead(ms)) {
+            GuardaFinal(resultado.erros, processo.readAllStandardError());
+        } else if (processo.state() != QProcess::NotRunning) {
+            // Nothing to read (or its error output already closed): wait for the
+            // end for what is left of this turn.
+            // A wait of 0 (a test's clock) is a look that does not block.
+            const qint64 resta = ms < 0 ? -1 : qMax<qint64>(0, ms - turno.elapsed());
+            if (resta != 0 || ms == 0)
+                processo.waitForFinished(int(resta));
+        }
+    };
     qint64 proximoSegundo = 1000;
     while (processo.state() != QProcess::NotRunning) {
-        qint64 espera = pedido.aCadaSegundo ? qBound<qint64>(qint64(1), proximoSegundo - relogio.elapsed(), qint64(1000)) : -1;
+        qint64 espera = pedido.aCadaSegundo ? qBound<qint64>(qint64(1), proximoSegundo - decorrido(), qint64(1000)) : -1;
         if (EsperaDeveParar()) {
             ParaProcessoEGrupo(processo);
             resultado.interrompido = true;
@@ -209,7 +227,7 @@ ResultadoProcesso RodaProcesso(const PedidoProcesso& pedido)
         if (capturando)
             espera = espera < 0 ? EsperaEntreOlhadas : qMin(espera, EsperaEntreOlhadas);
         if (comLimite) {
-            const qint64 resta = pedido.limiteMs - relogio.elapsed();
+            const qint64 resta = pedido.limiteMs - decorrido();
             if (resta <= 0) {
                 ParaProcessoEGrupo(processo);
                 resultado.esgotouTempo = true;
@@ -220,18 +238,14 @@ ResultadoProcesso RodaProcesso(const PedidoProcesso& pedido)
             }
             espera = espera < 0 ? resta : qMin(espera, resta);
         }
-        const qint64 antes = relogio.elapsed();
-        if (drenaErros && processo.waitForReadyRead(int(espera))) {
-            GuardaFinal(resultado.erros, processo.readAllStandardError());
-        } else if (processo.state() != QProcess::NotRunning) {
-            // Nothing to read (or its error output already closed): wait for the
-            // end for what is left of this turn.
-            const qint64 resta = espera < 0 ? -1 : qMax<qint64>(0, espera - (relogio.elapsed() - antes));
-            if (resta != 0)
-                processo.waitForFinished(int(resta));
-        }
-        if (pedido.aCadaSegundo && processo.state() != QProcess::NotRunning && relogio.elapsed() >= proximoSegundo) {
-            proximoSegundo = (relogio.elapsed() / 1000 + 1) * 1000;
+        // A timed turn goes by the clock; with nothing timed, the wait is for
+        // the program alone.
+        if (espera < 0)
+            esperaPrograma(-1);
+        else
+            relogio.aguarda(int(espera), esperaPrograma);
+        if (pedido.aCadaSegundo && processo.state() != QProcess::NotRunning && decorrido() >= proximoSegundo) {
+            proximoSegundo = (decorrido() / 1000 + 1) * 1000;
             pedido.aCadaSegundo();
         }
     }

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class Relogio;
+
 // Folder of the running program, ending with a separator.
 QString PastaPrograma();
 
@@ -68,6 +70,9 @@ struct PedidoProcesso {
     qint64 limiteMs = -1;
     // Called about once a second while the program runs, on the calling thread.
     std::function<void()> aCadaSegundo;
+    // The clock the time limit and `aCadaSegundo` go by (plataforma/Relogio);
+    // none: the machine's. A test's clock runs them without real seconds.
+    Relogio* relogio = nullptr;
 };
 
 struct ResultadoProcesso {

@@ -84,7 +84,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
 
     p.progresso.etapa(QStringLiteral("Cópia segurança - "));
     const ResultadoGbak backup = ExecutaGbak(
-        ComandoBackup(servidor, p.origem, papeis.pastaGbak + p.arqBackup, relatorioGbak), duracoes.backup(), p.progresso);
+        ComandoBackup(servidor, p.origem, papeis.pastaGbak + p.arqBackup, relatorioGbak), duracoes.backup(), p.progresso, RelogioReal());
 
     p.progresso.etapa(QStringLiteral("Aguardando retorno cópia..."));
     AguardaArquivo(relatorio);

@@ -4,6 +4,7 @@
 #include "gbak/RelatorioGbak.h"
 #include "gbak/VeredictoGbak.h"
 #include "plataforma/Plataforma.h"
+#include "plataforma/Relogio.h"
 #include "plataforma/TextoLocal.h"
 #include "progresso/SaidaProgresso.h"
 
@@ -29,7 +30,7 @@ ExecucaoJulgada ExecutaJulgado(const ComandoGbak& comando, const QString& relato
 {
     QFile::remove(relatorio);
     SemProgresso semProgresso;
-    const ResultadoGbak resultado = ExecutaGbak(comando, 0, semProgresso);
+    const ResultadoGbak resultado = ExecutaGbak(comando, 0, semProgresso, RelogioReal());
     // Written by the server when it restores through its service manager:
     // owner-only when this process may change it.
     RestringeAoDono(relatorio);

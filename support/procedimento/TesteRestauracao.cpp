@@ -29,7 +29,7 @@ ResultadoTeste TesteRestauracao(const EtapaRestauracao& e)
     const ResultadoGbak restauracao = ExecutaGbak(
         ComandoTesteRestauracao(e.servidor, e.papeis.pastaGbak + e.arqBackup, e.papeis.pastaGbak + ArquivoTeste(e.arqBackup),
                                 e.relatorioGbak),
-        e.duracoes.restauracao(), e.progresso);
+        e.duracoes.restauracao(), e.progresso, RelogioReal());
 
     e.progresso.etapa(QStringLiteral("Aguardando retorno análise..."));
     ResultadoTeste r;

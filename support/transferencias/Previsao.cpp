@@ -41,7 +41,7 @@ QString NumeroPonto(double valor)
     return NumeroGeral(valor).replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
-QString Previsao(const QString& unidade, const QDateTime& inicio, double feito, double total, const Relogio& agora)
+QString Previsao(const QString& unidade, const QDateTime& inicio, double feito, double total, const RelogioDeParede& agora)
 {
     double taxa = 0;
     const qint64 segundos = std::abs(inicio.msecsTo(agora())) / 1000;

@@ -5,8 +5,9 @@
 #include <QString>
 #include <functional>
 
-// Where "now" comes from; tests give a fixed or stepping clock.
-using Relogio = std::function<QDateTime()>;
+// Where the date and time of day come from; tests give a fixed or stepping
+// clock. (plataforma/Relogio is the other clock: time passing, for a wait.)
+using RelogioDeParede = std::function<QDateTime()>;
 
 // "Calculando - feito/total" until a rate can be measured (less than one whole
 // second since `inicio`, or nothing done yet); afterwards
@@ -15,7 +16,7 @@ using Relogio = std::function<QDateTime()>;
 // Numbers use the default locale's decimal separator (the system's unless the
 // program set another); the finish time uses the long time format of DataHora.h.
 QString Previsao(const QString& unidade, const QDateTime& inicio, double feito, double total,
-                 const Relogio& agora = &QDateTime::currentDateTime);
+                 const RelogioDeParede& agora = &QDateTime::currentDateTime);
 
 // A number as general text (15 significant digits, no group separators, no
 // trailing zeros) with "." as its decimal separator whatever the locale says.

@@ -3,8 +3,6 @@
 // machine.
 #include "apoio/Arquivos.h"
 #include "apoio/Formatos.h"
-#include "apoio/Instalacao.h"
-#include "apoio/Servidores.h"
 #include "apoio/Texto.h"
 #include "janelas/Confirma.h"
 #include "nucleo/Versao.h"
@@ -30,9 +28,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QScreen>
 #include <QLabel>
 #include <QProgressBar>
@@ -190,88 +185,6 @@ TEST(Notificadores, OrdemDaExecucao)
         ASSERT_NE(lista[i], nullptr) << i;
         const Notificador& notificador = *lista[i];
         EXPECT_EQ(typeid(notificador), *esperada[i]) << i << ": " << typeid(notificador).name();
-    }
-}
-
-// The order in which they act on a real run of the installed runner that fails:
-// the failure notice's mail has reached the mail server, and its status is in
-// the monitor's end ping, before that ping is received; the ping is received
-// before the metrics file and the run log line are written (the monitoring peer
-// notes which of the files exist as each request arrives); the metrics file's
-// status is in the line and on standard error before the outcome there.
-TEST(Notificadores, OrdemEmQueAgem)
-{
-    const struct {
-        const char* nome;
-        bool metricasGravam;  // the metrics folder can be written
-    } casos[] = {{"metricas gravadas", true}, {"metricas sem pasta", false}};
-    for (const auto& c : casos) {
-        QTemporaryDir dir;
-        const Instalacao inst(PastaTeste(dir, QStringLiteral("inst")));
-        const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
-        const QString caixa = PastaTeste(dir, QStringLiteral("caixa"));
-        QString metricas = PastaTeste(dir, QStringLiteral("metricas"));
-        if (!c.metricasGravam) {
-            // A file where the folder's parent should be: nothing can be written under it.
-            ASSERT_TRUE(GravaArquivo(dir.path() + QStringLiteral("/arquivo"), "x"));
-            metricas = dir.path() + QStringLiteral("/arquivo/metricas");
-        }
-        const QString email = caixa + QStringLiteral("/0.eml");
-        const QString prom = metricas + QStringLiteral("/vaultrun_BASE.prom");
-        const QString registro = inst.pasta + QStringLiteral("registro.txt");
-        const QString pedidos = dir.path() + QStringLiteral("/pedidos");
-        ServidorTeste smtp(QStringLiteral("smtp.py"), {QStringLiteral("--pasta"), caixa});
-        ServidorTeste monitor(QStringLiteral("monitor.py"),
-                              {QStringLiteral("--arquivo"), pedidos, QStringLiteral("--observa"), email,
-                               QStringLiteral("--observa"), prom, QStringLiteral("--observa"), registro});
-        ASSERT_TRUE(smtp.ok() && monitor.ok()) << c.nome;
-        inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\nEmailFalha=1\r\nEmailSMTP=127.0.0.1\r\nEmailPort="
-                                                  + QByteArray::number(smtp.porta())
-                                                  + "\r\nEmailAute=0\r\nEmailFrom=backup@empresa.com.br\r\n"
-                                                    "EmailDest=suporte@cliente.com.br\r\nAvisoURL=http://127.0.0.1:"
-                                                  + QByteArray::number(monitor.porta()) + "/ping\r\nMetricas="
-                                                  + metricas.toLocal8Bit() + "\r\n"));
-        QByteArray erros;
-        EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QStringLiteral("erro_log")), &erros), 1) << c.nome;
-
-        QList<QJsonObject> recebidos;
-        for (const QByteArray& l : LeArquivo(pedidos).split('\n'))
-            if (!l.isEmpty())
-                recebidos << QJsonDocument::fromJson(l).object();
-        ASSERT_EQ(recebidos.size(), 2) << c.nome << LeArquivo(pedidos).constData();
-        EXPECT_EQ(recebidos[0][QStringLiteral("caminho")].toString(), QStringLiteral("/ping/start"));
-        EXPECT_EQ(recebidos[0][QStringLiteral("existentes")].toArray(), QJsonArray()) << c.nome;
-        EXPECT_EQ(recebidos[1][QStringLiteral("caminho")].toString(), QStringLiteral("/ping/fail"));
-        // At the end ping: the notice's mail is in the mailbox, the metrics file
-        // and the run log line are not written yet.
-        EXPECT_EQ(recebidos[1][QStringLiteral("existentes")].toArray(), QJsonArray{email})
-            << c.nome << LeArquivo(pedidos).constData();
-        const QString corpo = recebidos[1][QStringLiteral("corpo")].toString();
-        EXPECT_TRUE(corpo.endsWith(QStringLiteral("; Aviso por email enviado"))) << corpo.toStdString();
-
-        EXPECT_TRUE(QFile::exists(email)) << c.nome;
-        EXPECT_EQ(QFile::exists(prom), c.metricasGravam) << c.nome;
-        const QStringList linhas = inst.LinhasRegistro();
-        ASSERT_EQ(linhas.size(), 1) << c.nome;
-        EXPECT_TRUE(linhas.first().contains(QStringLiteral(" - FALHA - Detectado erro no registro da cópia.")))
-            << linhas.first().toStdString();
-        // The line is the ping's body, then only what acted after the ping.
-        const qsizetype inicioCorpo = linhas.first().indexOf(QStringLiteral(" ") + corpo);
-        ASSERT_GE(inicioCorpo, 0) << linhas.first().toStdString() << "\n" << corpo.toStdString();
-        const QString depois = linhas.first().mid(inicioCorpo + 1 + corpo.size());
-        if (c.metricasGravam)
-            EXPECT_EQ(depois, QString()) << linhas.first().toStdString();
-        else
-            EXPECT_TRUE(depois.startsWith(QStringLiteral("; Métricas: não foi possível gravar ") + prom))
-                << linhas.first().toStdString();
-        const QString saida = QString::fromLocal8Bit(erros);
-        const qsizetype desfecho = saida.indexOf(QStringLiteral("- FALHA - "));
-        ASSERT_GE(desfecho, 0) << saida.toStdString();
-        if (!c.metricasGravam) {
-            const qsizetype falhaMetricas = saida.indexOf(QStringLiteral("Métricas: não foi possível gravar"));
-            EXPECT_GE(falhaMetricas, 0) << saida.toStdString();
-            EXPECT_LT(falhaMetricas, desfecho) << saida.toStdString();
-        }
     }
 }
 

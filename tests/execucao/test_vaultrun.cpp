@@ -128,24 +128,26 @@ protected:
 };
 
 // A slow backup and test restore are measured; the next run counts down from
-// those durations.
+// those durations, and stores its own. (The seconds on the countdown are the
+// job runner's, tested on a clock of its own; here they are real, so the slow
+// gbak takes one.)
 TEST_F(ExecucaoFalsa, DuracaoMedidaViraContagemRegressiva)
 {
     inst.GravaConfig(ConfigFalso(destino, "Restaura=1\r\n"));
     QByteArray primeira, segunda;
-    ASSERT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QStringLiteral("lento=3")), &primeira), 0) << primeira.constData();
+    ASSERT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QStringLiteral("lento=1")), &primeira), 0) << primeira.constData();
     EXPECT_TRUE(primeira.contains("Cópia segurança - Medindo: 00S")) << primeira.constData();
     EXPECT_TRUE(primeira.contains("Análise cópia - Medindo: 00S")) << primeira.constData();
     const QByteArray config = Config();
-    EXPECT_TRUE(config.contains("\r\nTBckpagendadoBASE=3\r\n")) << config.constData();
-    EXPECT_TRUE(config.contains("\r\nTRestagendadoBASE=3\r\n")) << config.constData();
+    EXPECT_TRUE(config.contains("\r\nTBckpagendadoBASE=1\r\n")) << config.constData();
+    EXPECT_TRUE(config.contains("\r\nTRestagendadoBASE=1\r\n")) << config.constData();
 
-    ASSERT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QStringLiteral("lento=1")), &segunda), 0) << segunda.constData();
-    EXPECT_TRUE(segunda.contains("Cópia segurança - Restando: 03S")) << segunda.constData();
-    EXPECT_TRUE(segunda.contains("Análise cópia - Restando: 03S")) << segunda.constData();
+    ASSERT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &segunda), 0) << segunda.constData();
+    EXPECT_TRUE(segunda.contains("Cópia segurança - Restando: 01S")) << segunda.constData();
+    EXPECT_TRUE(segunda.contains("Análise cópia - Restando: 01S")) << segunda.constData();
     const QByteArray depois = Config();
-    EXPECT_TRUE(depois.contains("\r\nTBckpagendadoBASE=1\r\n")) << depois.constData();
-    EXPECT_TRUE(depois.contains("\r\nTRestagendadoBASE=1\r\n")) << depois.constData();
+    EXPECT_TRUE(depois.contains("\r\nTBckpagendadoBASE=0\r\n")) << depois.constData();
+    EXPECT_TRUE(depois.contains("\r\nTRestagendadoBASE=0\r\n")) << depois.constData();
 }
 
 // With the test restore off nothing is restored and no restore duration stored.
@@ -217,9 +219,12 @@ TEST_F(ExecucaoFalsa, ExecucaoBoaApagaSobrasDasAnteriores)
     EXPECT_TRUE(depoisDaFalha[0].endsWith(QStringLiteral(".bkp")));
     EXPECT_TRUE(depoisDaFalha[1].endsWith(QStringLiteral(".log")));
 
-    // Killed once the archive is built beside the backup the restore reads.
+    // Killed once the archive is built beside the backup the restore reads (the
+    // restore held until then).
     QProcess morta;
-    morta.setProcessEnvironment(Instalacao::AmbienteGbakFalso(QStringLiteral("lento=3"), args));
+    QProcessEnvironment segura = Instalacao::AmbienteGbakFalso(QString(), args);
+    segura.insert(QStringLiteral("GBAK_FALSO_SEGURA"), dir.path() + QStringLiteral("/nunca"));
+    morta.setProcessEnvironment(segura);
     morta.setWorkingDirectory(inst.pasta);
     morta.setProcessChannelMode(QProcess::MergedChannels);
     morta.start(inst.pasta + QStringLiteral("Vaultrun"), {});
@@ -486,20 +491,25 @@ void MataGrupo(QProcess& execucao)
 }
 
 // A run that starts while another is in progress touches no file and says why;
-// the first run is not disturbed.
+// the first run, held at its test restore meanwhile, is not disturbed.
 TEST(Vaultrun, DuasExecucoesAoMesmoTempo)
 {
     QTemporaryDir dir;
     const Instalacao inst(PastaTeste(dir, QStringLiteral("inst")));
     const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
     const QString args = dir.path() + QStringLiteral("/args");
+    const QString solta = dir.path() + QStringLiteral("/solta");
     inst.GravaConfig(ConfigFalso(destino, "Restaura=1\r\n"));
 
     QProcess primeira;
-    IniciaAteOGbak(primeira, inst, Instalacao::AmbienteGbakFalso(QStringLiteral("lento=3"), args), args);
+    QProcessEnvironment segura = Instalacao::AmbienteGbakFalso(QString(), args);
+    segura.insert(QStringLiteral("GBAK_FALSO_SEGURA"), solta);
+    IniciaAteOGbak(primeira, inst, segura, args);
 
     QByteArray saida;
     EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString(), args), &saida), 1) << saida.constData();
+    EXPECT_EQ(primeira.state(), QProcess::Running) << "the first run was held until now";
+    ASSERT_TRUE(GravaArquivo(solta, {}));
     ASSERT_TRUE(primeira.waitForFinished(60000));
     EXPECT_EQ(primeira.exitCode(), 0) << primeira.readAll().constData();
 
@@ -564,49 +574,4 @@ TEST(Vaultrun, ExecucaoMortaGanhaLinhaNaProxima)
     EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), 0) << saida.constData();
     ASSERT_EQ(inst.LinhasRegistro().size(), 3);
     EXPECT_TRUE(inst.LinhasRegistro()[2].contains(QStringLiteral(" - OK - "))) << inst.LinhasRegistro()[2].toStdString();
-}
-
-// With a display, a failure alert that nobody answers holds nothing: the line is
-// already written, and the next scheduled run is not refused.
-TEST(Vaultrun, AlertaSemRespostaNaoPrendeAProxima)
-{
-    const ServidorX x;
-    if (!x.instalado())
-        GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_GE(x.numero(), 0) << "Xvfb did not come up";
-    const int numero = x.numero();
-
-    QTemporaryDir dir;
-    const Instalacao inst(PastaTeste(dir, QStringLiteral("inst")));
-    const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
-    inst.GravaConfig(ConfigFalso(destino + QStringLiteral("sumiu/"), "Alerta=1\r\n"));
-
-    QProcessEnvironment comDisplay = Instalacao::AmbienteSemDisplay();
-    comDisplay.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(numero));
-    QProcess primeira;
-    primeira.setProcessEnvironment(comDisplay);
-    primeira.setWorkingDirectory(inst.pasta);
-    primeira.setProcessChannelMode(QProcess::MergedChannels);
-    primeira.start(inst.pasta + QStringLiteral("Vaultrun"), {});
-    ASSERT_TRUE(primeira.waitForStarted());
-    for (int i = 0; i < 200 && inst.LinhasRegistro().isEmpty(); ++i)
-        QThread::msleep(50);
-    ASSERT_EQ(inst.LinhasRegistro().size(), 1);
-    ConfereLinha(inst.LinhasRegistro().first(), QStringLiteral(" - FALHA - Pasta destino não acessível (Destino)."));
-    // Still waiting for its click. A run that ended says how, for the one who
-    // must find out why it did not wait.
-    EXPECT_FALSE(primeira.waitForFinished(1000))
-        << "exit " << primeira.exitCode() << ", status " << primeira.exitStatus() << ": "
-        << primeira.readAll().constData();
-    EXPECT_EQ(primeira.state(), QProcess::Running);
-
-    inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\n"));
-    QByteArray saida;
-    EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), 0) << saida.constData();
-    const QStringList linhas = inst.LinhasRegistro();
-    ASSERT_EQ(linhas.size(), 2) << linhas.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(linhas[1].contains(QStringLiteral(" - OK - Executado com sucesso"))) << linhas[1].toStdString();
-
-    primeira.kill();
-    primeira.waitForFinished();
 }

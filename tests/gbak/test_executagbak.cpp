@@ -1,11 +1,18 @@
-// The job runner against the stand-in gbak.
+// The job runner against stand-ins for gbak, on a clock of the test's own: no
+// server and no real second. What only the real gbak says is in test_gbak_real.
 #include "apoio/Instalacao.h"
+#include "apoio/Processos.h"
 #include "apoio/ProgressoGravador.h"
+#include "apoio/RelogioDeTeste.h"
+#include "apoio/Texto.h"
 #include "gbak/ExecutaGbak.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,50 +22,55 @@ QStringList Argumentos(const QTemporaryDir& dir)
             dir.path() + QStringLiteral("/x.bkp")};
 }
 
-// The job runner tells its time once a second: the status text counts down
-// while the expected time runs, then measures; the elapsed seconds never go back.
+// The job runner tells its time once a second of the clock it is given: the
+// status text counts down while the expected time runs, then measures; the
+// elapsed seconds never go back; the total is the clock's. The clock moves a
+// second at each of the runner's waits while gbak works (a program blocked on a
+// pipe until the clock's third second lets it go), so no real second passes.
 TEST(ExecutaGbak, ContagemRegressivaEDepoisMedicao)
 {
-    qputenv("GBAK_FALSO", "lento=3");
     QTemporaryDir dir;
-    const ComandoGbak comando{GbakFalso(), Argumentos(dir), "bluefjord"};
-
+    const QString tubo = dir.path() + QStringLiteral("/solta");
     const struct {
         int esperados;
-        QStringList devemAparecer;
-        QStringList naoDevemAparecer;
+        QStringList textos;  // what the status line shows, in order
     } casos[] = {
-        {10, {QStringLiteral("P - Restando: 10S"), QStringLiteral("P - Restando: 09S")}, {QStringLiteral("P - Medindo: 00S")}},
-        {1, {QStringLiteral("P - Restando: 01S"), QStringLiteral("P - Medindo: 01S"), QStringLiteral("P - Medindo: 02S")}, {}},
-        {0, {QStringLiteral("P - Medindo: 00S"), QStringLiteral("P - Medindo: 02S")}, {QStringLiteral("P - Restando: 00S")}},
+        {10, {QStringLiteral("P - Restando: 10S"), QStringLiteral("P - Restando: 09S"), QStringLiteral("P - Restando: 08S")}},
+        {1, {QStringLiteral("P - Restando: 01S"), QStringLiteral("P - Medindo: 01S"), QStringLiteral("P - Medindo: 02S")}},
+        {0, {QStringLiteral("P - Medindo: 00S"), QStringLiteral("P - Medindo: 01S"), QStringLiteral("P - Medindo: 02S")}},
         // A duration edited by hand below zero: nothing to count down from.
-        {-5, {QStringLiteral("P - Medindo: 00S"), QStringLiteral("P - Medindo: 02S")}, {QStringLiteral("P - Restando: 00S")}},
+        {-5, {QStringLiteral("P - Medindo: 00S"), QStringLiteral("P - Medindo: 01S"), QStringLiteral("P - Medindo: 02S")}},
     };
     for (const auto& c : casos) {
+        SCOPED_TRACE(c.esperados);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(tubo).constData(), 0600), 0);
+        // Blocked until let go; given up after a while of real time, so a wait
+        // that does not go by the clock fails instead of hanging.
+        const ComandoGbak comando{
+            QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exec timeout 20 cat \"$0\" > /dev/null"), tubo}, "x"};
+        RelogioDeTeste relogio;
+        relogio.aCadaPausa = [&](int pausa) {
+            if (pausa < 3)
+                return;
+            // Let go: a writer that opens the pipe and closes it ends the reader.
+            int fd = -1;
+            ASSERT_TRUE(Aguarda([&] { return (fd = ::open(QFile::encodeName(tubo).constData(), O_WRONLY | O_NONBLOCK)) >= 0; }, 30000));
+            ::close(fd);
+            relogio.esperaReal = true;
+        };
+        const qint64 inicio = relogio.agora;
         ProgressoGravador progresso;
         progresso.etapa(QStringLiteral("P - "));
-        const ResultadoGbak r = ExecutaGbak(comando, c.esperados, progresso);
+        const ResultadoGbak r = ExecutaGbak(comando, c.esperados, progresso, relogio);
         EXPECT_EQ(r.saida, 0);
-        EXPECT_GE(r.segundos, 3);
-        EXPECT_LE(r.segundos, 5);
-        for (const QString& t : c.devemAparecer)
-            EXPECT_TRUE(progresso.historico.contains(t)) << c.esperados << ": " << t.toStdString() << " in "
-                                                         << progresso.historico.join(QLatin1Char('|')).toStdString();
-        for (const QString& t : c.naoDevemAparecer)
-            EXPECT_FALSE(progresso.historico.contains(t)) << t.toStdString();
-        // About one report a second, the expected time as given (never below 0),
-        // elapsed seconds in order and never past the measured total.
-        ASSERT_GE(progresso.tempos.size(), 3);
-        EXPECT_LE(progresso.tempos.size(), r.segundos + 2);
-        for (qsizetype i = 0; i < progresso.tempos.size(); ++i) {
-            EXPECT_EQ(progresso.tempos[i].second, qMax(0, c.esperados));
-            EXPECT_LE(progresso.tempos[i].first, r.segundos);
-            if (i > 0) {
-                EXPECT_GT(progresso.tempos[i].first, progresso.tempos[i - 1].first);
-            }
-        }
+        EXPECT_EQ(r.segundos, 3);
+        EXPECT_EQ(r.milissegundos, relogio.agora - inicio);
+        EXPECT_EQ(r.milissegundos, 3000);
+        const int esperados = qMax(0, c.esperados);
+        EXPECT_EQ(progresso.tempos, (QList<QPair<int, int>>{{0, esperados}, {1, esperados}, {2, esperados}}));
+        EXPECT_EQ(progresso.historico, QStringList{QStringLiteral("P - ")} + c.textos);
+        QFile::remove(tubo);
     }
-    qunsetenv("GBAK_FALSO");
 }
 
 // What the job runner returns besides the time: gbak's exit status, and the
@@ -80,24 +92,9 @@ TEST(ExecutaGbak, DevolveASaidaDoGbak)
         qputenv("GBAK_FALSO", c.modos);
         SemProgresso progresso;
         const ComandoGbak comando{c.programa, Argumentos(dir), "x"};
-        EXPECT_EQ(ExecutaGbak(comando, 0, progresso).saida, c.saida) << c.modos;
+        EXPECT_EQ(ExecutaGbak(comando, 0, progresso, RelogioReal()).saida, c.saida) << c.modos;
     }
     qunsetenv("GBAK_FALSO");
-}
-
-// gbak's error output comes back with the run: through the service manager it is
-// the only place where the server's refusal is told.
-TEST(ExecutaGbak, DevolveASaidaDeErroDoGbak)
-{
-    QTemporaryDir dir;
-    SemProgresso progresso;
-    const ServidorGbak servidor{QStringLiteral("/usr/bin/gbak"), "errada", QStringLiteral("localhost:"), true};
-    const ResultadoGbak r = ExecutaGbak(ComandoBackup(servidor, QStringLiteral("/nao/existe/BASE.FDB"),
-                                                      dir.path() + QStringLiteral("/x.bkp"), dir.path() + QStringLiteral("/x.log")),
-                                        0, progresso);
-    EXPECT_EQ(r.saida, 1);
-    EXPECT_TRUE(r.erros.startsWith("gbak: ERROR:Your user name and password are not defined.")) << r.erros.constData();
-    EXPECT_TRUE(r.erros.endsWith("gbak:Exiting before completion due to errors\n")) << r.erros.constData();
 }
 
 // Every path reaches gbak whole, whatever it holds: the command is an argument
@@ -117,7 +114,7 @@ TEST(ComandoGbak, CaminhosChegamInteiros)
         ComandoRestauracao(GbakFalso(), "s", estranho + QStringLiteral(".bkp"), QStringLiteral("srv:") + estranho, estranho, true),
     };
     for (const ComandoGbak& c : comandos)
-        EXPECT_NE(ExecutaGbak(c, 0, progresso).saida, ProcessoNaoIniciado);
+        EXPECT_NE(ExecutaGbak(c, 0, progresso, RelogioReal()).saida, ProcessoNaoIniciado);
     const QString chamadas = QString::fromUtf8([&] {
         QFile f(args);
         f.open(QIODevice::ReadOnly);

@@ -2,34 +2,17 @@
 // ends its reports, and the wait for them on a clock that moves only when the
 // wait sleeps, so no test spends the real limit.
 #include "apoio/Arquivos.h"
+#include "apoio/RelogioDeTeste.h"
 #include "gbak/FimDoRelatorio.h"
-#include "plataforma/Relogio.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
-// A clock that advances by what is slept; each sleep may first change the world
-// (append to the report, as a server still writing it would).
-class RelogioDeTeste : public Relogio {
-public:
-    std::function<void(int)> aCadaPausa;  // gets the number of the pause, from 1
-    int pausas = 0;
-    qint64 agora = 1000;
-
-    qint64 milissegundos() override { return agora; }
-    void dorme(int ms) override
-    {
-        ++pausas;
-        agora += ms;
-        if (aCadaPausa)
-            aCadaPausa(pausas);
-    }
-};
-
+// Called from the clock's pauses: the report grows, as a server still writing it
+// would make it.
 bool Acrescenta(const QString& caminho, const QByteArray& bytes)
 {
     QFile f(caminho);

@@ -10,6 +10,7 @@
 #include "gbak/RelatorioGbak.h"
 #include "gbak/VeredictoGbak.h"
 #include "plataforma/Plataforma.h"
+#include "plataforma/Relogio.h"
 #include "progresso/SaidaProgresso.h"
 
 #include <QTemporaryDir>
@@ -34,7 +35,7 @@ protected:
     QString Julga(const ComandoGbak& comando, const QString& relatorio)
     {
         SemProgresso progresso;
-        return JulgaGbak(relatorio, ExecutaGbak(comando, 0, progresso)).motivo;
+        return JulgaGbak(relatorio, ExecutaGbak(comando, 0, progresso, RelogioReal())).motivo;
     }
 
     QString Backup(const QString& servidor, const QString& banco, const QByteArray& senha)

@@ -3,6 +3,7 @@
 #include "apoio/Arquivos.h"
 #include "apoio/Instalacao.h"
 #include "apoio/Processos.h"
+#include "apoio/RelogioDeTeste.h"
 #include "apoio/Texto.h"
 #include "procedimento/PapeisPastas.h"
 #include "plataforma/Interrupcao.h"
@@ -202,20 +203,28 @@ bool ProcessoAcabou(const QByteArray& pid)
 }  // namespace
 
 // A program that outlives its time limit is stopped with everything it started:
-// a helper left running would keep its files and its connection.
+// a helper left running would keep its files and its connection. The limit is
+// the clock's: the test's moves past it in one wait, once the grandchild runs.
 TEST(RodaProcesso, NoLimiteParaOGrupoInteiro)
 {
     QTemporaryDir dir;
     const QString arquivoPid = dir.filePath(QStringLiteral("neto.pid"));
     PedidoProcesso pedido;
     pedido.programa = QStringLiteral("/bin/sh");
-    // The grandchild's pid is written only once it runs; the shell then waits.
+    // The grandchild's pid is written only once it runs, after the partial
+    // output; the shell then waits. Its 30 real seconds end a wait that does
+    // not go by the clock, which then fails instead of hanging.
     pedido.argumentos = {QStringLiteral("-c"),
-                         QStringLiteral("sleep 300 & echo $! > '%1.tmp'; mv '%1.tmp' '%1'; echo parcial >&2; wait")
+                         QStringLiteral("echo parcial >&2; sleep 30 & echo $! > '%1.tmp'; mv '%1.tmp' '%1'; wait")
                              .arg(arquivoPid)};
     pedido.leErros = true;
     pedido.limiteMs = 1500;
+    RelogioDeTeste relogio;
+    relogio.aCadaPausa = [&](int) { ASSERT_TRUE(Aguarda([&] { return QFile::exists(arquivoPid); }, 30000)); };
+    pedido.relogio = &relogio;
+    const qint64 inicio = relogio.agora;
     const ResultadoProcesso r = RodaProcesso(pedido);
+    EXPECT_EQ(relogio.agora - inicio, 1500) << "stopped at the limit, in one wait";
     EXPECT_TRUE(r.esgotouTempo);
     EXPECT_EQ(r.codigo, ProcessoInterrompido);
     EXPECT_EQ(r.erros, "parcial\n");
