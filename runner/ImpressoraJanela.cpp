@@ -13,7 +13,6 @@ ImpressoraJanela::ImpressoraJanela(QLabel* rotulo, QProgressBar* barra, QLabel* 
 void ImpressoraJanela::mostraTexto(const QString& texto)
 {
     rotulo_->setText(texto);
-    rotulo_->adjustSize();  // the label is sized to its text
     rotulo_->show();
 }
 
@@ -46,13 +45,5 @@ void ImpressoraJanela::bytes(qint64 feito, qint64 total)
     barra_->setValue(passo.posicao);
     barra_->show();
     previsao_->setText(LinhaPrevisao(inicio, feito, total));
-    previsao_->adjustSize();
     previsao_->show();
-}
-
-ProgressoEmSinais::ProgressoEmSinais(ImpressoraJanela* impressora)
-{
-    connect(this, &ProgressoEmSinais::etapaMudou, impressora, &ImpressoraJanela::etapa, Qt::QueuedConnection);
-    connect(this, &ProgressoEmSinais::tempoMudou, impressora, &ImpressoraJanela::tempo, Qt::QueuedConnection);
-    connect(this, &ProgressoEmSinais::bytesMudaram, impressora, &ImpressoraJanela::bytes, Qt::QueuedConnection);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The run's progress in the runner's window: the stage and countdown in the
 // status label, gbak's time or a transfer's bytes in the bar, the transfer
-// estimate below it. It lives on the window thread; the run's calls reach it
-// queued (see ProgressoEmSinais).
+// estimate below it. It lives on the window thread; the run's progress reaches
+// it queued, from the job's signals (TrabalhoBackup).
 #include "Envio.h"
 #include "progresso/SaidaProgresso.h"
 
@@ -28,21 +28,4 @@ private:
     QLabel* previsao_;
     QString etapa_;
     InicioEnvio inicioEnvio_;
-};
-
-// The sink the run is given: every call becomes a signal, delivered queued to the
-// printers on the window thread, so the run never touches a widget.
-class ProgressoEmSinais : public QObject, public SaidaProgresso {
-    Q_OBJECT
-public:
-    // Connects the signals, queued, to `impressora`'s calls.
-    explicit ProgressoEmSinais(ImpressoraJanela* impressora);
-    void etapa(const QString& texto) override { emit etapaMudou(texto); }
-    void tempo(int decorridos, int esperados) override { emit tempoMudou(decorridos, esperados); }
-    void bytes(qint64 feito, qint64 total) override { emit bytesMudaram(feito, total); }
-
-signals:
-    void etapaMudou(const QString& texto);
-    void tempoMudou(int decorridos, int esperados);
-    void bytesMudaram(qint64 feito, qint64 total);
 };

@@ -1,23 +1,28 @@
-// The runner's composition root: the command line, the install folder and its
-// CONFIG.ini, the window, the progress printers and the notifiers are decided
-// and built here, and handed down; nothing below looks them up by itself.
+// The runner's composition root: the command line, whether there is a window at
+// all, the install folder and its CONFIG.ini, the progress printers, the
+// notifiers and the run's job are decided and built here, and handed down;
+// nothing below looks them up by itself.
 #include "Fm_Executa.h"
 #include "ImpressoraErroPadrao.h"
 #include "NotificaAlerta.h"
 #include "Notificadores.h"
 #include "OpcoesExecucao.h"
+#include "TrabalhoBackup.h"
 #include "configuracao/Configuracao.h"
 #include "janelas/Confirma.h"
 #include "janelas/RelatorioFalha.h"
+#include "nucleo/FalhaInesperada.h"
 #include "plataforma/Display.h"
 #include "plataforma/ErroPadrao.h"
 #include "plataforma/Plataforma.h"
-#include "registro/ResultadoExecucao.h"
 #include "plataforma/TextoLocal.h"
+#include "registro/ResultadoExecucao.h"
 
 #include <QMetaObject>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -31,11 +36,101 @@ void Escreve(std::FILE* saida, const QByteArray& bytes)
     std::fflush(saida);
 }
 
+// The run's notifiers and its job, owned together: the job holds the
+// notifiers' addresses until it ends.
+struct Execucao {
+    std::vector<std::unique_ptr<Notificador>> notificadores;
+    std::unique_ptr<ImpressoraErroPadrao> eco;
+    std::unique_ptr<TrabalhoBackup> trabalho;
+};
+
+// The job over the notifiers, `finais` told last (standard error's, or the
+// alert). Without a display the stage texts go to standard error straight from
+// the run's thread, so they come out in order with its outcome line.
+Execucao MontaExecucao(bool semDisplay, std::vector<std::unique_ptr<Notificador>> finais)
+{
+    Execucao e;
+    const QString pasta = PastaPrograma();
+    const QString config = ArquivoConfiguracao();
+    if (semDisplay) {
+        e.eco = std::make_unique<ImpressoraErroPadrao>();
+        finais.push_back(std::make_unique<NotificaErroPadrao>());
+    }
+    e.notificadores = NotificadoresDaExecucao(pasta, config, std::move(finais));
+    QList<Notificador*> lista;
+    for (const auto& n : e.notificadores)
+        lista << n.get();
+    e.trabalho = std::make_unique<TrabalhoBackup>(pasta, config, lista);
+    e.trabalho->acrescentaEco(e.eco.get());
+    // The loop ends once control is back in it; a failed run ends with code 1 so
+    // a scheduler can tell.
+    QObject::connect(e.trabalho.get(), &TrabalhoBackup::concluido,
+                     [](const Desfecho& d) { QCoreApplication::exit(d.codigoSaida()); });
+    // Thrown again inside the event that delivered it, so the application's last
+    // line of defence reports it (standard error, and a dialog where someone can
+    // see one) and ends the program with its code.
+    QObject::connect(e.trabalho.get(), &TrabalhoBackup::erroInesperado,
+                     [](std::exception_ptr erro) { std::rethrow_exception(erro); });
+    return e;
+}
+
+// Runs the loop until the job has ended; with --json, prints its outcome as one
+// JSON line once every notifier has been told. The exit code is the run's.
+int AteOFim(QCoreApplication& app, const TrabalhoBackup& trabalho, bool json)
+{
+    const int codigo = app.exec();
+    if (json && trabalho.desfecho())
+        Escreve(stdout, ResultadoEmJson(ResultadoDe(*trabalho.desfecho())) + '\n');
+    return codigo;
+}
+
+// Started by a scheduler on a server, with a display that is gone, or by a
+// program that shows the run itself: a core application and the job, and no
+// platform plugin, no widget. Stage lines and the outcome line go to standard
+// error for whoever reads it; the run log and the e-mail, FTP and monitor
+// notices go as always.
+int ExecutaSemJanela(int& argc, char** argv, bool json)
+{
+    AplicacaoSemJanela app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Vaultrun"));
+    Execucao e = MontaExecucao(true, {});
+    e.trabalho->inicia();
+    return AteOFim(app, *e.trabalho, json);
+}
+
+// Someone may be at the machine: the window watches the job, and a failure is
+// put before that person.
+int ExecutaComJanela(int& argc, char** argv, const QByteArray& plataforma, bool json)
+{
+    if (!plataforma.isEmpty())
+        qputenv("QT_QPA_PLATFORM", plataforma);
+    AplicacaoProtegida app(argc, argv);
+    // Only the name: a display name would be appended to every window title.
+    QApplication::setApplicationName(QStringLiteral("Vaultrun"));
+    DefineTopoExecutor(true);
+
+    TFm_Executa janela;
+    // A server that took the probe's connection and then refused the program
+    // leaves Qt on its offscreen fallback: nobody sees the window, so the run
+    // reports as one without a display.
+    std::vector<std::unique_ptr<Notificador>> finais;
+    if (app.temDisplay())
+        finais.push_back(std::make_unique<NotificaAlerta>(&janela, [](const QString& texto) {
+            Confirma(texto, QStringLiteral("&Verificar processo."), QString());
+        }));
+    Execucao e = MontaExecucao(!app.temDisplay(), std::move(finais));
+    janela.acompanha(*e.trabalho);
+    janela.show();
+    // Queued: the window's showing is handled before the run begins.
+    QMetaObject::invokeMethod(e.trabalho.get(), &TrabalhoBackup::inicia, Qt::QueuedConnection);
+    return AteOFim(app, *e.trabalho, json);
+}
+
 }
 
 int main(int argc, char** argv)
 {
-    // Read before Qt loads its platform: --sem-janela decides which one.
+    // Read before any application exists: --sem-janela decides which one.
     QStringList argumentos;
     for (int i = 0; i < argc; ++i)
         argumentos << QString::fromLocal8Bit(argv[i]);
@@ -51,61 +146,17 @@ int main(int argc, char** argv)
     case OpcoesExecucao::Acao::Executa:
         break;
     }
-
-    // Started by a scheduler on a server, or with a display that is gone: no
-    // window system, no one to answer. Decided before Qt loads its platform, which
-    // would abort on an unreachable display.
-    if (const QByteArray plataforma = PlataformaQt(AmbienteDoProcesso()); !plataforma.isEmpty())
-        qputenv("QT_QPA_PLATFORM", plataforma);
-    // --sem-janela: started by a program that shows the run itself (the settings
-    // tool's "Executar backup agora"). The run takes the no-display road even on
-    // a desktop: no window, no alert to answer; its stage lines and outcome line
-    // go to standard error for that program to read, and the run log and the
-    // e-mail, FTP and monitor notices go as in a scheduled run.
-    if (opcoes.semJanela)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
 #ifdef Q_OS_UNIX
     // Whoever reads its standard error (the settings tool, a shell's pipe) may go
     // away mid-run: a line that finds no reader is lost, the backup is not.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    AplicacaoProtegida app(argc, argv);
-    const bool temDisplay = app.temDisplay();
-    // Only the name: a display name would be appended to every window title.
-    QApplication::setApplicationName(QStringLiteral("Vaultrun"));
-    DefineTopoExecutor(true);
-
-    const QString pasta = PastaPrograma();
-    const QString config = ArquivoConfiguracao();
-    TFm_Executa janela;
-
-    // Without a display the stage texts and the outcome go to standard error;
-    // with one, a failure is put before the person at the machine.
-    std::unique_ptr<ImpressoraErroPadrao> eco;
-    std::vector<std::unique_ptr<Notificador>> finais;
-    if (!temDisplay) {
-        eco = std::make_unique<ImpressoraErroPadrao>();
-        finais.push_back(std::make_unique<NotificaErroPadrao>());
-    } else {
-        finais.push_back(std::make_unique<NotificaAlerta>(&janela, [](const QString& texto) {
-            Confirma(texto, QStringLiteral("&Verificar processo."), QString());
-        }));
-    }
-    const std::vector<std::unique_ptr<Notificador>> notificadores =
-        NotificadoresDaExecucao(pasta, config, std::move(finais));
-    QList<Notificador*> lista;
-    for (const auto& n : notificadores)
-        lista << n.get();
-    janela.defineExecucao(pasta, config, lista, eco.get());
-
-    janela.show();
-    // The run starts on the first activation; where the platform never activates
-    // the window (offscreen), this queued call starts it instead.
-    QMetaObject::invokeMethod(&janela, &TFm_Executa::FormActivate, Qt::QueuedConnection);
-    const int codigo = app.exec();
-    // The outcome as data, once every notifier has been told: the exit code in it
-    // is the program's.
-    if (opcoes.json && janela.desfecho())
-        Escreve(stdout, ResultadoEmJson(ResultadoDe(*janela.desfecho())) + '\n');
-    return codigo;
+    // The one place that decides whether there is a window, before any
+    // application exists: Qt would abort loading a platform on an unreachable
+    // display. --sem-janela (the settings tool's "Executar backup agora") takes
+    // the road without one even on a desktop, and probes no display server.
+    const EscolhaJanela escolha = opcoes.semJanela ? EscolhaJanela{} : EscolheJanela(AmbienteDoProcesso());
+    if (!escolha.janela)
+        return ExecutaSemJanela(argc, argv, opcoes.json);
+    return ExecutaComJanela(argc, argv, escolha.plataforma, opcoes.json);
 }

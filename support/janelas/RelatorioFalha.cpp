@@ -1,8 +1,6 @@
 #include "janelas/RelatorioFalha.h"
 
-#include "nucleo/Erro.h"
-#include "plataforma/ErroPadrao.h"
-#include "plataforma/TextoLocal.h"
+#include "nucleo/FalhaInesperada.h"
 
 #include <QMessageBox>
 #include <cstdlib>
@@ -26,7 +24,7 @@ AplicacaoProtegida::AplicacaoProtegida(int& argc, char** argv)
 
 void AplicacaoProtegida::ReportaFalha(const QString& texto)
 {
-    EscreveLinhaNoErroPadrao(QStringLiteral("Erro inesperado: ") + texto);
+    EscreveFalhaInesperada(texto);
     if (displayDisponivel())
         QMessageBox::critical(nullptr, QStringLiteral("Erro inesperado"), texto);
 }
@@ -35,12 +33,8 @@ bool AplicacaoProtegida::notify(QObject* receptor, QEvent* evento)
 {
     try {
         return QApplication::notify(receptor, evento);
-    } catch (const Erro& e) {
-        ReportaFalha(e.texto());
-    } catch (const std::exception& e) {
-        ReportaFalha(DeTextoLocal(e.what()));
     } catch (...) {
-        ReportaFalha(QStringLiteral("erro desconhecido"));
+        ReportaFalha(TextoDaFalha(std::current_exception()));
     }
-    std::exit(3);
+    std::exit(CodigoFalhaInesperada);
 }

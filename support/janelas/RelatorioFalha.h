@@ -1,7 +1,8 @@
 #pragma once
 // The last line of defence: an error that no stage caught is reported (standard
 // error, and a dialog when there is a display) and the program ends with a
-// failure code instead of hanging with nobody to answer.
+// failure code instead of hanging with nobody to answer. A program without a
+// display uses nucleo/FalhaInesperada's core application instead.
 #include <QApplication>
 
 class AplicacaoProtegida : public QApplication {

@@ -22,6 +22,7 @@ AmbienteDisplay AmbienteDoProcesso()
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
 
 QByteArray PlataformaQt(const AmbienteDisplay&) { return {}; }
+EscolhaJanela EscolheJanela(const AmbienteDisplay&) { return {true, {}}; }
 bool X11Responde(const QString&, int) { return false; }
 bool WaylandResponde(const QString&, const QString&) { return false; }
 
@@ -144,6 +145,28 @@ QByteArray PlataformaQt(const AmbienteDisplay& a)
     if (!a.wayland.isEmpty() && WaylandResponde(a.wayland, a.runtime))
         lista += "wayland;";
     return lista + fallback;
+}
+
+EscolhaJanela EscolheJanela(const AmbienteDisplay& a)
+{
+    const QByteArray plataforma = PlataformaQt(a);
+    // Qt's own choice: PlataformaQt listed only the servers that answered.
+    if (a.plataforma.isEmpty())
+        return {!plataforma.startsWith("offscreen"), plataforma};
+    for (const QString& nome : a.plataforma.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (nome == QStringLiteral("offscreen") || nome == QStringLiteral("minimal"))
+            return {false, plataforma};
+        if (nome == QStringLiteral("xcb")) {
+            if (!a.x11.isEmpty() && X11Responde(a.x11, a.esperaMs))
+                return {true, plataforma};
+        } else if (nome.startsWith(QStringLiteral("wayland"))) {
+            if (WaylandResponde(a.wayland, a.runtime))
+                return {true, plataforma};
+        } else {
+            return {true, plataforma};
+        }
+    }
+    return {false, plataforma};
 }
 
 #endif

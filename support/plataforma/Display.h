@@ -25,6 +25,20 @@ AmbienteDisplay AmbienteDoProcesso();
 // (Windows, macOS): Qt's choice stands.
 QByteArray PlataformaQt(const AmbienteDisplay& ambiente);
 
+// Which road a program takes, decided once, before any Q*Application exists:
+// with a window system that answers, a widget application on `plataforma`
+// (what QT_QPA_PLATFORM must hold, as PlataformaQt tells; empty: Qt's own
+// choice); without one, a core application only, and no platform is loaded.
+struct EscolhaJanela {
+    bool janela = false;
+    QByteArray plataforma = {};
+};
+// An explicit QT_QPA_PLATFORM is taken in its order: "offscreen" or "minimal"
+// first means no window; "xcb" or "wayland" counts only when its server
+// answers (QT_QPA_PLATFORM=xcb with no DISPLAY is no window); any other
+// platform (eglfs, vnc) cannot be probed and is trusted.
+EscolhaJanela EscolheJanela(const AmbienteDisplay& ambiente);
+
 // True when something accepts a connection at the X11 display address
 // ("[host]:n[.screen]"; local for an empty host or "unix", TCP port 6000+n
 // otherwise).

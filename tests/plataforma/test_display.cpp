@@ -52,4 +52,48 @@ TEST(Display, PlataformaPeloQueRespondeDeFato)
         EXPECT_EQ(PlataformaQt(c.ambiente), c.plataforma) << c.nome;
 }
 
+// Window or not, decided once before any application exists. Qt told to use X
+// (QT_QPA_PLATFORM=xcb) with no X server to reach is no window: the program must
+// not build a widget application that would only fall back to offscreen.
+TEST(Display, JanelaSoOndeUmServidorResponde)
+{
+    QTemporaryDir dir;
+    const auto local = OuvinteFalso::X11Local(700);
+    const QString runtime = PastaTeste(dir, QStringLiteral("run"));
+    const auto wayland = OuvinteFalso::Arquivo(runtime + QStringLiteral("/wayland-7"));
+    ASSERT_TRUE(local->ok() && wayland->ok());
+    const int livre = DisplayLivre(740);
+    ASSERT_GE(livre, 0);
+    const QString semServidor = QStringLiteral(":%1").arg(livre);
+    const QString comLocal = QStringLiteral(":%1").arg(local->numero());
+    const QString xcb = QStringLiteral("xcb");
+
+    const struct {
+        const char* nome;
+        AmbienteDisplay ambiente;
+        bool janela;
+    } casos[] = {
+        {"nada", {}, false},
+        {"display sem servidor", {.x11 = semServidor}, false},
+        {"display local", {.x11 = comLocal}, true},
+        {"wayland", {.wayland = QStringLiteral("wayland-7"), .runtime = runtime}, true},
+        {"xcb sem DISPLAY", {.plataforma = xcb}, false},
+        {"xcb com display sem servidor", {.plataforma = xcb, .x11 = semServidor}, false},
+        {"xcb com fallback, sem DISPLAY", {.plataforma = QStringLiteral("xcb;offscreen")}, false},
+        {"xcb com display local", {.plataforma = xcb, .x11 = comLocal}, true},
+        {"offscreen com display local", {.plataforma = QStringLiteral("offscreen"), .x11 = comLocal}, false},
+        {"minimal", {.plataforma = QStringLiteral("minimal"), .x11 = comLocal}, false},
+        {"xcb ausente, wayland vivo", {.plataforma = QStringLiteral("xcb;wayland"), .wayland = QStringLiteral("wayland-7"), .runtime = runtime}, true},
+        {"wayland ausente", {.plataforma = QStringLiteral("wayland"), .runtime = runtime}, false},
+        // Nothing to probe: the choice is trusted.
+        {"eglfs", {.plataforma = QStringLiteral("eglfs")}, true},
+    };
+    for (const auto& c : casos) {
+        const EscolhaJanela escolha = EscolheJanela(c.ambiente);
+        EXPECT_EQ(escolha.janela, c.janela) << c.nome;
+        // The platform a window is opened on is the one PlataformaQt tells.
+        EXPECT_EQ(escolha.plataforma, PlataformaQt(c.ambiente)) << c.nome;
+    }
+}
+
 }
