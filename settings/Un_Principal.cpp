@@ -229,9 +229,6 @@ void PoeTexto(QWidget* campo, const QString& texto)
     }
 }
 
-// Set on a Guardado field whose button emptied it.
-const char* const Esquecido = "esquecido";
-
 // Set on a password field whose stored bytes an editor changed, until the user
 // types in it: what the field holds is then no password to store.
 const char* const AlteradaFora = "alteradaFora";
@@ -407,10 +404,7 @@ void TFm_Principal::MontaCampos()
             QLineEdit* edit = grupo->Campo(legenda, Nomeado(new QLineEdit, c.nome), dica, m.botao);
             edit->setReadOnly(true);
             m.campo = edit;
-            connect(m.botao, &QPushButton::clicked, edit, [edit] {
-                edit->clear();
-                edit->setProperty(Esquecido, true);
-            });
+            connect(m.botao, &QPushButton::clicked, edit, &QLineEdit::clear);
             break;
         }
         }
@@ -567,15 +561,6 @@ void TFm_Principal::SalvaConfiguracao()
         Confirma(falha->mensagem, QString::fromUtf8(OpcaoVerificar), QString());
         return;
     }
-
-    // What the programs keep (the SFTP server's key, pinned by a run while this
-    // window was open) is the file's, unless the operator forgot it here.
-    const Configuracao noArquivo = LeConfiguracao(arquivoConfig_);
-    for (const CampoMontado& m : campos_)
-        if (m.linha->tipo == TipoCampo::Guardado && !m.campo->property(Esquecido).toBool()) {
-            const auto membro = std::get<QString Configuracao::*>(m.membro);
-            c.*membro = noArquivo.*membro;
-        }
 
     // The passwords stay in clear in their boxes: the file layer scrambles them
     // on their way out, so a save that fails and is tried again never scrambles

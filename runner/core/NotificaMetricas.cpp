@@ -6,12 +6,12 @@
 #include "configuracao/Configuracao.h"
 #include "destinos/Destinos.h"
 #include "nucleo/Versao.h"
+#include "procedimento/FigurasGuardadas.h"
 #include "procedimento/ProvasGuardadas.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <utility>
@@ -20,6 +20,9 @@
 namespace {
 
 const char* const UltimoEnvio = "vaultrun_offsite_last_success_timestamp_seconds";
+
+// Seconds of a moment kept; 0 when never.
+qint64 Segundos(const QDateTime& quando) { return quando.isValid() ? quando.toSecsSinceEpoch() : 0; }
 
 // A label value: backslash, double quote and line feed escaped.
 QString ValorRotulo(const QString& v)
@@ -110,37 +113,6 @@ QString TextoMetricas(const Metricas& m)
     return t;
 }
 
-QMap<QString, qint64> LeUltimosEnvios(const QByteArray& texto)
-{
-    QMap<QString, qint64> envios;
-    static const QRegularExpression linha(QStringLiteral("^%1\\{.*,target=\"((?:[^\"\\\\]|\\\\.)*)\"\\} (\\d+)$")
-                                              .arg(QLatin1String(UltimoEnvio)));
-    for (const QByteArray& bruta : texto.split('\n'))
-        if (const auto m = linha.match(QString::fromUtf8(bruta.trimmed())); m.hasMatch())
-            envios.insert(m.captured(1), m.captured(2).toLongLong());
-    return envios;
-}
-
-QMap<QString, double> LeMetricas(const QByteArray& texto)
-{
-    QMap<QString, double> valores;
-    for (const QByteArray& bruta : texto.split('\n')) {
-        const QByteArray l = bruta.trimmed();
-        if (l.isEmpty() || l.startsWith('#'))
-            continue;
-        // A label value may hold blanks: the value is what follows the last one.
-        const qsizetype espaco = l.lastIndexOf(' ');
-        qsizetype fimNome = l.indexOf('{');
-        if (fimNome < 0 || fimNome > espaco)
-            fimNome = espaco;
-        bool ok = false;
-        const double v = l.mid(espaco + 1).toDouble(&ok);
-        if (espaco > 0 && ok)
-            valores.insert(QString::fromLatin1(l.left(fimNome)), v);
-    }
-    return valores;
-}
-
 NotificaMetricas::NotificaMetricas(QString arquivoConfig) : arquivoConfig_(std::move(arquivoConfig)) {}
 
 void NotificaMetricas::inicia(const Configuracao& cfg)
@@ -158,52 +130,68 @@ void NotificaMetricas::inicia(const Configuracao& cfg)
 
 std::optional<StatusAviso> NotificaMetricas::antecipa(const Desfecho& d)
 {
-    // An earlier run that died gets its line, but nothing it measured is known.
-    if (pasta_.isEmpty() || d.tipo == TipoDesfecho::Interrompida)
+    // An earlier run that died gets its line, but nothing it measured is known;
+    // a run the lock refused was never begun (nor told the settings).
+    if (d.tipo == TipoDesfecho::Interrompida || d.tipo == TipoDesfecho::OutraExecucao)
         return {};
-    if (banco_.isEmpty())
+    if (banco_.isEmpty()) {
+        if (pasta_.isEmpty())
+            return {};
         return Avisa(QStringLiteral("a origem não dá nome ao banco, arquivo de métricas não gravado"));
-    const QString arquivo = QDir(pasta_).filePath(QStringLiteral("vaultrun_") + banco_ + QStringLiteral(".prom"));
-    QMap<QString, double> anterior;
-    QMap<QString, qint64> enviosAnteriores;
-    if (QFile f(arquivo); f.open(QIODevice::ReadOnly)) {
-        const QByteArray texto = f.read(1 << 20);
-        anterior = LeMetricas(texto);
-        enviosAnteriores = LeUltimosEnvios(texto);
     }
-    const auto daAnterior = [&](const char* nome) { return static_cast<qint64>(anterior.value(QLatin1String(nome))); };
-    const auto duracao = [&](qint64 medida, const char* nome) {
-        return medida >= 0 ? Segundos(medida) : anterior.value(QLatin1String(nome));
-    };
+
+    // The figures are kept whether or not the metrics are written, so that
+    // metrics turned on later start from the truth.
+    const QDateTime agora = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    const FigurasGuardadas guardadas(banco_, arquivoConfig_);
+    FigurasDoBanco figuras = guardadas.le();
+    const bool sucesso = !d.falhou();
+    if (sucesso) {
+        figuras.ultimoSucesso = agora;
+        figuras.tamanhoArquivo = QFileInfo(d.arquivo).size();
+    }
+    if (d.milissegundosBackup >= 0)
+        figuras.milissegundosBackup = d.milissegundosBackup;
+    if (d.milissegundosRestauracao >= 0)
+        figuras.milissegundosRestauracao = d.milissegundosRestauracao;
+    QString naoGuardou = guardadas.grava(figuras);
 
     Metricas m;
     m.banco = banco_;
-    m.ultimaExecucao = QDateTime::currentSecsSinceEpoch();
-    m.sucesso = !d.falhou();
-    m.ultimoSucesso = m.sucesso ? m.ultimaExecucao : daAnterior("vaultrun_last_success_timestamp_seconds");
-    m.tamanhoArquivo = m.sucesso ? QFileInfo(d.arquivo).size() : daAnterior("vaultrun_archive_size_bytes");
-    m.segundosBackup = duracao(d.milissegundosBackup, "vaultrun_backup_duration_seconds");
-    m.segundosRestauracao = duracao(d.milissegundosRestauracao, "vaultrun_restore_duration_seconds");
+    m.ultimaExecucao = agora.toSecsSinceEpoch();
+    m.sucesso = sucesso;
+    m.ultimoSucesso = Segundos(figuras.ultimoSucesso);
+    m.tamanhoArquivo = figuras.tamanhoArquivo;
+    m.segundosBackup = Segundos(std::max<qint64>(figuras.milissegundosBackup, 0));
+    m.segundosRestauracao = Segundos(std::max<qint64>(figuras.milissegundosRestauracao, 0));
     if (!destino_.isEmpty())
         m.arquivosGuardados = ArquivosDoBanco(destino_, banco_).size();
-    for (const QString& nome : destinos_) {
+    for (qsizetype i = 0; i < destinos_.size(); ++i) {
+        const QString& nome = destinos_[i];
         bool ok = false;
         for (const StatusCopia& s : d.copias)
             if (s.destino == nome)
                 ok = s.ok;
         m.copias << qMakePair(nome.toLower(), ok);
-        m.ultimosEnvios.insert(nome.toLower(), ok ? m.ultimaExecucao : enviosAnteriores.value(nome.toLower()));
+        if (ok)
+            if (const QString erro = guardadas.gravaEnvio(identidades_[i], agora); !erro.isEmpty() && naoGuardou.isEmpty())
+                naoGuardou = erro;
+        m.ultimosEnvios.insert(nome.toLower(), ok ? m.ultimaExecucao : Segundos(guardadas.ultimoEnvio(identidades_[i])));
     }
     // Read after this run's proofs kept theirs; a run that failed before them
     // still tells the earlier ones.
     if (!arquivoConfig_.isEmpty()) {
-        const ProvasGuardadas guardadas(banco_, arquivoConfig_);
+        const ProvasGuardadas provas(banco_, arquivoConfig_);
         for (qsizetype i = 0; i < destinos_.size(); ++i)
-            if (const QDateTime quando = guardadas.ultima(identidades_[i]); quando.isValid())
+            if (const QDateTime quando = provas.ultima(identidades_[i]); quando.isValid())
                 m.provas << qMakePair(destinos_[i], quando.toSecsSinceEpoch());
     }
 
+    if (pasta_.isEmpty())
+        return naoGuardou.isEmpty() ? std::nullopt : std::optional<StatusAviso>(Avisa(naoGuardou));
+
     // QSaveFile writes beside the file and renames over it on commit.
+    const QString arquivo = QDir(pasta_).filePath(QStringLiteral("vaultrun_") + banco_ + QStringLiteral(".prom"));
     QSaveFile f(arquivo);
     f.setDirectWriteFallback(false);
     if (!f.open(QIODevice::WriteOnly))
@@ -213,5 +201,7 @@ std::optional<StatusAviso> NotificaMetricas::antecipa(const Desfecho& d)
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (!f.commit())
         return NaoGravou(arquivo, f.errorString());
+    if (!naoGuardou.isEmpty())
+        return Avisa(naoGuardou);
     return StatusAviso{TipoAviso::Metricas, true, {}};
 }

@@ -2,11 +2,14 @@
 // The run's metrics for the Prometheus node exporter's textfile collector:
 // after each run, "vaultrun_<database>.prom" in the folder of the setting
 // Metricas, replaced whole (a temporary file in the same folder, then a rename),
-// so the collector never reads half of it. What only a good run knows (its time,
-// its archive's size) is carried over from the previous file when the run
-// failed; when each destination's copies were last proven is read from where the
-// proofs keep it, so a run that proved nothing still tells it. A write that fails changes nothing of the run's verdict: it is told on
-// standard error and at the end of the run log line ("Métricas: " + why).
+// so the collector never reads half of it, and never read back. What only a good
+// run knows (its time, its archive's size), the last measured gbak times and each
+// place's last good copy are kept in the runner's state (FigurasGuardadas, in
+// estado.ini) and told from there when the run failed; when each destination's
+// copies were last proven is read from where the proofs keep it, so a run that
+// proved nothing still tells it. A write that fails changes nothing of the run's
+// verdict: it is told on standard error and at the end of the run log line
+// ("Métricas: " + why).
 #include "Notificador.h"
 
 #include <QDateTime>
@@ -31,20 +34,12 @@ struct Metricas {
     // seconds: ("FTP", when).
     QList<QPair<QString, qint64>> provas;
     // When each destination last took a copy, Unix seconds (0: never): this run's
-    // time for a good copy, the previous file's for a failed one.
+    // time for a good copy, the one kept of the place's last good copy for a failed one.
     QMap<QString, qint64> ultimosEnvios;
 };
 
 // The text of the file, in the Prometheus text format.
 QString TextoMetricas(const Metricas& m);
-
-// The values of a file written by TextoMetricas, by metric name (labels left
-// out); what cannot be read is missing.
-QMap<QString, double> LeMetricas(const QByteArray& texto);
-
-// The last good copy's time of each destination in a file written by
-// TextoMetricas, by its target label.
-QMap<QString, qint64> LeUltimosEnvios(const QByteArray& texto);
 
 class NotificaMetricas : public Notificador {
 public:

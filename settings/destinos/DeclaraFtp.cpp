@@ -3,6 +3,7 @@
 #include "destinos/DeclaracoesDestinos.h"
 
 #include "destinos/CamposVazios.h"
+#include "configuracao/Configuracao.h"
 #include "destinos/DestinoFtp.h"
 #include "transferencias/EnvioFtp.h"
 #include "verificacoes/TestaConexao.h"
@@ -37,13 +38,14 @@ const CampoJanela Campos[] = {
      "Arquivo da chave privada SSH para entrar no servidor SFTP.\nVazio: entra com a senha.", A::FTP, ChavesSFTP,
      "Todos os arquivos (*)"},
     {"FTPHostKey", T::Guardado, "EdFTPHostKey", "Chave do servidor:",
-     "Chave do servidor SFTP, guardada na primeira conexão e conferida nas seguintes.\n"
-     "\"Esquecer\" apaga a chave guardada: a próxima cópia por SFTP guarda a nova.",
+     "Chave do servidor SFTP fixada pelo operador (Zozedad --definir FTPHostKey=...) ou por uma versão anterior,\n"
+     "conferida em cada conexão. Vazia: vale a que o backup guardou em estado.ini na primeira conexão\n"
+     "(\"Testar conexão\" mostra qual). \"Esquecer\" apaga esta; a do backup só muda gravando outra aqui.",
      A::FTP, ChavesSFTP, nullptr, "btEsquecer_1", "Esquecer"},
     {"FTPCertificado", T::Guardado, "EdFTPCertificado", "Certificado do servidor:",
      "Impressão digital (SHA-256) do certificado do servidor FTPS que nenhuma autoridade conhecida confirma,\n"
-     "guardada na primeira conexão e conferida nas seguintes.\n"
-     "\"Esquecer\" apaga a guardada: a próxima cópia por FTPS guarda a nova.",
+     "fixada pelo operador ou por uma versão anterior e conferida em cada conexão. Vazia: vale a que o backup\n"
+     "guardou em estado.ini na primeira conexão. \"Esquecer\" apaga esta; a do backup só muda gravando outra aqui.",
      A::FTP, CertificadoFTPS, nullptr, "btEsquecer_2", "Esquecer"},
 };
 
@@ -86,7 +88,7 @@ const Verificacao& TesteFtp()
 {
     static const Verificacao teste = {"ftp", "envia, confere e apaga um arquivo de teste na pasta do servidor",
                                       AbaConfiguracao::FTP, "&Testar conexão", "BtTestarConexao",
-                                      [](const Configuracao& c) { return TestaConexao(c); }};
+                                      [](const Configuracao& c) { return TestaConexao(c, {30, 30}, ArquivoConfiguracao()); }};
     return teste;
 }
 

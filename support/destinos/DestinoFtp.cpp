@@ -1,13 +1,16 @@
 #include "destinos/DestinoFtp.h"
 
 #include "configuracao/Configuracao.h"
-#include "configuracao/IniFile.h"
+#include "destinos/FixacoesFtp.h"
+#include "plataforma/ErroPadrao.h"
 #include "configuracao/Porta.h"
 #include "transferencias/ContaFtp.h"
 #include "transferencias/EnvioFtp.h"
-#include "plataforma/TextoLocal.h"
 
 #include <QFileInfo>
+
+#include <functional>
+#include <memory>
 
 #include <utility>
 
@@ -42,15 +45,27 @@ QStringList FaltasDaContaFtp(const Configuracao& cfg)
 }
 
 namespace {
-// The first key an SFTP server shows is kept: a later connection refuses any
-// other. So is the first FTPS certificate no authority vouches for.
-void FixaNaConfiguracao(PedidoFtp& pedido, const QString& arquivoConfiguracao)
+// The first key an SFTP server shows is kept in the runner's state, where the
+// operator pinned none: a later connection refuses any other. So is the first
+// FTPS certificate no authority vouches for. `fixadas` takes them at once, for
+// the retention's connections of the same run.
+void FixaNoEstado(PedidoFtp& pedido, const Configuracao& cfg, const QString& arquivoConfiguracao,
+                  std::shared_ptr<FixacoesFtp> fixadas)
 {
-    pedido.aoFixarChave = [arquivoConfiguracao](const QString& impressao) {
-        TIniFile(arquivoConfiguracao).WriteString(SecaoSistema, "FTPHostKey", ParaTextoLocal(impressao));
+    const QString servidor = ServidorDasFixacoes(cfg);
+    const auto guarda = [=](const std::function<void(FixacoesFtp&)>& muda) {
+        const FixacoesGuardadas guardadas(arquivoConfiguracao);
+        FixacoesFtp f = guardadas.le(servidor);
+        muda(f);
+        muda(*fixadas);
+        // A pin the file refused only costs the check of the next run: the
+        // upload goes on, and the next run pins again.
+        if (const QString erro = guardadas.grava(servidor, f); !erro.isEmpty())
+            EscreveLinhaNoErroPadrao(erro);
     };
-    pedido.aoFixarCertificado = [arquivoConfiguracao](const QString& impressao) {
-        TIniFile(arquivoConfiguracao).WriteString(SecaoSistema, "FTPCertificado", ParaTextoLocal(impressao));
+    pedido.aoFixarChave = [guarda](const QString& impressao) { guarda([&](FixacoesFtp& f) { f.chave = impressao; }); };
+    pedido.aoFixarCertificado = [guarda](const QString& impressao) {
+        guarda([&](FixacoesFtp& f) { f.certificado = impressao; });
     };
 }
 }
@@ -80,17 +95,24 @@ StatusCopia DestinoFtp::envia(const QString& arquivo, SaidaProgresso& progresso)
                                   auto pedido = PedidoFtpDe(cfg, arquivo);
                                   pedido.progresso = std::move(aoProgredir);
                                   pedido.tempos = tempos_;
-                                  FixaNaConfiguracao(pedido, arquivoConfiguracao_);
+                                  AplicaFixacoesGuardadas(pedido, cfg, arquivoConfiguracao_);
+                                  const auto fixadas = std::make_shared<FixacoesFtp>();
+                                  FixaNoEstado(pedido, cfg, arquivoConfiguracao_, fixadas);
                                   const ResultadoTransferencia envio = EnviaFtp(pedido);
                                   if (!envio.ok)
                                       return envio;
                                   // The pins the upload has just taken hold for the
                                   // retention's own connections.
-                                  const Configuracao fixados = LeConfiguracao(arquivoConfiguracao_);
                                   PedidoFtp retencao = pedido;
                                   retencao.progresso = {};
-                                  retencao.chaveServidor = fixados.FTPHostKey.trimmed();
-                                  retencao.certificadoServidor = fixados.FTPCertificado.trimmed();
+                                  if (!fixadas->chave.isEmpty()) {
+                                      retencao.chaveServidor = fixadas->chave;
+                                      retencao.chaveDoBackup = true;
+                                  }
+                                  if (!fixadas->certificado.isEmpty()) {
+                                      retencao.certificadoServidor = fixadas->certificado;
+                                      retencao.certificadoDoBackup = true;
+                                  }
                                   ContaFtp pasta(retencao);
                                   return RetemAposEnvio(envio, pasta, RegraDoServidor(cfg, QFileInfo(arquivo).fileName()));
                               });
@@ -117,7 +139,8 @@ DestinoFtp::Conta DestinoFtp::conta()
         return {std::nullopt, {}, FraseContaIncompleta(faltam)};
     PedidoFtp pedido = PedidoFtpDe(cfg, {});
     pedido.tempos = tempos_;
-    FixaNaConfiguracao(pedido, arquivoConfiguracao_);
+    // Checked against the pins there are; only an upload pins (FixacoesFtp.h).
+    AplicaFixacoesGuardadas(pedido, cfg, arquivoConfiguracao_);
     return {std::move(pedido), NomeBanco(cfg.Origem), {}};
 }
 

@@ -104,6 +104,12 @@ bool Garantido(const ConferenciaCertificado& c)
 
 QString FalhaCertificado(const ConferenciaCertificado& c)
 {
+    if (c.doBackup)
+        return QStringLiteral("o certificado do servidor FTPS mudou e nenhuma autoridade reconhecida o garante "
+                              "(o servidor mostrou %1, o guardado pelo backup em estado.ini é %2); nada foi enviado, nem "
+                              "o usuário e a senha. Se a troca é legítima, confira o novo certificado e grave-o em "
+                              "FTPCertificado com o Zozedad para aceitá-lo")
+            .arg(c.visto, c.esperado);
     return QStringLiteral("o certificado do servidor FTPS mudou e nenhuma autoridade reconhecida o garante "
                           "(o servidor mostrou %1, o guardado em FTPCertificado é %2); nada foi enviado, nem o usuário "
                           "e a senha. Se a troca é legítima, apague FTPCertificado para aceitar o novo certificado")

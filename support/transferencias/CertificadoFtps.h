@@ -20,6 +20,7 @@ struct ConferenciaCertificado {
     // The pinned fingerprint. Empty: the first unvouched-for certificate seen is
     // accepted and becomes it, with `novo` set until the caller stored it.
     QString esperado;
+    bool doBackup = false;  // `esperado` is the runner's pin (estado.ini), not FTPCertificado
     bool novo = false;
     QString visto;     // the fingerprint of the server's certificate, once seen
     bool falhou = false;    // some check of a certificate seen failed (authority, date, name)

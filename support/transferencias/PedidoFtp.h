@@ -37,11 +37,15 @@ struct PedidoFtp {
     // SFTP: the pinned host key ("SHA256:" + base64, as ssh shows it); empty
     // accepts the server's key and reports it through `aoFixarChave`.
     QString chaveServidor;
+    // Whose pin `chaveServidor` is: the runner's own (estado.ini) or the
+    // operator's (FTPHostKey); the refusal says where to change it.
+    bool chaveDoBackup = false;
     std::function<void(const QString& impressao)> aoFixarChave;
     // FTPS: the pinned certificate (ImpressaoCertificado); empty accepts the first
     // certificate no authority vouches for and reports it through
     // `aoFixarCertificado`. One the system's authorities vouch for, for `host`,
     // needs no pin and is never reported.
     QString certificadoServidor;
+    bool certificadoDoBackup = false;  // as chaveDoBackup, against FTPCertificado
     std::function<void(const QString& impressao)> aoFixarCertificado;
 };

@@ -73,6 +73,7 @@ ServidorFtp::ServidorFtp(const PedidoFtp& p, QByteArray base) : p_(p), base_(std
             curl_easy_setopt(c_, CURLOPT_FTPSSLAUTH, static_cast<long>(CURLFTPAUTH_TLS));
             certificado_.host = p.host;
             certificado_.esperado = p.certificadoServidor;
+            certificado_.doBackup = p.certificadoDoBackup;
             // Where the check cannot be installed, libcurl's own verification
             // stays on: only an authority's certificate gets in.
             ConfereCertificado(c_, &certificado_);
@@ -123,6 +124,12 @@ Motivo ServidorFtp::Executa(const QByteArray& url)
         return erro;
     if (certificado_.recusado)
         return {FalhaCertificado(certificado_), {}};
+    if (chaveMudou() && p_.chaveDoBackup)
+        return {QStringLiteral("a chave do servidor SFTP mudou (o servidor mostrou %1, a guardada pelo backup em estado.ini "
+                               "é %2); nada foi enviado. Se a troca é legítima, confira a nova chave e grave-a em "
+                               "FTPHostKey com o Zozedad para aceitá-la")
+                    .arg(conferencia_.vista, conferencia_.esperada),
+                {}};
     if (chaveMudou())
         return {QStringLiteral("a chave do servidor SFTP mudou (o servidor mostrou %1, a guardada em FTPHostKey é %2); "
                                "nada foi enviado. Se a troca é legítima, apague FTPHostKey para aceitar a nova chave")

@@ -2,6 +2,7 @@
 
 #include "configuracao/Configuracao.h"
 #include "destinos/DestinoFtp.h"
+#include "destinos/FixacoesFtp.h"
 #include "transferencias/ProvaContaFtp.h"
 
 #include <QFile>
@@ -13,7 +14,7 @@ namespace {
 constexpr const char* PrefixoArquivoTesteFtp = ".vaultrun-teste-";
 }
 
-RespostaTeste TestaConexao(const Configuracao& cfg, const TemposLimite& tempos)
+RespostaTeste TestaConexao(const Configuracao& cfg, const TemposLimite& tempos, const QString& arquivoConfig)
 {
     const auto protocolo = LeProtocoloFtp(cfg.FTPProt);
     if (!protocolo)
@@ -41,6 +42,8 @@ RespostaTeste TestaConexao(const Configuracao& cfg, const TemposLimite& tempos)
 
     PedidoFtp pedido = PedidoFtpDe(cfg, arquivo.fileName());
     pedido.tempos = tempos;
+    // Checked as a run checks: the operator's pin, else the runner's.
+    AplicaFixacoesGuardadas(pedido, cfg, arquivoConfig);
     QString chaveVista, certificadoVisto;
     pedido.aoFixarChave = [&chaveVista](const QString& impressao) { chaveVista = impressao; };
     pedido.aoFixarCertificado = [&certificadoVisto](const QString& impressao) { certificadoVisto = impressao; };
@@ -54,19 +57,23 @@ RespostaTeste TestaConexao(const Configuracao& cfg, const TemposLimite& tempos)
                         .arg(pedido.porta)
                         .arg(pastaServidor);
     if (!chaveVista.isEmpty())
-        texto += QStringLiteral(" Chave do servidor: %1 (ainda não guardada em FTPHostKey; o primeiro backup a guardará).")
+        texto += QStringLiteral(" Chave do servidor: %1 (ainda não guardada em FTPHostKey nem pelo backup; o primeiro "
+                                "backup a guardará em estado.ini).")
                      .arg(chaveVista);
     else if (*protocolo == ProtocoloFtp::Sftp)
-        texto += QStringLiteral(" A chave do servidor confere com FTPHostKey.");
+        texto += pedido.chaveDoBackup ? QStringLiteral(" A chave do servidor confere com a guardada pelo backup (estado.ini).")
+                                      : QStringLiteral(" A chave do servidor confere com FTPHostKey.");
     if (*protocolo == ProtocoloFtp::Ftps) {
         if (certificadoGarantido)
             texto += QStringLiteral(" O certificado do servidor é garantido por uma autoridade reconhecida para %1.").arg(cfg.FTPHost);
         else if (!certificadoVisto.isEmpty())
             texto += QStringLiteral(" Certificado do servidor: %1 (nenhuma autoridade reconhecida o garante; ainda não "
-                                    "guardado em FTPCertificado; o primeiro backup o guardará).")
+                                    "guardado em FTPCertificado nem pelo backup; o primeiro backup o guardará em estado.ini).")
                          .arg(certificadoVisto);
         else
-            texto += QStringLiteral(" O certificado do servidor confere com FTPCertificado.");
+            texto += pedido.certificadoDoBackup
+                ? QStringLiteral(" O certificado do servidor confere com o guardado pelo backup (estado.ini).")
+                : QStringLiteral(" O certificado do servidor confere com FTPCertificado.");
     }
     return {true, texto};
 }

@@ -11,6 +11,8 @@
 #include "configuracao/Configuracao.h"
 #include "destinos/DestinoEmail.h"
 #include "destinos/DestinoFtp.h"
+#include "destinos/FixacoesFtp.h"
+#include "procedimento/EstadoExecucao.h"
 #include "destinos/DestinoS3.h"
 #include "destinos/Destinos.h"
 #include "plataforma/Pausa.h"
@@ -24,6 +26,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -963,9 +966,11 @@ TEST_F(DestinosDoArquivo, ContaIncompletaNomeiaAsChavesENadaTenta)
     }
 }
 
-// The first SFTP send keeps the server's key in CONFIG.ini; a server that shows
-// another key later gets nothing, and the kept key stays.
-TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoArquivoEOutraRecusada)
+// The first SFTP send pins the server's key in the runner's state and leaves
+// CONFIG.ini byte for byte as it was; a server that shows another key later gets
+// nothing, and the sentence says whose pin refused it; the operator's FTPHostKey,
+// when set, wins over the runner's pin either way.
+TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -980,34 +985,70 @@ TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoArquivoEOutraRecusada)
     Configuracao cfg;
     par.conta(cfg, servidor->porta(), SenhaCerta);
     GravaConfiguracao(config, cfg);
+    const QByteArray configuracao = LeArquivo(config);
     DestinoFtp destino(config, TemposCurtos);
     SemProgresso progresso;
+    const FixacoesGuardadas guardadas(config);
 
     ASSERT_TRUE(destino.envia(arquivo, progresso).ok);
-    const QString fixada = LeConfiguracao(config).FTPHostKey;
-    EXPECT_TRUE(fixada.startsWith(QStringLiteral("SHA256:"))) << fixada.toStdString();
+    EXPECT_EQ(LeArquivo(config), configuracao) << "CONFIG.ini is the operator's";
+    const QString fixada = guardadas.le(ServidorDasFixacoes(cfg)).chave;
+    EXPECT_TRUE(fixada.startsWith(QStringLiteral("SHA256:"))) << LeArquivo(ArquivoEstado(config)).constData();
+    EXPECT_EQ(ModoDe(ArquivoEstado(config)), 0600);
     EXPECT_TRUE(destino.envia(arquivo, progresso).ok) << "the same key gets in again";
 
-    // Another server, with a key of its own, answers at the same settings.
+    // Another server, with a key of its own, answers at the same settings (its
+    // port is another: the runner's pin is carried to it as if it were the same).
     servidor.reset();
     ASSERT_TRUE(QFile::remove(recebidos + QStringLiteral("/copias/") + nome));
     ASSERT_TRUE(QDir(recebidos + QStringLiteral("/sshd")).removeRecursively());
     servidor = par.inicia(recebidos);
     ASSERT_TRUE(servidor && servidor->ok());
     cfg.FTPPort = QString::number(servidor->porta());
-    cfg.FTPHostKey = fixada;
     GravaConfiguracao(config, cfg);
+    ASSERT_EQ(guardadas.grava(ServidorDasFixacoes(cfg), {fixada, {}}), QString());
     const StatusCopia s = destino.envia(arquivo, progresso);
     EXPECT_FALSE(s.ok);
-    EXPECT_TRUE(s.texto.startsWith(QStringLiteral("FTP: a chave do servidor SFTP mudou"))) << s.texto.toStdString();
-    EXPECT_EQ(LeConfiguracao(config).FTPHostKey, fixada);
+    static const QRegularExpression mudou(QStringLiteral(
+        "^FTP: a chave do servidor SFTP mudou \\(o servidor mostrou (SHA256:[^,]+), a guardada pelo backup em estado.ini é "));
+    const QRegularExpressionMatch m = mudou.match(s.texto);
+    ASSERT_TRUE(m.hasMatch()) << s.texto.toStdString();
+    EXPECT_TRUE(s.texto.endsWith(QStringLiteral("grave-a em FTPHostKey com o Zozedad para aceitá-la"))) << s.texto.toStdString();
+    const QString nova = m.captured(1);
+    EXPECT_EQ(guardadas.le(ServidorDasFixacoes(cfg)).chave, fixada) << "the runner's pin stays";
     EXPECT_TRUE(QDir(recebidos + QStringLiteral("/copias")).isEmpty()) << "nothing uploaded";
+
+    // The operator's pin wins over the runner's, both ways.
+    const struct {
+        const char* caso;
+        QString doOperador;
+        QString doBackup;
+        bool aceita;
+    } casos[] = {
+        {"operator pins the new key over the runner's old one", nova, fixada, true},
+        {"operator's old key over the runner's new one", fixada, nova, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        cfg.FTPHostKey = c.doOperador;
+        GravaConfiguracao(config, cfg);
+        const QByteArray antes = LeArquivo(config);
+        ASSERT_EQ(guardadas.grava(ServidorDasFixacoes(cfg), {c.doBackup, {}}), QString());
+        const StatusCopia r = destino.envia(arquivo, progresso);
+        EXPECT_EQ(r.ok, c.aceita) << r.texto.toStdString();
+        if (!c.aceita) {
+            EXPECT_TRUE(r.texto.contains(QStringLiteral("a guardada em FTPHostKey é ") + c.doOperador)) << r.texto.toStdString();
+        }
+        EXPECT_EQ(LeArquivo(config), antes);
+        EXPECT_EQ(guardadas.le(ServidorDasFixacoes(cfg)).chave, c.doBackup) << "a pin of the operator's is not copied";
+    }
 }
 
 // The first FTPS send to a server whose certificate no authority vouches for
-// keeps its fingerprint in CONFIG.ini; a server that shows another certificate
-// later gets neither the password nor the archive, and the kept one stays.
-TEST(DestinoFtpFtps, CertificadoFixadoNoArquivoEOutroRecusado)
+// pins its fingerprint in the runner's state, CONFIG.ini untouched; a server that
+// shows another certificate later gets neither the password nor the archive, and
+// the pinned one stays.
+TEST(DestinoFtpFtps, CertificadoFixadoNoEstadoEOutroRecusado)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -1025,9 +1066,12 @@ TEST(DestinoFtpFtps, CertificadoFixadoNoArquivoEOutroRecusado)
     DestinoFtp destino(config, TemposCurtos);
     SemProgresso progresso;
 
+    const QByteArray configuracao = LeArquivo(config);
+    const FixacoesGuardadas guardadas(config);
     const StatusCopia primeiro = destino.envia(arquivo, progresso);
     ASSERT_TRUE(primeiro.ok) << primeiro.texto.toStdString();
-    const QString fixado = LeConfiguracao(config).FTPCertificado;
+    EXPECT_EQ(LeArquivo(config), configuracao) << "CONFIG.ini is the operator's";
+    const QString fixado = guardadas.le(ServidorDasFixacoes(cfg)).certificado;
     EXPECT_EQ(fixado, ImpressaoCertificadoOpenssl(recebidos + QStringLiteral("/cert.pem")));
     EXPECT_TRUE(destino.envia(arquivo, progresso).ok) << "the same certificate gets in again";
 
@@ -1038,13 +1082,13 @@ TEST(DestinoFtpFtps, CertificadoFixadoNoArquivoEOutroRecusado)
     ASSERT_TRUE(servidor->ok());
     ASSERT_NE(ImpressaoCertificadoOpenssl(recebidos + QStringLiteral("/cert.pem")), fixado);
     cfg.FTPPort = QString::number(servidor->porta());
-    cfg.FTPCertificado = fixado;
     GravaConfiguracao(config, cfg);
+    ASSERT_EQ(guardadas.grava(ServidorDasFixacoes(cfg), {{}, fixado}), QString());
     const StatusCopia s = destino.envia(arquivo, progresso);
     EXPECT_FALSE(s.ok);
     EXPECT_TRUE(s.texto.startsWith(QStringLiteral("FTP: o certificado do servidor FTPS mudou"))) << s.texto.toStdString();
-    EXPECT_TRUE(s.texto.contains(fixado)) << s.texto.toStdString();
-    EXPECT_EQ(LeConfiguracao(config).FTPCertificado, fixado);
+    EXPECT_TRUE(s.texto.contains(QStringLiteral("o guardado pelo backup em estado.ini é ") + fixado)) << s.texto.toStdString();
+    EXPECT_EQ(guardadas.le(ServidorDasFixacoes(cfg)).certificado, fixado);
     EXPECT_FALSE(servidor->Erros().contains(QStringLiteral("COMANDO PASS"))) << "no password sent";
     EXPECT_TRUE(QDir(recebidos + QStringLiteral("/copias")).isEmpty()) << "nothing uploaded";
 }

@@ -57,6 +57,15 @@ protected:
 
     QByteArray Prom() const { return LeArquivo(metricas + QStringLiteral("/vaultrun_BASE.prom")); }
 
+    // When the metrics say the S3 destination last took a good copy; -1: not said.
+    qint64 UltimoEnvioS3() const
+    {
+        static const QRegularExpression linha(QStringLiteral(
+            "(?m)^vaultrun_offsite_last_success_timestamp_seconds\\{database=\"BASE\",target=\"s3\"\\} (\\d+)$"));
+        const QRegularExpressionMatch m = linha.match(QString::fromUtf8(Prom()));
+        return m.hasMatch() ? m.captured(1).toLongLong() : -1;
+    }
+
     QString Config() const { return inst.pasta + QStringLiteral("CONFIG.ini"); }
     static QString Chave(const QString& nome) { return QStringLiteral("loja/copias/") + nome; }
     QString Caminho(const QString& nome) const { return QLatin1Char('/') + bucket + QLatin1Char('/') + Chave(nome); }
@@ -115,18 +124,25 @@ TEST_F(ExecucaoS3, ArquivoChegaAoBucketELinhaDizS3Ok)
 
     const QByteArray prom = Prom();
     EXPECT_TRUE(prom.contains("vaultrun_offsite_success{database=\"BASE\",target=\"s3\"} 1\n")) << prom.constData();
-    const qint64 enviado = LeUltimosEnvios(prom).value(QStringLiteral("s3"));
+    const qint64 enviado = UltimoEnvioS3();
     EXPECT_GE(enviado, antes);
     EXPECT_LE(enviado, QDateTime::currentSecsSinceEpoch());
 }
 
 // A refused secret fails the run with the server's reason in the line, the
 // failure notice names the S3 copy, and the metrics keep the last good copy's
-// time while saying this one failed.
+// time while saying this one failed: the runner keeps it itself, so the metrics
+// file deleted after the good run loses nothing.
 TEST_F(ExecucaoS3, SegredoRecusadoFalhaEAvisoNomeiaOS3)
 {
-    const QByteArray ultimoBom = "vaultrun_offsite_last_success_timestamp_seconds{database=\"BASE\",target=\"s3\"} 1700000000\n";
-    ASSERT_TRUE(GravaArquivo(metricas + QStringLiteral("/vaultrun_BASE.prom"), ultimoBom));
+    inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\n" + ContaS3(SegredoParS3)));
+    QByteArray saida;
+    ASSERT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), 0) << saida.constData();
+    const qint64 ultimoBom = UltimoEnvioS3();
+    ASSERT_GT(ultimoBom, 0) << Prom().constData();
+    const QStringList guardadas = ChavesS3(bucket);
+    ASSERT_TRUE(QFile::remove(metricas + QStringLiteral("/vaultrun_BASE.prom")));
+
     ServidorTeste smtp(QStringLiteral("smtp.py"), {QStringLiteral("--pasta"), caixa, QStringLiteral("--usuario"), UsuarioEmail,
                                                    QStringLiteral("--senha"), QString::fromLatin1(SenhaEmail)});
     ASSERT_TRUE(smtp.ok()) << smtp.Erros().toStdString();
@@ -134,14 +150,13 @@ TEST_F(ExecucaoS3, SegredoRecusadoFalhaEAvisoNomeiaOS3)
         + UsuarioEmail.toUtf8() + "\r\nEmailPass=" + SenhaGravada(SenhaEmail) + "\r\nEmailAute=1\r\nEmailFrom=" + UsuarioEmail.toUtf8()
         + "\r\nEmailDest=suporte@cliente.com.br\r\nEmailAnexo=0\r\nEmailFalha=1\r\n";
     inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\n" + ContaS3("segredoErrado") + email));
-    QByteArray saida;
     EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), 1) << saida.constData();
 
     const QString motivo = QStringLiteral("S3: o servidor recusou a chave de acesso ou o segredo (SignatureDoesNotMatch)");
     const QStringList linhas = inst.LinhasRegistro();
-    ASSERT_EQ(linhas.size(), 1);
-    ConfereLinha(linhas.first(), QStringLiteral(" - FALHA - Local OK; ") + motivo + QStringLiteral("; Aviso por email enviado"));
-    EXPECT_EQ(ChavesS3(bucket), QStringList{});
+    ASSERT_EQ(linhas.size(), 2);
+    ConfereLinha(linhas.last(), QStringLiteral(" - FALHA - Local OK; ") + motivo + QStringLiteral("; Aviso por email enviado"));
+    EXPECT_EQ(ChavesS3(bucket), guardadas) << "nothing more reached the bucket";
 
     const QStringList recebidas = QDir(caixa).entryList({QStringLiteral("*.eml")});
     ASSERT_EQ(recebidas, QStringList{QStringLiteral("0.eml")});
@@ -151,7 +166,7 @@ TEST_F(ExecucaoS3, SegredoRecusadoFalhaEAvisoNomeiaOS3)
 
     const QByteArray prom = Prom();
     EXPECT_TRUE(prom.contains("vaultrun_offsite_success{database=\"BASE\",target=\"s3\"} 0\n")) << prom.constData();
-    EXPECT_EQ(LeUltimosEnvios(prom).value(QStringLiteral("s3")), 1700000000) << prom.constData();
+    EXPECT_EQ(UltimoEnvioS3(), ultimoBom) << prom.constData();
 }
 
 // An older copy kept in the bucket that rotted fails the run, by its name, while

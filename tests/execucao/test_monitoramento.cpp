@@ -362,8 +362,9 @@ double Valor(const QString& coleta, const QString& serie)
 }
 
 // After a good run and after two failed ones, the exporter serves what the
-// runner wrote: what only a good run knows is carried over, the archives are
-// counted, the off-site copy's result is told.
+// runner wrote: what only a good run knows is carried over (from the runner's
+// state: the file is deleted before each failed run), the archives are counted,
+// the off-site copy's result is told.
 TEST(Metricas, ExportadorDoNoLeOArquivo)
 {
     QTemporaryDir dir;
@@ -410,7 +411,10 @@ TEST(Metricas, ExportadorDoNoLeOArquivo)
         << c.toStdString();
 
     // 2. The backup is made but the FTP copy fails: a failed run, its archive kept.
+    // The file is only written: what a failed run carries over is the runner's
+    // own, so the file gone in between loses nothing.
     QThread::sleep(1);
+    ASSERT_TRUE(QFile::remove(prom));
     inst.GravaConfig(ConfigFalso(destino, configuracao + "FTPHost=127.0.0.1\r\nFTPPort=" + QByteArray::number(PortaRecusada())
                                               + "\r\nFTPUser=u\r\nFTPAtiv=1\r\n"));
     ASSERT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), 1) << saida.constData();
@@ -433,6 +437,7 @@ TEST(Metricas, ExportadorDoNoLeOArquivo)
     EXPECT_EQ(v(c, "vaultrun_offsite_success", QStringLiteral("{database=\"BASE\",target=\"ftp\"}")), 0) << c.toStdString();
 
     // 3. The backup fails before gbak is timed: the last measures stay.
+    ASSERT_TRUE(QFile::remove(prom));
     inst.GravaConfig(ConfigFalso(destino, configuracao));
     ASSERT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QStringLiteral("erro_log")), &saida), 1) << saida.constData();
     c = exportador.Coleta();

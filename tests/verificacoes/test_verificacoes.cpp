@@ -11,6 +11,8 @@
 #include "verificacoes/TestaAvisos.h"
 #include "verificacoes/TestaBanco.h"
 #include "verificacoes/TestaConexao.h"
+#include "destinos/FixacoesFtp.h"
+#include "procedimento/EstadoExecucao.h"
 #include "verificacoes/TestaEmail.h"
 
 #include <QDir>
@@ -425,6 +427,29 @@ TEST(TesteConexaoSftp, ChaveDoServidor)
     EXPECT_FALSE(outra.ok);
     EXPECT_TRUE(outra.texto.contains(QStringLiteral("a chave do servidor SFTP mudou (o servidor mostrou ") + chave.captured(1)))
         << outra.texto.toStdString();
+
+    // Without the operator's pin, the runner's (estado.ini) is checked, and the
+    // test writes it no more than CONFIG.ini.
+    cfg.FTPHostKey.clear();
+    const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
+    const struct {
+        QString doBackup;
+        bool ok;
+        QString trecho;
+    } casos[] = {
+        {chave.captured(1), true, QStringLiteral(" A chave do servidor confere com a guardada pelo backup (estado.ini).")},
+        {QStringLiteral("SHA256:") + QString(43, QLatin1Char('B')), false,
+         QStringLiteral("a guardada pelo backup em estado.ini é SHA256:") + QString(43, QLatin1Char('B'))},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.trecho.toStdString());
+        ASSERT_EQ(FixacoesGuardadas(config).grava(ServidorDasFixacoes(cfg), {c.doBackup, {}}), QString());
+        const QByteArray estado = LeArquivo(ArquivoEstado(config));
+        const RespostaTeste r = TestaConexao(cfg, TemposCurtos, config);
+        EXPECT_EQ(r.ok, c.ok) << r.texto.toStdString();
+        EXPECT_TRUE(r.texto.contains(c.trecho)) << r.texto.toStdString();
+        EXPECT_EQ(LeArquivo(ArquivoEstado(config)), estado);
+    }
 }
 
 // FTPS: the test checks the server's certificate as a run does. One no
@@ -467,7 +492,7 @@ TEST(TesteConexaoFtps, CertificadoDoServidor)
     } casos[] = {
         {"self-signed, nothing pinned: its fingerprint is told", false, {}, true,
          QStringLiteral(" Certificado do servidor: %1 (nenhuma autoridade reconhecida o garante; ainda não guardado em "
-                        "FTPCertificado; o primeiro backup o guardará).")
+                        "FTPCertificado nem pelo backup; o primeiro backup o guardará em estado.ini).")
              .arg(impressao)},
         {"self-signed, pinned", false, impressao, true, QStringLiteral(" O certificado do servidor confere com FTPCertificado.")},
         {"self-signed, another pinned", false, QString(95, QLatin1Char('A')), false,

@@ -719,8 +719,9 @@ TEST_F(Principal, EnterNoBotaoDePastaPressiona)
                                     QStringLiteral("Informe pasta para o arquivo de métricas:")}));
 }
 
-// The server's pinned key cannot be typed over, only forgotten: the save then
-// writes it empty, and the next SFTP run pins the key it meets.
+// The operator's pin of the server's key cannot be typed over, only forgotten:
+// the save then writes it empty, and the runs check the server against the key
+// they pinned themselves (estado.ini), or pin the one they meet.
 TEST_F(Principal, EsquecerChaveDoServidor)
 {
     ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\n" + DetalhesValidos() + "FTPHostKey=AAAAC3NzaC1lZDI1NTE5AAAAIOMq\r\nFTPProt=SFTP\r\n"));
@@ -741,43 +742,6 @@ TEST_F(Principal, EsquecerChaveDoServidor)
     EXPECT_TRUE(dialogos.mensagens.isEmpty()) << dialogos.mensagens.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(Arquivo().contains("\r\nFTPHostKey=\r\n")) << Arquivo().constData();
     EXPECT_EQ(LeConfiguracao(arquivo).FTPProt, QStringLiteral("SFTP"));
-}
-
-// A key a run pins while the window is open (a run started from it, or the
-// scheduler's) survives a save of other settings: the box shows what was read,
-// but the file's key is the one kept. Only "Esquecer" empties it.
-TEST_F(Principal, ChaveFixadaDuranteAJanelaFica)
-{
-    const struct {
-        const char* lida;     // FTPHostKey when the window opens
-        const char* fixada;   // what a run wrote meanwhile
-        bool esquecer;
-        const char* gravada;
-    } casos[] = {
-        {"", "SHA256:nova", false, "SHA256:nova"},
-        {"SHA256:velha", "SHA256:nova", false, "SHA256:nova"},
-        {"SHA256:velha", "SHA256:nova", true, ""},
-    };
-    for (const auto& caso : casos) {
-        SCOPED_TRACE(caso.fixada + std::string(caso.esquecer ? " esquecida" : ""));
-        ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\n" + DetalhesValidos() + "FTPProt=SFTP\r\nFTPHostKey=" + caso.lida + "\r\n"));
-        Abre();
-        TFm_Principal& j = *janela;
-        {
-            Configuracao run = LeConfiguracao(arquivo);
-            run.FTPHostKey = QString::fromLatin1(caso.fixada);
-            GravaConfiguracao(arquivo, run);
-        }
-        if (caso.esquecer)
-            Botao(j, "btEsquecer_1")->click();
-        Numero(j, "Copias")->setValue(12);
-        RespondeDialogos dialogos({});
-        j.BtSalvar->click();
-        EXPECT_TRUE(dialogos.mensagens.isEmpty()) << dialogos.mensagens.join(QLatin1Char('|')).toStdString();
-        const Configuracao salva = LeConfiguracao(arquivo);
-        EXPECT_EQ(salva.FTPHostKey, QString::fromLatin1(caso.gravada));
-        EXPECT_EQ(salva.Copias, 12);
-    }
 }
 
 // The protocol as the file holds it: any case shows its option; a text no option
