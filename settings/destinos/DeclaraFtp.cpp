@@ -86,7 +86,7 @@ const Verificacao& TesteFtp()
 {
     static const Verificacao teste = {"ftp", "envia, confere e apaga um arquivo de teste na pasta do servidor",
                                       AbaConfiguracao::FTP, "&Testar conexão", "BtTestarConexao",
-                                      [](const Configuracao& c) { return TestaConexao(c); }};
+                                      [](const Configuracao& c, const QString&) { return TestaConexao(c); }};
     return teste;
 }
 
