@@ -4,6 +4,7 @@
 #include "procedimento/ExecucaoEmAndamento.h"
 #include "plataforma/TextoLocal.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -18,6 +19,10 @@ constexpr unsigned long EsperaDoFimInterrompido = 5000;
 ExecucaoAgora::ExecucaoAgora(const QString& pastaPrograma, ExecutorDeProcessos executor, QObject* parent)
     : QObject(parent), pasta_(pastaPrograma), executor_(std::move(executor))
 {
+    // A program that quits ends the run it started, as closing the window after
+    // asking does; the worker would otherwise hold the quit until the run's end.
+    if (QCoreApplication* aplicacao = QCoreApplication::instance())
+        connect(aplicacao, &QCoreApplication::aboutToQuit, this, &ExecucaoAgora::interrompe);
 }
 
 ExecucaoAgora::~ExecucaoAgora()
