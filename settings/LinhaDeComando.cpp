@@ -4,11 +4,13 @@
 #include "configuracao/Configuracao.h"
 #include "configuracao/GramaticaPerfil.h"
 #include "configuracao/SenhaAlterada.h"
+#include "core/ContextoZozedad.h"
 #include "core/Validacao.h"
 #include "core/Verificacoes.h"
 #include "nucleo/Erro.h"
 #include "nucleo/Versao.h"
 #include "plataforma/ErroPadrao.h"
+#include "plataforma/SaidaPadrao.h"
 #include "plataforma/Plataforma.h"
 #include "plataforma/Terminal.h"
 #include "plataforma/TextoLocal.h"
@@ -21,20 +23,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <cstring>
 #include <type_traits>
 
 
 namespace {
-
-// A terminal speaks the locale's character set, as CONFIG.ini does.
-void Escreve(std::FILE* saida, const QString& texto)
-{
-    const QByteArray bytes = ParaTextoLocal(texto);
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), saida);
-    std::fflush(saida);
-}
 
 // The words of --testar ("banco|email|ftp") and their lines come from the table
 // of tests, so a new test shows here without touching this file.
@@ -157,7 +150,7 @@ int Mostra(const QString& arquivo)
         return 1;
     const Configuracao c = LeConfiguracao(arquivo);
     for (const QString& nome : NomesDasChaves())
-        Escreve(stdout, nome + QLatin1Char('=')
+        EscreveNaSaidaPadrao(nome + QLatin1Char('=')
                             + (c.SenhasAlteradas.contains(nome)
                                    ? QStringLiteral("(alterada fora do Zozedad: digite-a de novo)")
                                    : TextoDoValor(c, *CampoDaChave(QLatin1StringView(nome.toLatin1()))))
@@ -275,7 +268,7 @@ int Define(const QString& arquivo, const QString& digitada)
     // What the file holds now, read back: the writer's normalising (quotes,
     // separators) included.
     Configuracao gravada = LeConfiguracao(arquivo);
-    Escreve(stdout, QStringLiteral("Gravado: %1=%2\n").arg(chave, TextoDoValor(gravada, campo)));
+    EscreveNaSaidaPadrao(QStringLiteral("Gravado: %1=%2\n").arg(chave, TextoDoValor(gravada, campo)));
     // Stored, but what the settings as a whole still say of this key is told now
     // (a gbak path that names no program on this machine).
     NormalizaConfiguracao(gravada);
@@ -299,16 +292,17 @@ int Verifica(const QString& arquivo)
     NormalizaConfiguracao(c);
     const QList<FalhaValidacao> falhas = FalhasDaConfiguracao(c);
     for (const FalhaValidacao& f : falhas)
-        Escreve(stdout, f.mensagem + QStringLiteral(" (") + QLatin1String(f.chave) + QStringLiteral(")\n"));
+        EscreveNaSaidaPadrao(f.mensagem + QStringLiteral(" (") + QLatin1String(f.chave) + QStringLiteral(")\n"));
     if (falhas.isEmpty())
-        Escreve(stdout, QStringLiteral("Nenhum problema nas configurações.\n"));
+        EscreveNaSaidaPadrao(QStringLiteral("Nenhum problema nas configurações.\n"));
     return falhas.isEmpty() ? 0 : 1;
 }
 
 // One of the window's tests against the saved settings, its answer on standard
 // output and in the exit code.
-int Testa(const QString& arquivo, const QString& qual)
+int Testa(const ContextoZozedad& contexto, const QString& qual)
 {
+    const QString& arquivo = contexto.arquivoConfiguracao;
     const Verificacao* verificacao = nullptr;
     for (const Verificacao& v : Verificacoes())
         if (qual == QLatin1String(v.nome))
@@ -325,8 +319,8 @@ int Testa(const QString& arquivo, const QString& qual)
     // The test may well fail for it: said first, so its answer is understood.
     if (!c.SenhasAlteradas.isEmpty())
         EscreveNoErroPadrao(QStringLiteral("Zozedad: ") + TextoSenhasAlteradas(c.SenhasAlteradas) + QLatin1Char('\n'));
-    const RespostaTeste resposta = verificacao->testa(c);
-    Escreve(stdout, resposta.texto + QLatin1Char('\n'));
+    const RespostaTeste resposta = verificacao->testa(c, contexto.pastaPrograma);
+    EscreveNaSaidaPadrao(resposta.texto + QLatin1Char('\n'));
     return resposta.ok ? 0 : 1;
 }
 
@@ -340,32 +334,27 @@ void AvisaRestauracaoInterrompida(const RecuperacaoRestauracao& r)
 
 }  // namespace
 
-std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
+int ExecutaLinhaDeComando(const QStringList& args, const ContextoZozedad& contexto)
 {
-    if (argc < 2)
-        return std::nullopt;
-    // No platform plugin is loaded: this works with no display at all. Every
-    // argument is read here, Qt's own (-platform, -style) included, so none of
-    // them reaches a window.
-    QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    const QString arquivo = ArquivoConfiguracao();
+    // Every argument is read here, Qt's own (-platform, -style) included, so
+    // none of them reaches a window.
+    const QString& arquivo = contexto.arquivoConfiguracao;
     // Help wins over whatever else was typed (someone unsure of the rest asks
     // for it), and reads no settings. After "--" every argument is a name.
     const qsizetype fim = args.indexOf(QStringLiteral("--"), 1);
     const QStringList antesDoFim = args.mid(1, fim < 0 ? -1 : fim - 1);
     if (antesDoFim.contains(QStringLiteral("--help")) || antesDoFim.contains(QStringLiteral("-h"))) {
-        Escreve(stdout, Uso());
+        EscreveNaSaidaPadrao(Uso());
         return 0;
     }
     // Asked alone, as of any program; it reads no settings.
     if (args.size() == 2 && (args[1] == QLatin1String("--version") || args[1] == QLatin1String("-v"))) {
-        Escreve(stdout, QStringLiteral("Zozedad ") + VersaoDoPrograma() + QLatin1Char('\n'));
+        EscreveNaSaidaPadrao(QStringLiteral("Zozedad ") + VersaoDoPrograma() + QLatin1Char('\n'));
         return 0;
     }
     // A restore killed half way is put right first, whatever this call is for:
     // a database must not stay shut down until someone restores again.
-    AvisaRestauracaoInterrompida(RecuperaRestauracaoInterrompida(PastaPrograma(), arquivo));
+    AvisaRestauracaoInterrompida(RecuperaRestauracaoInterrompida(contexto.pastaPrograma, arquivo));
 
     const QCommandLineOption definir(QStringLiteral("definir"), {}, QStringLiteral("CHAVE"));
     const QCommandLineOption mostrar(QStringLiteral("mostrar"));
@@ -410,7 +399,6 @@ std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
     const QStringList verbos = leitor.optionNames();
     if (verbos.isEmpty())
         return UsoErrado(QStringLiteral("Opção desconhecida: %1").arg(args.value(1)));
-    const QString pastaPrograma = PastaPrograma();
     if (leitor.isSet(restaurar)) {
         // --restaurar with what it takes, each once: a file, or --servidor and at
         // most a name; --banco, --sim.
@@ -438,7 +426,7 @@ std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
         opcoes.banco = leitor.value(banco);
         opcoes.destino = leitor.value(destino);
         opcoes.sim = leitor.isSet(sim);
-        return RestauraPelaLinhaDeComando(opcoes, arquivo, pastaPrograma);
+        return RestauraPelaLinhaDeComando(opcoes, contexto);
     }
     const QString verbo = QStringLiteral("--") + verbos.constFirst();
     // --listar may be narrowed to one destination, in either order.
@@ -447,11 +435,11 @@ std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
             return UsoErrado(QStringLiteral("Argumentos errados para --listar."));
         if (leitor.value(destino).trimmed().isEmpty())
             return UsoErrado(QStringLiteral("--destino precisa do NOME do destino (FTP, S3...)."));
-        return ListaPelaLinhaDeComando(arquivo, pastaPrograma, leitor.value(destino));
+        return ListaPelaLinhaDeComando(contexto, leitor.value(destino));
     }
     const bool sozinho = verbos.size() == 1 && leitor.positionalArguments().isEmpty();
     if (verbo == QLatin1String("--testar"))
-        return sozinho ? Testa(arquivo, leitor.value(testar)) : UsoErradoTestar({});
+        return sozinho ? Testa(contexto, leitor.value(testar)) : UsoErradoTestar({});
     if (!sozinho)
         return UsoErrado(QStringLiteral("Argumentos errados para %1.").arg(verbo));
     if (verbo == QLatin1String("--mostrar"))
@@ -459,7 +447,7 @@ std::optional<int> ExecutaLinhaDeComando(int argc, char** argv)
     if (verbo == QLatin1String("--verificar"))
         return Verifica(arquivo);
     if (verbo == QLatin1String("--listar"))
-        return ListaPelaLinhaDeComando(arquivo, pastaPrograma);
+        return ListaPelaLinhaDeComando(contexto, {});
     if (verbo == QLatin1String("--destino"))
         return UsoErrado(QStringLiteral("--destino só vale com --restaurar --servidor ou --listar."));
     if (verbo != QLatin1String("--definir"))  // --servidor, --banco, --sim belong to --restaurar

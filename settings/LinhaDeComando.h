@@ -38,9 +38,11 @@
 // Exit codes: 0 done (the test passed, no problem found); 1 value refused, file
 // not written, test failed or a problem found; 2 bad usage (unknown option, key
 // or test).
-#include <optional>
+#include <QStringList>
 
-// Runs the verb the arguments name on a QCoreApplication of its own, before any
-// window exists; nothing (std::nullopt) when there are no arguments and the
-// window is to open. The settings are the CONFIG.ini beside the program.
-std::optional<int> ExecutaLinhaDeComando(int argc, char** argv);
+struct ContextoZozedad;
+
+// Runs the verb `argumentos` name (the program's own, its name first, at least
+// one more), before any window exists, on the QCoreApplication the program made;
+// returns the exit code. The settings are the composition root's CONFIG.ini.
+int ExecutaLinhaDeComando(const QStringList& argumentos, const ContextoZozedad& contexto);

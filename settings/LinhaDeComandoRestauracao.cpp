@@ -2,15 +2,16 @@
 
 #include "configuracao/Configuracao.h"
 #include "configuracao/SenhaAlterada.h"
+#include "core/ContextoZozedad.h"
 #include "procedimento/BuscaRemota.h"
 #include "plataforma/ErroPadrao.h"
+#include "plataforma/SaidaPadrao.h"
 #include "plataforma/Terminal.h"
 #include "plataforma/TextoLocal.h"
 #include "progresso/SaidaProgresso.h"
 
 #include <QFileInfo>
 
-#include <cstdio>
 #include <optional>
 #include <variant>
 
@@ -24,14 +25,6 @@ int Erro(int codigo, const QString& texto)
 {
     EscreveLinhaNoErroPadrao(QStringLiteral("Zozedad: ") + texto);
     return codigo;
-}
-
-// A terminal speaks the locale's character set, as CONFIG.ini does.
-void EscreveNaSaida(const QString& texto)
-{
-    const QByteArray bytes = ParaTextoLocal(texto);
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
 }
 
 // The stages of a fetch on standard error, the bytes in quarters.
@@ -100,10 +93,10 @@ bool Confirma(bool sim, const QString& pergunta)
 
 // The destinations of the settings, or only the one --destino names; the exit
 // code when it names none of them.
-std::variant<ListaDestinos, int> DestinosEscolhidos(const Configuracao& cfg, const QString& arquivoConfiguracao,
+std::variant<ListaDestinos, int> DestinosEscolhidos(const Configuracao& cfg, const ContextoZozedad& contexto,
                                                     const QString& nome)
 {
-    ListaDestinos destinos = DestinosDe(cfg, arquivoConfiguracao);
+    ListaDestinos destinos = contexto.destinos(cfg, contexto.arquivoConfiguracao);
     if (nome.trimmed().isEmpty())
         return destinos;
     Destino* escolhido = DestinoChamado(destinos, nome);
@@ -141,16 +134,16 @@ std::variant<QList<ArquivoVisto>, int> CopiasATentar(ListaDestinos& destinos, co
 
 }  // namespace
 
-int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const QString& arquivoConfiguracao,
-                               const QString& pastaPrograma)
+int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const ContextoZozedad& contexto)
 {
+    const QString& pastaPrograma = contexto.pastaPrograma;
     // Asked before anything is fetched: nobody could answer the question.
     if (!opcoes.sim && !EntradaEhTerminal())
         return Erro(ArgumentoErrado, QStringLiteral("sem um terminal para confirmar a restauração; use --sim para "
                                                     "restaurar sem perguntar."));
     if (!opcoes.servidor && !QFileInfo(opcoes.arquivo).isFile())
         return Erro(ArgumentoErrado, QStringLiteral("arquivo de backup não encontrado: %1").arg(opcoes.arquivo));
-    const std::optional<Configuracao> lida = Configuracoes(arquivoConfiguracao);
+    const std::optional<Configuracao> lida = Configuracoes(contexto.arquivoConfiguracao);
     if (!lida)
         return Falhou;
     const Configuracao& cfg = *lida;
@@ -184,7 +177,7 @@ int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const QString& a
     QString descricao = opcoes.arquivo;
     QString data = DataDoBackup(opcoes.arquivo);
     if (opcoes.servidor) {
-        std::variant<ListaDestinos, int> escolhidos = DestinosEscolhidos(cfg, arquivoConfiguracao, opcoes.destino);
+        std::variant<ListaDestinos, int> escolhidos = DestinosEscolhidos(cfg, contexto, opcoes.destino);
         if (const int* codigo = std::get_if<int>(&escolhidos))
             return *codigo;
         ListaDestinos& destinos = std::get<ListaDestinos>(escolhidos);
@@ -220,27 +213,27 @@ int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const QString& a
     return Sucesso;
 }
 
-int ListaPelaLinhaDeComando(const QString& arquivoConfiguracao, const QString& pastaPrograma, const QString& destino)
+int ListaPelaLinhaDeComando(const ContextoZozedad& contexto, const QString& destino)
 {
-    const std::optional<Configuracao> lida = Configuracoes(arquivoConfiguracao);
+    const std::optional<Configuracao> lida = Configuracoes(contexto.arquivoConfiguracao);
     if (!lida)
         return Falhou;
     const Configuracao& cfg = *lida;
     const QString nomeBanco = NomeBanco(cfg.Origem);
     if (nomeBanco.isEmpty())
         return Erro(Falhou, QStringLiteral("Origem não está configurada: não há de que base listar os arquivos."));
-    std::variant<ListaDestinos, int> escolhidos = DestinosEscolhidos(cfg, arquivoConfiguracao, destino);
+    std::variant<ListaDestinos, int> escolhidos = DestinosEscolhidos(cfg, contexto, destino);
     if (const int* codigo = std::get_if<int>(&escolhidos))
         return *codigo;
     // One destination asked for: the Destino folder is not it.
     ArquivosVistos locais;
     if (destino.trimmed().isEmpty() && !cfg.Destino.trimmed().isEmpty())
-        locais = ArquivosNaPasta(PastaDeUso(cfg.Destino, pastaPrograma), nomeBanco);
+        locais = ArquivosNaPasta(PastaDeUso(cfg.Destino, contexto.pastaPrograma), nomeBanco);
     const ArquivosVistos vistos = Junta(locais, ArquivosNosDestinos(std::get<ListaDestinos>(escolhidos)));
     // The first four columns as they always were (scripts read them); what a
     // destination that keeps versions tells after them.
     for (const ArquivoVisto& a : vistos.arquivos)
-        EscreveNaSaida(QStringList{a.origem, a.nome.nome, DataDoArquivo(a),
+        EscreveNaSaidaPadrao(QStringList{a.origem, a.nome.nome, DataDoArquivo(a),
                                    a.tamanho < 0 ? QStringLiteral("?") : QString::number(a.tamanho),
                                    BloqueioDaVersao(a.versao), EstadoDaVersao(a.versao).remove(QLatin1Char(' ')),
                                    a.versao.id}

@@ -29,6 +29,8 @@
 // destination, no terminal without --sim, no database to restore over).
 #include <QString>
 
+struct ContextoZozedad;
+
 struct OpcoesRestauracao {
     bool servidor = false;  // --servidor
     QString arquivo;        // ARQUIVO, or the NOME of --servidor (may be empty)
@@ -37,9 +39,8 @@ struct OpcoesRestauracao {
     bool sim = false;       // --sim
 };
 
-// `arquivoConfiguracao`: the settings; `pastaPrograma` (with its separator):
-// where restore.log and the scratch folder Restaura live.
-int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const QString& arquivoConfiguracao,
-                               const QString& pastaPrograma);
+// `contexto`: the settings file, the folder (with its separator) where
+// restore.log and the scratch folder Restaura live, how the destinations are made.
+int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const ContextoZozedad& contexto);
 // `destino`: --destino, empty for every place.
-int ListaPelaLinhaDeComando(const QString& arquivoConfiguracao, const QString& pastaPrograma, const QString& destino = {});
+int ListaPelaLinhaDeComando(const ContextoZozedad& contexto, const QString& destino);

@@ -55,8 +55,9 @@ public:
     // already open, reads again and raises it.
     void Mostra();
 
-    // The clock of the summary's age; tests fix it.
-    std::function<QDateTime()> Agora = [] { return QDateTime::currentDateTime(); };
+    // The clock of the summary's age: the composition root's (ContextoZozedad),
+    // set by the window that opens this one; tests fix it.
+    std::function<QDateTime()> Agora;
 
     QLabel* LbResumo = nullptr;
     QLabel* LbAviso = nullptr;  // the run log's or the folder's trouble; hidden when none

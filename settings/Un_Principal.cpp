@@ -15,7 +15,6 @@
 #include "janelas/TeclaEnter.h"
 #include "nucleo/Erro.h"
 #include "nucleo/Versao.h"
-#include "plataforma/Plataforma.h"
 #include "plataforma/TextoLocal.h"
 
 #include <QCheckBox>
@@ -258,11 +257,15 @@ std::span<const CampoJanela> CamposDaJanela() { return Campos(); }
 std::span<const AbaJanela> AbasDaJanela() { return Abas; }
 
 TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaPrograma, QWidget* parent)
-    : QWidget(parent), SelecionaPasta(SelecionaPastaPadrao), arquivoConfig_(arquivoConfig)
+    : TFm_Principal(ContextoDaMaquina(pastaPrograma, arquivoConfig), parent)
+{
+}
+
+TFm_Principal::TFm_Principal(const ContextoZozedad& contexto, QWidget* parent)
+    : QWidget(parent), SelecionaPasta(SelecionaPastaPadrao), contexto_(contexto), arquivoConfig_(contexto.arquivoConfiguracao)
 {
     setObjectName(QStringLiteral("Fm_Principal"));
-    // The folder the runner and its log are in: the tests name one of their own.
-    const QString pasta = pastaPrograma.isEmpty() ? PastaPrograma() : pastaPrograma;
+    const QString& pasta = contexto_.pastaPrograma;
     setWindowTitle(QStringLiteral("Zozedad Backup - ") + QLatin1String(EnderecoFabricante));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -281,7 +284,7 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
     }
     connect(BtSalvar, &QPushButton::clicked, this, &TFm_Principal::SalvaConfiguracao);
     connect(BtRestaurar, &QPushButton::clicked, this, &TFm_Principal::AbreRestauracao);
-    PainelExecucao = new TPainelExecucao(pasta, this);
+    PainelExecucao = new TPainelExecucao(pasta, contexto_.executor, this);
     BtHistorico = Nomeado(new QPushButton(QStringLiteral("&Histórico"), this), "BtHistorico");
     BtHistorico->setIcon(Icone(QStringLiteral("document-open-recent"), QStyle::SP_FileDialogDetailedView));
     BtHistorico->setAutoDefault(true);
@@ -320,7 +323,9 @@ TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaP
     // them, saved or not.
     Fm_Recupera = new TFm_Recupera([this] { return ValoresDosCampos(); }, pasta, this);
     Fm_Recupera->DefineArquivoConfiguracao(arquivoConfig_);
+    Fm_Recupera->DefineDestinos(contexto_.destinos);
     Fm_Historico = new TFm_Historico([this] { return ValoresDosCampos(); }, pasta, this);
+    Fm_Historico->Agora = contexto_.agora;
     MontaBotoesTeste(this);
     CarregaConfiguracao();
 }
@@ -586,7 +591,8 @@ void TFm_Principal::SalvaConfiguracao()
 void TFm_Principal::AbreRestauracao()
 {
     if (Confirma(QStringLiteral("ATENÇÃO! Está rotina irá DESTRUIR a base existente, sobrepondo com a base recuperada de um backup."),
-                 QStringLiteral("&Ok, entendi."), QStringLiteral("&Revisar processo."))) {
+                 QStringLiteral("&Ok, entendi."), QStringLiteral("&Revisar processo."))
+        == RespostaDialogo::Opcao1) {
         Fm_Recupera->show();
         Fm_Recupera->raise();
         Fm_Recupera->activateWindow();

@@ -5,6 +5,7 @@
 // the Tab order from there, so a setting the window shows is one row here beside
 // its row in the settings table.
 #include "configuracao/Configuracao.h"
+#include "core/ContextoZozedad.h"
 #include "core/Validacao.h"
 #include "destinos/CampoJanela.h"
 
@@ -38,11 +39,14 @@ std::span<const AbaJanela> AbasDaJanela();
 class TFm_Principal : public QWidget {
     Q_OBJECT
 public:
-    // `arquivoConfig`: the CONFIG.ini it reads and writes; `pastaPrograma`: the
-    // folder (with its separator) of restore.log, the scratch folder Restaura and
-    // the runner's registro.txt.
-    explicit TFm_Principal(const QString& arquivoConfig = ArquivoConfiguracao(), const QString& pastaPrograma = {},
-                           QWidget* parent = nullptr);
+    // Everything it works with comes in `contexto` (the composition root's): the
+    // CONFIG.ini it reads and writes; the folder (with its separator) of
+    // restore.log, the scratch folder Restaura and the runner's registro.txt; the
+    // destinations, the clock and the process runner it hands to its windows.
+    explicit TFm_Principal(const ContextoZozedad& contexto, QWidget* parent = nullptr);
+    // The same over this machine's destinations, clock and processes: a test's
+    // own settings file and folder.
+    TFm_Principal(const QString& arquivoConfig, const QString& pastaPrograma, QWidget* parent = nullptr);
     ~TFm_Principal() override;
 
     // The window made ready: the first tab, the version in the title, the boxes
@@ -58,6 +62,8 @@ public:
     void EscolhePasta(const QString& sufixo, QLineEdit* edit);
     // Enter moves to the next field as Tab does. True when the key was taken.
     bool TrataTecla(int tecla);
+
+    const ContextoZozedad& Contexto() const { return contexto_; }
 
     // The settings as the boxes hold them now (passwords in clear); a password
     // an editor changed and nobody typed again stays in SenhasAlteradas.
@@ -103,7 +109,8 @@ private:
     // between the two.
     void MostraValores(const Configuracao& c, const Configuracao* antes = nullptr);
 
-    QString arquivoConfig_;
+    const ContextoZozedad contexto_;
+    const QString arquivoConfig_;
     Configuracao lidos_;
     std::vector<CampoMontado> campos_;
 };

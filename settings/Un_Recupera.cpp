@@ -91,7 +91,8 @@ TFm_Recupera::TFm_Recupera(std::function<Configuracao()> valores, const QString&
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint),
       valores_(std::move(valores)),
       pastaPrograma_(pastaPrograma),
-      arquivoConfiguracao_(pastaPrograma + QStringLiteral("CONFIG.ini"))
+      arquivoConfiguracao_(pastaPrograma + QStringLiteral("CONFIG.ini")),
+      destinos_([](const Configuracao& cfg, const QString& arquivo) { return DestinosDe(cfg, arquivo); })
 {
     setObjectName(QStringLiteral("Fm_Recupera"));
     setWindowTitle(QStringLiteral("Recuperar backup"));
@@ -233,11 +234,12 @@ bool TFm_Recupera::UltimoAviso(const QString& arquivo, const QString& data, cons
     QString antes;
     if (!puladas.isEmpty())
         antes = QStringLiteral("Cópias mais novas puladas:\r") + puladas.join(QLatin1Char('\r')) + QStringLiteral("\r\r");
-    return !Confirma(QStringLiteral("ATENÇÃO! ÚLTIMO AVISO !!!\r\rEstá rotina irá DESTRUIR a base existente, sobrepondo com "
+    return Confirma(QStringLiteral("ATENÇÃO! ÚLTIMO AVISO !!!\r\rEstá rotina irá DESTRUIR a base existente, sobrepondo com "
                                     "a base recuperada de um backup.\r\rBase de dados: %1\rArquivo de backup: %2\r"
                                     "Data do backup: %3\r\r%4Você tem CERTEZA que deseja continuar?")
                          .arg(caixaHost->text() + FeBase->text().remove(QLatin1Char('"')), arquivo, data, antes),
-                     QStringLiteral("&Não! Verificar informações."), QStringLiteral("&SIM, processar arquivo."));
+                     QStringLiteral("&Não! Verificar informações."), QStringLiteral("&SIM, processar arquivo."))
+        == RespostaDialogo::Opcao2;
 }
 
 PedidoRestauracao TFm_Recupera::PedidoDoFormulario(const Configuracao& valores) const
@@ -262,12 +264,10 @@ PedidoRestauracao TFm_Recupera::PedidoDoFormulario(const Configuracao& valores) 
 
 std::function<void(const QString&)> TFm_Recupera::StatusDoTrabalho()
 {
-    // Stage texts reach the window queued, ahead of the work's outcome. They go
-    // by the application, so a window destroyed meanwhile is only looked at on
-    // its own thread.
-    return [vivo = QPointer<TFm_Recupera>(this)](const QString& texto) {
-        QMetaObject::invokeMethod(
-            qApp, [vivo, texto] { if (vivo) vivo->Status(texto, Verde); }, Qt::QueuedConnection);
+    // Stage texts reach the window queued, ahead of the work's outcome; a window
+    // destroyed meanwhile gets none.
+    return [vivo = QPointer<QObject>(this), this](const QString& texto) {
+        EnviaAoFioDe(vivo, [this, texto] { Status(texto, Verde); });
     };
 }
 
@@ -303,13 +303,12 @@ void TFm_Recupera::IniciaRestauracao(const PedidoRestauracao& pedidoFormulario, 
     // waits for the answer. A window gone meanwhile answers with the safe option.
     pedido.pergunta = [vivo = QPointer<TFm_Recupera>(this)](const PerguntaRestauracao& pergunta) {
         bool prossegue = false;
-        QMetaObject::invokeMethod(
-            qApp,
-            [vivo, &pergunta, &prossegue] {
-                if (vivo)
-                    prossegue = !Confirma(pergunta.texto, pergunta.cancela, pergunta.prossegue);
-            },
-            Qt::BlockingQueuedConnection);
+        // By the application, so a window destroyed meanwhile is only looked at
+        // on its own thread.
+        ExecutaNoFioDe(qApp, [vivo, &pergunta, &prossegue] {
+            if (vivo)
+                prossegue = Confirma(pergunta.texto, pergunta.cancela, pergunta.prossegue) == RespostaDialogo::Opcao2;
+        });
         return prossegue;
     };
     Ocupa(true);
@@ -346,8 +345,8 @@ void TFm_Recupera::BuscaNoServidor()
     const QString arquivoConfiguracao = arquivoConfiguracao_;
     IniciaTrabalho(
         this,
-        [valores, arquivoConfiguracao] {
-            ListaDestinos destinos = DestinosDe(valores, arquivoConfiguracao);
+        [valores, arquivoConfiguracao, fabrica = destinos_] {
+            ListaDestinos destinos = fabrica(valores, arquivoConfiguracao);
             return ArquivosNosDestinos(destinos);
         },
         [this](FimTrabalho<ArquivosVistos> fim) {
@@ -387,8 +386,8 @@ void TFm_Recupera::Busca(const QList<ArquivoVisto>& copias)
     auto mostra = StatusDoTrabalho();
     IniciaTrabalho(
         this,
-        [valores, arquivoConfiguracao, pedido, mostra] {
-            ListaDestinos destinos = DestinosDe(valores, arquivoConfiguracao);
+        [valores, arquivoConfiguracao, pedido, mostra, fabrica = destinos_] {
+            ListaDestinos destinos = fabrica(valores, arquivoConfiguracao);
             ProgressoNaJanela progresso(mostra);
             return BuscaAPrimeiraIntegra(destinos, pedido, progresso);
         },

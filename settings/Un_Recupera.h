@@ -5,6 +5,7 @@
 // first; an archive opens with the window's own "Senha do arquivo", filled from
 // the settings, so one made with an older password still opens.
 #include "configuracao/Configuracao.h"
+#include "core/ContextoZozedad.h"
 #include "procedimento/BuscaRemota.h"
 
 #include <QString>
@@ -35,6 +36,9 @@ public:
     // The CONFIG.ini the destinations read their accounts from; the one in
     // `pastaPrograma` unless set.
     void DefineArquivoConfiguracao(const QString& arquivo) { arquivoConfiguracao_ = arquivo; }
+    // How the destinations of the settings are made (the composition root's);
+    // this machine's unless set.
+    void DefineDestinos(FabricaDestinos destinos) { destinos_ = std::move(destinos); }
 
     // The form afresh from the settings as they stand (each time the window opens).
     void PreencheFormulario();
@@ -114,6 +118,7 @@ private:
     std::function<Configuracao()> valores_;
     QString pastaPrograma_;
     QString arquivoConfiguracao_;
+    FabricaDestinos destinos_;
     QStackedLayout* paginas_ = nullptr;
     QWidget* formulario_ = nullptr;
     QWidget* falha_ = nullptr;

@@ -2,6 +2,7 @@
 #include "TraducaoQt.h"
 #include "Un_Principal.h"
 #include "configuracao/Configuracao.h"
+#include "core/ContextoZozedad.h"
 #include "janelas/Confirma.h"
 #include "janelas/RelatorioFalha.h"
 #include "nucleo/Trabalho.h"
@@ -10,13 +11,27 @@
 #include "plataforma/Plataforma.h"
 #include "procedimento/RestauracaoInterrompida.h"
 
+#include <QCoreApplication>
 #include <QIcon>
+
+namespace {
+
+// Zozedad's composition root: the folder it is installed in and its CONFIG.ini
+// are found here, once, and handed down with this machine's destinations, clock
+// and process runner; nothing below looks any of them up again. Called once an
+// application object exists (the folder is the program file's).
+ContextoZozedad ContextoDestaInstalacao() { return ContextoDaMaquina(PastaPrograma(), ArquivoConfiguracao()); }
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    // The command-line verbs need no display: they run before any window exists.
-    if (const std::optional<int> saida = ExecutaLinhaDeComando(argc, argv))
-        return *saida;
+    // The command-line verbs need no display: they run before any window exists,
+    // with no platform plugin loaded.
+    if (argc > 1) {
+        QCoreApplication app(argc, argv);
+        return ExecutaLinhaDeComando(QCoreApplication::arguments(), ContextoDestaInstalacao());
+    }
 
     // A display that is gone would make Qt abort while it loads its platform.
     if (const QByteArray plataforma = PlataformaQt(AmbienteDoProcesso()); !plataforma.isEmpty())
@@ -29,13 +44,16 @@ int main(int argc, char** argv)
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName(QStringLiteral("Adwaita"));
 
-    TFm_Principal Fm_Principal;
+    const ContextoZozedad contexto = ContextoDestaInstalacao();
+    TFm_Principal Fm_Principal(contexto);
     Fm_Principal.show();
     // A restore killed half way is put right first, on a worker (putting the
     // copy back is a whole restore), and told when it is done.
     IniciaTrabalho(
         &Fm_Principal,
-        [pasta = PastaPrograma(), arquivo = ArquivoConfiguracao()] { return RecuperaRestauracaoInterrompida(pasta, arquivo); },
+        [pasta = contexto.pastaPrograma, arquivo = contexto.arquivoConfiguracao] {
+            return RecuperaRestauracaoInterrompida(pasta, arquivo);
+        },
         [](FimTrabalho<RecuperacaoRestauracao> fim) {
             if (fim.erro)
                 std::rethrow_exception(fim.erro);

@@ -1,26 +1,36 @@
 #include "core/ExecucaoAgora.h"
 
+#include "nucleo/Trabalho.h"
 #include "procedimento/ExecucaoEmAndamento.h"
-#include "plataforma/Plataforma.h"
 #include "plataforma/TextoLocal.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
 const QString NomePrograma = QStringLiteral("Vaultrun");
+
+// How long closing the tool waits for the stopped child to be gone: it is
+// killed, so this is only the time its end takes to be seen.
+constexpr unsigned long EsperaDoFimInterrompido = 5000;
 }
 
-ExecucaoAgora::ExecucaoAgora(const QString& pastaPrograma, QObject* parent) : QObject(parent), pasta_(pastaPrograma) {}
+ExecucaoAgora::ExecucaoAgora(const QString& pastaPrograma, ExecutorDeProcessos executor, QObject* parent)
+    : QObject(parent), pasta_(pastaPrograma), executor_(std::move(executor))
+{
+    // A program that quits ends the run it started, as closing the window after
+    // asking does; the worker would otherwise hold the quit until the run's end.
+    if (QCoreApplication* aplicacao = QCoreApplication::instance())
+        connect(aplicacao, &QCoreApplication::aboutToQuit, this, &ExecucaoAgora::interrompe);
+}
 
 ExecucaoAgora::~ExecucaoAgora()
 {
     // Whoever owns this has decided (interrompe) before letting it go; a child
-    // still running here is ended rather than left writing to a closed pipe.
-    if (processo_) {
-        processo_->disconnect(this);
-        interrompe();
-    }
+    // still running here is ended rather than left with nobody to read it, and
+    // the worker is gone before what it posts to here could outlive this.
+    interrompe();
 }
 
 QString ExecucaoAgora::programa() const
@@ -32,11 +42,11 @@ QString ExecucaoAgora::programa() const
     return caminho;
 }
 
-bool ExecucaoAgora::emAndamento() const { return processo_ != nullptr; }
+bool ExecucaoAgora::emAndamento() const { return parada_ != nullptr; }
 
 bool ExecucaoAgora::inicia()
 {
-    if (processo_)
+    if (parada_)
         return false;
     // Asked first, so that a refused start leaves no line in the run log: the
     // child would take the same decision, later and with a FALHA line.
@@ -49,43 +59,40 @@ bool ExecucaoAgora::inicia()
         return false;
     }
 
-    resto_.clear();
-    saida_.clear();
     ultima_.clear();
-    processo_ = new QProcess(this);
-    processo_->setWorkingDirectory(pasta_);
-    connect(processo_, &QProcess::readyReadStandardError, this, &ExecucaoAgora::leErros);
-    connect(processo_, &QProcess::readyReadStandardOutput, this, [this] { saida_ += processo_->readAllStandardOutput(); });
-    connect(processo_, &QProcess::finished, this, &ExecucaoAgora::conclui);
-    connect(processo_, &QProcess::errorOccurred, this, &ExecucaoAgora::falhaAoIniciar);
-#ifdef Q_OS_UNIX
-    // Its own process group, so that interrupting the run ends the gbak it
-    // started too, not the runner alone.
-    processo_->setChildProcessModifier(EntraEmGrupoProprio);
-#endif
-    processo_->start(programa(), {QStringLiteral("--sem-janela"), QStringLiteral("--json")});
-    return processo_ != nullptr;
-}
-
-void ExecucaoAgora::falhaAoIniciar(QProcess::ProcessError erro)
-{
-    // A child that started and then failed ends through `finished`.
-    if (erro != QProcess::FailedToStart || !processo_)
-        return;
-    const QString motivo = processo_->errorString();
-    processo_->deleteLater();
-    processo_ = nullptr;
-    emit recusada(QStringLiteral("Não foi possível iniciar o programa de backup: ") + motivo);
-}
-
-void ExecucaoAgora::leErros()
-{
-    resto_ += processo_->readAllStandardError();
-    qsizetype fim;
-    while ((fim = resto_.indexOf('\n')) >= 0) {
-        trataLinha(resto_.left(fim));
-        resto_.remove(0, fim + 1);
-    }
+    parada_ = std::make_shared<ParadaProcesso>();
+    const quint64 vez = ++vez_;
+    PedidoProcesso pedido;
+    pedido.programa = programa();
+    pedido.argumentos = {QStringLiteral("--sem-janela"), QStringLiteral("--json")};
+    pedido.pastaTrabalho = pasta_;
+    // The environment as it is now, when the run is asked for: the worker
+    // starts the child a moment later.
+    const QProcessEnvironment agora = QProcessEnvironment::systemEnvironment();
+    for (const QString& nome : agora.keys())
+        pedido.ambiente.insert(nome, agora.value(nome));
+    pedido.leSaida = true;
+    // A stopped run ends with what it started (its gbak): the child gets a
+    // process group of its own.
+    pedido.parada = parada_;
+    pedido.aCadaLinhaDeErro = [vivo = QPointer<QObject>(this), this, vez](const QByteArray& linha) {
+        EnviaAoFioDe(vivo, [this, vez, linha] {
+            if (vez == vez_ && parada_)
+                trataLinha(linha);
+        });
+    };
+    fio_ = IniciaTrabalho(
+        this, [executor = executor_, pedido] { return executor(pedido); },
+        [this, vez](FimTrabalho<ResultadoProcesso> fim) {
+            if (vez != vez_ || !parada_)
+                return;  // interrupted: nothing more is said of it
+            parada_.reset();
+            fio_.clear();
+            if (fim.erro)
+                std::rethrow_exception(fim.erro);
+            conclui(*fim.valor);
+        });
+    return true;
 }
 
 void ExecucaoAgora::trataLinha(const QByteArray& bytes)
@@ -98,31 +105,25 @@ void ExecucaoAgora::trataLinha(const QByteArray& bytes)
     emit etapa(linha);
 }
 
-void ExecucaoAgora::conclui(int codigo, QProcess::ExitStatus estado)
+void ExecucaoAgora::conclui(const ResultadoProcesso& processo)
 {
-    if (!processo_)
+    if (processo.codigo == ProcessoNaoIniciado) {
+        emit recusada(QStringLiteral("Não foi possível iniciar o programa de backup: ") + processo.motivoNaoIniciado);
         return;
-    leErros();
-    if (!resto_.isEmpty())
-        trataLinha(std::exchange(resto_, {}));
-    saida_ += processo_->readAllStandardOutput();
-    processo_->deleteLater();
-    processo_ = nullptr;
-
+    }
     // The outcome is the last line of standard output; nothing else is printed there.
     std::optional<ResultadoExecucao> lido;
-    for (const QByteArray& linha : saida_.trimmed().split('\n'))
+    for (const QByteArray& linha : processo.saida.trimmed().split('\n'))
         lido = ResultadoDeJson(linha);
     if (lido && lido->tipo == TipoDesfecho::OutraExecucao) {
         emit recusada(lido->mensagem);
         return;
     }
-    if (estado != QProcess::NormalExit)
-        codigo = -1;
+    const bool normal = processo.codigo != ProcessoInterrompido;
     // A runner that died before telling its outcome (killed, crashed) still ends
     // in a verdict, with the last thing it said.
     ResultadoExecucao resultado;
-    if (lido && estado == QProcess::NormalExit) {
+    if (lido && normal) {
         resultado = *lido;
     } else {
         resultado.ok = false;
@@ -130,16 +131,19 @@ void ExecucaoAgora::conclui(int codigo, QProcess::ExitStatus estado)
             + (ultima_.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + ultima_);
         resultado.texto = QStringLiteral("FALHA - ") + resultado.mensagem;
     }
-    resultado.codigoSaida = codigo;
+    resultado.codigoSaida = normal ? processo.codigo : -1;
     emit terminou(resultado);
 }
 
 void ExecucaoAgora::interrompe()
 {
-    if (!processo_)
+    if (!parada_)
         return;
-    QProcess* p = std::exchange(processo_, nullptr);
-    p->disconnect(this);
-    ParaProcessoEGrupo(*p, 5000);
-    p->deleteLater();
+    // What the stopped run still posts here belongs to a run no longer shown.
+    ++vez_;
+    std::exchange(parada_, nullptr)->pede();
+    // The worker stops the child and its group within a short wait and reaps
+    // it: once it is gone no run holds the lock any more.
+    if (QPointer<QThread> fio = std::exchange(fio_, nullptr))
+        fio->wait(EsperaDoFimInterrompido);
 }

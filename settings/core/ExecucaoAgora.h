@@ -2,33 +2,38 @@
 // A backup run started by hand from the settings tool: the runner program that
 // stands beside it (Vaultrun, the same program a scheduler starts) as a child
 // process, with "--sem-janela" so that it opens no window and puts up no alert
-// of its own, and "--json" so that it tells its outcome as data. The child
-// prints its stage lines on standard error, read as they come and shown as they
-// stand; its outcome is the JSON line of its standard output
-// (registro/ResultadoExecucao), read once it has ended, on the thread this lives
-// on. The run is the child's: its run log line, lock and notices are those of
-// any run.
+// of its own, and "--json" so that it tells its outcome as data. The child is
+// run by the process runner it is given (RodaProcesso: it dies with this
+// program) on a worker thread (nucleo/Trabalho); it prints its stage lines on
+// standard error, each handed to this object's thread as it comes and shown as
+// it stands; its outcome is the JSON line of its standard output
+// (registro/ResultadoExecucao), read once it has ended. The run is the child's:
+// its run log line, lock and notices are those of any run.
 #include "plataforma/Plataforma.h"
 #include "registro/ResultadoExecucao.h"
 
 #include <QObject>
-#include <QProcess>
+#include <QPointer>
 #include <QString>
+#include <QThread>
+
+#include <memory>
 
 class ExecucaoAgora : public QObject {
     Q_OBJECT
 public:
-    // `pastaPrograma`: the folder of the runner program and its CONFIG.ini.
-    explicit ExecucaoAgora(const QString& pastaPrograma = PastaPrograma(), QObject* parent = nullptr);
+    // `pastaPrograma`: the folder of the runner program and its CONFIG.ini;
+    // `executor`: how the child is run and waited for.
+    ExecucaoAgora(const QString& pastaPrograma, ExecutorDeProcessos executor, QObject* parent = nullptr);
     ~ExecucaoAgora() override;
 
     // Starts the run unless one is in progress (then `recusada` says so and
     // nothing is started) or the runner cannot be started. True when started.
     bool inicia();
     bool emAndamento() const;
-    // Ends the child at once (the operator closes the tool mid-run and says so):
-    // the run's lock and record stay behind, and the next run reports it as
-    // interrupted.
+    // Ends the child at once, with what it started (the operator closes the
+    // tool mid-run and says so), and says nothing more of it: the run's lock
+    // and record stay behind, and the next run reports it as interrupted.
     void interrompe();
 
     // The runner program this starts.
@@ -46,14 +51,13 @@ signals:
     void recusada(const QString& motivo);
 
 private:
-    void leErros();
     void trataLinha(const QByteArray& bytes);
-    void conclui(int codigo, QProcess::ExitStatus estado);
-    void falhaAoIniciar(QProcess::ProcessError erro);
+    void conclui(const ResultadoProcesso& processo);
 
     QString pasta_;
-    QProcess* processo_ = nullptr;
-    QByteArray resto_;   // a line of standard error not yet ended
-    QByteArray saida_;   // standard output, whole
-    QString ultima_;     // the last stage line read
+    ExecutorDeProcessos executor_;
+    QPointer<QThread> fio_;                      // the worker waiting for the child
+    std::shared_ptr<ParadaProcesso> parada_;     // how interrompe stops it
+    quint64 vez_ = 0;                            // which run the lines and the end belong to
+    QString ultima_;                             // the last stage line read
 };

@@ -1,7 +1,6 @@
 #include "core/Verificacoes.h"
 
 #include "destinos/DeclaracoesDestinos.h"
-#include "plataforma/Plataforma.h"
 #include "verificacoes/TestaAvisos.h"
 #include "verificacoes/TestaBanco.h"
 
@@ -13,12 +12,12 @@ using A = AbaConfiguracao;
 
 const Verificacao Banco = {
     "banco", "o gbak lê os metadados do banco com a conta SYSDBA", A::Detalhes, "&Testar banco", "BtTestarBanco",
-    [](const Configuracao& c) { return TestaBanco(c); }};
+    [](const Configuracao& c, const QString&) { return TestaBanco(c); }};
 
 // A relative Metricas folder is the program folder's, as the run takes it.
 const Verificacao Avisos = {
     "avisos", "registra um aviso de teste no monitor e grava e apaga um arquivo na pasta de métricas", A::Avisos,
-    "&Testar avisos", "BtTestarAvisos", [](const Configuracao& c) { return TestaAvisos(c, PastaPrograma()); }};
+    "&Testar avisos", "BtTestarAvisos", [](const Configuracao& c, const QString& pastaPrograma) { return TestaAvisos(c, pastaPrograma); }};
 
 }  // namespace
 

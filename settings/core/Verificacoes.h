@@ -16,7 +16,9 @@ struct Verificacao {
     AbaConfiguracao aba;    // the tab its button stands on
     const char* legenda;    // the button's caption
     const char* objeto;     // the button's object name
-    RespostaTeste (*testa)(const Configuracao&);
+    // `pastaPrograma` (with its separator): where a relative folder of the
+    // settings is taken from, as the run takes it.
+    RespostaTeste (*testa)(const Configuracao&, const QString& pastaPrograma);
 };
 
 std::span<const Verificacao> Verificacoes();

@@ -75,7 +75,7 @@ const Verificacao& TesteEmail()
 {
     static const Verificacao teste = {"email", "envia uma mensagem de teste para o destinatário", AbaConfiguracao::Email,
                                       "&Testar email", "BtTestarEmail",
-                                      [](const Configuracao& c) { return TestaEmail(c); }};
+                                      [](const Configuracao& c, const QString&) { return TestaEmail(c); }};
     return teste;
 }
 

@@ -88,7 +88,9 @@ const Verificacao& TesteFtp()
 {
     static const Verificacao teste = {"ftp", "envia, confere e apaga um arquivo de teste na pasta do servidor",
                                       AbaConfiguracao::FTP, "&Testar conexão", "BtTestarConexao",
-                                      [](const Configuracao& c) { return TestaConexao(c, {30, 30}, ArquivoConfiguracao()); }};
+                                      [](const Configuracao& c, const QString& pasta) {
+                                          return TestaConexao(c, {30, 30}, ArquivoConfiguracaoEm(pasta));
+                                      }};
     return teste;
 }
 

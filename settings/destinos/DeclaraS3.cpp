@@ -115,7 +115,8 @@ const Verificacao& TesteS3()
     static const Verificacao teste = {"nuvem",
                                       "envia, lê de volta e apaga um objeto de teste no bucket (onde a retenção padrão o "
                                       "bloquearia, envia e descarta uma parte) e diz se ele tem bloqueio de objetos",
-                                      AbaConfiguracao::Nuvem, "&Testar nuvem", "BtTestarNuvem", &TestaNuvem};
+                                      AbaConfiguracao::Nuvem, "&Testar nuvem", "BtTestarNuvem",
+                                      [](const Configuracao& c, const QString&) { return TestaNuvem(c); }};
     return teste;
 }
 

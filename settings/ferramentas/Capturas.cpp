@@ -104,7 +104,7 @@ bool RespostaDeTeste(const QString& arquivo)
     c.EmailSMTP = QStringLiteral("127.0.0.1");
     c.EmailPort = QStringLiteral("1");
     const RespostaTeste resposta = TestaEmail(c, TemposLimite{5, 5});
-    DialogoAviso dialogo(resposta.texto, BotoesUmaOpcao, {QStringLiteral(">>"), QStringLiteral("&OK")});
+    DialogoAviso dialogo(resposta.texto, BotoesDialogo::UmaOpcao, {QStringLiteral(">>"), QStringLiteral("&OK")});
     dialogo.show();
     return Salva(&dialogo, arquivo);
 }

@@ -26,7 +26,7 @@ void Botao(TFm_Principal* janela, const Verificacao& v)
     auto* colunas = qobject_cast<QBoxLayout*>(pagina->layout());
     colunas->insertLayout(colunas->count() - 1, linha);
 
-    QObject::connect(botao, &QPushButton::clicked, janela, [janela, botao, teste = v.testa] {
+    QObject::connect(botao, &QPushButton::clicked, janela, [janela, botao, teste = v.testa, pasta = janela->Contexto().pastaPrograma] {
         // The values are taken here, on the window's thread; the worker sees
         // only its own copy, as a save would store it (Host with its ':', a path
         // without the quotes it was pasted in).
@@ -39,7 +39,7 @@ void Botao(TFm_Principal* janela, const Verificacao& v)
         // application rather than the button: a window closed meanwhile still
         // gets its cursor back, and no alert.
         IniciaTrabalho(
-            qApp, [valores, teste] { return teste(valores); },
+            qApp, [valores, teste, pasta] { return teste(valores, pasta); },
             [vivo](FimTrabalho<RespostaTeste> fim) {
                 QApplication::restoreOverrideCursor();
                 if (!vivo)

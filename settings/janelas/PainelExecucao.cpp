@@ -9,10 +9,11 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TPainelExecucao::TPainelExecucao(const QString& pastaPrograma, QWidget* parent) : QWidget(parent)
+TPainelExecucao::TPainelExecucao(const QString& pastaPrograma, ExecutorDeProcessos executor, QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("PainelExecucao"));
-    Execucao = new ExecucaoAgora(pastaPrograma, this);
+    Execucao = new ExecucaoAgora(pastaPrograma, std::move(executor), this);
 
     LbExecucao = new QLabel(this);
     LbExecucao->setObjectName(QStringLiteral("LbExecucao"));
@@ -69,7 +70,8 @@ bool TPainelExecucao::PodeFechar()
     // window closed would end unseen; and ending it silently would lose the
     // backup the operator asked for. Waiting is the first option.
     if (Confirma(QStringLiteral("O backup iniciado por esta janela ainda está em andamento. Fechar agora interrompe o backup."),
-                 QStringLiteral("&Aguardar o término."), QStringLiteral("&Interromper e fechar.")))
+                 QStringLiteral("&Aguardar o término."), QStringLiteral("&Interromper e fechar."))
+        == RespostaDialogo::Opcao1)
         return false;
     Execucao->interrompe();
     return true;

@@ -3,6 +3,8 @@
 // the tabs that shows the run's stages and then its outcome (green when it went
 // well, red otherwise). The run is ExecucaoAgora's; this only shows what it says.
 // Nothing of the window is saved first: the run reads CONFIG.ini as it stands.
+#include "plataforma/Plataforma.h"
+
 #include <QWidget>
 
 class ExecucaoAgora;
@@ -12,8 +14,9 @@ class QPushButton;
 class TPainelExecucao : public QWidget {
     Q_OBJECT
 public:
-    // `pastaPrograma`: the folder of the runner program and its CONFIG.ini.
-    explicit TPainelExecucao(const QString& pastaPrograma, QWidget* parent = nullptr);
+    // `pastaPrograma`: the folder of the runner program and its CONFIG.ini;
+    // `executor`: how the runner is run.
+    TPainelExecucao(const QString& pastaPrograma, ExecutorDeProcessos executor, QWidget* parent = nullptr);
     ~TPainelExecucao() override;
 
     // Whether the window may close now. While a run is in progress the operator

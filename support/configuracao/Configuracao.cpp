@@ -195,7 +195,12 @@ QStringList NomesDasChaves()
 
 QString ArquivoConfiguracao()
 {
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QStringLiteral("CONFIG.ini");
+    return ArquivoConfiguracaoEm(QCoreApplication::applicationDirPath());
+}
+
+QString ArquivoConfiguracaoEm(const QString& pastaPrograma)
+{
+    return QDir(pastaPrograma).filePath(QStringLiteral("CONFIG.ini"));
 }
 
 QString NomeBanco(const QString& origem)

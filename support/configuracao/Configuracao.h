@@ -16,6 +16,8 @@ inline constexpr const char* SecaoSistema = "Sistema";
 
 // Program folder + "CONFIG.ini".
 QString ArquivoConfiguracao();
+// The settings file of the installation in `pastaPrograma`.
+QString ArquivoConfiguracaoEm(const QString& pastaPrograma);
 
 // Database name of an Origem path: text after the last '/' or '\', cut before its
 // first '.' (C:\Dados\BASE.FDB gives BASE; a name without '.' gives "").

@@ -22,17 +22,17 @@ namespace {
 const QString LegendaPromptDuasOpcoes = QStringLiteral("Selecione uma das opções ao lado => ");
 const QString LegendaPromptUmaOpcao = QStringLiteral(">>");
 
-struct BotaoDoConjunto {
-    unsigned bit;
-    int codigo;
-};
-
-// In place order, left to right.
-constexpr BotaoDoConjunto BotoesDoConjunto[] = {
-    {0x001, BotaoPrompt},
-    {0x080, BotaoOpcao1},
-    {0x100, BotaoOpcao2},
-};
+// The buttons of each set, left to right.
+QList<RespostaDialogo> BotoesDoConjunto(BotoesDialogo botoes)
+{
+    using R = RespostaDialogo;
+    switch (botoes) {
+    case BotoesDialogo::DuasOpcoes: return {R::Prompt, R::Opcao1, R::Opcao2};
+    case BotoesDialogo::UmaOpcao: return {R::Prompt, R::Opcao1};
+    case BotoesDialogo::SoAOpcao: return {R::Opcao1};
+    }
+    return {};
+}
 
 // How much of the screen the text may take before it scrolls.
 constexpr double FracaoLarguraTela = 0.6;
@@ -122,7 +122,7 @@ private:
 
 }  // namespace
 
-DialogoAviso::DialogoAviso(const QString& mensagem, unsigned botoes, const QStringList& legendas, TipoMensagem tipo,
+DialogoAviso::DialogoAviso(const QString& mensagem, BotoesDialogo botoes, const QStringList& legendas, TipoMensagem tipo,
                            QWidget* parent)
     : QDialog(parent), tipo_(tipo)
 {
@@ -161,14 +161,11 @@ DialogoAviso::DialogoAviso(const QString& mensagem, unsigned botoes, const QStri
     auto* fila = new QHBoxLayout;
     fila->addStretch(1);
     qsizetype indice = 0;
-    for (const BotaoDoConjunto& b : BotoesDoConjunto) {
-        if (!(botoes & b.bit))
-            continue;
+    for (const RespostaDialogo resposta : BotoesDoConjunto(botoes)) {
         auto* botao = new QPushButton(legendas.value(indice++), this);
-        const int codigo = b.codigo;
-        connect(botao, &QPushButton::clicked, this, [this, codigo] {
-            codigo_ = codigo;
-            done(codigo);
+        connect(botao, &QPushButton::clicked, this, [this, resposta] {
+            resposta_ = resposta;
+            done(QDialog::Accepted);
         });
         botoes_ << botao;
         fila->addWidget(botao);
@@ -215,33 +212,34 @@ void DialogoAviso::showEvent(QShowEvent* evento)
     QDialog::showEvent(evento);
 }
 
-bool Confirma(const QString& mensagem, const QString& opcao1, const QString& opcao2)
+RespostaDialogo Confirma(const QString& mensagem, const QString& opcao1, const QString& opcao2)
 {
     QCoreApplication::processEvents();
     const TopoSuspenso topo(topoExecutor());
     const bool duasOpcoes = !opcao2.isEmpty();
-    int resultado = BotaoPrompt;
-    while (resultado == BotaoPrompt || resultado == BotaoFechado) {
+    RespostaDialogo resposta = RespostaDialogo::Prompt;
+    while (resposta == RespostaDialogo::Prompt || resposta == RespostaDialogo::Fechado) {
         Beep();
-        resultado = duasOpcoes
-            ? DialogoOpcoes(mensagem, BotoesDuasOpcoes, {LegendaPromptDuasOpcoes, opcao1, opcao2})
-            : DialogoOpcoes(mensagem, BotoesUmaOpcao, {LegendaPromptUmaOpcao, opcao1});
+        resposta = duasOpcoes
+            ? DialogoOpcoes(mensagem, BotoesDialogo::DuasOpcoes, {LegendaPromptDuasOpcoes, opcao1, opcao2})
+            : DialogoOpcoes(mensagem, BotoesDialogo::UmaOpcao, {LegendaPromptUmaOpcao, opcao1});
     }
-    return resultado == BotaoOpcao1;
+    return resposta;
 }
 
 void Informa(const QString& mensagem, const QString& opcao)
 {
     QCoreApplication::processEvents();
     const TopoSuspenso topo(topoExecutor());
-    DialogoOpcoes(mensagem, BotoesSoAOpcao, {opcao}, TipoMensagem::Informacao);
+    DialogoOpcoes(mensagem, BotoesDialogo::SoAOpcao, {opcao}, TipoMensagem::Informacao);
 }
 
-int DialogoOpcoes(const QString& mensagem, unsigned botoes, const QStringList& legendas, TipoMensagem tipo)
+RespostaDialogo DialogoOpcoes(const QString& mensagem, BotoesDialogo botoes, const QStringList& legendas,
+                              TipoMensagem tipo)
 {
     DialogoAviso dialogo(mensagem, botoes, legendas, tipo);
     dialogo.exec();
-    return dialogo.Codigo();
+    return dialogo.Resposta();
 }
 
 void DefineTopoExecutor(bool ativo) { topoExecutor() = ativo; }

@@ -15,18 +15,20 @@ class QAbstractButton;
 class QLabel;
 class QPushButton;
 
-// Result codes of the dialog's buttons.
-enum CodigoBotao : int {
-    BotaoPrompt = 6,   // "Selecione uma das opções ao lado => " / ">>"
-    BotaoFechado = 2,  // close box
-    BotaoOpcao1 = 8,
-    BotaoOpcao2 = 9,
+// What ended the dialog.
+enum class RespostaDialogo {
+    Prompt,   // the button that only prompts: "Selecione uma das opções ao lado => " / ">>"
+    Fechado,  // the close box
+    Opcao1,
+    Opcao2,
 };
 
-// Button sets: bit 0 the prompt, bit 7 the first option, bit 8 the second.
-inline constexpr unsigned BotoesDuasOpcoes = 0x181;
-inline constexpr unsigned BotoesUmaOpcao = 0x81;
-inline constexpr unsigned BotoesSoAOpcao = 0x80;
+// The buttons a dialog shows, left to right, each under its caption in turn.
+enum class BotoesDialogo {
+    DuasOpcoes,  // the prompt, the first option, the second
+    UmaOpcao,    // the prompt and one option
+    SoAOpcao,    // one option and no prompt: nothing is to be chosen
+};
 
 // What the message is: its icon and title follow it.
 enum class TipoMensagem {
@@ -36,8 +38,8 @@ enum class TipoMensagem {
 
 // Shows the warning dialog until an option is picked: the prompt button, Enter and
 // the close box bring it back (with a new beep); Escape does nothing. An empty
-// option2 gives the one-option form. True for option1, false for option2.
-bool Confirma(const QString& mensagem, const QString& opcao1, const QString& opcao2);
+// option2 gives the one-option form. Opcao1 or Opcao2, nothing else.
+RespostaDialogo Confirma(const QString& mensagem, const QString& opcao1, const QString& opcao2);
 
 // Shows an information once, with no prompt button (nothing is to be chosen):
 // its one button `opcao`, Enter, Escape and the close box all end it. No beep:
@@ -45,10 +47,10 @@ bool Confirma(const QString& mensagem, const QString& opcao1, const QString& opc
 void Informa(const QString& mensagem, const QString& opcao);
 
 // Shows the dialog of the button set once, under the given captions (one per
-// button of the set, in order), and returns the result code of the button pressed
-// (BotaoFechado for the close box).
-int DialogoOpcoes(const QString& mensagem, unsigned botoes, const QStringList& legendas,
-                  TipoMensagem tipo = TipoMensagem::Aviso);
+// button of the set, in order), and says which button was pressed (Fechado for
+// the close box).
+RespostaDialogo DialogoOpcoes(const QString& mensagem, BotoesDialogo botoes, const QStringList& legendas,
+                              TipoMensagem tipo = TipoMensagem::Aviso);
 
 // The runner's build takes the program's other stay-on-top windows out of the top
 // band while the dialog is up and puts them back after; the settings tool's does
@@ -68,7 +70,7 @@ void DefineBeep(std::function<void()> beep);
 class DialogoAviso : public QDialog {
     Q_OBJECT
 public:
-    DialogoAviso(const QString& mensagem, unsigned botoes, const QStringList& legendas,
+    DialogoAviso(const QString& mensagem, BotoesDialogo botoes, const QStringList& legendas,
                  TipoMensagem tipo = TipoMensagem::Aviso, QWidget* parent = nullptr);
 
     // The text as shown (line ends made LF).
@@ -77,8 +79,8 @@ public:
     QList<QAbstractButton*> buttons() const { return botoes_; }
     QPushButton* defaultButton() const { return padrao_; }
 
-    // The code of the button that ended the dialog; BotaoFechado when none did.
-    int Codigo() const { return codigo_; }
+    // The button that ended the dialog; Fechado when none did.
+    RespostaDialogo Resposta() const { return resposta_; }
 
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
@@ -89,5 +91,5 @@ private:
     QLabel* texto_ = nullptr;
     QList<QAbstractButton*> botoes_;
     QPushButton* padrao_ = nullptr;
-    int codigo_ = BotaoFechado;
+    RespostaDialogo resposta_ = RespostaDialogo::Fechado;
 };

@@ -30,3 +30,15 @@ void ExecutaNoFioDe(QObject* receptor, const std::function<void()>& acao)
     else
         QMetaObject::invokeMethod(vivo, acao, Qt::BlockingQueuedConnection);
 }
+
+void EnviaAoFioDe(const QPointer<QObject>& receptor, std::function<void()> acao)
+{
+    // By the application, which outlives every receiver: the receiver itself is
+    // looked at only on its own thread, when the call arrives.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [receptor, acao = std::move(acao)] {
+            if (receptor)
+                acao();
+        },
+        Qt::QueuedConnection);
+}

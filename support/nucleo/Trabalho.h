@@ -55,3 +55,11 @@ QPointer<QThread> IniciaTrabalho(QObject* receptor, Funcao trabalho, Entrega ent
 // waits until it is done (at once, when already on that thread). A receiver
 // that is gone does nothing.
 void ExecutaNoFioDe(QObject* receptor, const std::function<void()>& acao);
+
+// The same without waiting (a stage text, a line the work read), for a
+// receiver on the application's thread (a window): `acao` runs later on that
+// thread, in the order posted and ahead of the work's result; a receiver gone by
+// then does not run it. `receptor` is taken on its own thread, where the work
+// is set up, since a worker cannot look at an object another thread may be
+// destroying.
+void EnviaAoFioDe(const QPointer<QObject>& receptor, std::function<void()> acao);

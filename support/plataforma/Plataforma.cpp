@@ -10,6 +10,7 @@
 #include <QProcess>
 
 #include <cerrno>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -101,6 +102,19 @@ void GuardaFinal(QByteArray& guardado, const QByteArray& lido)
         corte = linha + 1;
     guardado.remove(0, corte);
 }
+
+// Hands each whole line of `lido` to `aCadaLinha`, keeping an unfinished one in
+// `resto` for the next read.
+void EntregaLinhas(QByteArray& resto, const QByteArray& lido, const std::function<void(const QByteArray&)>& aCadaLinha)
+{
+    if (!aCadaLinha)
+        return;
+    resto += lido;
+    qsizetype inicio = 0;
+    for (qsizetype fim; (fim = resto.indexOf('\n', inicio)) >= 0; inicio = fim + 1)
+        aCadaLinha(resto.mid(inicio, fim - inicio));
+    resto.remove(0, inicio);
+}
 }
 
 QProcessEnvironment AmbienteCom(const AmbienteExtra& extra)
@@ -143,9 +157,13 @@ ResultadoProcesso RodaProcesso(const PedidoProcesso& pedido)
         processo.setStandardInputFile(QProcess::nullDevice());
     if (!pedido.leSaida)
         processo.setStandardOutputFile(QProcess::nullDevice());
+    if (!pedido.pastaTrabalho.isEmpty())
+        processo.setWorkingDirectory(pedido.pastaTrabalho);
     const bool comLimite = pedido.limiteMs >= 0;
     const bool capturando = InterrupcaoCapturada();
-    if (EsperaDeveParar()) {
+    const bool paravel = pedido.parada != nullptr;
+    const auto deveParar = [&pedido] { return EsperaDeveParar() || (pedido.parada && pedido.parada->pedida()); };
+    if (deveParar()) {
         resultado.codigo = ProcessoInterrompido;
         resultado.interrompido = true;
         return resultado;
@@ -157,9 +175,9 @@ ResultadoProcesso RodaProcesso(const PedidoProcesso& pedido)
     // signals that end it, which then reach this program only. Any other keeps
     // the caller's group, and a Ctrl-C at the terminal reaches it as before.
     const pid_t pai = ::getpid();
-    processo.setChildProcessModifier([comLimite, capturando, pai] {
+    processo.setChildProcessModifier([comLimite, capturando, paravel, pai] {
         ::umask(077);
-        if (comLimite || capturando)
+        if (comLimite || capturando || paravel)
             EntraEmGrupoProprio();
 #ifdef Q_OS_LINUX
         // Killed when the thread that started it ends: see RodaProcesso. A
@@ -174,17 +192,30 @@ ResultadoProcesso RodaProcesso(const PedidoProcesso& pedido)
 #endif
     if (pedido.leSaida && pedido.juntaErros) {
         processo.setProcessChannelMode(QProcess::MergedChannels);
-    } else if (pedido.leErros) {
+    } else if (pedido.leErros || pedido.aCadaLinhaDeErro) {
         processo.setReadChannel(QProcess::StandardError);
     } else {
         processo.setStandardErrorFile(QProcess::nullDevice());
     }
     // Only a drained error output needs the loop to read as it comes; a kept
     // standard output stays in QProcess's buffer until the end.
-    const bool drenaErros = pedido.leErros && !(pedido.leSaida && pedido.juntaErros);
+    const bool drenaErros = (pedido.leErros || pedido.aCadaLinhaDeErro) && !(pedido.leSaida && pedido.juntaErros);
+    QByteArray linhaAberta;  // a line of standard error not yet ended
+    const auto drena = [&] {
+        const QByteArray lido = processo.readAllStandardError();
+        GuardaFinal(resultado.erros, lido);
+        EntregaLinhas(linhaAberta, lido, pedido.aCadaLinhaDeErro);
+    };
+    const auto drenaAteOFim = [&] {
+        drena();
+        if (pedido.aCadaLinhaDeErro && !linhaAberta.isEmpty())
+            pedido.aCadaLinhaDeErro(std::exchange(linhaAberta, {}));
+    };
     processo.start();
-    if (!processo.waitForStarted(-1))
+    if (!processo.waitForStarted(-1)) {
+        resultado.motivoNaoIniciado = processo.errorString();
         return resultado;
+    }
     if (pedido.entrada) {
         processo.write(*pedido.entrada);
         processo.closeWriteChannel();
@@ -201,7 +232,7 @@ ResultadoProcesso RodaProcesso(const PedidoProcesso& pedido)
         QElapsedTimer turno;
         turno.start();
         if (drenaErros && processo.waitForReadyRead(ms)) {
-            GuardaFinal(resultado.erros, processo.readAllStandardError());
+            drena();
         } else if (processo.state() != QProcess::NotRunning) {
             // Nothing to read (or its error output already closed): wait for the
             // end for what is left of this turn.
@@ -214,17 +245,17 @@ ResultadoProcesso RodaProcesso(const PedidoProcesso& pedido)
     qint64 proximoSegundo = 1000;
     while (processo.state() != QProcess::NotRunning) {
         qint64 espera = pedido.aCadaSegundo ? qBound<qint64>(qint64(1), proximoSegundo - decorrido(), qint64(1000)) : -1;
-        if (EsperaDeveParar()) {
+        if (deveParar()) {
             ParaProcessoEGrupo(processo);
             resultado.interrompido = true;
             resultado.codigo = ProcessoInterrompido;
             if (drenaErros)
-                GuardaFinal(resultado.erros, processo.readAllStandardError());
+                drenaAteOFim();
             return resultado;
         }
-        // The signal is a flag, looked at between short waits: nothing can wake
-        // QProcess's own wait for it.
-        if (capturando)
+        // The signal and a stop asked are flags, looked at between short waits:
+        // nothing can wake QProcess's own wait for them.
+        if (capturando || paravel)
             espera = espera < 0 ? EsperaEntreOlhadas : qMin(espera, EsperaEntreOlhadas);
         if (comLimite) {
             const qint64 resta = pedido.limiteMs - decorrido();
@@ -233,7 +264,7 @@ ResultadoProcesso RodaProcesso(const PedidoProcesso& pedido)
                 resultado.esgotouTempo = true;
                 resultado.codigo = ProcessoInterrompido;
                 if (drenaErros)
-                    GuardaFinal(resultado.erros, processo.readAllStandardError());
+                    drenaAteOFim();
                 return resultado;
             }
             espera = espera < 0 ? resta : qMin(espera, resta);
@@ -251,7 +282,7 @@ ResultadoProcesso RodaProcesso(const PedidoProcesso& pedido)
     }
     processo.waitForFinished(-1);
     if (drenaErros)
-        GuardaFinal(resultado.erros, processo.readAllStandardError());
+        drenaAteOFim();
     if (pedido.leSaida)
         resultado.saida = processo.readAllStandardOutput();
     resultado.codigo = processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : ProcessoInterrompido;

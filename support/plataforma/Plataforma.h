@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Relogio;
@@ -45,6 +47,18 @@ QProcessEnvironment AmbienteCom(const AmbienteExtra& extra);
 // it, where a program says why it stopped.
 inline constexpr qsizetype LimiteErrosProcesso = 64 * 1024;
 
+// Asks, from any thread, that the program RodaProcesso waits for on another
+// thread be stopped with its whole process group: the window that started a run
+// and is closing. The waiting thread looks at it between short waits.
+class ParadaProcesso {
+public:
+    void pede() { pedida_.store(true); }
+    bool pedida() const { return pedida_.load(); }
+
+private:
+    std::atomic<bool> pedida_{false};
+};
+
 // What a program is started with. It is started directly with its argument list,
 // never through a shell, with umask 077 where the platform has one (what it
 // writes itself, gbak's backup and reports, is owner-only from its first moment).
@@ -73,6 +87,15 @@ struct PedidoProcesso {
     // The clock the time limit and `aCadaSegundo` go by (plataforma/Relogio);
     // none: the machine's. A test's clock runs them without real seconds.
     Relogio* relogio = nullptr;
+    // Each line of its standard error (without its line end) as soon as it is
+    // whole, on the calling thread; a last one without a line end when it ends.
+    // Its standard error is read as it comes (as with `leErros`).
+    std::function<void(const QByteArray& linha)> aCadaLinhaDeErro;
+    // The folder it starts in; empty: this process's.
+    QString pastaTrabalho;
+    // Set: it gets a process group of its own and is stopped with it once a
+    // stop is asked (`interrompido` then says so).
+    std::shared_ptr<const ParadaProcesso> parada;
 };
 
 struct ResultadoProcesso {
@@ -85,6 +108,8 @@ struct ResultadoProcesso {
     bool interrompido = false;
     QByteArray saida;
     QByteArray erros;
+    // Why it could not be started (the system's words); empty when it was.
+    QString motivoNaoIniciado;
 };
 
 // A child with a process group of its own, so that stopping it stops what it
@@ -107,9 +132,14 @@ void ParaProcessoEGrupo(QProcess& processo, int esperaMs = -1);
 // return only after it). A gbak left running after a killed restore would go on
 // writing a scratch database beside the live one. A child started while this
 // program catches the signals that end it (plataforma/Interrupcao) or with a
-// time limit gets a process group of its own; inside an EsperaInterrompivel on
-// this thread, a signal recorded stops it with its group.
+// time limit or a ParadaProcesso gets a process group of its own; inside an
+// EsperaInterrompivel on this thread, a signal recorded stops it with its group,
+// and so does a stop asked through its ParadaProcesso.
 ResultadoProcesso RodaProcesso(const PedidoProcesso& pedido);
+
+// RodaProcesso as a value, for a part that is handed the way it runs programs
+// by its program's composition root.
+using ExecutorDeProcessos = std::function<ResultadoProcesso(const PedidoProcesso&)>;
 
 // Starts `programa` with `argumentos` directly (never through a shell), with
 // standard input and output on the null device and umask 077 where the platform

@@ -1,6 +1,8 @@
 #include "apoio/Processos.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -43,4 +45,29 @@ bool Aguarda(const std::function<bool()>& condicao, int limiteMs)
         QThread::msleep(50);
     }
     return true;
+}
+
+QList<qint64> Descendentes(qint64 pid)
+{
+    QList<qint64> todos;
+    const QString tarefas = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& tarefa : QDir(tarefas).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile filhos(tarefas + QLatin1Char('/') + tarefa + QStringLiteral("/children"));
+        if (!filhos.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& filho : filhos.readAll().split(' ')) {
+            bool ok = false;
+            const qint64 numero = filho.trimmed().toLongLong(&ok);
+            if (ok) {
+                todos << numero;
+                todos << Descendentes(numero);
+            }
+        }
+    }
+    return todos;
+}
+
+QString ProgramaDoProcesso(qint64 pid)
+{
+    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Running other programs from a test.
 #include <QByteArray>
+#include <QList>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,13 @@ int Executa(const QString& programa, const QStringList& argumentos, QByteArray* 
 
 // True once the process `pid` is gone, or only a zombie nobody has reaped yet.
 bool ProcessoAcabou(qint64 pid);
+
+// The processes `pid` started, and theirs, in turn (from /proc: the children of
+// each of its threads); empty when it has none or is gone.
+QList<qint64> Descendentes(qint64 pid);
+
+// The program file a process runs (/proc/<pid>/exe); empty when it is gone.
+QString ProgramaDoProcesso(qint64 pid);
 
 // Polls `condicao` every 50 ms until it holds, at most `limiteMs`; true when it
 // did. For things outside the test's hands (a process at a stage, one gone).

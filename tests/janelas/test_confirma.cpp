@@ -189,10 +189,10 @@ protected:
 
 struct CasoCodigo {
     const char* nome;
-    unsigned botoes;
+    BotoesDialogo botoes;
     QStringList legendas;
     std::function<Acao()> acao;
-    int codigo;
+    RespostaDialogo codigo;
 };
 
 TEST_F(ConfirmaTest, DialogoOpcoesDevolveOCodigoDoQueFoiFeito)
@@ -200,15 +200,15 @@ TEST_F(ConfirmaTest, DialogoOpcoesDevolveOCodigoDoQueFoiFeito)
     const QStringList duas{Prompt, "Sim", "Não"};
     const QStringList uma{">>", "Continuar"};
     const std::vector<CasoCodigo> casos{
-        {"prompt", BotoesDuasOpcoes, duas, [] { return Clica(0); }, BotaoPrompt},
-        {"opção 1", BotoesDuasOpcoes, duas, [] { return Clica(1); }, BotaoOpcao1},
-        {"opção 2", BotoesDuasOpcoes, duas, [] { return Clica(2); }, BotaoOpcao2},
-        {"Enter", BotoesDuasOpcoes, duas, [] { return Tecla(Qt::Key_Return); }, BotaoPrompt},
-        {"fechar", BotoesDuasOpcoes, duas, [] { return FechaJanela(); }, BotaoFechado},
-        {">>", BotoesUmaOpcao, uma, [] { return Clica(0); }, BotaoPrompt},
-        {"única opção", BotoesUmaOpcao, uma, [] { return Clica(1); }, BotaoOpcao1},
-        {"Enter, uma opção", BotoesUmaOpcao, uma, [] { return Tecla(Qt::Key_Enter); }, BotaoPrompt},
-        {"fechar, uma opção", BotoesUmaOpcao, uma, [] { return FechaJanela(); }, BotaoFechado},
+        {"prompt", BotoesDialogo::DuasOpcoes, duas, [] { return Clica(0); }, RespostaDialogo::Prompt},
+        {"opção 1", BotoesDialogo::DuasOpcoes, duas, [] { return Clica(1); }, RespostaDialogo::Opcao1},
+        {"opção 2", BotoesDialogo::DuasOpcoes, duas, [] { return Clica(2); }, RespostaDialogo::Opcao2},
+        {"Enter", BotoesDialogo::DuasOpcoes, duas, [] { return Tecla(Qt::Key_Return); }, RespostaDialogo::Prompt},
+        {"fechar", BotoesDialogo::DuasOpcoes, duas, [] { return FechaJanela(); }, RespostaDialogo::Fechado},
+        {">>", BotoesDialogo::UmaOpcao, uma, [] { return Clica(0); }, RespostaDialogo::Prompt},
+        {"única opção", BotoesDialogo::UmaOpcao, uma, [] { return Clica(1); }, RespostaDialogo::Opcao1},
+        {"Enter, uma opção", BotoesDialogo::UmaOpcao, uma, [] { return Tecla(Qt::Key_Enter); }, RespostaDialogo::Prompt},
+        {"fechar, uma opção", BotoesDialogo::UmaOpcao, uma, [] { return FechaJanela(); }, RespostaDialogo::Fechado},
     };
     for (const CasoCodigo& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -225,27 +225,27 @@ struct CasoConfirma {
     const char* nome;
     QString opcao2;
     std::function<std::vector<Acao>()> acoes;
-    bool resultado;
+    RespostaDialogo resultado;
     int vezes;
 };
 
 TEST_F(ConfirmaTest, RepeteOAvisoAteUmaOpcaoSerEscolhida)
 {
     const std::vector<CasoConfirma> casos{
-        {"opção 1", "Não", [] { return std::vector<Acao>{Clica(1)}; }, true, 1},
-        {"opção 2", "Não", [] { return std::vector<Acao>{Clica(2)}; }, false, 1},
+        {"opção 1", "Não", [] { return std::vector<Acao>{Clica(1)}; }, RespostaDialogo::Opcao1, 1},
+        {"opção 2", "Não", [] { return std::vector<Acao>{Clica(2)}; }, RespostaDialogo::Opcao2, 1},
         {"prompt, Enter e fechar voltam",
          "Não",
          [] {
              return std::vector<Acao>{Clica(0), Tecla(Qt::Key_Return), FechaJanela(), Clica(2)};
          },
-         false,
+         RespostaDialogo::Opcao2,
          4},
-        {"uma opção", "", [] { return std::vector<Acao>{Clica(1)}; }, true, 1},
+        {"uma opção", "", [] { return std::vector<Acao>{Clica(1)}; }, RespostaDialogo::Opcao1, 1},
         {"uma opção: >> e fechar voltam",
          "",
          [] { return std::vector<Acao>{Clica(0), FechaJanela(), Tecla(Qt::Key_Enter), Clica(1)}; },
-         true,
+         RespostaDialogo::Opcao1,
          4},
     };
     for (const CasoConfirma& caso : casos) {
@@ -278,7 +278,7 @@ TEST_F(ConfirmaTest, EscapeNaoFazNada)
         SCOPED_TRACE(opcao2.toStdString());
         bool continuouAberto = false;
         Operador operador({EscapeDepoisClica(1, &continuouAberto)});
-        EXPECT_TRUE(Confirma("Continuar?", "Sim", opcao2));
+        EXPECT_EQ(Confirma("Continuar?", "Sim", opcao2), RespostaDialogo::Opcao1);
         EXPECT_TRUE(continuouAberto);
         EXPECT_EQ(operador.Vezes(), 1);
     }
@@ -339,7 +339,7 @@ TEST_F(ConfirmaTest, DuasOpcoes)
 {
     Aparencia a;
     Operador operador({Observa(&a, 2)});
-    EXPECT_FALSE(Confirma("Primeira linha\r\nSegunda\rTerceira\n", "Gravar", "Descartar"));
+    EXPECT_EQ(Confirma("Primeira linha\r\nSegunda\rTerceira\n", "Gravar", "Descartar"), RespostaDialogo::Opcao2);
 
     EXPECT_EQ(a.titulo, "Atenção");
     EXPECT_TRUE(a.iconeDeAviso);
@@ -357,7 +357,7 @@ TEST_F(ConfirmaTest, UmaOpcao)
 {
     Aparencia a;
     Operador operador({Observa(&a, 1)});
-    EXPECT_TRUE(Confirma("Backup concluído.", "OK", ""));
+    EXPECT_EQ(Confirma("Backup concluído.", "OK", ""), RespostaDialogo::Opcao1);
 
     EXPECT_EQ(a.titulo, "Atenção");
     EXPECT_TRUE(a.iconeDeAviso);
@@ -426,7 +426,7 @@ TEST_F(ConfirmaTest, OPromptTemTrintaESeisCaracteres)
 struct CasoTamanho {
     const char* nome;
     QString mensagem;
-    unsigned botoes;
+    BotoesDialogo botoes;
     QStringList legendas;
 };
 
@@ -436,17 +436,17 @@ std::vector<CasoTamanho> CasosTamanho()
                                   "destino. ")
                               .repeated(6);
     return {
-        {"duas opções", "Confirma?", BotoesDuasOpcoes, {Prompt, "Sim", "Não"}},
-        {"uma opção", "Feito.", BotoesUmaOpcao, {">>", "Continuar"}},
+        {"duas opções", "Confirma?", BotoesDialogo::DuasOpcoes, {Prompt, "Sim", "Não"}},
+        {"uma opção", "Feito.", BotoesDialogo::UmaOpcao, {">>", "Continuar"}},
         {"legendas longas",
          "Confirma?",
-         BotoesDuasOpcoes,
+         BotoesDialogo::DuasOpcoes,
          {Prompt, "Interromper o backup agora mesmo", "Deixar o backup seguir até o fim"}},
-        {"texto que quebra", longa, BotoesDuasOpcoes, {Prompt, "Tentar de novo", "Desistir"}},
-        {"e comercial", "Confirma?", BotoesDuasOpcoes, {Prompt, "Salvar & sair", "&Não"}},
-        {"texto muito longo", longa.repeated(40), BotoesDuasOpcoes, {Prompt, "Sim", "Não"}},
-        {"muitas linhas", QString("linha do relatório do gbak\r").repeated(300), BotoesUmaOpcao, {">>", "&OK"}},
-        {"uma palavra sem fim", QString(3000, QLatin1Char('x')), BotoesUmaOpcao, {">>", "&OK"}},
+        {"texto que quebra", longa, BotoesDialogo::DuasOpcoes, {Prompt, "Tentar de novo", "Desistir"}},
+        {"e comercial", "Confirma?", BotoesDialogo::DuasOpcoes, {Prompt, "Salvar & sair", "&Não"}},
+        {"texto muito longo", longa.repeated(40), BotoesDialogo::DuasOpcoes, {Prompt, "Sim", "Não"}},
+        {"muitas linhas", QString("linha do relatório do gbak\r").repeated(300), BotoesDialogo::UmaOpcao, {">>", "&OK"}},
+        {"uma palavra sem fim", QString(3000, QLatin1Char('x')), BotoesDialogo::UmaOpcao, {">>", "&OK"}},
     };
 }
 
@@ -484,7 +484,7 @@ TEST_F(ConfirmaTest, CabeNaTelaComLegendasInteiras)
             }
             Clica(1)(d);
         }});
-        EXPECT_EQ(DialogoOpcoes(caso.mensagem, caso.botoes, caso.legendas), BotaoOpcao1);
+        EXPECT_EQ(DialogoOpcoes(caso.mensagem, caso.botoes, caso.legendas), RespostaDialogo::Opcao1);
         EXPECT_EQ(legendas, caso.legendas);
         EXPECT_TRUE(legendasInteiras);
         EXPECT_TRUE(botoesDentro);
@@ -500,11 +500,11 @@ TEST_F(ConfirmaTest, AtalhoDaLegendaEscolheAOpcao)
         const char* nome;
         QString opcao1, opcao2;
         int tecla;
-        bool resultado;
+        RespostaDialogo resultado;
     } casos[] = {
-        {"Alt+V, uma opção", QStringLiteral("&Verificar processo."), QString(), Qt::Key_V, true},
-        {"Alt+S, opção 1", QStringLiteral("&Sim"), QStringLiteral("&Não"), Qt::Key_S, true},
-        {"Alt+N, opção 2", QStringLiteral("&Sim"), QStringLiteral("&Não"), Qt::Key_N, false},
+        {"Alt+V, uma opção", QStringLiteral("&Verificar processo."), QString(), Qt::Key_V, RespostaDialogo::Opcao1},
+        {"Alt+S, opção 1", QStringLiteral("&Sim"), QStringLiteral("&Não"), Qt::Key_S, RespostaDialogo::Opcao1},
+        {"Alt+N, opção 2", QStringLiteral("&Sim"), QStringLiteral("&Não"), Qt::Key_N, RespostaDialogo::Opcao2},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -560,7 +560,7 @@ TEST_F(ConfirmaTest, JanelasSempreNoTopoSaemDoTopoSoNoExecutor)
             };
         };
         Operador operador({observa(FechaJanela()), observa(Clica(0)), observa(Clica(1))});
-        EXPECT_TRUE(Confirma("Mensagem", "Sim", "Não"));
+        EXPECT_EQ(Confirma("Mensagem", "Sim", "Não"), RespostaDialogo::Opcao1);
         ASSERT_EQ(estados.size(), 3u);
         for (const EstadoTopo& e : estados) {
             EXPECT_EQ(e.outraWidget, !executor);
@@ -589,7 +589,7 @@ TEST_F(ConfirmaTest, JanelaChamadaFmExecutaFicaNoTopo)
         noTopo = NoTopo(&fmExecuta);
         Clica(1)(d);
     }});
-    EXPECT_TRUE(Confirma("Mensagem", "Sim", "Não"));
+    EXPECT_EQ(Confirma("Mensagem", "Sim", "Não"), RespostaDialogo::Opcao1);
     EXPECT_TRUE(noTopo);
     EXPECT_TRUE(NoTopo(&fmExecuta));
 }

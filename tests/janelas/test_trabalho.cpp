@@ -126,3 +126,33 @@ TEST(Trabalho, ExecutaNoFioDoReceptorEsperaAAcao)
     ExecutaNoFioDe(nullptr, [&] { semReceptor = true; });
     EXPECT_FALSE(semReceptor);
 }
+
+// What a worker posts without waiting (stage texts, a child's lines) arrives on
+// the receiver's thread in the order posted, ahead of the result; posted for a
+// receiver destroyed before it arrives, it is dropped.
+TEST(Trabalho, EnviaAoFioChegaEmOrdemAntesDoFim)
+{
+    QObject receptor;
+    auto efemero = std::make_unique<QObject>();
+    const QPointer<QObject> vivo(&receptor);
+    const QPointer<QObject> efemeroVivo(efemero.get());
+    QStringList ordem;
+    std::promise<void> postou;
+    std::promise<void> solta;
+    const QPointer<QThread> fio = IniciaTrabalho(
+        &receptor,
+        [&, aguardo = solta.get_future().share()] {
+            for (const char* etapa : {"um", "dois", "tres"})
+                EnviaAoFioDe(vivo, [&ordem, etapa] { ordem << QLatin1String(etapa); });
+            EnviaAoFioDe(efemeroVivo, [&ordem] { ordem << QStringLiteral("perdida"); });
+            postou.set_value();
+            aguardo.wait();
+            return 0;
+        },
+        [&](FimTrabalho<int>) { ordem << QStringLiteral("fim"); });
+    postou.get_future().wait();
+    efemero.reset();
+    solta.set_value();
+    EsperaFim(fio);
+    EXPECT_EQ(ordem, (QStringList{QStringLiteral("um"), QStringLiteral("dois"), QStringLiteral("tres"), QStringLiteral("fim")}));
+}

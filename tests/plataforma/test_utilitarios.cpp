@@ -14,10 +14,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 #include <csignal>
@@ -288,6 +290,63 @@ TEST(RodaProcesso, SinalParaSoAEsperaInterrompivel)
     const ResultadoProcesso ateOFim = RodaProcesso(rapido);
     EXPECT_FALSE(ateOFim.interrompido);
     EXPECT_EQ(ateOFim.codigo, 3);
+}
+
+// Each line of standard error reaches the caller while the program still runs
+// (here it waits for the caller to have seen its first line), the last one
+// without a line end included; the error output is still kept, and the program
+// starts in the folder it was given.
+TEST(RodaProcesso, LinhasDeErroChegamEnquantoRoda)
+{
+    QTemporaryDir dir;
+    const QString visto = dir.filePath(QStringLiteral("visto"));
+    PedidoProcesso pedido;
+    pedido.programa = QStringLiteral("/bin/sh");
+    pedido.argumentos = {QStringLiteral("-c"),
+                         QStringLiteral("echo um >&2; while [ ! -e '%1' ]; do sleep 0.05; done; pwd; printf 'dois\\n\\ntres' >&2")
+                             .arg(visto)};
+    pedido.pastaTrabalho = dir.path();
+    pedido.leSaida = true;
+    pedido.limiteMs = 30'000;  // only a fault waits this long
+    QList<QByteArray> linhas;
+    pedido.aCadaLinhaDeErro = [&](const QByteArray& linha) {
+        linhas << linha;
+        QFile(visto).open(QIODevice::WriteOnly);
+    };
+    const ResultadoProcesso r = RodaProcesso(pedido);
+    EXPECT_FALSE(r.esgotouTempo) << "the first line came only at the end";
+    EXPECT_EQ(r.codigo, 0);
+    EXPECT_EQ(linhas, (QList<QByteArray>{"um", "dois", "", "tres"}));
+    EXPECT_EQ(r.erros, "um\ndois\n\ntres");
+    EXPECT_EQ(QFileInfo(QString::fromLocal8Bit(r.saida.trimmed())).canonicalFilePath(), QFileInfo(dir.path()).canonicalFilePath());
+}
+
+// A stop asked from another thread (the window closing while a worker waits for
+// the child) ends the program with everything it started.
+TEST(RodaProcesso, ParadaDeOutroFioParaOGrupo)
+{
+    QTemporaryDir dir;
+    const QString arquivoPid = dir.filePath(QStringLiteral("neto.pid"));
+    const auto parada = std::make_shared<ParadaProcesso>();
+    std::thread quemPara([&arquivoPid, parada] {
+        if (Aguarda([&arquivoPid] { return QFile::exists(arquivoPid); }))
+            parada->pede();
+    });
+    PedidoProcesso pedido;
+    pedido.programa = QStringLiteral("/bin/sh");
+    pedido.argumentos = {QStringLiteral("-c"),
+                         QStringLiteral("sleep 300 & echo $! > '%1.tmp'; mv '%1.tmp' '%1'; wait").arg(arquivoPid)};
+    pedido.parada = parada;
+    const ResultadoProcesso r = RodaProcesso(pedido);
+    quemPara.join();
+    EXPECT_TRUE(r.interrompido);
+    EXPECT_EQ(r.codigo, ProcessoInterrompido);
+    const qint64 neto = LeArquivo(arquivoPid).trimmed().toLongLong();
+    ASSERT_GT(neto, 0);
+    const bool acabou = Aguarda([neto] { return ProcessoAcabou(neto); }, 30000);
+    EXPECT_TRUE(acabou) << "the child's own child " << neto << " outlived it";
+    if (!acabou)
+        ::kill(pid_t(neto), SIGKILL);
 }
 
 TEST(LocalizaPrograma, PastaAtualAntesDoPath)

@@ -572,7 +572,7 @@ TEST_F(S3, TestarNuvemDizSeOBucketTemBloqueio)
         cfg.S3Chave = QLatin1String(ChaveParS3);
         cfg.S3Segredo = SegredoParS3;
         cfg.S3Bloqueio = c.dias;
-        const RespostaTeste r = nuvem->testa(cfg);
+        const RespostaTeste r = nuvem->testa(cfg, {});
         EXPECT_EQ(r.ok, c.ok) << r.texto.toStdString();
         EXPECT_TRUE(r.texto.contains(QString::fromUtf8(c.texto))) << r.texto.toStdString();
         if (c.ok) {
@@ -593,7 +593,7 @@ TEST_F(S3, TestarNuvemDizSeOBucketTemBloqueio)
     cfg.S3Bucket = QStringLiteral("../") + bucket;
     cfg.S3Chave = QLatin1String(ChaveParS3);
     cfg.S3Segredo = SegredoParS3;
-    const RespostaTeste r = nuvem->testa(cfg);
+    const RespostaTeste r = nuvem->testa(cfg, {});
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.texto, QStringLiteral("Falha na conexão S3: o nome do bucket \"../%1\" não pode ter \"/\": a pasta dentro dele vai em "
                                       "\"Pasta no bucket\" (S3Prefixo).")

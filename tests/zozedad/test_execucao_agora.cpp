@@ -27,6 +27,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -262,6 +265,79 @@ TEST_F(ExecucaoAgoraJanela, InterromperAoFecharFicaNoRegistro)
     EXPECT_TRUE(linhas[1].endsWith(QStringLiteral(" - ") + fim->first)) << linhas[1].toStdString();
 }
 
+// The settings tool killed outright (SIGKILL: a crash, the OOM killer, a
+// session torn down) while "Executar backup agora" runs: the runner child dies
+// with it, and the gbak that one started with it in turn, rather than go on
+// holding the run lock and writing a backup whose outcome nobody will see. The
+// tool is this test program again, showing the window under
+// ExecucaoAgoraMorte.DISABLED_JanelaComBackupEmAndamento until it is killed.
+TEST(ExecucaoAgoraMorte, MatarOZozedadLevaOBackupJunto)
+{
+    QTemporaryDir dir;
+    const Instalacao inst{PastaTeste(dir, QStringLiteral("instalacao"))};
+    const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
+    inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\n"));
+    QProcessEnvironment ambiente = Instalacao::AmbienteGbakFalso(QStringLiteral("lento=20"));
+    ambiente.insert(QStringLiteral("EXECUCAO_AGORA_PASTA"), inst.pasta);
+    QProcess zozedad;
+    zozedad.setProcessEnvironment(ambiente);
+    zozedad.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_also_run_disabled_tests"),
+                   QStringLiteral("--gtest_filter=ExecucaoAgoraMorte.DISABLED_JanelaComBackupEmAndamento")});
+    ASSERT_TRUE(zozedad.waitForStarted());
+    QByteArray dito;
+    while (!dito.contains("gbak em andamento") && zozedad.waitForReadyRead(60000))
+        dito += zozedad.readAllStandardOutput();
+    ASSERT_TRUE(dito.contains("gbak em andamento")) << dito.constData() << zozedad.readAllStandardError().constData();
+
+    // The runner and what it started (the stand-in gbak, a shell, and its sleep).
+    const QList<qint64> descendentes = Descendentes(zozedad.processId());
+    QList<qint64> runner;
+    for (const qint64 pid : descendentes)
+        if (QFileInfo(ProgramaDoProcesso(pid)).fileName() == QLatin1String("Vaultrun"))
+            runner << pid;
+    ASSERT_EQ(runner.size(), 1) << descendentes.size();
+    const QList<qint64> doRunner = Descendentes(runner.first());
+    ASSERT_FALSE(doRunner.isEmpty()) << "gbak is not running";
+
+    ::kill(pid_t(zozedad.processId()), SIGKILL);
+    ASSERT_TRUE(zozedad.waitForFinished());
+    // The runner and its gbak (the shell of the stand-in); the shell's own sleep
+    // is no program the runner waits for.
+    const QList<qint64> devemAcabar{runner.first(), doRunner.first()};
+    const bool acabaram = Aguarda([&] {
+        return std::all_of(devemAcabar.begin(), devemAcabar.end(), [](qint64 pid) { return ProcessoAcabou(pid); });
+    }, 10000);
+    for (const qint64 pid : runner + doRunner)  // no survivor outlives the test
+        if (!ProcessoAcabou(pid))
+            ::kill(pid_t(pid), SIGKILL);
+    EXPECT_TRUE(acabaram) << "the runner outlived the settings tool that started it";
+}
+
+// The settings tool of MatarOZozedadLevaOBackupJunto: its window, a run started
+// with the button, and nothing more until it is killed.
+TEST(ExecucaoAgoraMorte, DISABLED_JanelaComBackupEmAndamento)
+{
+    const QString pasta = qEnvironmentVariable("EXECUCAO_AGORA_PASTA");
+    ASSERT_FALSE(pasta.isEmpty());
+    TFm_Principal janela(pasta + QStringLiteral("CONFIG.ini"), pasta);
+    janela.show();
+    bool gbak = false;
+    QObject::connect(janela.PainelExecucao->Execucao, &ExecucaoAgora::etapa, [&gbak](const QString& texto) {
+        if (!gbak && texto.startsWith(QStringLiteral("Cópia segurança"))) {
+            gbak = true;
+            std::printf("gbak em andamento\n");
+            std::fflush(stdout);
+        }
+    });
+    janela.PainelExecucao->BtExecutarAgora->click();
+    // Until killed; a run that ended first leaves the waiting test to fail.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000 && janela.PainelExecucao->Execucao->emAndamento())
+        QTest::qWait(50);
+}
+
 // What the panel is told of a run is the runner's own outcome as data, read
 // from its JSON line, not guessed from the human lines on its standard error:
 // which step failed, the exit code, the archive made, each copy's answer and
@@ -310,7 +386,7 @@ TEST(ExecucaoAgoraResultado, CamposDoDesfechoDoFilho)
         inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\n" + c.demais));
         std::optional<ResultadoExecucao> resultado;
         QStringList recusas;
-        ExecucaoAgora execucao(inst.pasta);
+        ExecucaoAgora execucao(inst.pasta, RodaProcesso);
         QObject::connect(&execucao, &ExecucaoAgora::terminou, [&](const ResultadoExecucao& r) { resultado = r; });
         QObject::connect(&execucao, &ExecucaoAgora::recusada, [&](const QString& m) { recusas << m; });
         {
