@@ -268,7 +268,9 @@ TEST_F(ProvaRemota, EnvioQueFalhouNaoEProvado)
     EXPECT_TRUE(e.linha.endsWith(QStringLiteral(" - FALHA - Local OK; FTP: Authentication failed."))) << e.linha.toStdString();
     EXPECT_FALSE(e.saida.contains("Provando cópia externa")) << e.saida.constData();
     EXPECT_FALSE(LeArquivo(Config()).contains("TProva")) << LeArquivo(Config()).constData();
-    EXPECT_FALSE(QFile::exists(Estado())) << LeArquivo(Estado()).constData();
+    // The state keeps the run's figures, but no proof of this place.
+    EXPECT_FALSE(UltimaProva().isValid()) << LeArquivo(Estado()).constData();
+    EXPECT_FALSE(LeArquivo(Estado()).contains("[Provas")) << LeArquivo(Estado()).constData();
 }
 
 // ProvaRemota=0: no run fetches anything back, however long ago (never) the
@@ -283,7 +285,9 @@ TEST_F(ProvaRemota, ZeroNuncaProva)
     EXPECT_TRUE(e.linha.contains(QStringLiteral(" - OK - Executado com sucesso; FTP OK; iniciado "))) << e.linha.toStdString();
     EXPECT_EQ(Buscas(*ftp), 0) << ftp->Erros().toStdString();
     EXPECT_FALSE(LeArquivo(Config()).contains("TProva")) << LeArquivo(Config()).constData();
-    EXPECT_FALSE(QFile::exists(Estado())) << LeArquivo(Estado()).constData();
+    // The state keeps the run's figures, but no proof of this place.
+    EXPECT_FALSE(UltimaProva().isValid()) << LeArquivo(Estado()).constData();
+    EXPECT_FALSE(LeArquivo(Estado()).contains("[Provas")) << LeArquivo(Estado()).constData();
     EXPECT_FALSE(LeArquivo(metricas + QStringLiteral("/vaultrun_BASE.prom")).contains("vaultrun_offsite_verified"));
 }
 
