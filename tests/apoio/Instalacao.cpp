@@ -53,6 +53,22 @@ int Instalacao::Executa(const QProcessEnvironment& ambiente, QByteArray* erros) 
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
+SaidasExecucao Instalacao::ExecutaComArgumentos(const QStringList& argumentos, const QProcessEnvironment& ambiente) const
+{
+    QProcess p;
+    p.setProcessEnvironment(ambiente);
+    p.setWorkingDirectory(pasta);
+    p.start(pasta + QStringLiteral("Vaultrun"), argumentos);
+    SaidasExecucao s;
+    if (!p.waitForStarted(-1))
+        return s;
+    p.waitForFinished(-1);
+    s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    s.padrao = p.readAllStandardOutput();
+    s.erros = p.readAllStandardError();
+    return s;
+}
+
 QStringList Instalacao::LinhasRegistro() const
 {
     const QByteArray bytes = LeArquivo(pasta + QStringLiteral("registro.txt"));

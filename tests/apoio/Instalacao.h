@@ -18,6 +18,14 @@ QString ProgramaVaultrun();
 // in that writer still shows.
 QByteArray SenhaGravada(const QByteArray& clara);
 
+// What one start of the installed runner left: its exit code (-1: it did not
+// start or it crashed) and both streams apart.
+struct SaidasExecucao {
+    int codigo = -1;
+    QByteArray padrao;
+    QByteArray erros;
+};
+
 // A runner installed into a scratch folder: the program and its CONFIG.ini.
 struct Instalacao {
     QString pasta;  // with a trailing '/'
@@ -27,6 +35,9 @@ struct Instalacao {
     void GravaConfig(const QByteArray& conteudo) const;
     // Runs the program without a display; returns its exit code.
     int Executa(const QProcessEnvironment& ambiente = AmbienteSemDisplay(), QByteArray* erros = nullptr) const;
+    // Runs the program with these arguments, in its folder, and keeps standard
+    // output and standard error apart (--json writes on the first).
+    SaidasExecucao ExecutaComArgumentos(const QStringList& argumentos, const QProcessEnvironment& ambiente) const;
     QStringList LinhasRegistro() const;  // registro.txt split at CR LF
     // The run lock of a runner on this machine whose process has ended (its PID
     // is free), as a crash leaves it. False when it could not be written.

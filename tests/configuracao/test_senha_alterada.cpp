@@ -304,27 +304,9 @@ TEST_F(ZozedadComSenhaAlterada, DefinirOutraChaveNaoAbencoaEDefinirASenhaLimpa)
     EXPECT_EQ(LeConfiguracao(arquivo).SenhasAlteradas, QStringList{QStringLiteral("FTPPass")});
 }
 
-// What one start of the installed runner left.
-struct Saidas {
-    int codigo = -1;
-    QByteArray padrao;
-    QByteArray erros;
-};
-
-Saidas ExecutaJson(const Instalacao& inst, const QProcessEnvironment& ambiente)
+SaidasExecucao ExecutaJson(const Instalacao& inst, const QProcessEnvironment& ambiente)
 {
-    QProcess p;
-    p.setProcessEnvironment(ambiente);
-    p.setWorkingDirectory(inst.pasta);
-    p.start(inst.pasta + QStringLiteral("Vaultrun"), {QStringLiteral("--sem-janela"), QStringLiteral("--json")});
-    Saidas s;
-    if (!p.waitForStarted(-1))
-        return s;
-    p.waitForFinished(-1);
-    s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    s.padrao = p.readAllStandardOutput();
-    s.erros = p.readAllStandardError();
-    return s;
+    return inst.ExecutaComArgumentos({QStringLiteral("--sem-janela"), QStringLiteral("--json")}, ambiente);
 }
 
 // A run over settings an editor garbled: first a run over the untouched file
@@ -370,7 +352,7 @@ TEST(ExecucaoComSenhaAlterada, FalhaAntesDoGbakSemArquivoNovo)
         }
         GravaConfiguracao(config, v);
 
-        const Saidas boa = ExecutaJson(inst, Instalacao::AmbienteGbakFalso(QString(), chamadas));
+        const SaidasExecucao boa = ExecutaJson(inst, Instalacao::AmbienteGbakFalso(QString(), chamadas));
         ASSERT_EQ(boa.codigo, 0) << boa.erros.constData();
         const QStringList arquivos = ConteudoPasta(destino);
         ASSERT_EQ(arquivos.size(), 1);
@@ -379,7 +361,7 @@ TEST(ExecucaoComSenhaAlterada, FalhaAntesDoGbakSemArquivoNovo)
 
         SalvaNoEditor(config, Editores[0]);
         ASSERT_TRUE(QFile::remove(chamadas));
-        const Saidas s = ExecutaJson(inst, Instalacao::AmbienteGbakFalso(QString(), chamadas));
+        const SaidasExecucao s = ExecutaJson(inst, Instalacao::AmbienteGbakFalso(QString(), chamadas));
         EXPECT_EQ(s.codigo, 1) << s.erros.constData();
         const QJsonObject o = QJsonDocument::fromJson(s.padrao).object();
         EXPECT_EQ(o[QStringLiteral("veredito")].toString(), QStringLiteral("FALHA")) << s.padrao.constData();

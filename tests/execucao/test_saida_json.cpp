@@ -21,29 +21,6 @@
 
 namespace {
 
-// What one start of the installed program left: its exit code and both streams.
-struct Saidas {
-    int codigo = -1;
-    QByteArray padrao;
-    QByteArray erros;
-};
-
-Saidas Executa(const Instalacao& inst, const QStringList& argumentos, const QProcessEnvironment& ambiente)
-{
-    QProcess p;
-    p.setProcessEnvironment(ambiente);
-    p.setWorkingDirectory(inst.pasta);
-    p.start(inst.pasta + QStringLiteral("Vaultrun"), argumentos);
-    Saidas s;
-    if (!p.waitForStarted(-1))
-        return s;
-    p.waitForFinished(-1);
-    s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    s.padrao = p.readAllStandardOutput();
-    s.erros = p.readAllStandardError();
-    return s;
-}
-
 // Help and version answer on standard output and run nothing; an option the
 // program does not know, or a stray argument, is refused with exit code 2 and
 // a sentence that names it, before any run: no gbak, no line in the run log.
@@ -80,7 +57,7 @@ TEST(LinhaDeComandoVaultrun, OpcoesConhecidasEDesconhecidas)
         QFile::remove(inst.pasta + QStringLiteral("registro.txt"));
         const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
         inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\n"));
-        const Saidas s = Executa(inst, c.argumentos, Instalacao::AmbienteGbakFalso(QString(), args));
+        const SaidasExecucao s = inst.ExecutaComArgumentos(c.argumentos, Instalacao::AmbienteGbakFalso(QString(), args));
         EXPECT_EQ(s.codigo, c.codigo) << nome.toStdString() << s.erros.constData();
         const QString resposta = QString::fromUtf8(c.naSaidaPadrao ? s.padrao : s.erros);
         EXPECT_TRUE(QRegularExpression(QString::fromUtf8(c.padrao)).match(resposta).hasMatch())
@@ -124,7 +101,7 @@ TEST(SaidaJson, UmaLinhaComODesfechoDaExecucao)
             ASSERT_TRUE(outra->adquire(QDateTime::currentDateTime()));
         }
         const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
-        const Saidas s = Executa(inst, {QStringLiteral("--sem-janela"), QStringLiteral("--json")},
+        const SaidasExecucao s = inst.ExecutaComArgumentos({QStringLiteral("--sem-janela"), QStringLiteral("--json")},
                                  Instalacao::AmbienteGbakFalso(QString::fromUtf8(c.modos)));
         outra.reset();
         EXPECT_EQ(s.codigo, c.codigo) << c.nome << s.erros.constData();
@@ -172,7 +149,7 @@ TEST(SaidaJson, UmaLinhaComODesfechoDaExecucao)
     const Instalacao inst(PastaTeste(dir, QStringLiteral("sem json")));
     const QString destino = PastaTeste(dir, QStringLiteral("sem json-destino")) + QLatin1Char('/');
     inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\n"));
-    const Saidas s = Executa(inst, {QStringLiteral("--sem-janela")}, Instalacao::AmbienteGbakFalso(QString()));
+    const SaidasExecucao s = inst.ExecutaComArgumentos({QStringLiteral("--sem-janela")}, Instalacao::AmbienteGbakFalso(QString()));
     EXPECT_EQ(s.codigo, 0) << s.erros.constData();
     EXPECT_EQ(s.padrao, QByteArray());
     EXPECT_TRUE(s.erros.contains("- OK - Executado com sucesso")) << s.erros.constData();
