@@ -244,23 +244,7 @@ TEST_F(SenhaAlteradaNoArquivo, GravarOutrosValoresNaoAbencoaASenha)
 // Zozedad's command line on a file where an editor changed two passwords:
 // --mostrar marks them; --definir of another key stores it and leaves them
 // marked; --definir of one of them takes that one off.
-class ZozedadComSenhaAlterada : public ::testing::Test {
-protected:
-    QTemporaryDir dir;
-    QString pasta;
-    QString arquivo;
-
-    void SetUp() override
-    {
-        pasta = PastaTeste(dir) + QLatin1Char('/');
-        arquivo = pasta + QStringLiteral("CONFIG.ini");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VAULTRUN_BUILD_DIR "/settings/Zozedad"), pasta + QStringLiteral("Zozedad")));
-    }
-    Saida Roda(const QStringList& argumentos, const QByteArray& entrada = {}) const
-    {
-        return RodaZozedad(pasta + QStringLiteral("Zozedad"), argumentos, entrada);
-    }
-};
+class ZozedadComSenhaAlterada : public ZozedadNumaPasta {};
 
 TEST_F(ZozedadComSenhaAlterada, DefinirOutraChaveNaoAbencoaEDefinirASenhaLimpa)
 {

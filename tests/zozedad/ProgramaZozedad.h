@@ -2,13 +2,17 @@
 // The built Zozedad run as a process with no display at all (no DISPLAY, no
 // WAYLAND_DISPLAY, no QT_QPA_PLATFORM), in the folder it was copied to, its
 // CONFIG.ini beside it.
+#include "apoio/Arquivos.h"
 #include "apoio/Instalacao.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 struct Saida {
     bool terminou = false;  // ended within the time limit
@@ -38,3 +42,25 @@ inline Saida RodaZozedad(const QString& programa, const QStringList& argumentos,
     s.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return s;
 }
+
+// A scratch folder holding a copy of the built Zozedad, its CONFIG.ini (not yet
+// written) beside it.
+class ZozedadNumaPasta : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString pasta;
+    QString arquivo;
+
+    void SetUp() override
+    {
+        pasta = PastaTeste(dir) + QLatin1Char('/');
+        arquivo = pasta + QStringLiteral("CONFIG.ini");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VAULTRUN_BUILD_DIR "/settings/Zozedad"), pasta + QStringLiteral("Zozedad")));
+    }
+
+    // `entrada` null: standard input closed at once, with nothing on it.
+    Saida Roda(const QStringList& argumentos, const QByteArray& entrada = {}) const
+    {
+        return RodaZozedad(pasta + QStringLiteral("Zozedad"), argumentos, entrada);
+    }
+};

@@ -18,25 +18,7 @@
 
 namespace {
 
-class LinhaDeComando : public ::testing::Test {
-protected:
-    QTemporaryDir dir;
-    QString pasta;
-    QString arquivo;
-
-    void SetUp() override
-    {
-        pasta = PastaTeste(dir) + QLatin1Char('/');
-        arquivo = pasta + QStringLiteral("CONFIG.ini");
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VAULTRUN_BUILD_DIR "/settings/Zozedad"), pasta + QStringLiteral("Zozedad")));
-    }
-
-    // `entrada` null: standard input closed at once, with nothing on it.
-    Saida Roda(const QStringList& argumentos, const QByteArray& entrada = {}) const
-    {
-        return RodaZozedad(pasta + QStringLiteral("Zozedad"), argumentos, entrada);
-    }
-};
+class LinhaDeComando : public ZozedadNumaPasta {};
 
 // Settings a run can work with (this machine's gbak, a database), so that each
 // case is judged by the value it sets.
