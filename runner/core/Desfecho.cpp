@@ -38,7 +38,7 @@ QString Alarmes(const QList<AlarmeAdulteracao>& alarmes)
     return texto;
 }
 
-QString Falha(const Desfecho& d)
+QString Falhou(const Desfecho& d)
 {
     // The backup itself went well when there is no sentence: a copy, what was
     // found beside it, or the proof of one, failed.
@@ -61,10 +61,10 @@ QString TextoResultado(const Desfecho& d)
         // always been written; a failure lists them in the order they were sent.
         return TextoDoResultado(true, QStringLiteral("Executado com sucesso") + Copias(d.copias, true)
                                               + Provas(d.provas) + QStringLiteral("; iniciado ") + FormatoC(d.inicio) + avisos);
-    return TextoDoResultado(false, Falha(d) + avisos);
+    return TextoDoResultado(false, Falhou(d) + avisos);
 }
 
-QString TextoAlerta(const Desfecho& d) { return QStringLiteral("Erro no backup diário: ") + Falha(d); }
+QString TextoAlerta(const Desfecho& d) { return QStringLiteral("Erro no backup diário: ") + Falhou(d); }
 
 ResultadoExecucao ResultadoDe(const Desfecho& d)
 {

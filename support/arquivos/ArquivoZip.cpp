@@ -37,7 +37,7 @@ QString NomeBase(const QString& nomeGuardado)
     return nome;
 }
 
-QString Falha(const QString& arquivoZip, const QString& motivo)
+QString Falhou(const QString& arquivoZip, const QString& motivo)
 {
     return QStringLiteral("Não foi possível descompactar %1: %2").arg(arquivoZip, motivo);
 }
@@ -68,7 +68,7 @@ VerificacaoZip MotivoDaAbertura(const QString& arquivoZip, zip_t* za, OrigemSenh
                 QStringLiteral("senha incorreta")};
     default: {
         const QString causa = DeTextoLocal(zip_strerror(za));
-        return {EstadoZip::Danificado, Falha(arquivoZip, causa), causa};
+        return {EstadoZip::Danificado, Falhou(arquivoZip, causa), causa};
     }
     }
 }
@@ -85,7 +85,7 @@ ZipAberto AbreZip(const QString& arquivoZip, QString& erro, QString* causa = nul
         zip_error_t e;
         zip_error_init_with_code(&e, codigo);
         const QString texto = DeTextoLocal(zip_error_strerror(&e));
-        erro = Falha(arquivoZip, texto);
+        erro = Falhou(arquivoZip, texto);
         if (causa)
             *causa = texto;
         zip_error_fini(&e);
@@ -121,7 +121,7 @@ Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QB
     if (!za)
         return r;
     if (!QDir().mkpath(pasta)) {
-        r.erro = Falha(arquivoZip, QStringLiteral("a pasta %1 não pode ser criada.").arg(pasta));
+        r.erro = Falhou(arquivoZip, QStringLiteral("a pasta %1 não pode ser criada.").arg(pasta));
         return r;
     }
     const zip_int64_t entradas = zip_get_num_entries(za.get(), 0);
@@ -146,14 +146,14 @@ Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QB
         QFile::remove(destino);
         errno = 0;
         if (!CriaSoDoDono(destino)) {
-            r.erro = Falha(arquivoZip, QStringLiteral("%1 (%2)").arg(DeTextoLocal(std::strerror(errno)), destino));
+            r.erro = Falhou(arquivoZip, QStringLiteral("%1 (%2)").arg(DeTextoLocal(std::strerror(errno)), destino));
             return r;
         }
         // Unbuffered: each block goes to the disk as it is written, so a disk that
         // fills up answers that write, with its reason.
         QFile saida(destino);
         if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-            r.erro = Falha(arquivoZip, QStringLiteral("%1 (%2)").arg(saida.errorString(), destino));
+            r.erro = Falhou(arquivoZip, QStringLiteral("%1 (%2)").arg(saida.errorString(), destino));
             return r;
         }
         // A half-written backup must not be taken for the whole one: it goes. The
@@ -161,7 +161,7 @@ Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QB
         const auto desiste = [&](auto motivo) {
             const QString texto = motivo();
             saida.remove();
-            r.erro = Falha(arquivoZip, texto);
+            r.erro = Falhou(arquivoZip, texto);
             return r;
         };
         // A full disk is said as such, with what the entry needs whole.
@@ -212,7 +212,7 @@ VerificacaoZip VerificaArquivo(const QString& arquivoZip, const QByteArray& senh
             if (lidos < 0) {
                 v.causa = QStringLiteral("%1 (%2)").arg(DeTextoLocal(zip_file_strerror(entrada.get())),
                                                          QString::fromUtf8(guardado));
-                v.motivo = Falha(arquivoZip, v.causa);
+                v.motivo = Falhou(arquivoZip, v.causa);
                 return v;
             }
             if (lidos == 0)

@@ -10,7 +10,7 @@ namespace {
 // Length fields of an empty stored block: LEN 0 and its complement.
 constexpr char kComprimentosBlocoVazio[] = {0, 0, char(0xff), char(0xff)};
 
-PedacoDeflate Falha(const QString& motivo)
+PedacoDeflate Falhou(const QString& motivo)
 {
     PedacoDeflate pedaco;
     pedaco.erro = motivo;
@@ -59,7 +59,7 @@ PedacoDeflate CompressorPedacos::Comprime(QByteArrayView anterior, QByteArrayVie
                                           std::optional<Compressor> escolhido)
 {
     if (!libdeflate_ || !zlib_ || !inflador_)
-        return Falha(QStringLiteral("memória insuficiente para o compressor"));
+        return Falhou(QStringLiteral("memória insuficiente para o compressor"));
     if (escolhido == Compressor::Libdeflate)
         return ComLibdeflate(dados, ultimo);
 
@@ -69,18 +69,18 @@ PedacoDeflate CompressorPedacos::Comprime(QByteArrayView anterior, QByteArrayVie
     PedacoDeflate pedaco;
     pedaco.compressor = Compressor::Zlib;
     if (!PreparaZlib(anterior))
-        return Falha(FalhaInterna());
+        return Falhou(FalhaInterna());
     // deflateBound covers a finished stream; the flushes add a few bytes more,
     // and Deflate grows the buffer should it ever need to.
     pedaco.bytes.resize(static_cast<qsizetype>(deflateBound(zlib_, static_cast<uLong>(dados.size()))) + 64);
     qsizetype feitos = 0;
     const QByteArrayView amostra = dados.first(qMin(dados.size(), kAmostra));
     if (!Deflate(pedaco.bytes, feitos, amostra, Z_SYNC_FLUSH))
-        return Falha(FalhaInterna());
+        return Falhou(FalhaInterna());
     if (!escolhido && feitos >= TamanhoLibdeflate(amostra))
         return ComLibdeflate(dados, ultimo);
     if (!Deflate(pedaco.bytes, feitos, dados.sliced(amostra.size()), ultimo ? Z_FINISH : Z_SYNC_FLUSH))
-        return Falha(FalhaInterna());
+        return Falhou(FalhaInterna());
     pedaco.bytes.resize(feitos);
     return pedaco;
 }
@@ -134,7 +134,7 @@ PedacoDeflate CompressorPedacos::ComLibdeflate(QByteArrayView dados, bool ultimo
     const size_t feitos = libdeflate_deflate_compress(libdeflate_, dados.data(), static_cast<size_t>(dados.size()),
                                                       pedaco.bytes.data(), limite);
     if (feitos == 0)
-        return Falha(FalhaInterna());
+        return Falhou(FalhaInterna());
     pedaco.bytes.resize(static_cast<qsizetype>(feitos));
 
     // With Z_BLOCK inflate stops after each end-of-block code, data_type then
@@ -156,7 +156,7 @@ PedacoDeflate CompressorPedacos::ComLibdeflate(QByteArrayView dados, bool ultimo
         const qsizetype saiu = rascunho_.size() - static_cast<qsizetype>(z.avail_out);
         if ((rc != Z_OK && rc != Z_STREAM_END) || saiu > dados.size() - conferidos
             || std::memcmp(rascunho_.constData(), dados.data() + conferidos, static_cast<size_t>(saiu)) != 0)
-            return Falha(naoConfere);
+            return Falhou(naoConfere);
         conferidos += saiu;
         if (rc == Z_STREAM_END)
             break;
@@ -168,7 +168,7 @@ PedacoDeflate CompressorPedacos::ComLibdeflate(QByteArrayView dados, bool ultimo
         }
     }
     if (conferidos != dados.size() || z.avail_in != 0 || bitsLivres < 0)
-        return Falha(naoConfere);
+        return Falhou(naoConfere);
     if (ultimo)
         return pedaco;
 

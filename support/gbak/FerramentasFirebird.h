@@ -2,7 +2,7 @@
 // Firebird's other command-line tools (isql, gfix), found beside the gbak the
 // settings name: the server's own tools, of its version. Debian installs isql as
 // "isql-fb" (another program owns the name isql there).
-#include "motivos/Motivo.h"
+#include "nucleo/Falha.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,7 +29,7 @@ struct SaidaFerramenta {
     // Why it failed (empty when ok): its own words in one line as the
     // original, after FraseFirebird's sentence for them; or what kept it from
     // running.
-    Motivo motivo;
+    Falha motivo;
 };
 
 // Runs `programa` with `argumentos` on the administrator's account (carried in

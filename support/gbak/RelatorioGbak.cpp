@@ -45,7 +45,7 @@ QString ComMotivo(const QString& frase, const QString& motivo)
     return motivo.isEmpty() ? frase : frase + QLatin1Char(' ') + motivo;
 }
 
-QString ComMotivo(const QString& frase, const Motivo& motivo)
+QString ComMotivo(const QString& frase, const Falha& motivo)
 {
     return ComMotivo(frase, motivo.texto());
 }
@@ -166,7 +166,7 @@ QString FalhaDoGbak(int saida)
     return frase + QLatin1Char('.');
 }
 
-Motivo MotivoDaFalha(const QByteArray& relatorio, const QByteArray& erros, int saida)
+Falha MotivoDaFalha(const QByteArray& relatorio, const QByteArray& erros, int saida)
 {
     QList<QByteArray> linhas = LinhasDeErro({&relatorio, &erros});
     if (linhas.isEmpty())

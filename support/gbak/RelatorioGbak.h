@@ -1,6 +1,6 @@
 #pragma once
 // Reading what gbak leaves behind: its report file (-y) is the only verdict.
-#include "motivos/Motivo.h"
+#include "nucleo/Falha.h"
 #include "nucleo/Esperas.h"
 
 #include <QByteArray>
@@ -48,12 +48,12 @@ inline constexpr qsizetype TamanhoMotivo = 300;
 // the exit code's ("o gbak terminou com o código de erro 1"), or "o gbak
 // falhou" for code 0. With nothing written, FalhaDoGbak's sentence alone: empty
 // for code 0.
-Motivo MotivoDaFalha(const QByteArray& relatorio, const QByteArray& erros, int saida);
+Falha MotivoDaFalha(const QByteArray& relatorio, const QByteArray& erros, int saida);
 
 // A failure's sentence followed, after one blank, by why gbak failed when there
 // is a reason.
 QString ComMotivo(const QString& frase, const QString& motivo);
-QString ComMotivo(const QString& frase, const Motivo& motivo);
+QString ComMotivo(const QString& frase, const Falha& motivo);
 
 // The reason when gbak gave none but what it should have left (`oQue`: "o
 // backup", "o registro") is not at `caminho`.

@@ -144,7 +144,7 @@ FalhaCurl FalhaDoHandle(CURL* curl, CURLcode codigo, const QString& texto)
     return f;
 }
 
-Motivo MotivoCurl(const FalhaCurl& f)
+Falha MotivoCurl(const FalhaCurl& f)
 {
     QString frase;
     for (const FraseCurl& linha : Frases)

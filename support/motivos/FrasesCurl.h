@@ -2,7 +2,7 @@
 // libcurl's failures in the operator's words. libcurl names every failure by a
 // result code; its text (and what OpenSSL or libssh2 added to it) is English.
 // The code picks the sentence; the text is kept as the original.
-#include "motivos/Motivo.h"
+#include "nucleo/Falha.h"
 
 #include <QString>
 #include <curl/curl.h>
@@ -25,4 +25,4 @@ FalhaCurl FalhaDoHandle(CURL* curl, CURLcode codigo, const QString& texto);
 // The sentence of the failure, libcurl's text as the original. A code the table
 // does not know still gets a Portuguese frame: "a transferência falhou (código
 // N da libcurl)".
-Motivo MotivoCurl(const FalhaCurl& falha);
+Falha MotivoCurl(const FalhaCurl& falha);

@@ -24,7 +24,7 @@ void Etapa(const PedidoRestauracao& p, const QString& texto)
 }
 
 // A failure that gbak had no part in: its clear text is the report and the reason.
-ResultadoRestauracao Falha(const QString& texto)
+ResultadoRestauracao Recusa(const QString& texto)
 {
     return ResultadoRestauracao{false, Linha(texto), texto, {}};
 }
@@ -152,7 +152,7 @@ ResultadoRestauracao Passos(const PedidoRestauracao& p, GuardaRestauracao& guard
     QString erro;
     const QString backup = BackupDoPedido(p, SemAspas(p.backup), erro);
     if (backup.isEmpty())
-        return Falha(erro);
+        return Recusa(erro);
     if (Interrompida())
         return Interrupcao();
 
@@ -175,7 +175,7 @@ ResultadoRestauracao Passos(const PedidoRestauracao& p, GuardaRestauracao& guard
     // may be stopped half way by a signal: neither touches the database.
     const QString provisorio = BancoProvisorio(banco);
     if (const QString recusa = guarda.provando(provisorio); !recusa.isEmpty())
-        return Falha(recusa);
+        return Recusa(recusa);
     Etapa(p, QStringLiteral("[ Copiando a base atual ]"));
     Etapa(p, QStringLiteral("[ Validando backup ]"));
     std::future<CopiaAnterior> copiando = std::async(std::launch::async, [&p, &banco, local, &guarda] {
@@ -243,7 +243,7 @@ ResultadoRestauracao Passos(const PedidoRestauracao& p, GuardaRestauracao& guard
         return ResultadoRestauracao{true, prova.relatorio + Linhas(notas), prova.motivo, notas};
     }
     if (const QString recusa = guarda.restaurandoPorCima(); !recusa.isEmpty())
-        return Falha(recusa);
+        return Recusa(recusa);
     const ExecucaoJulgada final = ExecutaRestauracao(p, backup, banco);
     guarda.restauradaPorCima(final.ok);
     return ResultadoRestauracao{final.ok, final.relatorio + Linhas(notas), final.motivo, notas};
@@ -260,7 +260,7 @@ ResultadoRestauracao Restaura(const PedidoRestauracao& p)
 
     const QString banco = SemAspas(p.banco);
     if (banco.trimmed().isEmpty())
-        return Falha(QStringLiteral("Informe o nome da base de dados."));
+        return Recusa(QStringLiteral("Informe o nome da base de dados."));
 
     // SIGTERM, SIGINT and SIGHUP end the restore cleanly, between its steps,
     // rather than the program in the middle of one.
@@ -282,7 +282,7 @@ ResultadoRestauracao Restaura(const PedidoRestauracao& p)
     // scratch folder.
     GuardaRestauracao guarda(p, servidor, banco, local);
     if (const QString recusa = guarda.inicia(); !recusa.isEmpty())
-        return Falha(recusa);
+        return Recusa(recusa);
     ResultadoRestauracao r = Passos(p, guarda, servidor, banco, local);
     guarda.encerra(r);
     r.sinal = SinalRecebido();

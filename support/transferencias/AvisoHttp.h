@@ -19,5 +19,5 @@ struct TemposMonitor {
 QString UrlDoMonitor(const QString& avisoUrl);
 
 // One request to `url` (http or https): a POST of `corpo` (text/plain, UTF-8).
-// Empty on a 2xx answer; otherwise why not (Motivo's text).
+// Empty on a 2xx answer; otherwise why not (Falha's text).
 QString EnviaPing(const QString& url, const QByteArray& corpo, const TemposMonitor& tempos);

@@ -50,7 +50,7 @@ size_t GravaNoArquivo(char* dados, size_t tamanho, size_t itens, void* destino)
 // What a fetch's failure on the server's side means, the server's or libcurl's
 // own words as the original (with the reply's code when the server refused).
 // SFTP's failures come worded already (ExplicaFalhaSftp).
-Motivo MotivoDoServidor(ServidorFtp& s, const Motivo& erro)
+Falha MotivoDoServidor(ServidorFtp& s, const Falha& erro)
 {
     if (s.sftp())
         return erro;
@@ -101,7 +101,7 @@ ListagemRemota ContaFtp::lista()
     }
     curl_easy_setopt(s.handle(), CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
     QByteArray nomes;
-    if (const Motivo erro = s.Lista(nullptr, true, &nomes); !erro.vazio()) {
+    if (const Falha erro = s.Lista(nullptr, true, &nomes); !erro.vazio()) {
         listagem.resultado = ResultadoTransferencia::Falha(erro.texto());
         return listagem;
     }
@@ -148,7 +148,7 @@ ResultadoTransferencia ContaFtp::busca(const ArquivoRemoto& remoto, const QStrin
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &GravaNoArquivo);
     Recepcao recepcao{&arquivo, &aoReceber};
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &recepcao);
-    const Motivo erro = s.Executa(s.Url(nome));
+    const Falha erro = s.Executa(s.Url(nome));
     if (!erro.vazio()) {
         // Read before the copy is dropped: cancelling is itself an error of the
         // file ("Writing canceled by application") and would hide both reasons.
@@ -175,7 +175,7 @@ ResultadoTransferencia ContaFtp::apaga(const ArquivoRemoto& remoto)
     if (!s.handle())
         return ResultadoTransferencia::Falha(QStringLiteral("não foi possível iniciar a biblioteca de transferência"));
     curl_easy_setopt(s.handle(), CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
-    if (const Motivo erro = s.Comandos({s.ComandoApaga(nome)}); !erro.vazio())
+    if (const Falha erro = s.Comandos({s.ComandoApaga(nome)}); !erro.vazio())
         return ResultadoTransferencia::Falha(erro.texto());
     return ResultadoTransferencia::Sucesso();
 }

@@ -8,7 +8,7 @@
 #include <QHostInfo>
 
 namespace {
-ResultadoTransferencia Falha(const QString& texto)
+ResultadoTransferencia Falhou(const QString& texto)
 {
     return ResultadoTransferencia::Falha(texto);
 }
@@ -105,35 +105,35 @@ ResultadoEnvioEmail EnviaEmailComDetalhes(const PedidoEmail& pedido)
                                 ControleEm(pedido.destinatario, QStringLiteral("o destinatário (EmailDest)")),
                                 ControleEm(pedido.assunto, QStringLiteral("o assunto (EmailAssu)"))})
         if (!erro.isEmpty())
-            return {Falha(erro)};
+            return {Falhou(erro)};
     const std::optional<ModoTlsEmail> tls = LeModoTlsEmail(pedido.tls);
     if (!tls)
-        return {Falha(QStringLiteral("criptografia \"%1\" desconhecida (EmailTLS: use Automatico, Exigir ou Nenhum) "
+        return {Falhou(QStringLiteral("criptografia \"%1\" desconhecida (EmailTLS: use Automatico, Exigir ou Nenhum) "
                                      "e nada foi enviado")
                           .arg(pedido.tls))};
     const ListaEnderecos destinatarios = LeEnderecos(pedido.destinatario);
     if (!destinatarios.invalido.isEmpty())
-        return {Falha(QStringLiteral("\"%1\" não é um endereço de email (EmailDest) e nada foi enviado: "
+        return {Falhou(QStringLiteral("\"%1\" não é um endereço de email (EmailDest) e nada foi enviado: "
                                      "corrija-o nas configurações")
                           .arg(destinatarios.invalido))};
     if (destinatarios.enderecos.isEmpty())
-        return {Falha(QStringLiteral("nenhum destinatário informado (EmailDest)"))};
+        return {Falhou(QStringLiteral("nenhum destinatário informado (EmailDest)"))};
     const int porta = static_cast<quint16>(pedido.porta);
     // 465 is TLS from the first byte, unless no TLS at all was asked for.
     const bool tlsDireto = porta == 465 && *tls != ModoTlsEmail::Nenhum;
     const auto servidor = UrlServidor(tlsDireto ? "smtps" : "smtp", pedido.servidor, porta);
     if (!servidor)
-        return {Falha(QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(pedido.servidor).arg(porta))};
+        return {Falhou(QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(pedido.servidor).arg(porta))};
 
     ComposicaoEmail mensagem({pedido.remetente, pedido.destinatario, pedido.assunto, pedido.arquivo, {}, pedido.texto});
     const QString erroAbre = mensagem.Abre();
     if (!erroAbre.isEmpty())
-        return {Falha(erroAbre)};
+        return {Falhou(erroAbre)};
 
     SessaoCurl sessao;
     CURL* c = sessao.handle();
     if (!c)
-        return {Falha(QStringLiteral("não foi possível iniciar a biblioteca de transferência"))};
+        return {Falhou(QStringLiteral("não foi possível iniciar a biblioteca de transferência"))};
     // The URL's path is the name given in EHLO: this machine's.
     const QByteArray url = *servidor + '/' + CodificaCaminho(QHostInfo::localHostName());
     const QByteArray de = '<' + EnderecoSmtp(pedido.remetente).toUtf8() + '>';
@@ -178,13 +178,13 @@ ResultadoEnvioEmail EnviaEmailComDetalhes(const PedidoEmail& pedido)
     sessao.DefineTempos(pedido.tempos);
     sessao.DefineProgresso(pedido.progresso, mensagem.Tamanho());
 
-    const Motivo erro = sessao.Executa();
+    const Falha erro = sessao.Executa();
     ResultadoEnvioEmail resultado;
     resultado.loginSemCriptografia = pedido.autentica && LoginSemCriptografia(sessao.Trocas(), tlsDireto);
     if (!mensagem.Erro().isEmpty())
-        resultado.resultado = Falha(mensagem.Erro());
+        resultado.resultado = Falhou(mensagem.Erro());
     else if (*tls == ModoTlsEmail::Exigir && sessao.UltimoCodigo() == CURLE_USE_SSL_FAILED)
-        resultado.resultado = Falha(pedido.autentica
+        resultado.resultado = Falhou(pedido.autentica
                 ? QStringLiteral("o servidor não oferece criptografia (STARTTLS) e a senha não foi enviada "
                                  "(EmailTLS=Exigir)")
                 : QStringLiteral("o servidor não oferece criptografia (STARTTLS) e nada foi enviado "
@@ -196,10 +196,10 @@ ResultadoEnvioEmail EnviaEmailComDetalhes(const PedidoEmail& pedido)
         QString texto = QStringLiteral("o servidor recusou ") + EnumeraEnderecos(rcpt.recusados);
         if (!rcpt.aceitos.isEmpty())
             texto += QStringLiteral(", a mensagem foi aceita para ") + EnumeraEnderecos(rcpt.aceitos);
-        resultado.resultado = Falha(texto);
+        resultado.resultado = Falhou(texto);
     }
     else if (!erro.vazio())
-        resultado.resultado = Falha(erro.texto());
+        resultado.resultado = Falhou(erro.texto());
     else
         resultado.resultado = ResultadoTransferencia::Sucesso();
     return resultado;

@@ -41,7 +41,7 @@ ResultadoTransferencia EnviaFtp(const PedidoFtp& pedido)
     const auto apagaTemporario = [&] {
         s.Comandos({"*" + s.ComandoApaga(temporario)});
     };
-    Motivo erro = s.Envia(s.Url(temporario));
+    Falha erro = s.Envia(s.Url(temporario));
     s.sessao().DesligaProgresso();
     if (leitura.falhou) {
         apagaTemporario();

@@ -13,7 +13,7 @@
 
 namespace {
 
-ResultadoTransferencia Falha(const QString& texto) { return ResultadoTransferencia::Falha(texto); }
+ResultadoTransferencia Falhou(const QString& texto) { return ResultadoTransferencia::Falha(texto); }
 
 // A success that names what the server stored, as far as it said.
 ResultadoTransferencia Guardado(const QString& versao, const QByteArray& etag)
@@ -54,7 +54,7 @@ public:
         int tentativas = 0;
         const RespostaS3 r = EnviaTrecho({}, 0, total_, Md5DoTrecho(arquivo_, 0, total_), bloqueio, &tentativas);
         if (!r.ok())
-            return Falha(MotivoS3(p_, r, tentativas));
+            return Falhou(MotivoS3(p_, r, tentativas));
         return Guardado(VersaoDaResposta(r), EtagSemAspas(r.cabecalhos.value("etag")));
     }
 
@@ -68,7 +68,7 @@ public:
         const RespostaS3 criado = ExecutaS3(p_, inicio);
         const QString id = TextoXml(criado.corpo, QLatin1StringView("UploadId"));
         if (!criado.ok() || id.isEmpty())
-            return Falha(criado.ok() ? QStringLiteral("o servidor não deu o número do envio em partes") : MotivoS3(p_, criado));
+            return Falhou(criado.ok() ? QStringLiteral("o servidor não deu o número do envio em partes") : MotivoS3(p_, criado));
         const QByteArray uploadId = "uploadId=" + CodificaConsulta(id);
 
         const qint64 parte = TamanhoDaParte(p_, total_);
@@ -94,7 +94,7 @@ public:
             const QByteArray etag = r.cabecalhos.value("etag");
             if (!r.ok() || etag.isEmpty()) {
                 Aborta(uploadId);
-                return Falha(r.ok() ? QStringLiteral("o servidor não confirmou a parte %1").arg(numero)
+                return Falhou(r.ok() ? QStringLiteral("o servidor não confirmou a parte %1").arg(numero)
                                     : QStringLiteral("parte %1: %2").arg(numero).arg(MotivoS3(p_, r, tentativas)));
             }
             conclusao += "<Part><PartNumber>" + QByteArray::number(numero) + "</PartNumber><ETag>"
@@ -122,7 +122,7 @@ public:
         }
         if (!r.ok()) {
             Aborta(uploadId);
-            return Falha(MotivoS3(p_, r));
+            return Falhou(MotivoS3(p_, r));
         }
         return Guardado(VersaoDaResposta(r), EtagSemAspas(TextoXml(r.corpo, QLatin1StringView("ETag")).toUtf8()));
     }
@@ -191,17 +191,17 @@ ResultadoTransferencia EnviaS3(const PedidoS3& pedido)
 {
     QFile arquivo(pedido.arquivo);
     if (!arquivo.open(QIODevice::ReadOnly))
-        return Falha(QStringLiteral("não foi possível abrir o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString()));
+        return Falhou(QStringLiteral("não foi possível abrir o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString()));
     const qint64 total = arquivo.size();
     if (const QString problema = ProblemaDoEnderecoS3(pedido); !problema.isEmpty())
-        return Falha(problema);
+        return Falhou(problema);
 
     if (pedido.bloqueioDias > 0) {
         const BloqueioDoBucket b = ConsultaBloqueio(pedido);
         if (!b.consultado)
-            return Falha(b.motivo);
+            return Falhou(b.motivo);
         if (!b.ativo)
-            return Falha(FraseSemBloqueio(pedido.bucket));
+            return Falhou(FraseSemBloqueio(pedido.bucket));
     }
     const QDateTime bloqueadoAte = FimDoBloqueio(pedido.bloqueioDias, QDateTime::currentDateTimeUtc());
     const QList<QByteArray> bloqueio = CabecalhosBloqueio(bloqueadoAte);
@@ -223,11 +223,11 @@ ResultadoTransferencia EnviaS3(const PedidoS3& pedido)
     consulta.consulta = ConsultaDaVersao(enviado.versao);
     RespostaS3 guardado = ExecutaS3(pedido, consulta);
     if (!guardado.ok())
-        return Falha(QStringLiteral("o tamanho do arquivo no servidor não pôde ser conferido: ") + MotivoS3(pedido, guardado));
+        return Falhou(QStringLiteral("o tamanho do arquivo no servidor não pôde ser conferido: ") + MotivoS3(pedido, guardado));
     bool lido = false;
     const qint64 tamanho = guardado.cabecalhos.value("content-length").toLongLong(&lido);
     if (!lido || tamanho != total)
-        return Falha(QStringLiteral("o servidor guardou %1 de %2 bytes do arquivo").arg(lido ? tamanho : -1).arg(total));
+        return Falhou(QStringLiteral("o servidor guardou %1 de %2 bytes do arquivo").arg(lido ? tamanho : -1).arg(total));
     // A server that names the version only when asked for it.
     ResultadoTransferencia resultado = enviado;
     if (resultado.versao.isEmpty())
@@ -240,11 +240,11 @@ ResultadoTransferencia EnviaS3(const PedidoS3& pedido)
     // stored version. An archive that stays unlocked is no locked copy.
     if (emPartes && bloqueadoAte.isValid() && !guardado.cabecalhos.contains("x-amz-object-lock-retain-until-date")) {
         if (const QString erro = BloqueiaObjeto(pedido, chave, resultado.versao.toUtf8(), bloqueadoAte); !erro.isEmpty())
-            return Falha(QStringLiteral("o arquivo foi enviado mas não pôde ser bloqueado: ") + erro);
+            return Falhou(QStringLiteral("o arquivo foi enviado mas não pôde ser bloqueado: ") + erro);
         consulta.consulta = ConsultaDaVersao(resultado.versao);
         guardado = ExecutaS3(pedido, consulta);
     }
     if (bloqueadoAte.isValid() && !guardado.cabecalhos.contains("x-amz-object-lock-retain-until-date"))
-        return Falha(QStringLiteral("o arquivo foi enviado mas o servidor não o bloqueou"));
+        return Falhou(QStringLiteral("o arquivo foi enviado mas o servidor não o bloqueou"));
     return resultado;
 }

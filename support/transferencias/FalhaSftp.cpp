@@ -41,7 +41,7 @@ bool SemConexao(CURLcode codigo)
 }
 }
 
-Motivo ExplicaFalhaSftp(const FalhaSftp& f)
+Falha ExplicaFalhaSftp(const FalhaSftp& f)
 {
     const QString& original = f.motivo.original;
     // No host key shown: nothing is known of who is there, and the pinned key

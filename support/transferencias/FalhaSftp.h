@@ -3,7 +3,7 @@
 // ("Authentication failure" for a wrong password, a key the server does not
 // know and a key file that cannot be opened; "Error in the SSH layer" for a full
 // disk and a dropped line); the person reading the run log needs the cause.
-#include "motivos/Motivo.h"
+#include "nucleo/Falha.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,7 +11,7 @@
 
 struct FalhaSftp {
     CURLcode codigo = CURLE_OK;
-    Motivo motivo;         // the session's reason: libcurl's text, after the code's sentence
+    Falha motivo;         // the session's reason: libcurl's text, after the code's sentence
     QStringList notas;     // libcurl's notes on the request (SessaoCurl::Notas)
     bool chaveMostrada = false;  // the server showed a host key during the session
     bool enviando = false;       // the archive's data was going when it failed
@@ -21,7 +21,7 @@ struct FalhaSftp {
 
 // The sentence of the failure, libcurl's own text kept as the original; the
 // session's reason as it is when nothing more is known.
-Motivo ExplicaFalhaSftp(const FalhaSftp& f);
+Falha ExplicaFalhaSftp(const FalhaSftp& f);
 
 // Why the private key file cannot be used before a connection is even tried
 // (it is not there, or cannot be read); empty when it can be opened.

@@ -29,7 +29,7 @@ ResultadoTransferencia ProvaContaFtp(const PedidoFtp& pedido, bool* certificadoG
 
     // The listing logs in and enters the folder without writing anything.
     QByteArray nomes;
-    Motivo erro = s.Lista(nullptr, true, &nomes);
+    Falha erro = s.Lista(nullptr, true, &nomes);
     if (!erro.vazio()) {
         switch (s.sessao().UltimoCodigo()) {
         case CURLE_REMOTE_ACCESS_DENIED:

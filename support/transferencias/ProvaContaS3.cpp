@@ -14,7 +14,7 @@ namespace {
 
 const QByteArray Conteudo = "Arquivo de teste do Zozedad; pode ser apagado.\n";
 
-ResultadoTransferencia Falha(const QString& texto) { return ResultadoTransferencia::Falha(texto); }
+ResultadoTransferencia Falhou(const QString& texto) { return ResultadoTransferencia::Falha(texto); }
 
 // A PUT of the test bytes, with their hashes, to `chave` (and `consulta`).
 RespostaS3 EnviaConteudo(const PedidoS3& pedido, const QString& chave, const QByteArray& consulta)
@@ -38,7 +38,7 @@ ResultadoTransferencia ProvaPorObjeto(const PedidoS3& pedido, const QString& nom
     const QString chave = ChaveDoObjeto(pedido, nome);
     const RespostaS3 enviado = EnviaConteudo(pedido, chave, {});
     if (!enviado.ok())
-        return Falha(QStringLiteral("o arquivo de teste não pôde ser enviado: ") + MotivoS3(pedido, enviado));
+        return Falhou(QStringLiteral("o arquivo de teste não pôde ser enviado: ") + MotivoS3(pedido, enviado));
     // The version this test wrote is the one read and deleted, never another.
     ArquivoRemoto escrito = PeloNome(nome);
     escrito.versao.id = VersaoDaResposta(enviado);
@@ -56,17 +56,17 @@ ResultadoTransferencia ProvaPorObjeto(const PedidoS3& pedido, const QString& nom
     const ResultadoTransferencia apagado = conta.apaga(escrito);
 
     if (!listagem.resultado.ok)
-        return Falha(QStringLiteral("a pasta não pôde ser listada: ") + listagem.resultado.motivo);
+        return Falhou(QStringLiteral("a pasta não pôde ser listada: ") + listagem.resultado.motivo);
     if (std::none_of(listagem.arquivos.begin(), listagem.arquivos.end(), [&](const ArquivoRemoto& a) {
             return a.nome == nome && a.versao.id == escrito.versao.id;
         }))
-        return Falha(QStringLiteral("a listagem da pasta não mostrou o arquivo de teste %1").arg(chave));
+        return Falhou(QStringLiteral("a listagem da pasta não mostrou o arquivo de teste %1").arg(chave));
     if (!lida.ok())
-        return Falha(QStringLiteral("o arquivo de teste não pôde ser lido de volta: ") + MotivoS3(pedido, lida));
+        return Falhou(QStringLiteral("o arquivo de teste não pôde ser lido de volta: ") + MotivoS3(pedido, lida));
     if (lido != Conteudo)
-        return Falha(QStringLiteral("o arquivo de teste voltou diferente do enviado (%1 de %2 bytes)").arg(lido.size()).arg(Conteudo.size()));
+        return Falhou(QStringLiteral("o arquivo de teste voltou diferente do enviado (%1 de %2 bytes)").arg(lido.size()).arg(Conteudo.size()));
     if (!apagado.ok)
-        return Falha(QStringLiteral("o arquivo de teste %1 foi enviado mas não pôde ser apagado do servidor: %2").arg(chave, apagado.motivo));
+        return Falhou(QStringLiteral("o arquivo de teste %1 foi enviado mas não pôde ser apagado do servidor: %2").arg(chave, apagado.motivo));
     return ResultadoTransferencia::Sucesso();
 }
 
@@ -92,7 +92,7 @@ ResultadoTransferencia ProvaPorParte(const PedidoS3& pedido, const QString& nome
     const QString chave = ChaveDoObjeto(pedido, nome);
     const ListagemRemota listagem = ContaS3(pedido).lista();
     if (!listagem.resultado.ok)
-        return Falha(QStringLiteral("a pasta não pôde ser listada: ") + listagem.resultado.motivo);
+        return Falhou(QStringLiteral("a pasta não pôde ser listada: ") + listagem.resultado.motivo);
 
     RequisicaoS3 inicio;
     inicio.metodo = "POST";
@@ -101,7 +101,7 @@ ResultadoTransferencia ProvaPorParte(const PedidoS3& pedido, const QString& nome
     const RespostaS3 criado = ExecutaS3(pedido, inicio);
     const QString id = TextoXml(criado.corpo, QLatin1StringView("UploadId"));
     if (!criado.ok() || id.isEmpty())
-        return Falha(QStringLiteral("o envio de teste não pôde começar: ")
+        return Falhou(QStringLiteral("o envio de teste não pôde começar: ")
                      + (criado.ok() ? QStringLiteral("o servidor não deu o número do envio em partes") : MotivoS3(pedido, criado)));
     const QByteArray envio = "uploadId=" + CodificaConsulta(id);
 
@@ -117,14 +117,14 @@ ResultadoTransferencia ProvaPorParte(const PedidoS3& pedido, const QString& nome
     const RespostaS3 descartado = ExecutaS3(pedido, descarte);
 
     if (!parte.ok())
-        return Falha(QStringLiteral("a parte de teste não pôde ser enviada: ") + MotivoS3(pedido, parte));
+        return Falhou(QStringLiteral("a parte de teste não pôde ser enviada: ") + MotivoS3(pedido, parte));
     if (!listadas.ok())
-        return Falha(QStringLiteral("a parte de teste não pôde ser conferida: ") + MotivoS3(pedido, listadas));
+        return Falhou(QStringLiteral("a parte de teste não pôde ser conferida: ") + MotivoS3(pedido, listadas));
     const auto [etag, tamanho] = ParteListada(listadas.corpo);
     if (etag != QCryptographicHash::hash(Conteudo, QCryptographicHash::Md5).toHex() || tamanho != Conteudo.size())
-        return Falha(QStringLiteral("a parte de teste chegou diferente da enviada (%1 de %2 bytes)").arg(tamanho).arg(Conteudo.size()));
+        return Falhou(QStringLiteral("a parte de teste chegou diferente da enviada (%1 de %2 bytes)").arg(tamanho).arg(Conteudo.size()));
     if (!descartado.ok())
-        return Falha(QStringLiteral("o envio de teste %1 não pôde ser descartado: %2").arg(chave, MotivoS3(pedido, descartado)));
+        return Falhou(QStringLiteral("o envio de teste %1 não pôde ser descartado: %2").arg(chave, MotivoS3(pedido, descartado)));
     return ResultadoTransferencia::Sucesso();
 }
 
@@ -134,7 +134,7 @@ ProvaS3 ProvaContaS3(const PedidoS3& pedido)
 {
     ProvaS3 prova;
     if (const QString problema = ProblemaDoEnderecoS3(pedido); !problema.isEmpty()) {
-        prova.resultado = Falha(problema);
+        prova.resultado = Falhou(problema);
         return prova;
     }
     // A unique name: no object of the folder, nor a test running at the same

@@ -180,7 +180,7 @@ RespostaS3 ExecutaS3(const PedidoS3& conta, const RequisicaoS3& r)
         curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, r.metodo.constData());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos.lista);
 
-    const Motivo erro = sessao.Executa();
+    const Falha erro = sessao.Executa();
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     if (!erro.vazio() && !resposta.leituraFalhou && !resposta.gravacaoFalhou) {

@@ -2,7 +2,7 @@
 // One signed request to an object storage server (AWS Signature V4, signed by
 // libcurl) and its answer as data: the status, the headers, the body of an
 // answer (or of an error, with the server's own <Code> and <Message>).
-#include "motivos/Motivo.h"
+#include "nucleo/Falha.h"
 #include "transferencias/PedidoS3.h"
 
 #include <QByteArray>
@@ -35,7 +35,7 @@ struct RequisicaoS3 {
 
 struct RespostaS3 {
     int status = 0;         // the HTTP status; 0 when no answer came
-    Motivo falhaTransporte;  // why no answer came (libcurl's words, after their sentence)
+    Falha falhaTransporte;  // why no answer came (libcurl's words, after their sentence)
     bool leituraFalhou = false;  // the body could not be read from its file
     bool gravacaoFalhou = false;  // the answer could not be written to `saida`
     QMap<QByteArray, QByteArray> cabecalhos;  // names in lower case

@@ -107,10 +107,10 @@ QByteArray ServidorFtp::CaminhoSftp(const QString& nome) const
 }
 
 // Runs `url` with the handle's options of the moment; why it failed.
-Motivo ServidorFtp::Executa(const QByteArray& url)
+Falha ServidorFtp::Executa(const QByteArray& url)
 {
     curl_easy_setopt(c_, CURLOPT_URL, url.constData());
-    Motivo erro = sessao_.Executa();
+    Falha erro = sessao_.Executa();
     if (!conferencia_.vista.isEmpty() && conferencia_.esperada.isEmpty() && p_.aoFixarChave) {
         conferencia_.esperada = conferencia_.vista;
         p_.aoFixarChave(conferencia_.vista);
@@ -144,17 +144,17 @@ Motivo ServidorFtp::Executa(const QByteArray& url)
 }
 
 // Executa for the request that carries the archive's data.
-Motivo ServidorFtp::Envia(const QByteArray& url)
+Falha ServidorFtp::Envia(const QByteArray& url)
 {
     enviando_ = true;
-    Motivo erro = Executa(url);
+    Falha erro = Executa(url);
     enviando_ = false;
     return erro;
 }
 
 // Server commands run in the folder after a request without data: FTP's
 // RNFR/DELE, SFTP's rename/rm.
-Motivo ServidorFtp::Comandos(const QList<QByteArray>& comandos)
+Falha ServidorFtp::Comandos(const QList<QByteArray>& comandos)
 {
     ListaCurl lista;
     for (const QByteArray& c : comandos)
@@ -162,7 +162,7 @@ Motivo ServidorFtp::Comandos(const QList<QByteArray>& comandos)
     curl_easy_setopt(c_, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(c_, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(c_, CURLOPT_POSTQUOTE, lista.lista);
-    Motivo erro = Executa(Url({}));
+    Falha erro = Executa(Url({}));
     curl_easy_setopt(c_, CURLOPT_POSTQUOTE, nullptr);
     return erro;
 }
@@ -175,7 +175,7 @@ QByteArray ServidorFtp::ComandoApaga(const QString& nome) const
 
 // The folder's listing: `comando` is "MLSD", "LIST" (FTP) or empty (SFTP's
 // long names); names only with `soNomes`.
-Motivo ServidorFtp::Lista(const char* comando, bool soNomes, QByteArray* saida)
+Falha ServidorFtp::Lista(const char* comando, bool soNomes, QByteArray* saida)
 {
     saida->clear();
     curl_easy_setopt(c_, CURLOPT_UPLOAD, 0L);
@@ -187,7 +187,7 @@ Motivo ServidorFtp::Lista(const char* comando, bool soNomes, QByteArray* saida)
     QByteArray url = Url({});
     if (!url.endsWith('/'))
         url += '/';
-    Motivo erro = Executa(url);
+    Falha erro = Executa(url);
     curl_easy_setopt(c_, CURLOPT_CUSTOMREQUEST, nullptr);
     curl_easy_setopt(c_, CURLOPT_DIRLISTONLY, 0L);
     curl_easy_setopt(c_, CURLOPT_WRITEFUNCTION, &Descarta);
@@ -247,7 +247,7 @@ qint64 TamanhoNaListagem(const QByteArray& listagem, const QString& nome)
     return -1;
 }
 
-qint64 TamanhoGuardado(ServidorFtp& s, const QString& nome, Motivo* erro)
+qint64 TamanhoGuardado(ServidorFtp& s, const QString& nome, Falha* erro)
 {
     CURL* c = s.handle();
     if (!s.sftp()) {

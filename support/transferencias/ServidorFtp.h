@@ -40,17 +40,17 @@ public:
 
     // Runs `url` with the handle's options of the moment; why it failed (empty
     // when it did not).
-    Motivo Executa(const QByteArray& url);
+    Falha Executa(const QByteArray& url);
     // Executa for the request that carries the archive's data.
-    Motivo Envia(const QByteArray& url);
+    Falha Envia(const QByteArray& url);
     // Server commands run in the folder after a request without data: FTP's
     // RNFR/DELE, SFTP's rename/rm.
-    Motivo Comandos(const QList<QByteArray>& comandos);
+    Falha Comandos(const QList<QByteArray>& comandos);
     // The command that deletes `nome` from the folder, for Comandos.
     QByteArray ComandoApaga(const QString& nome) const;
     // The folder's listing: `comando` is "MLSD", "LIST" (FTP) or empty (SFTP's
     // long names); names only with `soNomes`.
-    Motivo Lista(const char* comando, bool soNomes, QByteArray* saida);
+    Falha Lista(const char* comando, bool soNomes, QByteArray* saida);
 
 private:
     // A key was shown and it is not the pinned one.
@@ -79,7 +79,7 @@ qint64 TamanhoNaListagem(const QByteArray& listagem, const QString& nome);
 
 // The stored size of `nome`: SIZE (FTP), else the folder listing. -1 with the
 // reason in `erro` when no way gives it.
-qint64 TamanhoGuardado(ServidorFtp& s, const QString& nome, Motivo* erro);
+qint64 TamanhoGuardado(ServidorFtp& s, const QString& nome, Falha* erro);
 
 // An SFTP key file that is not there or cannot be read, told as such before any
 // connection: libssh2 would only make it one more "Authentication failure".

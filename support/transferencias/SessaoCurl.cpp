@@ -112,7 +112,7 @@ void SessaoCurl::DesligaProgresso()
     DefineProgresso({}, 0);
 }
 
-Motivo SessaoCurl::Executa()
+Falha SessaoCurl::Executa()
 {
     if (!curl_)
         return {QStringLiteral("não foi possível iniciar a biblioteca de transferência"), {}};
@@ -143,7 +143,7 @@ Motivo SessaoCurl::Executa()
     if (ultima_.codigo >= 400 && !ultima_.texto.isEmpty())
         return {{}, ultima_.texto};
     const QString texto = UmaLinha(DeTextoLocal(erro_[0] && !erroPassado_ ? erro_ : curl_easy_strerror(r)));
-    Motivo motivo = MotivoCurl(FalhaDoHandle(curl_, r, texto));
+    Falha motivo = MotivoCurl(FalhaDoHandle(curl_, r, texto));
     if (ultima_.codigo >= 400)  // a refusal without words: its code says it
         motivo.frase += QStringLiteral(" (o servidor respondeu com o código %1)").arg(ultima_.codigo);
     return motivo;

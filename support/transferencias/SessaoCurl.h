@@ -2,7 +2,7 @@
 // What the FTP upload and the e-mail share on top of a libcurl easy handle: its
 // lifetime, the time-outs, the progress report with 64-bit counts, and the reason
 // of a failure (the server's own reply when it refused a command).
-#include "motivos/Motivo.h"
+#include "nucleo/Falha.h"
 #include "nucleo/Esperas.h"
 
 #include <QByteArray>
@@ -48,7 +48,7 @@ public:
     // unread when it dropped the connection; else libcurl's description of the
     // failure as the original of MotivoCurl's sentence. A refusal that libcurl
     // went past (another command followed it) is not the failure's cause.
-    Motivo Executa();
+    Falha Executa();
 
     // libcurl's code for the last Executa (CURLE_OK when it succeeded).
     CURLcode UltimoCodigo() const { return codigo_; }

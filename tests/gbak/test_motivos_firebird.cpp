@@ -194,7 +194,7 @@ TEST_F(MotivosFirebird, MensagensDoFirebird)
         {"unknown, code 0", "gbak: ERROR:something new\n", 0, "o gbak falhou"},
     };
     for (const auto& c : casos) {
-        const Motivo m = MotivoDaFalha(c.relatorio, {}, c.saida);
+        const Falha m = MotivoDaFalha(c.relatorio, {}, c.saida);
         EXPECT_EQ(m.frase, QString::fromUtf8(c.frase)) << c.caso;
         EXPECT_TRUE(m.original.startsWith(QStringLiteral("gbak: "))) << c.caso;
         EXPECT_EQ(m.texto(), m.frase + QStringLiteral(" [") + m.original + QLatin1Char(']')) << c.caso;

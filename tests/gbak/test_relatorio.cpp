@@ -122,7 +122,7 @@ TEST(RelatorioGbak, MotivoDaFalhaEmUmaLinha)
          (QStringLiteral("gbak: ") + longa).first(TamanhoMotivo - 3) + QStringLiteral("...")},
     };
     for (const auto& c : casos) {
-        const Motivo motivo = MotivoDaFalha(c.relatorio, c.erros, c.saida);
+        const Falha motivo = MotivoDaFalha(c.relatorio, c.erros, c.saida);
         EXPECT_EQ(motivo.frase, c.frase) << c.caso;
         EXPECT_EQ(motivo.original, c.original) << c.caso;
         EXPECT_LE(motivo.original.size(), TamanhoMotivo) << c.caso;
