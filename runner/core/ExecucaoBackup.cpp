@@ -11,6 +11,7 @@
 #include "procedimento/BackupBase.h"
 #include "procedimento/PapeisPastas.h"
 #include "procedimento/ConferenciaVersoes.h"
+#include "procedimento/ProvasAntigas.h"
 #include "procedimento/ProvasRemotas.h"
 #include "procedimento/RestauracaoInterrompida.h"
 #include "nucleo/Erro.h"
@@ -163,6 +164,13 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     const QString banco = NomeBanco(cfg.Origem);
     const VersoesGravadas versoes(banco, p.arquivoConfig);
     const ListaDestinos destinos = DestinosDe(cfg, p.arquivoConfig);
+    // Proofs an earlier version kept in CONFIG.ini count for the places the
+    // destinations name now (once); a move the state file refuses leaves those
+    // proofs due, which the proofs below then make.
+    QList<LugarDeProva> lugares;
+    for (const std::unique_ptr<Destino>& destino : destinos)
+        lugares.append({destino->nome(), destino->identidade()});
+    (void)MoveProvasAntigas(p.arquivoConfig, banco, lugares);
     std::vector<ListagemUnica> enviados;
     enviados.reserve(destinos.size());
     for (const std::unique_ptr<Destino>& destino : destinos) {

@@ -8,10 +8,8 @@
 // version where the store keeps versions, the moment). Moments in UTC, ISO 8601.
 //
 // Before this file, a proof was kept in CONFIG.ini as "TProva<destination><
-// database>" (per type of destination, not per place). Those keys are not read:
-// the place they were proven at is not known, so the first run after the upgrade
-// finds its proof due and makes it. The runner never wrote CONFIG.ini for them
-// again, nor removes them; the settings tool keeps them as keys it does not know.
+// database>" (per type of destination, not per place); the first run after the
+// upgrade takes those over once (procedimento/ProvasAntigas).
 #include <QDateTime>
 #include <QList>
 #include <QString>

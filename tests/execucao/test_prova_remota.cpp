@@ -379,8 +379,9 @@ TEST_F(ProvaRemota, ProvaOMaisNovoEOMaisAntigoDoServidor)
 // A proof is kept for the place proven, not for the type of destination: the FTP
 // settings pointed at another folder make a place never proven, proven by the
 // next run the same day; back at the first folder, nothing is due. A proof kept in
-// CONFIG.ini by an earlier version names no place: the first run proves all the
-// same, and leaves that key as it found it.
+// CONFIG.ini by an earlier version (per type of destination) is taken over once,
+// for the place the FTP settings name at the upgrade: the first run finds it
+// proven today, and leaves that key as it found it.
 TEST_F(ProvaRemota, LugarNovoEProvadoDeNovo)
 {
     ASSERT_TRUE(QDir().mkpath(raiz + QStringLiteral("/outra")));
@@ -398,7 +399,7 @@ TEST_F(ProvaRemota, LugarNovoEProvadoDeNovo)
         QByteArray de, para;  // the folder changed before the run
         bool prova;
     } rodadas[] = {
-        {"after the upgrade", {}, {}, true},
+        {"after the upgrade", {}, {}, false},
         {"the same folder, the same day", {}, {}, false},
         {"another folder", "copias", "outra", true},
         {"back at the first folder", "outra", "copias", false},

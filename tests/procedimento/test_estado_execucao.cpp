@@ -2,17 +2,23 @@
 // written whatever bytes their fields hold; each place and database has its own,
 // places whose names differ only in case included; CONFIG.ini is never written
 // by it, and a save of the settings never touches it; the proofs kept in
-// CONFIG.ini by earlier versions are not taken for any place.
+// CONFIG.ini by earlier versions are not read as any place's, but moved, once,
+// to the place their type of destination names now.
 #include "apoio/Arquivos.h"
 #include "apoio/Texto.h"
 #include "configuracao/Configuracao.h"
 #include "procedimento/EstadoExecucao.h"
+#include "procedimento/ProvasAntigas.h"
 #include "procedimento/ProvasGuardadas.h"
 #include "procedimento/VersoesGravadas.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -126,6 +132,59 @@ TEST_F(EstadoExecucaoTeste, ProvasEVersoesSobrevivemAoSalvarDasConfiguracoes)
     const QByteArray config = LeArquivo(arquivo);
     EXPECT_TRUE(config.contains(antiga + "\r\n")) << config.constData();
     EXPECT_FALSE(config.contains("BASE-13-12-2026")) << config.constData();
+}
+
+TEST_F(EstadoExecucaoTeste, ProvasAntigasSaoLevadasUmaVezParaOLugarDeHoje)
+{
+    const QString s3 = QStringLiteral("S3 http://127.0.0.1:9000 copias/loja/");
+    const QDateTime antiga(QDate(2026, 12, 10), QTime(2, 4, 11), QTimeZone::utc());
+    const QDateTime recente(QDate(2026, 12, 12), QTime(2, 0), QTimeZone::utc());
+    const QByteArray config = "[Sistema]\r\nOrigem=/dados/BASE.FDB\r\nTProvaFTPBASE=2026-12-10T02:04:11Z\r\n"
+                              "TProvaS3BASE=ontem\r\nTProvaFTPOUTRA=2026-12-11T02:00:00Z\r\n";
+    const QList<LugarDeProva> lugares{{QStringLiteral("FTP"), Ftp}, {QStringLiteral("S3"), s3}};
+    struct Caso {
+        const char* nome;
+        // What estado.ini held before the first run of this version.
+        std::function<void(const QString& arquivo)> antes;
+        QDateTime ftp;  // the FTP place's last proof after the move
+    } casos[] = {
+        {"nothing kept yet: the old key moves", [](const QString&) {}, antiga},
+        {"the place already has its own proof: it wins",
+         [&](const QString& a) { ASSERT_EQ(ProvasGuardadas(QStringLiteral("BASE"), a).grava(Ftp, {recente, {}}), QString()); },
+         recente},
+        {"moved before: the keys are not read again",
+         [](const QString& a) { ASSERT_TRUE(MoveProvasAntigas(a, QStringLiteral("BASE"), {}).ok()); }, QDateTime()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(Estado());
+        ASSERT_TRUE(GravaArquivo(arquivo, config));
+        c.antes(arquivo);
+        ASSERT_TRUE(MoveProvasAntigas(arquivo, QStringLiteral("BASE"), lugares).ok());
+        const ProvasGuardadas provas(QStringLiteral("BASE"), arquivo);
+        EXPECT_EQ(provas.le(Ftp).ultima, c.ftp);
+        EXPECT_TRUE(provas.le(Ftp).copias.isEmpty());
+        // A moment that does not read, and another database's key, move nowhere.
+        EXPECT_EQ(provas.le(s3), ProvasDoDestino());
+        EXPECT_EQ(ProvasGuardadas(QStringLiteral("OUTRA"), arquivo).le(Ftp), ProvasDoDestino());
+        // Once moved, a proof written later is not undone by the old key.
+        ASSERT_EQ(provas.grava(Ftp, {recente, {}}), QString());
+        ASSERT_TRUE(MoveProvasAntigas(arquivo, QStringLiteral("BASE"), lugares).ok());
+        EXPECT_EQ(provas.le(Ftp).ultima, recente);
+        // Only the settings tool writes CONFIG.ini.
+        EXPECT_EQ(LeArquivo(arquivo), config);
+    }
+}
+
+TEST_F(EstadoExecucaoTeste, MovimentoRecusadoDizPorQue)
+{
+    ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\nTProvaFTPBASE=2026-12-10T02:04:11Z\r\n"));
+    // estado.ini cannot be replaced: a folder stands in its place.
+    ASSERT_TRUE(QDir().mkpath(Estado()));
+    const Resultado<> r = MoveProvasAntigas(arquivo, QStringLiteral("BASE"), {{QStringLiteral("FTP"), Ftp}});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.falha().frase, QStringLiteral("as provas anteriores não puderam ser levadas para o estado.ini"));
+    EXPECT_FALSE(r.falha().original.isEmpty());
 }
 
 }  // namespace
