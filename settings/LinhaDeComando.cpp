@@ -7,6 +7,7 @@
 #include "core/ContextoZozedad.h"
 #include "core/Validacao.h"
 #include "core/Verificacoes.h"
+#include "destinos/FixacoesFtp.h"
 #include "nucleo/Erro.h"
 #include "nucleo/Versao.h"
 #include "plataforma/ErroPadrao.h"
@@ -144,6 +145,28 @@ bool Legivel(const QString& arquivo)
     return false;
 }
 
+// What the next upload checks the configured server against where the
+// operator pinned nothing: the key or certificate the runner pinned on its
+// first upload, kept in its own state. A comment line ("# ..."), so that the
+// output stays KEY=VALUE lines of CONFIG.ini for whoever reads it back.
+void MostraFixacoesDoVaultrun(const Configuracao& c, const QString& arquivo)
+{
+    const QString servidor = ServidorDasFixacoes(c);
+    const FixacoesFtp fixadas = FixacoesGuardadas(arquivo).le(servidor);
+    const auto mostra = [&](const char* chave, const QString& doOperador, const QString& doVaultrun) {
+        if (doOperador.isEmpty() && !doVaultrun.isEmpty())
+            EscreveNaSaidaPadrao(QStringLiteral("# %1 fixada pelo Vaultrun no estado.ini (%2): %3\n")
+                                     .arg(QLatin1String(chave), servidor, doVaultrun));
+    };
+    // Each protocol checks its own: an SFTP server by its key, an FTPS one by
+    // its certificate.
+    const QString protocolo = c.FTPProt.trimmed().toUpper();
+    if (protocolo == QLatin1String("SFTP"))
+        mostra("FTPHostKey", c.FTPHostKey, fixadas.chave);
+    else if (protocolo == QLatin1String("FTPS"))
+        mostra("FTPCertificado", c.FTPCertificado, fixadas.certificado);
+}
+
 int Mostra(const QString& arquivo)
 {
     if (!Legivel(arquivo))
@@ -155,6 +178,7 @@ int Mostra(const QString& arquivo)
                                    ? QStringLiteral("(alterada fora do Zozedad: digite-a de novo)")
                                    : TextoDoValor(c, *CampoDaChave(QLatin1StringView(nome.toLatin1()))))
                             + QLatin1Char('\n'));
+    MostraFixacoesDoVaultrun(c, arquivo);
     return 0;
 }
 

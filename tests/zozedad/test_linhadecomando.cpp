@@ -5,6 +5,8 @@
 #include "ProgramaZozedad.h"
 #include "apoio/Instalacao.h"
 #include "configuracao/Configuracao.h"
+#include "destinos/FixacoesFtp.h"
+#include "procedimento/EstadoExecucao.h"
 #include "nucleo/Versao.h"
 
 #include <QDir>
@@ -380,6 +382,47 @@ TEST_F(LinhaDeComando, Mostrar)
     EXPECT_TRUE(linhas.contains(QStringLiteral("EmailPass="))) << "an unset password shows as unset";
     EXPECT_FALSE(s.saida.contains("segredo"));
     EXPECT_FALSE(s.saida.contains("bluefjord"));
+}
+
+// The pins the runner keeps in its own state show beside the settings, as
+// comment lines, for the server the settings name, and only where the
+// operator pinned nothing: the operator's pin is what the next upload checks.
+TEST_F(LinhaDeComando, MostrarFixacoesDoVaultrun)
+{
+    const QString chave = QStringLiteral("SHA256:Yx3AlMGbNQz0M5hUu1kfvEx7+1H7OaV9JgR6mL2pQ4c");
+    const QString certificado = QStringLiteral("9F:86:D0:81:88:4C:7D:65:9A:2F:EA:A0:C5:5A:D0:15:A3:BF:4F:1B:2B:0B:82:2C:D1:5D:6C:15:B0:F0:0A:08");
+    const struct {
+        const char* nome;
+        QByteArray conta;        // the FTP lines of CONFIG.ini
+        QString mostrada;        // the comment line expected; empty: none
+    } casos[] = {
+        {"SFTP, no pin of the operator", "FTPProt=SFTP\r\nFTPHost=Copias.Loja\r\nFTPUser=loja\r\nFTPPort=22\r\n",
+         QStringLiteral("# FTPHostKey fixada pelo Vaultrun no estado.ini (SFTP loja@copias.loja:22): ") + chave},
+        {"FTPS, no pin of the operator", "FTPProt=FTPS\r\nFTPHost=copias.loja\r\nFTPUser=loja\r\nFTPPort=990\r\n",
+         QStringLiteral("# FTPCertificado fixada pelo Vaultrun no estado.ini (FTPS loja@copias.loja:990): ") + certificado},
+        {"the operator's pin wins", "FTPProt=SFTP\r\nFTPHost=copias.loja\r\nFTPUser=loja\r\nFTPPort=22\r\nFTPHostKey=SHA256:doOperador\r\n", {}},
+        {"another server than the one pinned", "FTPProt=SFTP\r\nFTPHost=outra.loja\r\nFTPUser=loja\r\nFTPPort=22\r\n", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(ArquivoEstado(arquivo));
+        ASSERT_TRUE(GravaArquivo(arquivo, Inicial + c.conta));
+        // What the runner pinned at copias.loja, by each protocol.
+        Configuracao pinada = LeConfiguracao(arquivo);
+        pinada.FTPHost = QStringLiteral("copias.loja");
+        pinada.FTPHostKey.clear();
+        for (const QString& protocolo : {QStringLiteral("SFTP"), QStringLiteral("FTPS")}) {
+            pinada.FTPProt = protocolo;
+            ASSERT_EQ(FixacoesGuardadas(arquivo).grava(ServidorDasFixacoes(pinada), {chave, certificado}), QString());
+        }
+        const Saida s = Roda({QStringLiteral("--mostrar")});
+        ASSERT_EQ(s.codigo, 0) << s.erros.constData();
+        QStringList comentarios;
+        for (const QString& l : QString::fromUtf8(s.saida).split(QLatin1Char('\n')))
+            if (l.startsWith(QLatin1Char('#')))
+                comentarios << l;
+        EXPECT_EQ(comentarios, c.mostrada.isEmpty() ? QStringList() : QStringList{c.mostrada}) << s.saida.constData();
+    }
 }
 
 // Typed on a terminal, a password is not echoed; another value is. The program
