@@ -1,7 +1,17 @@
 #pragma once
-// The runner's own state: what its runs learnt that the next run must know (when
-// the copies at each destination were last proven, which versions it wrote
-// there), kept in "estado.ini" beside CONFIG.ini and never in it. CONFIG.ini is
+// The runner's own state: what its runs learnt that the next run must know,
+// kept in "estado.ini" beside CONFIG.ini (owner-only, as CONFIG.ini) and never
+// in it. Its subjects, each read and written by one file:
+//   "Provas"        when the copies at each place were last proven (ProvasGuardadas)
+//   "ProvasAntigas" that the proofs an earlier version kept in CONFIG.ini were
+//                   taken over (ProvasAntigas)
+//   "Gravadas"      which versions it wrote at a versioned store (VersoesGravadas)
+//   "Figuras"       the metrics' figures of a database, "Envios" a place's last
+//                   copy (FigurasGuardadas)
+//   "Servidor"      the SFTP key or FTPS certificate an upload pinned
+//                   (destinos/FixacoesFtp)
+// CONFIG.ini's only keys a run writes are the two measured durations its
+// settings always held (TBckp/TRest, procedimento/Duracoes). CONFIG.ini is
 // what a person set, rewritten by the settings tool from what it shows; what only
 // the runner knows lives apart, so a save neither carries nor loses it. Only the
 // runner writes the file, while it holds the run lock; each write replaces one

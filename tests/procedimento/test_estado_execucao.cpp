@@ -8,6 +8,7 @@
 #include "apoio/Texto.h"
 #include "configuracao/Configuracao.h"
 #include "procedimento/EstadoExecucao.h"
+#include "procedimento/FigurasGuardadas.h"
 #include "procedimento/ProvasAntigas.h"
 #include "procedimento/ProvasGuardadas.h"
 #include "procedimento/VersoesGravadas.h"
@@ -185,6 +186,40 @@ TEST_F(EstadoExecucaoTeste, MovimentoRecusadoDizPorQue)
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.falha().frase, QStringLiteral("as provas anteriores não puderam ser levadas para o estado.ini"));
     EXPECT_FALSE(r.falha().original.isEmpty());
+}
+
+// The metrics' figures come back as kept, per database and per place; a figure
+// a person garbled in the file is as never known, and the others still read.
+TEST_F(EstadoExecucaoTeste, FigurasDasMetricasVoltamComoGuardadas)
+{
+    const QByteArray config = "[Sistema]\r\nOrigem=/dados/BASE.FDB\r\nTBckpagendadoBASE=61\r\n";
+    ASSERT_TRUE(GravaArquivo(arquivo, config));
+    const FigurasGuardadas base(QStringLiteral("BASE"), arquivo);
+    const FigurasGuardadas outra(QStringLiteral("OUTRA"), arquivo);
+    EXPECT_EQ(base.le(), FigurasDoBanco()) << "never written";
+    EXPECT_FALSE(base.ultimoEnvio(Ftp).isValid());
+
+    const QDateTime fim(QDate(2026, 12, 13), QTime(2, 4, 11), QTimeZone::utc());
+    const FigurasDoBanco figuras{fim, 5'000'000'000, 61234, 40210};
+    ASSERT_EQ(base.grava(figuras), QString());
+    ASSERT_EQ(base.gravaEnvio(Ftp, fim.addSecs(-30)), QString());
+    ASSERT_EQ(outra.grava({fim.addDays(-1), 10, 1, -1}), QString());
+    EXPECT_EQ(base.le(), figuras);
+    EXPECT_EQ(base.ultimoEnvio(Ftp), fim.addSecs(-30));
+    // Another place, another database: never took a copy there.
+    EXPECT_FALSE(base.ultimoEnvio(QStringLiteral("FTP copias@ftp.loja.com.br:21/outra")).isValid());
+    EXPECT_FALSE(outra.ultimoEnvio(Ftp).isValid());
+    EXPECT_EQ(outra.le(), (FigurasDoBanco{fim.addDays(-1), 10, 1, -1}));
+
+    // A size someone typed over: that figure is lost, not the moment beside it.
+    QByteArray estado = LeArquivo(Estado());
+    ASSERT_TRUE(estado.contains("Tamanho=5000000000\r\n")) << estado.constData();
+    ASSERT_TRUE(GravaArquivo(Estado(), estado.replace("Tamanho=5000000000\r\n", "Tamanho=cinco\r\n")));
+    const FigurasDoBanco lidas = base.le();
+    EXPECT_EQ(lidas.ultimoSucesso, fim);
+    EXPECT_EQ(lidas.tamanhoArquivo, 0);
+    EXPECT_EQ(lidas.milissegundosBackup, 61234);
+    EXPECT_EQ(LeArquivo(arquivo), config) << "only estado.ini is written";
 }
 
 }  // namespace
