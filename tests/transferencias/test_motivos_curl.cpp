@@ -240,3 +240,33 @@ TEST_F(MotivosCurl, RespostaDoServidorFicaComoVeio)
 }
 
 }  // namespace
+
+// A failure told as a step of something larger ("o arquivo enviado não pôde
+// receber seu nome: ...") reads as it always read in the run log line, and keeps
+// libcurl's or the server's words apart wherever a sentence of ours goes
+// before them; its kind survives the prefix.
+TEST(MotivoPrecedido, TextoFicaComoEraEPalavrasFicamAParte)
+{
+    const QString prefixo = QStringLiteral("o arquivo enviado não pôde receber seu nome: ");
+    const struct {
+        const char* caso;
+        Falha falha;
+        Falha esperada;
+    } casos[] = {
+        {"sentence and libcurl's words",
+         {QStringLiteral("o servidor parou de responder"), QStringLiteral("Operation timed out"), {}, TipoFalha::Comum},
+         {prefixo + QStringLiteral("o servidor parou de responder"), QStringLiteral("Operation timed out"), {}, TipoFalha::Comum}},
+        {"the server's bare reply",
+         {{}, QStringLiteral("550 Permission denied."), {}, TipoFalha::Comum},
+         {prefixo + QStringLiteral("550 Permission denied."), {}, {}, TipoFalha::Comum}},
+        {"a sentence alone, its kind kept",
+         {QStringLiteral("bloqueado até 01/01/2030"), {}, {}, TipoFalha::Bloqueado},
+         {prefixo + QStringLiteral("bloqueado até 01/01/2030"), {}, {}, TipoFalha::Bloqueado}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const Falha precedida = Precedida(prefixo, c.falha);
+        EXPECT_EQ(precedida, c.esperada);
+        EXPECT_EQ(precedida.texto(), prefixo + c.falha.texto());
+    }
+}
