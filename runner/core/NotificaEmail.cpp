@@ -107,7 +107,7 @@ std::optional<StatusAviso> NotificaEmail::antecipa(const Desfecho& desfecho)
     pedido.assunto = aviso.assunto;
     pedido.texto = aviso.texto;
     pedido.tempos = tempos_;
-    if (const ResultadoTransferencia resposta = EnviaEmail(pedido); !resposta.ok)
-        return falha(resposta.motivo);
+    if (const ResultadoTransferencia resposta = EnviaEmail(pedido); !resposta)
+        return falha(resposta.falha().texto());
     return StatusAviso{TipoAviso::Email, true, {}};
 }

@@ -10,9 +10,9 @@ void NotificaMonitor::inicia(const Configuracao& cfg)
     falhaInicio_.clear();
     if (url_.isEmpty())
         return;
-    if (const QString erro = EnviaPing(url_ + QStringLiteral("/start"), {}, tempos_); !erro.isEmpty()) {
-        falhaInicio_ = erro;
-        Falhou(erro);
+    if (const Resultado<> ping = EnviaPing(url_ + QStringLiteral("/start"), {}, tempos_); !ping) {
+        falhaInicio_ = ping.falha().texto();
+        Falhou(falhaInicio_);
     }
 }
 
@@ -24,11 +24,10 @@ std::optional<StatusAviso> NotificaMonitor::antecipa(const Desfecho& d)
         return {};
     const QString linha = TextoSemControles(TextoResultado(d).trimmed());
     const QString alvo = d.falhou() ? url_ + QStringLiteral("/fail") : url_;
-    QString erro = EnviaPing(alvo, linha.toUtf8(), tempos_);
-    if (!erro.isEmpty())
+    const Resultado<> ping = EnviaPing(alvo, linha.toUtf8(), tempos_);
+    const QString erro = ping ? falhaInicio_ : ping.falha().texto();
+    if (!ping)
         Falhou(erro);
-    else
-        erro = falhaInicio_;
     return StatusAviso{TipoAviso::Monitor, erro.isEmpty(), erro};
 }
 

@@ -82,8 +82,8 @@ RespostaTeste TestaNuvem(const Configuracao& cfg)
     PedidoS3 pedido = PedidoS3De(cfg, {});
     pedido.tempos = {30, 30};
     const ProvaS3 prova = ProvaContaS3(pedido);
-    if (!prova.resultado.ok)
-        return {false, falha + prova.resultado.motivo};
+    if (!prova.resultado)
+        return {false, falha + prova.resultado.falha().texto()};
     const QString pasta = PrefixoDoBucket(cfg.S3Prefixo).isEmpty()
         ? QStringLiteral("raiz do bucket")
         : QStringLiteral("pasta \"%1\"").arg(PrefixoDoBucket(cfg.S3Prefixo));
@@ -102,7 +102,7 @@ RespostaTeste TestaNuvem(const Configuracao& cfg)
     if (!prova.bloqueio.consultado)
         return {cfg.S3Bloqueio <= 0,
                 texto + QStringLiteral(" Não foi possível saber se o bucket tem bloqueio de objetos (Object Lock): ")
-                    + prova.bloqueio.motivo};
+                    + prova.bloqueio.motivo.texto()};
     if (prova.bloqueio.ativo)
         return {true, texto + QStringLiteral(" O bucket tem bloqueio de objetos (Object Lock) ativado.")};
     if (cfg.S3Bloqueio > 0)

@@ -16,15 +16,17 @@ StatusCopia EnviaPorTransporte(const EnvioPorTransporte& e, const LeituraPorta& 
         return {e.nome, false, porta.problema};
     progresso.etapa(e.etapa);
     const ResultadoTransferencia resultado = transporte([&progresso](qint64 feito, qint64 total) { progresso.bytes(feito, total); });
-    if (!resultado.ok && resultado.motivo.isEmpty())
+    if (!resultado && resultado.falha().vazio())
         return {e.nome, false, e.nome + QStringLiteral(" não enviado")};
-    return {e.nome, resultado.ok, TextoDaCopia(e.nome, resultado), false, resultado.versao, resultado.etag};
+    if (!resultado)
+        return {e.nome, false, TextoDaCopia(e.nome, resultado)};
+    return {e.nome, true, TextoDaCopia(e.nome, resultado), false, resultado->versao, resultado->etag};
 }
 
 ListagemDestino ArquivosDoBancoNoArmazem(const ListagemRemota& listagem, const QString& nomeBanco)
 {
     ListagemDestino lida{listagem.resultado, {}, {}};
-    if (!listagem.resultado.ok)
+    if (!listagem.resultado)
         return lida;
     QStringList nomes;
     for (const ArquivoRemoto& a : listagem.arquivos)

@@ -40,7 +40,7 @@ struct ArquivoNoDestino {
 };
 
 struct ListagemDestino {
-    ResultadoTransferencia resultado;
+    Resultado<> resultado;
     // Newest first (MaisNovoPrimeiro); no partial uploads. Where the destination
     // keeps versions, each version of a name is one entry (newest version first).
     QList<ArquivoNoDestino> arquivos;

@@ -63,7 +63,7 @@ StatusCopia DestinoEmail::envia(const QString& arquivo, SaidaProgresso& progress
     // Nothing is tried with an account that lacks a key: the server's answer would
     // not say which.
     if (const QStringList faltam = FaltasDaContaEmail(cfg); !faltam.isEmpty())
-        return {nome(), false, TextoDaCopia(nome(), ResultadoTransferencia::Falha(FraseContaIncompleta(faltam)))};
+        return {nome(), false, TextoDaCopia(nome(), Falha{FraseContaIncompleta(faltam)})};
     return EnviaPorTransporte({nome(), QStringLiteral("Enviando Email...")}, cfg.LeituraPortaEmail(), progresso,
                               [&](std::function<void(qint64, qint64)> aoProgredir) {
                                   auto pedido = PedidoEmailDe(cfg, arquivo);
@@ -74,9 +74,9 @@ StatusCopia DestinoEmail::envia(const QString& arquivo, SaidaProgresso& progress
 }
 
 namespace {
-ResultadoTransferencia NaoSeLeCaixaPostal()
+Falha NaoSeLeCaixaPostal()
 {
-    return ResultadoTransferencia::NaoSuportado(
+    return FalhaNaoSuportado(
         QStringLiteral("as cópias enviadas por email não podem ser listadas, buscadas nem apagadas (uma caixa postal não se "
                        "lê pelo servidor SMTP)"));
 }

@@ -89,7 +89,7 @@ StatusCopia DestinoFtp::envia(const QString& arquivo, SaidaProgresso& progresso)
         return {nome(), false,
                 QStringLiteral("FTP: protocolo \"%1\" desconhecido em FTPProt (use FTP, FTPS ou SFTP)").arg(cfg.FTPProt)};
     if (const QStringList faltam = FaltasDaContaFtp(cfg); !faltam.isEmpty())
-        return {nome(), false, TextoDaCopia(nome(), ResultadoTransferencia::Falha(FraseContaIncompleta(faltam)))};
+        return {nome(), false, TextoDaCopia(nome(), Falha{FraseContaIncompleta(faltam)})};
     return EnviaPorTransporte({nome(), QStringLiteral("Enviando FTP")}, cfg.LeituraPortaFTP(), progresso,
                               [&](std::function<void(qint64, qint64)> aoProgredir) {
                                   auto pedido = PedidoFtpDe(cfg, arquivo);
@@ -99,7 +99,7 @@ StatusCopia DestinoFtp::envia(const QString& arquivo, SaidaProgresso& progresso)
                                   const auto fixadas = std::make_shared<FixacoesFtp>();
                                   FixaNoEstado(pedido, cfg, arquivoConfiguracao_, fixadas);
                                   const ResultadoTransferencia envio = EnviaFtp(pedido);
-                                  if (!envio.ok)
+                                  if (!envio)
                                       return envio;
                                   // The pins the upload has just taken hold for the
                                   // retention's own connections.
@@ -148,7 +148,7 @@ ListagemDestino DestinoFtp::lista()
 {
     const Conta c = conta();
     if (!c.pedido)
-        return {ResultadoTransferencia::Falha(c.problema), {}, {}};
+        return {Falha{c.problema}, {}, {}};
     return ArquivosDoBancoNoArmazem(ContaFtp(*c.pedido).lista(), c.nomeBanco);
 }
 
@@ -156,9 +156,9 @@ ResultadoTransferencia DestinoFtp::busca(const ArquivoRemoto& arquivo, const QSt
 {
     const Conta c = conta();
     if (!c.pedido)
-        return ResultadoTransferencia::Falha(c.problema);
+        return Falha{c.problema};
     if (const QString recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
-        return ResultadoTransferencia::Falha(recusa);
+        return Falha{recusa};
     return ContaFtp(*c.pedido).busca(arquivo, destino, aoReceber);
 }
 
@@ -166,8 +166,8 @@ ResultadoTransferencia DestinoFtp::apaga(const ArquivoRemoto& arquivo)
 {
     const Conta c = conta();
     if (!c.pedido)
-        return ResultadoTransferencia::Falha(c.problema);
+        return Falha{c.problema};
     if (const QString recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
-        return ResultadoTransferencia::Falha(recusa);
+        return Falha{recusa};
     return ContaFtp(*c.pedido).apaga(arquivo);
 }

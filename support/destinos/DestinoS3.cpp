@@ -77,9 +77,9 @@ StatusCopia DestinoS3::envia(const QString& arquivo, SaidaProgresso& progresso)
     // secret corrected meanwhile should already count.
     const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
     if (const auto recusa = RecusaDosLimitesS3(PedidoS3De(cfg, arquivo)))  // a hand-edited file: no request at all
-        return {nome(), false, TextoDaCopia(nome(), ResultadoTransferencia::Falha(recusa->motivo))};
+        return {nome(), false, TextoDaCopia(nome(), Falha{recusa->motivo})};
     if (const QStringList faltam = FaltasDaContaS3(cfg); !faltam.isEmpty())
-        return {nome(), false, TextoDaCopia(nome(), ResultadoTransferencia::Falha(FraseContaIncompleta(faltam)))};
+        return {nome(), false, TextoDaCopia(nome(), Falha{FraseContaIncompleta(faltam)})};
     return EnviaPorTransporte({nome(), QStringLiteral("Enviando S3")}, PortaDoS3(cfg), progresso,
                               [&](std::function<void(qint64, qint64)> aoProgredir) {
                                   PedidoS3 pedido = PedidoS3De(cfg, arquivo);
@@ -91,8 +91,8 @@ StatusCopia DestinoS3::envia(const QString& arquivo, SaidaProgresso& progresso)
                                       pedido, [&](const QString& n) { return RecusaNomeAlheio(n, nomeBanco).isEmpty(); },
                                       agora_().addDays(-1));
                                   ResultadoTransferencia envio = EnviaS3(pedido);
-                                  if (!limpeza.falha.isEmpty())
-                                      envio.notas << QStringLiteral("envios em partes abandonados: ") + limpeza.falha;
+                                  if (envio && !limpeza.falha.isEmpty())
+                                      envio->notas << QStringLiteral("envios em partes abandonados: ") + limpeza.falha;
                                   pedido.progresso = {};
                                   ContaS3 pasta(pedido);
                                   return RetemAposEnvio(envio, pasta, RegraDoServidor(cfg, QFileInfo(arquivo).fileName()));
@@ -123,7 +123,7 @@ ListagemDestino DestinoS3::lista()
 {
     const Conta c = conta();
     if (!c.problema.isEmpty())
-        return {ResultadoTransferencia::Falha(c.problema), {}, {}};
+        return {Falha{c.problema}, {}, {}};
     ContaS3 pasta(c.pedido);
     ListagemDestino lida = ArquivosDoBancoNoArmazem(pasta.lista(), c.nomeBanco);
     // The listing does not carry the locks: asked of each of this database's
@@ -138,9 +138,9 @@ ResultadoTransferencia DestinoS3::busca(const ArquivoRemoto& arquivo, const QStr
 {
     const Conta c = conta();
     if (!c.problema.isEmpty())
-        return ResultadoTransferencia::Falha(c.problema);
+        return Falha{c.problema};
     if (const QString recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
-        return ResultadoTransferencia::Falha(recusa);
+        return Falha{recusa};
     return ContaS3(c.pedido).busca(arquivo, destino, aoReceber);
 }
 
@@ -148,8 +148,8 @@ ResultadoTransferencia DestinoS3::apaga(const ArquivoRemoto& arquivo)
 {
     const Conta c = conta();
     if (!c.problema.isEmpty())
-        return ResultadoTransferencia::Falha(c.problema);
+        return Falha{c.problema};
     if (const QString recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
-        return ResultadoTransferencia::Falha(recusa);
+        return Falha{recusa};
     return ContaS3(c.pedido).apaga(arquivo);
 }

@@ -65,20 +65,20 @@ ResultadoPodaRemota PodaServidor(ArmazemRemoto& armazem, const RegraRetencao& re
 {
     ResultadoPodaRemota r;
     const ListagemRemota listagem = armazem.lista();
-    if (!listagem.resultado.ok) {
+    if (!listagem.resultado) {
         if (!regra.politica().mantemTodos())
-            r.falha = QStringLiteral("a pasta não pôde ser listada: ") + listagem.resultado.motivo;
+            r.falha = QStringLiteral("a pasta não pôde ser listada: ") + listagem.resultado.falha().texto();
         return r;
     }
     QStringList falhas;
     for (const ArquivoRemoto& copia : CopiasAApagar(listagem.arquivos, regra)) {
         const ResultadoTransferencia apagado = armazem.apaga(copia);
-        if (apagado.ok)
+        if (apagado)
             r.apagados << copia;
-        else if (apagado.bloqueado)
+        else if (apagado.falha().tipo == TipoFalha::Bloqueado)
             r.bloqueados << copia;
         else
-            falhas << NomeDaCopia(copia) + QStringLiteral(": ") + apagado.motivo;
+            falhas << NomeDaCopia(copia) + QStringLiteral(": ") + apagado.falha().texto();
     }
     if (!falhas.isEmpty())
         r.falha = QStringLiteral("não foi possível apagar ") + falhas.join(QStringLiteral(", "));
@@ -87,11 +87,11 @@ ResultadoPodaRemota PodaServidor(ArmazemRemoto& armazem, const RegraRetencao& re
 
 ResultadoTransferencia RetemAposEnvio(ResultadoTransferencia envio, ArmazemRemoto& armazem, const RegraRetencao& regra)
 {
-    if (!envio.ok)
+    if (!envio)
         return envio;
     const ResultadoPodaRemota poda = PodaServidor(armazem, regra);
-    envio.mantidasPeloBloqueio = int(poda.bloqueados.size());
+    envio->mantidasPeloBloqueio = int(poda.bloqueados.size());
     if (!poda.falha.isEmpty())
-        envio.notas << QStringLiteral("poda remota: ") + poda.falha;
+        envio->notas << QStringLiteral("poda remota: ") + poda.falha;
     return envio;
 }

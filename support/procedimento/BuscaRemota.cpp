@@ -89,11 +89,11 @@ ArquivosVistos ArquivosNosDestinos(ListaDestinos& destinos)
     ArquivosVistos vistos;
     for (const auto& destino : destinos) {
         const ListagemDestino listagem = destino->lista();
-        if (listagem.resultado.naoSuportado)
+        if (!listagem.resultado && listagem.resultado.falha().tipo == TipoFalha::NaoSuportado)
             continue;
         ++vistos.lugares;
-        if (!listagem.resultado.ok) {
-            vistos.falhas.append({destino->nome(), listagem.resultado.motivo});
+        if (!listagem.resultado) {
+            vistos.falhas.append({destino->nome(), listagem.resultado.falha().texto()});
             continue;
         }
         for (const ArquivoNoDestino& a : listagem.arquivos)
@@ -156,19 +156,20 @@ ArquivoBuscado BuscaEVerifica(ListaDestinos& destinos, const PedidoBusca& pedido
     const QString versao = escolhido.versao.id.isEmpty() ? QString() : QStringLiteral(" (versão %1)").arg(escolhido.versao.id);
     progresso.etapa(QStringLiteral("[ Buscando %1%2 em %3 ]").arg(escolhido.nome.nome, versao, escolhido.origem));
     progresso.bytes(0, std::max<qint64>(escolhido.tamanho, 0));
-    ResultadoTransferencia busca;
+    std::optional<Falha> falhaBusca;
     {
         // The fetch writes through a temporary beside the file: it starts owner-only.
         ReservaSoDoDono reserva(arquivo);
-        busca = destino->busca({escolhido.nome.nome, escolhido.tamanho, escolhido.versao}, arquivo,
-                               BytesRecebidos(progresso, std::max<qint64>(escolhido.tamanho, 0)));
-        if (busca.ok)
+        const ResultadoTransferencia busca = destino->busca({escolhido.nome.nome, escolhido.tamanho, escolhido.versao},
+                                                            arquivo, BytesRecebidos(progresso, std::max<qint64>(escolhido.tamanho, 0)));
+        falhaBusca = busca.falhaSeHouver();
+        if (busca)
             reserva.mantem();
     }
-    if (!busca.ok) {
+    if (falhaBusca) {
         DescartaBuscado(arquivo);
-        r.motivo = QStringLiteral("Não foi possível buscar %1 em %2: %3").arg(escolhido.nome.nome, escolhido.origem, busca.motivo);
-        r.causa = QStringLiteral("a busca falhou: %1").arg(busca.motivo);
+        r.motivo = QStringLiteral("Não foi possível buscar %1 em %2: %3").arg(escolhido.nome.nome, escolhido.origem, falhaBusca->texto());
+        r.causa = QStringLiteral("a busca falhou: %1").arg(falhaBusca->texto());
         r.falha = FalhaBusca::Busca;
         return r;
     }

@@ -118,7 +118,7 @@ std::optional<AlarmeAdulteracao> ConfereDestino(const PedidoConferencia& p)
     const ListagemDestino& lista = p.destino.lista();
     std::optional<AlarmeAdulteracao> alarme;
     RegistroVersoes registro;
-    if (lista.resultado.ok) {
+    if (lista.resultado) {
         ConferenciaVersoes c = ConfereVersoes(destino.nome(), lista, anterior, p.enviada, p.agora);
         alarme = c.alarme;
         registro = c.registro;

@@ -78,8 +78,8 @@ ResultadoProva ProvaCopiaRemota(const PedidoProva& p)
     p.progresso.bytes(0, qMax<qint64>(copia.tamanho, 0));
     if (const ResultadoTransferencia busca =
             p.destino.busca(copia.remoto(), zip, BytesRecebidos(p.progresso, qMax<qint64>(copia.tamanho, 0)));
-        !busca.ok)
-        return Falha(busca.motivo.isEmpty() ? QStringLiteral("%1 não pôde ser trazido").arg(arquivo) : busca.motivo);
+        !busca)
+        return Falha(busca.falha().vazio() ? QStringLiteral("%1 não pôde ser trazido").arg(arquivo) : busca.falha().texto());
     const qint64 tamanho = QFileInfo(zip).size();
     // The counts end at the listed size; a size the listing did not tell ends here.
     if (tamanho != copia.tamanho)

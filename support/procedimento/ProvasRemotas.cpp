@@ -72,12 +72,13 @@ std::optional<StatusProva> ProvaDestino(ListagemUnica& d, const PedidoProvas& p)
     if (!ProvaVencida(guardadas.ultima, p.agora, p.dias))
         return std::nullopt;
     const ListagemDestino& lista = d.lista();
-    if (lista.resultado.naoSuportado)
+    if (!lista.resultado && lista.resultado.falha().tipo == TipoFalha::NaoSuportado)
         return std::nullopt;
     p.progresso.etapa(QStringLiteral("Provando cópia externa ") + nome);
-    if (!lista.resultado.ok)
+    if (!lista.resultado)
         return StatusProva{nome, false,
-                           lista.resultado.motivo.isEmpty() ? QStringLiteral("a listagem do servidor falhou") : lista.resultado.motivo};
+                           lista.resultado.falha().vazio() ? QStringLiteral("a listagem do servidor falhou")
+                                                           : lista.resultado.falha().texto()};
 
     ProvasDoDestino novas{guardadas.ultima, AindaGuardadas(guardadas.copias, lista.arquivos)};
     QStringList falhas;

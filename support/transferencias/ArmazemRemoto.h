@@ -53,7 +53,8 @@ struct MarcaRemocao {
 using AoReceber = std::function<void(qint64 recebidos)>;
 
 struct ListagemRemota {
-    ResultadoTransferencia resultado;
+    // Whether the folder could be listed; the rest is empty when not.
+    Resultado<> resultado;
     // Every file of the folder, in the server's order; on a store that keeps
     // versions, every version of each (hidden and overwritten ones included).
     QList<ArquivoRemoto> arquivos;

@@ -12,12 +12,12 @@ QString UrlDoMonitor(const QString& avisoUrl)
     return url;
 }
 
-QString EnviaPing(const QString& url, const QByteArray& corpo, const TemposMonitor& tempos)
+Resultado<> EnviaPing(const QString& url, const QByteArray& corpo, const TemposMonitor& tempos)
 {
     SessaoCurl sessao;
     CURL* h = sessao.handle();
     if (!h)
-        return sessao.Executa().texto();
+        return sessao.Executa();
     const QByteArray endereco = url.toUtf8();
     curl_easy_setopt(h, CURLOPT_URL, endereco.constData());
     // A typo in the setting must not reach a file or another protocol.
@@ -34,7 +34,7 @@ QString EnviaPing(const QString& url, const QByteArray& corpo, const TemposMonit
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
     sessao.DefineTempos({tempos.conexaoSegundos, tempos.totalSegundos});
     curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(tempos.totalSegundos));
-    const QString erro = sessao.Executa().texto();
+    Resultado<> enviado = sessao.Executa();
     curl_slist_free_all(cabecalhos);
-    return erro;
+    return enviado;
 }

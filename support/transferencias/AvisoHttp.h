@@ -5,6 +5,8 @@
 // its start, success, failure and "log an event, change nothing" endpoints. The
 // run's pings (runner/core/NotificaMonitor) and the settings tool's test of the
 // Avisos tab both go through here.
+#include "nucleo/Resultado.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,5 +21,5 @@ struct TemposMonitor {
 QString UrlDoMonitor(const QString& avisoUrl);
 
 // One request to `url` (http or https): a POST of `corpo` (text/plain, UTF-8).
-// Empty on a 2xx answer; otherwise why not (Falha's text).
-QString EnviaPing(const QString& url, const QByteArray& corpo, const TemposMonitor& tempos);
+// Fails on anything but a 2xx answer.
+Resultado<> EnviaPing(const QString& url, const QByteArray& corpo, const TemposMonitor& tempos);

@@ -49,7 +49,7 @@ QList<QByteArray> CabecalhosBloqueio(const QDateTime& ate)
     return {"x-amz-object-lock-mode: COMPLIANCE", "x-amz-object-lock-retain-until-date: " + Iso8601(ate)};
 }
 
-QString BloqueiaObjeto(const PedidoS3& conta, const QString& chaveObjeto, const QByteArray& versao, const QDateTime& ate)
+Resultado<> BloqueiaObjeto(const PedidoS3& conta, const QString& chaveObjeto, const QByteArray& versao, const QDateTime& ate)
 {
     QByteArray corpo = "<Retention xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\"><Mode>COMPLIANCE</Mode><RetainUntilDate>"
         + Iso8601(ate) + "</RetainUntilDate></Retention>";
@@ -66,7 +66,9 @@ QString BloqueiaObjeto(const PedidoS3& conta, const QString& chaveObjeto, const 
     r.sha256Corpo = QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex();
     r.cabecalhos << "Content-MD5: " + QCryptographicHash::hash(corpo, QCryptographicHash::Md5).toBase64();
     const RespostaS3 resposta = ExecutaS3(conta, r);
-    return resposta.ok() ? QString() : MotivoS3(conta, resposta);
+    if (!resposta.ok())
+        return MotivoS3(conta, resposta);
+    return {};
 }
 
 QString FraseSemBloqueio(const QString& bucket)

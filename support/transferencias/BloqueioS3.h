@@ -2,6 +2,7 @@
 // Object Lock: what a bucket says of it, and what each write carries so the
 // archive cannot be deleted or overwritten before its date, not even by the
 // account that wrote it.
+#include "nucleo/Resultado.h"
 #include "transferencias/PedidoS3.h"
 
 #include <QByteArray>
@@ -22,7 +23,7 @@ struct RetencaoPadrao {
 struct BloqueioDoBucket {
     bool consultado = false;  // the server answered the question
     bool ativo = false;       // the bucket has Object Lock enabled
-    QString motivo;           // why the question went unanswered
+    Falha motivo;             // why the question went unanswered
     RetencaoPadrao padrao;    // its default retention, when it has one
 };
 
@@ -42,8 +43,8 @@ QList<QByteArray> CabecalhosBloqueio(const QDateTime& ate);
 
 // Locks the version `versao` of the object `chaveObjeto` until `ate` (PUT
 // ?retention=): for a server that took the upload in parts but dropped the lock
-// its creation asked for. Empty when the server took it; else why not.
-QString BloqueiaObjeto(const PedidoS3& conta, const QString& chaveObjeto, const QByteArray& versao, const QDateTime& ate);
+// its creation asked for.
+Resultado<> BloqueiaObjeto(const PedidoS3& conta, const QString& chaveObjeto, const QByteArray& versao, const QDateTime& ate);
 
 // The stage's failure when the archive should be locked but the bucket cannot.
 QString FraseSemBloqueio(const QString& bucket);

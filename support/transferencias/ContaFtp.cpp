@@ -8,24 +8,24 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <optional>
 #include <span>
 #include <utility>
 
 namespace {
 // A connection ready for requests, or why there can be none.
-struct Abertura {
-    std::optional<QByteArray> base;
-    QString erro;
-};
-Abertura Abre(const PedidoFtp& p)
+Resultado<QByteArray> Abre(const PedidoFtp& p)
 {
     const auto base = UrlServidor(p.protocolo == ProtocoloFtp::Sftp ? "sftp" : "ftp", p.host, p.porta);
     if (!base)
-        return {std::nullopt, QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(p.host).arg(p.porta)};
+        return Falha{QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(p.host).arg(p.porta)};
     if (const QString problema = ProblemaChave(p); !problema.isEmpty())
-        return {std::nullopt, problema};
-    return {base, {}};
+        return Falha{problema};
+    return *base;
+}
+
+Falha SemBiblioteca()
+{
+    return {QStringLiteral("não foi possível iniciar a biblioteca de transferência")};
 }
 
 struct Recepcao {
@@ -74,11 +74,11 @@ Falha MotivoDoServidor(ServidorFtp& s, const Falha& erro)
 
 // The local reason a fetched copy could not be written: a full disk with the
 // folder and the bytes the file needs.
-QString ErroDeGravacao(const QSaveFile& arquivo, const QString& destino, qint64 tamanho)
+Falha ErroDeGravacao(const QSaveFile& arquivo, const QString& destino, qint64 tamanho)
 {
     if (FaltouEspaco(arquivo))
-        return SemEspacoEmDisco(QFileInfo(destino).absolutePath(), arquivo.errorString(), tamanho);
-    return QStringLiteral("erro ao gravar o arquivo %1: %2").arg(destino, arquivo.errorString());
+        return {SemEspacoEmDisco(QFileInfo(destino).absolutePath(), arquivo.errorString(), tamanho)};
+    return {QStringLiteral("erro ao gravar o arquivo %1: %2").arg(destino, arquivo.errorString())};
 }
 }
 
@@ -88,32 +88,28 @@ ContaFtp::ContaFtp(PedidoFtp pedido) : pedido_(std::move(pedido))
 
 ListagemRemota ContaFtp::lista()
 {
-    ListagemRemota listagem;
-    const Abertura a = Abre(pedido_);
-    if (!a.base) {
-        listagem.resultado = ResultadoTransferencia::Falha(a.erro);
-        return listagem;
-    }
-    ServidorFtp s(pedido_, *a.base);
-    if (!s.handle()) {
-        listagem.resultado = ResultadoTransferencia::Falha(QStringLiteral("não foi possível iniciar a biblioteca de transferência"));
-        return listagem;
-    }
+    const Resultado<QByteArray> base = Abre(pedido_);
+    if (!base)
+        return {base.falha(), {}, {}};
+    ServidorFtp s(pedido_, *base);
+    if (!s.handle())
+        return {SemBiblioteca(), {}, {}};
     curl_easy_setopt(s.handle(), CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
-    QByteArray nomes;
-    if (const Falha erro = s.Lista(nullptr, true, &nomes); !erro.vazio()) {
-        listagem.resultado = ResultadoTransferencia::Falha(erro.texto());
-        return listagem;
-    }
+    const Resultado<QByteArray> nomes = s.Lista(nullptr, true);
+    if (!nomes)
+        return {nomes.falha(), {}, {}};
+    ListagemRemota listagem{{}, {}, {}};
     // The sizes, where a long listing gives them; a server without one still
     // lists its names.
     QByteArray longa;
     static const char* const ComandosFtp[] = {"MLSD", "LIST"};
     static const char* const ComandosSftp[] = {nullptr};
     for (const char* comando : s.sftp() ? std::span<const char* const>(ComandosSftp) : std::span<const char* const>(ComandosFtp))
-        if (s.Lista(comando, false, &longa).vazio())
+        if (Resultado<QByteArray> lida = s.Lista(comando, false)) {
+            longa = std::move(*lida);
             break;
-    for (QByteArray linha : nomes.split('\n')) {
+        }
+    for (QByteArray linha : nomes->split('\n')) {
         while (linha.endsWith('\r'))
             linha.chop(1);
         const QString nome = QFileInfo(DeTextoLocal(linha)).fileName();
@@ -125,57 +121,54 @@ ListagemRemota ContaFtp::lista()
         if (!repetido)
             listagem.arquivos.append({nome, TamanhoNaListagem(longa, nome), {}});
     }
-    listagem.resultado = ResultadoTransferencia::Sucesso();
     return listagem;
 }
 
 ResultadoTransferencia ContaFtp::busca(const ArquivoRemoto& remoto, const QString& destino, const AoReceber& aoReceber)
 {
     const QString& nome = remoto.nome;
-    const Abertura a = Abre(pedido_);
-    if (!a.base)
-        return ResultadoTransferencia::Falha(a.erro);
+    const Resultado<QByteArray> base = Abre(pedido_);
+    if (!base)
+        return base.falha();
     // The local file is replaced only by a whole copy.
     QSaveFile arquivo(destino);
     if (!arquivo.open(QIODevice::WriteOnly))
-        return ResultadoTransferencia::Falha(
-            QStringLiteral("não foi possível criar o arquivo %1: %2").arg(destino, arquivo.errorString()));
-    ServidorFtp s(pedido_, *a.base);
+        return Falha{QStringLiteral("não foi possível criar o arquivo %1: %2").arg(destino, arquivo.errorString())};
+    ServidorFtp s(pedido_, *base);
     CURL* c = s.handle();
     if (!c)
-        return ResultadoTransferencia::Falha(QStringLiteral("não foi possível iniciar a biblioteca de transferência"));
+        return SemBiblioteca();
     curl_easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &GravaNoArquivo);
     Recepcao recepcao{&arquivo, &aoReceber};
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &recepcao);
-    const Falha erro = s.Executa(s.Url(nome));
-    if (!erro.vazio()) {
+    if (const Resultado<> executado = s.Executa(s.Url(nome)); !executado) {
         // Read before the copy is dropped: cancelling is itself an error of the
         // file ("Writing canceled by application") and would hide both reasons.
         // libcurl's write error is this side's only when the file refused the
         // bytes; anything else is the server's or the line's.
-        const QString motivo = recepcao.falhou && s.sessao().UltimoCodigo() == CURLE_WRITE_ERROR
-                                   ? ErroDeGravacao(arquivo, destino, remoto.tamanho)
-                                   : MotivoDoServidor(s, erro).texto();
+        const Falha motivo = recepcao.falhou && s.sessao().UltimoCodigo() == CURLE_WRITE_ERROR
+                                 ? ErroDeGravacao(arquivo, destino, remoto.tamanho)
+                                 : MotivoDoServidor(s, executado.falha());
         arquivo.cancelWriting();
-        return ResultadoTransferencia::Falha(motivo);
+        return motivo;
     }
     if (!arquivo.commit())
-        return ResultadoTransferencia::Falha(ErroDeGravacao(arquivo, destino, remoto.tamanho));
-    return ResultadoTransferencia::Sucesso();
+        return ErroDeGravacao(arquivo, destino, remoto.tamanho);
+    return Transferido();
 }
 
 ResultadoTransferencia ContaFtp::apaga(const ArquivoRemoto& remoto)
 {
     const QString& nome = remoto.nome;
-    const Abertura a = Abre(pedido_);
-    if (!a.base)
-        return ResultadoTransferencia::Falha(a.erro);
-    ServidorFtp s(pedido_, *a.base);
+    const Resultado<QByteArray> base = Abre(pedido_);
+    if (!base)
+        return base.falha();
+    ServidorFtp s(pedido_, *base);
     if (!s.handle())
-        return ResultadoTransferencia::Falha(QStringLiteral("não foi possível iniciar a biblioteca de transferência"));
+        return SemBiblioteca();
     curl_easy_setopt(s.handle(), CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
-    if (const Falha erro = s.Comandos({s.ComandoApaga(nome)}); !erro.vazio())
-        return ResultadoTransferencia::Falha(erro.texto());
-    return ResultadoTransferencia::Sucesso();
+    if (const Resultado<> apagado = s.Comandos({s.ComandoApaga(nome)}); !apagado)
+        return apagado.falha();
+    return Transferido();
 }

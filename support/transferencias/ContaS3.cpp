@@ -115,7 +115,6 @@ ListagemRemota Listagem(const QList<Entrada>& entradas, const QString& prefixo)
         listagem.arquivos.append({nome, e.tamanho, v});
         ++antes;
     }
-    listagem.resultado = ResultadoTransferencia::Sucesso();
     return listagem;
 }
 
@@ -174,11 +173,8 @@ ContaS3::ContaS3(PedidoS3 pedido) : pedido_(std::move(pedido))
 
 ListagemRemota ContaS3::lista()
 {
-    ListagemRemota listagem;
-    if (const QString problema = ProblemaDoEnderecoS3(pedido_); !problema.isEmpty()) {
-        listagem.resultado = ResultadoTransferencia::Falha(problema);
-        return listagem;
-    }
+    if (const QString problema = ProblemaDoEnderecoS3(pedido_); !problema.isEmpty())
+        return {Falha{problema}, {}, {}};
     const QString prefixo = PrefixoDoBucket(pedido_.prefixo);
     QList<Entrada> entradas;
     QString chave, versao;
@@ -187,21 +183,18 @@ ListagemRemota ContaS3::lista()
         r.consulta = ConsultaDaPagina(pedido_, prefixo, chave, versao);
         int tentativas = 0;
         const RespostaS3 resposta = ExecutaS3Repetindo(pedido_, r, &tentativas);
-        if (!resposta.ok()) {
-            listagem.resultado = ResultadoTransferencia::Falha(MotivoS3(pedido_, resposta, tentativas));
-            return listagem;
-        }
+        if (!resposta.ok())
+            return {MotivoS3(pedido_, resposta, tentativas), {}, {}};
         const Pagina pagina = LePagina(resposta.corpo);
         entradas += pagina.entradas;
         if (!pagina.truncada)
             break;
         // A server that says there is more but not where it starts (or names
         // the same place again) would be asked forever.
-        if (pagina.proximaChave.isEmpty() || (pagina.proximaChave == chave && pagina.proximaVersao == versao)) {
-            listagem.resultado = ResultadoTransferencia::Falha(
-                QStringLiteral("o servidor não disse onde a listagem continua depois de %1 entradas").arg(entradas.size()));
-            return listagem;
-        }
+        if (pagina.proximaChave.isEmpty() || (pagina.proximaChave == chave && pagina.proximaVersao == versao))
+            return {Falha{QStringLiteral("o servidor não disse onde a listagem continua depois de %1 entradas").arg(entradas.size())},
+                    {},
+                    {}};
         chave = pagina.proximaChave;
         versao = pagina.proximaVersao;
     }
@@ -211,14 +204,13 @@ ListagemRemota ContaS3::lista()
 ResultadoTransferencia ContaS3::busca(const ArquivoRemoto& remoto, const QString& destino, const AoReceber& aoReceber)
 {
     if (const QString problema = ProblemaDoEnderecoS3(pedido_); !problema.isEmpty())
-        return ResultadoTransferencia::Falha(problema);
+        return Falha{problema};
     const QString& nome = remoto.nome;
     // The local file is replaced only by a whole copy. Unbuffered: a write
     // that fails says so at once, with its reason, not at a later flush.
     QSaveFile arquivo(destino);
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return ResultadoTransferencia::Falha(
-            QStringLiteral("não foi possível criar o arquivo %1: %2").arg(destino, arquivo.errorString()));
+        return Falha{QStringLiteral("não foi possível criar o arquivo %1: %2").arg(destino, arquivo.errorString())};
     RequisicaoS3 r;
     r.chaveObjeto = ChaveDoObjeto(pedido_, nome);
     r.consulta = ConsultaDaVersao(remoto.versao.id);
@@ -246,20 +238,18 @@ ResultadoTransferencia ContaS3::busca(const ArquivoRemoto& remoto, const QString
     bool lido = false;
     const qint64 esperado = resposta.cabecalhos.value("content-length").toLongLong(&lido);
     if (resposta.gravacaoFalhou)
-        return ResultadoTransferencia::Falha(FalhaAoGravar(arquivo, destino, nome, lido ? esperado : -1));
+        return Falha{FalhaAoGravar(arquivo, destino, nome, lido ? esperado : -1)};
     if (!resposta.ok()) {
         arquivo.cancelWriting();
-        return ResultadoTransferencia::Falha(MotivoS3(pedido_, resposta, tentativas));
+        return MotivoS3(pedido_, resposta, tentativas);
     }
     if (lido && arquivo.size() != esperado) {
         arquivo.cancelWriting();
-        return ResultadoTransferencia::Falha(
-            QStringLiteral("o servidor enviou %1 de %2 bytes de %3").arg(arquivo.size()).arg(esperado).arg(nome));
+        return Falha{QStringLiteral("o servidor enviou %1 de %2 bytes de %3").arg(arquivo.size()).arg(esperado).arg(nome)};
     }
     if (!arquivo.commit())
-        return ResultadoTransferencia::Falha(
-            QStringLiteral("erro ao gravar o arquivo %1: %2").arg(destino, arquivo.errorString()));
-    return ResultadoTransferencia::Sucesso();
+        return Falha{QStringLiteral("erro ao gravar o arquivo %1: %2").arg(destino, arquivo.errorString())};
+    return Transferido();
 }
 
 ResultadoTransferencia ContaS3::apaga(const ArquivoRemoto& remoto)
@@ -275,10 +265,9 @@ ResultadoTransferencia ContaS3::apaga(const ArquivoRemoto& remoto)
     const RespostaS3 cabeca = ExecutaS3(pedido_, consulta);
     if (!cabeca.ok()) {
         if (cabeca.status != 404)
-            return ResultadoTransferencia::Falha(MotivoS3(pedido_, cabeca));
-        return ResultadoTransferencia::Falha(
-            remoto.versao.id.isEmpty() ? QStringLiteral("\"%1\" não existe no servidor").arg(nome)
-                                       : QStringLiteral("a versão %1 de \"%2\" não existe no servidor").arg(remoto.versao.id, nome));
+            return MotivoS3(pedido_, cabeca);
+        return Falha{remoto.versao.id.isEmpty() ? QStringLiteral("\"%1\" não existe no servidor").arg(nome)
+                                       : QStringLiteral("a versão %1 de \"%2\" não existe no servidor").arg(remoto.versao.id, nome)};
     }
     const QString versao = remoto.versao.id.isEmpty() ? VersaoDaResposta(cabeca) : remoto.versao.id;
     RequisicaoS3 r;
@@ -287,12 +276,13 @@ ResultadoTransferencia ContaS3::apaga(const ArquivoRemoto& remoto)
     r.consulta = ConsultaDaVersao(versao);
     const RespostaS3 resposta = ExecutaS3(pedido_, r);
     if (resposta.ok())
-        return ResultadoTransferencia::Sucesso();
+        return Transferido();
     const QDateTime ate = MomentoS3(QString::fromLatin1(cabeca.cabecalhos.value("x-amz-object-lock-retain-until-date")));
     if (resposta.status == 403 && ate.isValid() && ate > QDateTime::currentDateTimeUtc())
-        return ResultadoTransferencia::Bloqueado(
-            QStringLiteral("%1 está bloqueado até %2").arg(nome, ate.toString(QStringLiteral("dd/MM/yyyy HH:mm 'UTC'"))));
-    return ResultadoTransferencia::Falha(MotivoS3(pedido_, resposta));
+        return FalhaBloqueado(
+            QStringLiteral("%1 está bloqueado até %2").arg(nome, ate.toString(QStringLiteral("dd/MM/yyyy HH:mm 'UTC'"))),
+            PalavrasDoServidor(resposta));
+    return MotivoS3(pedido_, resposta);
 }
 
 QDateTime ContaS3::bloqueadaAte(const ArquivoRemoto& remoto)

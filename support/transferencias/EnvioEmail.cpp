@@ -8,9 +8,9 @@
 #include <QHostInfo>
 
 namespace {
-ResultadoTransferencia Falhou(const QString& texto)
+Falha Falhou(const QString& texto)
 {
-    return ResultadoTransferencia::Falha(texto);
+    return {texto};
 }
 
 size_t Le(char* destino, size_t tamanho, size_t itens, void* dados)
@@ -178,31 +178,29 @@ ResultadoEnvioEmail EnviaEmailComDetalhes(const PedidoEmail& pedido)
     sessao.DefineTempos(pedido.tempos);
     sessao.DefineProgresso(pedido.progresso, mensagem.Tamanho());
 
-    const Falha erro = sessao.Executa();
-    ResultadoEnvioEmail resultado;
-    resultado.loginSemCriptografia = pedido.autentica && LoginSemCriptografia(sessao.Trocas(), tlsDireto);
+    const Resultado<> executado = sessao.Executa();
+    const bool loginSemCriptografia = pedido.autentica && LoginSemCriptografia(sessao.Trocas(), tlsDireto);
+    const auto resultado = [&](ResultadoTransferencia r) { return ResultadoEnvioEmail{std::move(r), loginSemCriptografia}; };
     if (!mensagem.Erro().isEmpty())
-        resultado.resultado = Falhou(mensagem.Erro());
-    else if (*tls == ModoTlsEmail::Exigir && sessao.UltimoCodigo() == CURLE_USE_SSL_FAILED)
-        resultado.resultado = Falhou(pedido.autentica
+        return resultado(Falhou(mensagem.Erro()));
+    if (*tls == ModoTlsEmail::Exigir && sessao.UltimoCodigo() == CURLE_USE_SSL_FAILED)
+        return resultado(Falhou(pedido.autentica
                 ? QStringLiteral("o servidor não oferece criptografia (STARTTLS) e a senha não foi enviada "
                                  "(EmailTLS=Exigir)")
                 : QStringLiteral("o servidor não oferece criptografia (STARTTLS) e nada foi enviado "
-                                 "(EmailTLS=Exigir)"));
-    else if (const RespostasRcpt rcpt = RespostasRcptDe(sessao.Trocas(), destinatarios);
-             !rcpt.recusados.isEmpty() && (rcpt.aceitos.isEmpty() || erro.vazio())) {
+                                 "(EmailTLS=Exigir)")));
+    if (const RespostasRcpt rcpt = RespostasRcptDe(sessao.Trocas(), destinatarios);
+        !rcpt.recusados.isEmpty() && (rcpt.aceitos.isEmpty() || executado)) {
         // Every recipient refused (libcurl's own text says only "RCPT failed"),
         // or some refused and the message went to the others.
         QString texto = QStringLiteral("o servidor recusou ") + EnumeraEnderecos(rcpt.recusados);
         if (!rcpt.aceitos.isEmpty())
             texto += QStringLiteral(", a mensagem foi aceita para ") + EnumeraEnderecos(rcpt.aceitos);
-        resultado.resultado = Falhou(texto);
+        return resultado(Falhou(texto));
     }
-    else if (!erro.vazio())
-        resultado.resultado = Falhou(erro.texto());
-    else
-        resultado.resultado = ResultadoTransferencia::Sucesso();
-    return resultado;
+    if (!executado)
+        return resultado(executado.falha());
+    return resultado(Transferido());
 }
 
 ResultadoTransferencia EnviaEmail(const PedidoEmail& pedido)

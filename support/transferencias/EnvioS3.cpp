@@ -13,15 +13,12 @@
 
 namespace {
 
-ResultadoTransferencia Falhou(const QString& texto) { return ResultadoTransferencia::Falha(texto); }
+Falha Falhou(const QString& texto) { return {texto}; }
 
 // A success that names what the server stored, as far as it said.
 ResultadoTransferencia Guardado(const QString& versao, const QByteArray& etag)
 {
-    ResultadoTransferencia r = ResultadoTransferencia::Sucesso();
-    r.versao = versao;
-    r.etag = etag;
-    return r;
+    return Transferencia{{}, versao, etag, 0};
 }
 
 // The MD5 (base64, as Content-MD5 carries it) of `tamanho` bytes of `arquivo`
@@ -54,7 +51,7 @@ public:
         int tentativas = 0;
         const RespostaS3 r = EnviaTrecho({}, 0, total_, Md5DoTrecho(arquivo_, 0, total_), bloqueio, &tentativas);
         if (!r.ok())
-            return Falhou(MotivoS3(p_, r, tentativas));
+            return MotivoS3(p_, r, tentativas);
         return Guardado(VersaoDaResposta(r), EtagSemAspas(r.cabecalhos.value("etag")));
     }
 
@@ -68,7 +65,7 @@ public:
         const RespostaS3 criado = ExecutaS3(p_, inicio);
         const QString id = TextoXml(criado.corpo, QLatin1StringView("UploadId"));
         if (!criado.ok() || id.isEmpty())
-            return Falhou(criado.ok() ? QStringLiteral("o servidor não deu o número do envio em partes") : MotivoS3(p_, criado));
+            return criado.ok() ? Falhou(QStringLiteral("o servidor não deu o número do envio em partes")) : MotivoS3(p_, criado);
         const QByteArray uploadId = "uploadId=" + CodificaConsulta(id);
 
         const qint64 parte = TamanhoDaParte(p_, total_);
@@ -94,8 +91,8 @@ public:
             const QByteArray etag = r.cabecalhos.value("etag");
             if (!r.ok() || etag.isEmpty()) {
                 Aborta(uploadId);
-                return Falhou(r.ok() ? QStringLiteral("o servidor não confirmou a parte %1").arg(numero)
-                                    : QStringLiteral("parte %1: %2").arg(numero).arg(MotivoS3(p_, r, tentativas)));
+                return r.ok() ? Falhou(QStringLiteral("o servidor não confirmou a parte %1").arg(numero))
+                              : Precedida(QStringLiteral("parte %1: ").arg(numero), MotivoS3(p_, r, tentativas));
             }
             conclusao += "<Part><PartNumber>" + QByteArray::number(numero) + "</PartNumber><ETag>"
                 + etag + "</ETag></Part>";
@@ -122,7 +119,7 @@ public:
         }
         if (!r.ok()) {
             Aborta(uploadId);
-            return Falhou(MotivoS3(p_, r));
+            return MotivoS3(p_, r);
         }
         return Guardado(VersaoDaResposta(r), EtagSemAspas(TextoXml(r.corpo, QLatin1StringView("ETag")).toUtf8()));
     }
@@ -199,7 +196,7 @@ ResultadoTransferencia EnviaS3(const PedidoS3& pedido)
     if (pedido.bloqueioDias > 0) {
         const BloqueioDoBucket b = ConsultaBloqueio(pedido);
         if (!b.consultado)
-            return Falhou(b.motivo);
+            return b.motivo;
         if (!b.ativo)
             return Falhou(FraseSemBloqueio(pedido.bucket));
     }
@@ -212,7 +209,7 @@ ResultadoTransferencia EnviaS3(const PedidoS3& pedido)
     Envio envio(pedido, arquivo, total, chave);
     const bool emPartes = total >= pedido.limiteMultipart;
     const ResultadoTransferencia enviado = emPartes ? envio.EmPartes(bloqueio) : envio.Inteiro(bloqueio);
-    if (!enviado.ok)
+    if (!enviado)
         return enviado;
 
     // The version this upload stored is the one checked (and locked): another
@@ -220,16 +217,16 @@ ResultadoTransferencia EnviaS3(const PedidoS3& pedido)
     RequisicaoS3 consulta;
     consulta.metodo = "HEAD";
     consulta.chaveObjeto = chave;
-    consulta.consulta = ConsultaDaVersao(enviado.versao);
+    consulta.consulta = ConsultaDaVersao(enviado->versao);
     RespostaS3 guardado = ExecutaS3(pedido, consulta);
     if (!guardado.ok())
-        return Falhou(QStringLiteral("o tamanho do arquivo no servidor não pôde ser conferido: ") + MotivoS3(pedido, guardado));
+        return Precedida(QStringLiteral("o tamanho do arquivo no servidor não pôde ser conferido: "), MotivoS3(pedido, guardado));
     bool lido = false;
     const qint64 tamanho = guardado.cabecalhos.value("content-length").toLongLong(&lido);
     if (!lido || tamanho != total)
         return Falhou(QStringLiteral("o servidor guardou %1 de %2 bytes do arquivo").arg(lido ? tamanho : -1).arg(total));
     // A server that names the version only when asked for it.
-    ResultadoTransferencia resultado = enviado;
+    Transferencia resultado = *enviado;
     if (resultado.versao.isEmpty())
         resultado.versao = VersaoDaResposta(guardado);
     if (resultado.etag.isEmpty())
@@ -239,8 +236,8 @@ ResultadoTransferencia EnviaS3(const PedidoS3& pedido)
     // without the lock its creation asked for: the lock is then set on the
     // stored version. An archive that stays unlocked is no locked copy.
     if (emPartes && bloqueadoAte.isValid() && !guardado.cabecalhos.contains("x-amz-object-lock-retain-until-date")) {
-        if (const QString erro = BloqueiaObjeto(pedido, chave, resultado.versao.toUtf8(), bloqueadoAte); !erro.isEmpty())
-            return Falhou(QStringLiteral("o arquivo foi enviado mas não pôde ser bloqueado: ") + erro);
+        if (const Resultado<> bloqueado = BloqueiaObjeto(pedido, chave, resultado.versao.toUtf8(), bloqueadoAte); !bloqueado)
+            return Precedida(QStringLiteral("o arquivo foi enviado mas não pôde ser bloqueado: "), bloqueado.falha());
         consulta.consulta = ConsultaDaVersao(resultado.versao);
         guardado = ExecutaS3(pedido, consulta);
     }

@@ -80,7 +80,7 @@ LimpezaEnviosS3 AbortaEnviosAbandonados(const PedidoS3& pedido, const std::funct
         // server that does not answer must not delay the upload that follows.
         const RespostaS3 resposta = ExecutaS3(pedido, r);
         if (!resposta.ok()) {
-            limpeza.falha = QStringLiteral("a lista dos envios abertos não pôde ser lida: ") + MotivoS3(pedido, resposta);
+            limpeza.falha = QStringLiteral("a lista dos envios abertos não pôde ser lida: ") + MotivoS3(pedido, resposta).texto();
             return limpeza;
         }
         const Pagina pagina = LePagina(resposta.corpo);
@@ -107,7 +107,7 @@ LimpezaEnviosS3 AbortaEnviosAbandonados(const PedidoS3& pedido, const std::funct
         if (resposta.ok() || resposta.codigo == QLatin1String("NoSuchUpload"))
             limpeza.abortados << nome;
         else
-            falhas << nome + QStringLiteral(": ") + MotivoS3(pedido, resposta);
+            falhas << nome + QStringLiteral(": ") + MotivoS3(pedido, resposta).texto();
     }
     if (!falhas.isEmpty())
         limpeza.falha = QStringLiteral("não foi possível descartar o de ") + falhas.join(QStringLiteral(", "));

@@ -10,40 +10,36 @@ ResultadoTransferencia ProvaContaFtp(const PedidoFtp& pedido, bool* certificadoG
 {
     QFile arquivo(pedido.arquivo);
     if (!arquivo.open(QIODevice::ReadOnly))
-        return ResultadoTransferencia::Falha(QStringLiteral("não foi possível abrir o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString()));
+        return Falha{QStringLiteral("não foi possível abrir o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString())};
     const qint64 tamanho = arquivo.size();
     const bool sftp = pedido.protocolo == ProtocoloFtp::Sftp;
     const auto base = UrlServidor(sftp ? "sftp" : "ftp", pedido.host, pedido.porta);
     if (!base)
-        return ResultadoTransferencia::Falha(QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(pedido.host).arg(pedido.porta));
+        return Falha{QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(pedido.host).arg(pedido.porta)};
     if (const QString problema = ProblemaChave(pedido); !problema.isEmpty())
-        return ResultadoTransferencia::Falha(problema);
+        return Falha{problema};
     const QString nome = QFileInfo(pedido.arquivo).fileName();
 
     ServidorFtp s(pedido, *base);
     CURL* c = s.handle();
     if (!c)
-        return ResultadoTransferencia::Falha(QStringLiteral("não foi possível iniciar a biblioteca de transferência"));
+        return Falha{QStringLiteral("não foi possível iniciar a biblioteca de transferência")};
     // A folder the test would make is a folder it leaves behind.
     curl_easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
 
     // The listing logs in and enters the folder without writing anything.
-    QByteArray nomes;
-    Falha erro = s.Lista(nullptr, true, &nomes);
-    if (!erro.vazio()) {
+    if (const Resultado<QByteArray> nomes = s.Lista(nullptr, true); !nomes) {
+        const Falha& erro = nomes.falha();
         switch (s.sessao().UltimoCodigo()) {
         case CURLE_REMOTE_ACCESS_DENIED:
         case CURLE_REMOTE_FILE_NOT_FOUND:
-            return ResultadoTransferencia::Falha(
-                QStringLiteral("a pasta \"%1\" não pôde ser aberta no servidor: %2").arg(pedido.pasta, erro.texto()));
+            return Precedida(QStringLiteral("a pasta \"%1\" não pôde ser aberta no servidor: ").arg(pedido.pasta), erro);
         case CURLE_LOGIN_DENIED:
             // SFTP's reason names its cause already (password, key, passphrase),
             // and so does libcurl's sentence; the server's reply alone gets one.
-            return ResultadoTransferencia::Falha(!erro.frase.isEmpty()
-                                                     ? erro.texto()
-                                                     : QStringLiteral("o servidor recusou o usuário e a senha: ") + erro.texto());
+            return !erro.frase.isEmpty() ? erro : Precedida(QStringLiteral("o servidor recusou o usuário e a senha: "), erro);
         default:
-            return ResultadoTransferencia::Falha(erro.texto());
+            return erro;
         }
     }
     if (certificadoGarantido)
@@ -58,23 +54,23 @@ ResultadoTransferencia ProvaContaFtp(const PedidoFtp& pedido, bool* certificadoG
         const QByteArray marca = relevaFalha ? "*" : "";
         return s.Comandos({marca + s.ComandoApaga(nome)});
     };
-    erro = s.Envia(s.Url(nome));
-    if (leitura.falhou || !erro.vazio()) {
+    const Resultado<> enviado = s.Envia(s.Url(nome));
+    if (leitura.falhou || !enviado) {
         if (!s.recusado())
-            apaga(true);
+            static_cast<void>(apaga(true));
         if (leitura.falhou)
-            return ResultadoTransferencia::Falha(QStringLiteral("erro ao ler o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString()));
-        return ResultadoTransferencia::Falha(QStringLiteral("o arquivo de teste não pôde ser enviado: ") + erro.texto());
+            return Falha{QStringLiteral("erro ao ler o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString())};
+        return Precedida(QStringLiteral("o arquivo de teste não pôde ser enviado: "), enviado.falha());
     }
-    const qint64 guardado = TamanhoGuardado(s, nome, &erro);
-    if (guardado != tamanho) {
-        apaga(true);
-        if (guardado < 0)
-            return ResultadoTransferencia::Falha(QStringLiteral("o tamanho do arquivo de teste no servidor não pôde ser conferido: ") + erro.texto());
-        return ResultadoTransferencia::Falha(QStringLiteral("o servidor guardou %1 de %2 bytes do arquivo de teste").arg(guardado).arg(tamanho));
+    const Resultado<qint64> guardado = TamanhoGuardado(s, nome);
+    if (!guardado || *guardado != tamanho) {
+        static_cast<void>(apaga(true));
+        if (!guardado)
+            return Precedida(QStringLiteral("o tamanho do arquivo de teste no servidor não pôde ser conferido: "), guardado.falha());
+        return Falha{QStringLiteral("o servidor guardou %1 de %2 bytes do arquivo de teste").arg(*guardado).arg(tamanho)};
     }
-    erro = apaga(false);
-    if (!erro.vazio())
-        return ResultadoTransferencia::Falha(QStringLiteral("o arquivo de teste %1 foi enviado mas não pôde ser apagado do servidor: %2").arg(nome, erro.texto()));
-    return ResultadoTransferencia::Sucesso();
+    if (const Resultado<> apagado = apaga(false); !apagado)
+        return Precedida(QStringLiteral("o arquivo de teste %1 foi enviado mas não pôde ser apagado do servidor: ").arg(nome),
+                         apagado.falha());
+    return Transferido();
 }

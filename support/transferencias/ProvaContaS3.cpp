@@ -14,7 +14,7 @@ namespace {
 
 const QByteArray Conteudo = "Arquivo de teste do Zozedad; pode ser apagado.\n";
 
-ResultadoTransferencia Falhou(const QString& texto) { return ResultadoTransferencia::Falha(texto); }
+Falha Falhou(const QString& texto) { return {texto}; }
 
 // A PUT of the test bytes, with their hashes, to `chave` (and `consulta`).
 RespostaS3 EnviaConteudo(const PedidoS3& pedido, const QString& chave, const QByteArray& consulta)
@@ -33,12 +33,12 @@ RespostaS3 EnviaConteudo(const PedidoS3& pedido, const QString& chave, const QBy
     return ExecutaS3(pedido, envio);
 }
 
-ResultadoTransferencia ProvaPorObjeto(const PedidoS3& pedido, const QString& nome)
+Resultado<> ProvaPorObjeto(const PedidoS3& pedido, const QString& nome)
 {
     const QString chave = ChaveDoObjeto(pedido, nome);
     const RespostaS3 enviado = EnviaConteudo(pedido, chave, {});
     if (!enviado.ok())
-        return Falhou(QStringLiteral("o arquivo de teste não pôde ser enviado: ") + MotivoS3(pedido, enviado));
+        return Precedida(QStringLiteral("o arquivo de teste não pôde ser enviado: "), MotivoS3(pedido, enviado));
     // The version this test wrote is the one read and deleted, never another.
     ArquivoRemoto escrito = PeloNome(nome);
     escrito.versao.id = VersaoDaResposta(enviado);
@@ -55,19 +55,20 @@ ResultadoTransferencia ProvaPorObjeto(const PedidoS3& pedido, const QString& nom
     const RespostaS3 lida = ExecutaS3(pedido, leitura);
     const ResultadoTransferencia apagado = conta.apaga(escrito);
 
-    if (!listagem.resultado.ok)
-        return Falhou(QStringLiteral("a pasta não pôde ser listada: ") + listagem.resultado.motivo);
+    if (!listagem.resultado)
+        return Precedida(QStringLiteral("a pasta não pôde ser listada: "), listagem.resultado.falha());
     if (std::none_of(listagem.arquivos.begin(), listagem.arquivos.end(), [&](const ArquivoRemoto& a) {
             return a.nome == nome && a.versao.id == escrito.versao.id;
         }))
         return Falhou(QStringLiteral("a listagem da pasta não mostrou o arquivo de teste %1").arg(chave));
     if (!lida.ok())
-        return Falhou(QStringLiteral("o arquivo de teste não pôde ser lido de volta: ") + MotivoS3(pedido, lida));
+        return Precedida(QStringLiteral("o arquivo de teste não pôde ser lido de volta: "), MotivoS3(pedido, lida));
     if (lido != Conteudo)
         return Falhou(QStringLiteral("o arquivo de teste voltou diferente do enviado (%1 de %2 bytes)").arg(lido.size()).arg(Conteudo.size()));
-    if (!apagado.ok)
-        return Falhou(QStringLiteral("o arquivo de teste %1 foi enviado mas não pôde ser apagado do servidor: %2").arg(chave, apagado.motivo));
-    return ResultadoTransferencia::Sucesso();
+    if (!apagado)
+        return Precedida(QStringLiteral("o arquivo de teste %1 foi enviado mas não pôde ser apagado do servidor: ").arg(chave),
+                         apagado.falha());
+    return {};
 }
 
 // The ETag and size the server's list of parts gives part 1; empty when none.
@@ -87,12 +88,12 @@ QPair<QByteArray, qint64> ParteListada(const QByteArray& xml)
     return {etag, tamanho};
 }
 
-ResultadoTransferencia ProvaPorParte(const PedidoS3& pedido, const QString& nome)
+Resultado<> ProvaPorParte(const PedidoS3& pedido, const QString& nome)
 {
     const QString chave = ChaveDoObjeto(pedido, nome);
     const ListagemRemota listagem = ContaS3(pedido).lista();
-    if (!listagem.resultado.ok)
-        return Falhou(QStringLiteral("a pasta não pôde ser listada: ") + listagem.resultado.motivo);
+    if (!listagem.resultado)
+        return Precedida(QStringLiteral("a pasta não pôde ser listada: "), listagem.resultado.falha());
 
     RequisicaoS3 inicio;
     inicio.metodo = "POST";
@@ -101,8 +102,8 @@ ResultadoTransferencia ProvaPorParte(const PedidoS3& pedido, const QString& nome
     const RespostaS3 criado = ExecutaS3(pedido, inicio);
     const QString id = TextoXml(criado.corpo, QLatin1StringView("UploadId"));
     if (!criado.ok() || id.isEmpty())
-        return Falhou(QStringLiteral("o envio de teste não pôde começar: ")
-                     + (criado.ok() ? QStringLiteral("o servidor não deu o número do envio em partes") : MotivoS3(pedido, criado)));
+        return Precedida(QStringLiteral("o envio de teste não pôde começar: "),
+                         criado.ok() ? Falhou(QStringLiteral("o servidor não deu o número do envio em partes")) : MotivoS3(pedido, criado));
     const QByteArray envio = "uploadId=" + CodificaConsulta(id);
 
     const RespostaS3 parte = EnviaConteudo(pedido, chave, "partNumber=1&" + envio);
@@ -117,15 +118,15 @@ ResultadoTransferencia ProvaPorParte(const PedidoS3& pedido, const QString& nome
     const RespostaS3 descartado = ExecutaS3(pedido, descarte);
 
     if (!parte.ok())
-        return Falhou(QStringLiteral("a parte de teste não pôde ser enviada: ") + MotivoS3(pedido, parte));
+        return Precedida(QStringLiteral("a parte de teste não pôde ser enviada: "), MotivoS3(pedido, parte));
     if (!listadas.ok())
-        return Falhou(QStringLiteral("a parte de teste não pôde ser conferida: ") + MotivoS3(pedido, listadas));
+        return Precedida(QStringLiteral("a parte de teste não pôde ser conferida: "), MotivoS3(pedido, listadas));
     const auto [etag, tamanho] = ParteListada(listadas.corpo);
     if (etag != QCryptographicHash::hash(Conteudo, QCryptographicHash::Md5).toHex() || tamanho != Conteudo.size())
         return Falhou(QStringLiteral("a parte de teste chegou diferente da enviada (%1 de %2 bytes)").arg(tamanho).arg(Conteudo.size()));
     if (!descartado.ok())
-        return Falhou(QStringLiteral("o envio de teste %1 não pôde ser descartado: %2").arg(chave, MotivoS3(pedido, descartado)));
-    return ResultadoTransferencia::Sucesso();
+        return Precedida(QStringLiteral("o envio de teste %1 não pôde ser descartado: ").arg(chave), MotivoS3(pedido, descartado));
+    return {};
 }
 
 }  // namespace

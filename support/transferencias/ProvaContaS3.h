@@ -18,7 +18,7 @@ enum class FormaProvaS3 {
 };
 
 struct ProvaS3 {
-    ResultadoTransferencia resultado;
+    Resultado<> resultado;
     BloqueioDoBucket bloqueio;  // whether the bucket has Object Lock, and its default retention
     FormaProvaS3 forma = FormaProvaS3::Objeto;
 };

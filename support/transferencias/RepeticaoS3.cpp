@@ -34,8 +34,10 @@ RespostaS3 ExecutaS3Repetindo(const PedidoS3& conta, const RequisicaoS3& requisi
     return RepeteSePassageira([&] { return ExecutaS3(conta, requisicao); }, tentativas);
 }
 
-QString MotivoS3(const PedidoS3& conta, const RespostaS3& resposta, int tentativas)
+Falha MotivoS3(const PedidoS3& conta, const RespostaS3& resposta, int tentativas)
 {
-    const QString motivo = MotivoS3(conta, resposta);
-    return tentativas > 1 ? QStringLiteral("%1 (%2 tentativas)").arg(motivo).arg(tentativas) : motivo;
+    Falha motivo = MotivoS3(conta, resposta);
+    if (tentativas > 1)
+        motivo = {QStringLiteral("%1 (%2 tentativas)").arg(motivo.texto()).arg(tentativas), {}, motivo.etapa, motivo.tipo};
+    return motivo;
 }

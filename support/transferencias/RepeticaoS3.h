@@ -21,4 +21,6 @@ RespostaS3 ExecutaS3Repetindo(const PedidoS3& conta, const RequisicaoS3& requisi
 
 // MotivoS3, with how many times the request went when more than once:
 // "SlowDown: ... (3 tentativas)".
-QString MotivoS3(const PedidoS3& conta, const RespostaS3& resposta, int tentativas);
+// The count goes after the whole text (after the server's words in brackets
+// too), so a failure that went more than once is one sentence.
+Falha MotivoS3(const PedidoS3& conta, const RespostaS3& resposta, int tentativas);

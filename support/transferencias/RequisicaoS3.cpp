@@ -136,7 +136,7 @@ RespostaS3 ExecutaS3(const PedidoS3& conta, const RequisicaoS3& r)
     SessaoCurl sessao;
     CURL* c = sessao.handle();
     if (!c) {
-        resposta.falhaTransporte = sessao.Executa();
+        resposta.falhaTransporte = sessao.Executa().falha();
         return resposta;
     }
     Estado estado{&r, &resposta, c};
@@ -180,11 +180,11 @@ RespostaS3 ExecutaS3(const PedidoS3& conta, const RequisicaoS3& r)
         curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, r.metodo.constData());
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos.lista);
 
-    const Falha erro = sessao.Executa();
+    const Resultado<> executado = sessao.Executa();
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    if (!erro.vazio() && !resposta.leituraFalhou && !resposta.gravacaoFalhou) {
-        resposta.falhaTransporte = erro;
+    if (!executado && !resposta.leituraFalhou && !resposta.gravacaoFalhou) {
+        resposta.falhaTransporte = executado.falha();
         return resposta;
     }
     resposta.status = static_cast<int>(status);
@@ -193,29 +193,34 @@ RespostaS3 ExecutaS3(const PedidoS3& conta, const RequisicaoS3& r)
     return resposta;
 }
 
-QString MotivoS3(const PedidoS3& conta, const RespostaS3& r)
+QString PalavrasDoServidor(const RespostaS3& r)
 {
-    if (r.leituraFalhou)
-        return QStringLiteral("erro ao ler o arquivo %1").arg(conta.arquivo);
-    if (r.gravacaoFalhou)
-        return QStringLiteral("erro ao gravar o arquivo recebido");
-    if (r.status == 0)
-        return r.falhaTransporte.texto();
-    // The server's words, as it said them: "<Code>: <Message>".
     QString servidor = r.codigo.isEmpty() ? QStringLiteral("HTTP %1").arg(r.status) : r.codigo;
     if (!r.mensagem.isEmpty())
         servidor += QStringLiteral(": ") + r.mensagem;
+    return servidor;
+}
+
+Falha MotivoS3(const PedidoS3& conta, const RespostaS3& r)
+{
+    if (r.leituraFalhou)
+        return {QStringLiteral("erro ao ler o arquivo %1").arg(conta.arquivo)};
+    if (r.gravacaoFalhou)
+        return {QStringLiteral("erro ao gravar o arquivo recebido")};
+    if (r.status == 0)
+        return r.falhaTransporte;
+    const QString servidor = PalavrasDoServidor(r);
     const QString& c = r.codigo;
     if (c == QLatin1String("InvalidAccessKeyId") || c == QLatin1String("SignatureDoesNotMatch"))
-        return QStringLiteral("o servidor recusou a chave de acesso ou o segredo (%1)").arg(servidor);
+        return {QStringLiteral("o servidor recusou a chave de acesso ou o segredo (%1)").arg(servidor)};
     if (c == QLatin1String("NoSuchBucket"))
-        return QStringLiteral("o bucket \"%1\" não existe no servidor (%2)").arg(conta.bucket, servidor);
+        return {QStringLiteral("o bucket \"%1\" não existe no servidor (%2)").arg(conta.bucket, servidor)};
     if (c == QLatin1String("RequestTimeTooSkewed"))
-        return QStringLiteral("o relógio deste computador difere demais do relógio do servidor; acerte a data e a hora (%1)")
-            .arg(servidor);
+        return {QStringLiteral("o relógio deste computador difere demais do relógio do servidor; acerte a data e a hora (%1)")
+                    .arg(servidor)};
     if (c == QLatin1String("SlowDown"))
-        return QStringLiteral("o servidor está sobrecarregado e pediu menos pedidos por vez (%1)").arg(servidor);
+        return {QStringLiteral("o servidor está sobrecarregado e pediu menos pedidos por vez (%1)").arg(servidor)};
     if (r.status == 403)
-        return QStringLiteral("o servidor recusou o pedido (%1)").arg(servidor);
-    return servidor;
+        return {QStringLiteral("o servidor recusou o pedido (%1)").arg(servidor)};
+    return {{}, servidor};
 }

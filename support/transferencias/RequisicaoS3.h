@@ -50,8 +50,14 @@ RespostaS3 ExecutaS3(const PedidoS3& conta, const RequisicaoS3& requisicao);
 
 // Why a request failed, in the user's words with the server's own code and
 // message: a wrong key or secret, a missing bucket, a clock out of step and a
-// refusal each say so.
-QString MotivoS3(const PedidoS3& conta, const RespostaS3& resposta);
+// refusal each say so. A code without a sentence of its own is the server's
+// words alone (`original`); a sentence keeps them inside its parentheses, as
+// the run log line has always shown them.
+Falha MotivoS3(const PedidoS3& conta, const RespostaS3& resposta);
+
+// The server's own words on a failed answer, as it said them: "<Code>:
+// <Message>", or "HTTP <status>" when it gave no code.
+QString PalavrasDoServidor(const RespostaS3& resposta);
 
 // The text of the first element named `elemento` of an answer; empty when none.
 QString TextoXml(const QByteArray& xml, QLatin1StringView elemento);

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -106,11 +107,11 @@ QByteArray ServidorFtp::CaminhoSftp(const QString& nome) const
     return '"' + b + '"';
 }
 
-// Runs `url` with the handle's options of the moment; why it failed.
-Falha ServidorFtp::Executa(const QByteArray& url)
+// Runs `url` with the handle's options of the moment.
+Resultado<> ServidorFtp::Executa(const QByteArray& url)
 {
     curl_easy_setopt(c_, CURLOPT_URL, url.constData());
-    Falha erro = sessao_.Executa();
+    const Resultado<> executado = sessao_.Executa();
     if (!conferencia_.vista.isEmpty() && conferencia_.esperada.isEmpty() && p_.aoFixarChave) {
         conferencia_.esperada = conferencia_.vista;
         p_.aoFixarChave(conferencia_.vista);
@@ -120,18 +121,19 @@ Falha ServidorFtp::Executa(const QByteArray& url)
         if (p_.aoFixarCertificado)
             p_.aoFixarCertificado(certificado_.esperado);
     }
-    if (erro.vazio())
-        return erro;
+    if (executado)
+        return executado;
+    const Falha& erro = executado.falha();
     if (certificado_.recusado)
-        return {FalhaCertificado(certificado_), {}};
+        return Falha{FalhaCertificado(certificado_), {}};
     if (chaveMudou() && p_.chaveDoBackup)
-        return {QStringLiteral("a chave do servidor SFTP mudou (o servidor mostrou %1, a guardada pelo backup em estado.ini "
+        return Falha{QStringLiteral("a chave do servidor SFTP mudou (o servidor mostrou %1, a guardada pelo backup em estado.ini "
                                "é %2); nada foi enviado. Se a troca é legítima, confira a nova chave e grave-a em "
                                "FTPHostKey com o Zozedad para aceitá-la")
                     .arg(conferencia_.vista, conferencia_.esperada),
                 {}};
     if (chaveMudou())
-        return {QStringLiteral("a chave do servidor SFTP mudou (o servidor mostrou %1, a guardada em FTPHostKey é %2); "
+        return Falha{QStringLiteral("a chave do servidor SFTP mudou (o servidor mostrou %1, a guardada em FTPHostKey é %2); "
                                "nada foi enviado. Se a troca é legítima, apague FTPHostKey para aceitar a nova chave")
                     .arg(conferencia_.vista, conferencia_.esperada),
                 {}};
@@ -139,22 +141,22 @@ Falha ServidorFtp::Executa(const QByteArray& url)
         return ExplicaFalhaSftp({sessao_.UltimoCodigo(), erro, sessao_.Notas(), !conferencia_.vista.isEmpty(),
                                  enviando_, p_.usuario, p_.chave});
     if (sessao_.UltimoCodigo() == CURLE_USE_SSL_FAILED)
-        return {QStringLiteral("o servidor não oferece TLS (FTPS); nada foi enviado"), erro.original};
+        return Falha{QStringLiteral("o servidor não oferece TLS (FTPS); nada foi enviado"), erro.original};
     return erro;
 }
 
 // Executa for the request that carries the archive's data.
-Falha ServidorFtp::Envia(const QByteArray& url)
+Resultado<> ServidorFtp::Envia(const QByteArray& url)
 {
     enviando_ = true;
-    Falha erro = Executa(url);
+    Resultado<> enviado = Executa(url);
     enviando_ = false;
-    return erro;
+    return enviado;
 }
 
 // Server commands run in the folder after a request without data: FTP's
 // RNFR/DELE, SFTP's rename/rm.
-Falha ServidorFtp::Comandos(const QList<QByteArray>& comandos)
+Resultado<> ServidorFtp::Comandos(const QList<QByteArray>& comandos)
 {
     ListaCurl lista;
     for (const QByteArray& c : comandos)
@@ -162,9 +164,9 @@ Falha ServidorFtp::Comandos(const QList<QByteArray>& comandos)
     curl_easy_setopt(c_, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(c_, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(c_, CURLOPT_POSTQUOTE, lista.lista);
-    Falha erro = Executa(Url({}));
+    Resultado<> feito = Executa(Url({}));
     curl_easy_setopt(c_, CURLOPT_POSTQUOTE, nullptr);
-    return erro;
+    return feito;
 }
 
 // The command that deletes `nome` from the folder, for Comandos.
@@ -175,24 +177,26 @@ QByteArray ServidorFtp::ComandoApaga(const QString& nome) const
 
 // The folder's listing: `comando` is "MLSD", "LIST" (FTP) or empty (SFTP's
 // long names); names only with `soNomes`.
-Falha ServidorFtp::Lista(const char* comando, bool soNomes, QByteArray* saida)
+Resultado<QByteArray> ServidorFtp::Lista(const char* comando, bool soNomes)
 {
-    saida->clear();
+    QByteArray saida;
     curl_easy_setopt(c_, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(c_, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(c_, CURLOPT_DIRLISTONLY, soNomes ? 1L : 0L);
     curl_easy_setopt(c_, CURLOPT_CUSTOMREQUEST, comando);
     curl_easy_setopt(c_, CURLOPT_WRITEFUNCTION, &Guarda);
-    curl_easy_setopt(c_, CURLOPT_WRITEDATA, saida);
+    curl_easy_setopt(c_, CURLOPT_WRITEDATA, &saida);
     QByteArray url = Url({});
     if (!url.endsWith('/'))
         url += '/';
-    Falha erro = Executa(url);
+    const Resultado<> lida = Executa(url);
     curl_easy_setopt(c_, CURLOPT_CUSTOMREQUEST, nullptr);
     curl_easy_setopt(c_, CURLOPT_DIRLISTONLY, 0L);
     curl_easy_setopt(c_, CURLOPT_WRITEFUNCTION, &Descarta);
     curl_easy_setopt(c_, CURLOPT_WRITEDATA, nullptr);
-    return erro;
+    if (!lida)
+        return lida.falha();
+    return saida;
 }
 
 bool ServidorFtp::certificadoGarantido() const
@@ -247,36 +251,35 @@ qint64 TamanhoNaListagem(const QByteArray& listagem, const QString& nome)
     return -1;
 }
 
-qint64 TamanhoGuardado(ServidorFtp& s, const QString& nome, Falha* erro)
+Resultado<qint64> TamanhoGuardado(ServidorFtp& s, const QString& nome)
 {
     CURL* c = s.handle();
     if (!s.sftp()) {
         // Same connection, no data: libcurl sends SIZE for the file.
         curl_easy_setopt(c, CURLOPT_UPLOAD, 0L);
         curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-        *erro = s.Executa(s.Url(nome));
-        if (!erro->vazio())
-            return -1;
+        if (const Resultado<> perguntado = s.Executa(s.Url(nome)); !perguntado)
+            return perguntado.falha();
         curl_off_t guardado = -1;
         curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &guardado);
         if (guardado >= 0)
             return guardado;
     }
     // A server without SIZE: the folder listing says it.
-    QByteArray listagem;
+    // The last listing's failure, when it failed, is the reason; one that
+    // worked and did not show the file leaves the plain sentence.
+    std::optional<Falha> ultima;
     static const char* const ComandosFtp[] = {"MLSD", "LIST"};
     static const char* const ComandosSftp[] = {nullptr};
     for (const char* comando : s.sftp() ? std::span<const char* const>(ComandosSftp) : std::span<const char* const>(ComandosFtp)) {
-        *erro = s.Lista(comando, false, &listagem);
-        const qint64 tamanho = erro->vazio() ? TamanhoNaListagem(listagem, nome) : -1;
-        if (tamanho >= 0) {
-            *erro = {};
+        const Resultado<QByteArray> listagem = s.Lista(comando, false);
+        ultima = listagem.falhaSeHouver();
+        if (const qint64 tamanho = listagem ? TamanhoNaListagem(*listagem, nome) : -1; tamanho >= 0)
             return tamanho;
-        }
     }
-    if (erro->vazio())
-        *erro = {QStringLiteral("o servidor não informa o tamanho do arquivo (nem SIZE nem a listagem da pasta)"), {}};
-    return -1;
+    if (ultima)
+        return *ultima;
+    return Falha{QStringLiteral("o servidor não informa o tamanho do arquivo (nem SIZE nem a listagem da pasta)"), {}};
 }
 
 QString ProblemaChave(const PedidoFtp& p)

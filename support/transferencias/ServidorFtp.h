@@ -6,6 +6,7 @@
 #include "transferencias/CertificadoFtps.h"
 #include "transferencias/PedidoFtp.h"
 #include "transferencias/SessaoCurl.h"
+#include "nucleo/Resultado.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -38,19 +39,18 @@ public:
     // A file's path in an SFTP quote command, quoted.
     QByteArray CaminhoSftp(const QString& nome) const;
 
-    // Runs `url` with the handle's options of the moment; why it failed (empty
-    // when it did not).
-    Falha Executa(const QByteArray& url);
+    // Runs `url` with the handle's options of the moment.
+    Resultado<> Executa(const QByteArray& url);
     // Executa for the request that carries the archive's data.
-    Falha Envia(const QByteArray& url);
+    Resultado<> Envia(const QByteArray& url);
     // Server commands run in the folder after a request without data: FTP's
     // RNFR/DELE, SFTP's rename/rm.
-    Falha Comandos(const QList<QByteArray>& comandos);
+    Resultado<> Comandos(const QList<QByteArray>& comandos);
     // The command that deletes `nome` from the folder, for Comandos.
     QByteArray ComandoApaga(const QString& nome) const;
-    // The folder's listing: `comando` is "MLSD", "LIST" (FTP) or empty (SFTP's
-    // long names); names only with `soNomes`.
-    Falha Lista(const char* comando, bool soNomes, QByteArray* saida);
+    // The folder's listing as the server wrote it: `comando` is "MLSD", "LIST"
+    // (FTP) or empty (SFTP's long names); names only with `soNomes`.
+    Resultado<QByteArray> Lista(const char* comando, bool soNomes);
 
 private:
     // A key was shown and it is not the pinned one.
@@ -77,9 +77,9 @@ size_t Le(char* destino, size_t tamanho, size_t itens, void* dados);
 // Unix "ls -l" line (LIST, and SFTP's long names). -1 when it is not there.
 qint64 TamanhoNaListagem(const QByteArray& listagem, const QString& nome);
 
-// The stored size of `nome`: SIZE (FTP), else the folder listing. -1 with the
-// reason in `erro` when no way gives it.
-qint64 TamanhoGuardado(ServidorFtp& s, const QString& nome, Falha* erro);
+// The stored size of `nome`: SIZE (FTP), else the folder listing; why not when
+// no way gives it.
+Resultado<qint64> TamanhoGuardado(ServidorFtp& s, const QString& nome);
 
 // An SFTP key file that is not there or cannot be read, told as such before any
 // connection: libssh2 would only make it one more "Authentication failure".

@@ -112,10 +112,10 @@ void SessaoCurl::DesligaProgresso()
     DefineProgresso({}, 0);
 }
 
-Falha SessaoCurl::Executa()
+Resultado<> SessaoCurl::Executa()
 {
     if (!curl_)
-        return {QStringLiteral("não foi possível iniciar a biblioteca de transferência"), {}};
+        return Falha{QStringLiteral("não foi possível iniciar a biblioteca de transferência"), {}};
     erro_[0] = '\0';
     ultima_ = {};
     linhasAbertas_.clear();
@@ -141,7 +141,7 @@ Falha SessaoCurl::Executa()
                 LinhaRecebida(linhas[i]);
     }
     if (ultima_.codigo >= 400 && !ultima_.texto.isEmpty())
-        return {{}, ultima_.texto};
+        return Falha{{}, ultima_.texto};
     const QString texto = UmaLinha(DeTextoLocal(erro_[0] && !erroPassado_ ? erro_ : curl_easy_strerror(r)));
     Falha motivo = MotivoCurl(FalhaDoHandle(curl_, r, texto));
     if (ultima_.codigo >= 400)  // a refusal without words: its code says it

@@ -2,7 +2,7 @@
 // What the FTP upload and the e-mail share on top of a libcurl easy handle: its
 // lifetime, the time-outs, the progress report with 64-bit counts, and the reason
 // of a failure (the server's own reply when it refused a command).
-#include "nucleo/Falha.h"
+#include "nucleo/Resultado.h"
 #include "nucleo/Esperas.h"
 
 #include <QByteArray>
@@ -42,13 +42,12 @@ public:
     void DefineProgresso(Progresso progresso, qint64 total, const QByteArray& marcaInicio = {});
     void DesligaProgresso();
 
-    // Runs the request set on the handle. Empty on success; otherwise why it
-    // failed: the server's refusal that ended it, as the original alone (its code
+    // Runs the request set on the handle; when it failed, why: the server's refusal that ended it, as the original alone (its code
     // left out): the reply to the last command sent, or the one the server left
     // unread when it dropped the connection; else libcurl's description of the
     // failure as the original of MotivoCurl's sentence. A refusal that libcurl
     // went past (another command followed it) is not the failure's cause.
-    Falha Executa();
+    Resultado<> Executa();
 
     // libcurl's code for the last Executa (CURLE_OK when it succeeded).
     CURLcode UltimoCodigo() const { return codigo_; }

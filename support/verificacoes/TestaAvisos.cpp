@@ -19,8 +19,8 @@ Parte TestaMonitor(const QString& avisoUrl, const TemposMonitor& tempos)
     const QString url = UrlDoMonitor(avisoUrl) + QStringLiteral("/log");
     const QByteArray corpo =
         QStringLiteral("Teste de aviso do Zozedad em %1; o estado da verificação não muda.").arg(QHostInfo::localHostName()).toUtf8();
-    if (const QString erro = EnviaPing(url, corpo, tempos); !erro.isEmpty())
-        return {false, QStringLiteral("Falha no monitor (%1): %2").arg(url, erro)};
+    if (const Resultado<> ping = EnviaPing(url, corpo, tempos); !ping)
+        return {false, QStringLiteral("Falha no monitor (%1): %2").arg(url, ping.falha().texto())};
     return {true, QStringLiteral("Monitor OK: teste registrado em %1.").arg(url)};
 }
 

@@ -48,8 +48,8 @@ RespostaTeste TestaConexao(const Configuracao& cfg, const TemposLimite& tempos, 
     pedido.aoFixarChave = [&chaveVista](const QString& impressao) { chaveVista = impressao; };
     pedido.aoFixarCertificado = [&certificadoVisto](const QString& impressao) { certificadoVisto = impressao; };
     bool certificadoGarantido = false;
-    if (const ResultadoTransferencia prova = ProvaContaFtp(pedido, &certificadoGarantido); !prova.ok)
-        return {false, falha + prova.motivo};
+    if (const ResultadoTransferencia prova = ProvaContaFtp(pedido, &certificadoGarantido); !prova)
+        return {false, falha + prova.falha().texto()};
 
     const QString pastaServidor = cfg.FTPDir.isEmpty() ? QStringLiteral("a pasta inicial") : QStringLiteral("pasta \"%1\"").arg(cfg.FTPDir);
     QString texto = QStringLiteral("Conexão %1 OK: %2@%3:%4, %5. Um arquivo de teste foi enviado, conferido e apagado.")

@@ -28,8 +28,8 @@ RespostaTeste TestaEmail(const Configuracao& cfg, const TemposLimite& tempos)
                                   "do backup. Se ela chegou, os avisos e as cópias por email também chegarão.");
     pedido.tempos = tempos;
     const ResultadoEnvioEmail resultado = EnviaEmailComDetalhes(pedido);
-    if (!resultado.resultado.ok)
-        return {false, falha + resultado.resultado.motivo};
+    if (!resultado.resultado)
+        return {false, falha + resultado.resultado.falha().texto()};
     QString texto = QStringLiteral("Email enviado para %1.").arg(EnumeraEnderecos(LeEnderecos(cfg.EmailDest).Enderecos()));
     if (resultado.loginSemCriptografia)
         texto += QStringLiteral(" Atenção: o servidor não oferece criptografia (STARTTLS) e a senha foi enviada sem "

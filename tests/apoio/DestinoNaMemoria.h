@@ -13,7 +13,7 @@ class DestinoNaMemoria : public Destino {
 public:
     QString nomeDestino = QStringLiteral("S3");
     QString lugar = QStringLiteral("S3 http://127.0.0.1:9 copias/loja/");
-    ListagemDestino listagem{ResultadoTransferencia::Sucesso(), {}, {}};
+    ListagemDestino listagem{Resultado<>(), {}, {}};
     // The bytes of each copy, by Chave().
     QMap<QString, QByteArray> conteudo;
     int listagens = 0;
@@ -36,13 +36,13 @@ public:
     {
         buscas << Chave(arquivo);
         if (!conteudo.contains(Chave(arquivo)))
-            return ResultadoTransferencia::Falha(QStringLiteral("NoSuchVersion"));
+            return Falha{QStringLiteral("NoSuchVersion")};
         const QByteArray bytes = conteudo.value(Chave(arquivo));
         if (!GravaArquivo(destino, bytes))
-            return ResultadoTransferencia::Falha(QStringLiteral("não gravou ") + destino);
+            return Falha{QStringLiteral("não gravou ") + destino};
         if (aoReceber)
             aoReceber(bytes.size());
-        return ResultadoTransferencia::Sucesso();
+        return Transferido();
     }
-    ResultadoTransferencia apaga(const ArquivoRemoto&) override { return ResultadoTransferencia::Falha(QStringLiteral("não usado")); }
+    ResultadoTransferencia apaga(const ArquivoRemoto&) override { return Falha{QStringLiteral("não usado")}; }
 };

@@ -8,6 +8,7 @@
 #include "apoio/Processos.h"
 #include "apoio/Servidores.h"
 #include "apoio/Texto.h"
+#include "apoio/TextoDaFalha.h"
 #include "configuracao/Configuracao.h"
 #include "destinos/DestinoEmail.h"
 #include "destinos/DestinoFtp.h"
@@ -554,12 +555,13 @@ TEST_P(ContratoDestino, ListaBuscaEApagaOsArquivosDoBanco)
 
     if (!GetParam().guardados) {
         const ListagemDestino lista = destino->lista();
-        for (const ResultadoTransferencia& r :
-             {lista.resultado, destino->busca(PeloNome(QStringLiteral("DADOS-01-12-2024-0300.bkp.zip")), local, {}),
-              destino->apaga(PeloNome(QStringLiteral("DADOS-01-12-2024-0300.bkp.zip")))}) {
-            EXPECT_FALSE(r.ok);
-            EXPECT_TRUE(r.naoSuportado);
-            EXPECT_FALSE(r.motivo.isEmpty());
+        for (const std::optional<Falha>& f :
+             {lista.resultado.falhaSeHouver(),
+              destino->busca(PeloNome(QStringLiteral("DADOS-01-12-2024-0300.bkp.zip")), local, {}).falhaSeHouver(),
+              destino->apaga(PeloNome(QStringLiteral("DADOS-01-12-2024-0300.bkp.zip"))).falhaSeHouver()}) {
+            ASSERT_TRUE(f.has_value());
+            EXPECT_EQ(f->tipo, TipoFalha::NaoSuportado);
+            EXPECT_FALSE(f->texto().isEmpty());
         }
         EXPECT_TRUE(lista.arquivos.isEmpty());
         EXPECT_TRUE(LeArquivo(local) == guardadoAntes);
@@ -585,7 +587,7 @@ TEST_P(ContratoDestino, ListaBuscaEApagaOsArquivosDoBanco)
         ASSERT_TRUE(Poe(pasta, n, n.toUtf8()));
 
     const ListagemDestino lista = destino->lista();
-    ASSERT_TRUE(lista.resultado.ok) << lista.resultado.motivo.toStdString();
+    ASSERT_TRUE(lista.resultado.ok()) << TextoDaFalha(lista.resultado).toStdString();
     const struct {
         QString nome;
         QDateTime momento;
@@ -607,7 +609,7 @@ TEST_P(ContratoDestino, ListaBuscaEApagaOsArquivosDoBanco)
     // they came, up to the whole file.
     QList<qint64> recebidos;
     const ResultadoTransferencia buscado = destino->busca(PeloNome(doBanco[2]), local, [&](qint64 n) { recebidos << n; });
-    ASSERT_TRUE(buscado.ok) << buscado.motivo.toStdString();
+    ASSERT_TRUE(buscado.ok()) << TextoDaFalha(buscado).toStdString();
     EXPECT_TRUE(LeArquivo(local) == conteudo.left(3000));
     ASSERT_FALSE(recebidos.isEmpty());
     EXPECT_EQ(recebidos.last(), 3000);
@@ -620,23 +622,23 @@ TEST_P(ContratoDestino, ListaBuscaEApagaOsArquivosDoBanco)
                              QStringLiteral("OUTRO-01-01-2030-0000.bkp.zip"), QStringLiteral("../DADOS-01-06-2024-0100.bkp.zip")}) {
         SCOPED_TRACE(n.toStdString());
         const ResultadoTransferencia r = destino->busca(PeloNome(n), local, {});
-        EXPECT_FALSE(r.ok);
-        EXPECT_FALSE(r.naoSuportado);
-        EXPECT_FALSE(r.motivo.isEmpty());
+        EXPECT_FALSE(r.ok());
+        EXPECT_NE(r.falha().tipo, TipoFalha::NaoSuportado);
+        EXPECT_FALSE(TextoDaFalha(r).isEmpty());
         EXPECT_TRUE(LeArquivo(local) == guardadoAntes);
     }
 
     // Deleted: the archive goes, nothing else; another database's name is
     // refused and stays.
     const ResultadoTransferencia apagado = destino->apaga(PeloNome(doBanco[0]));
-    ASSERT_TRUE(apagado.ok) << apagado.motivo.toStdString();
+    ASSERT_TRUE(apagado.ok()) << TextoDaFalha(apagado).toStdString();
     EXPECT_FALSE(NomesGuardados(pasta).contains(doBanco[0]));
     for (const QString& n : {QStringLiteral("OUTRO-01-01-2030-0000.bkp.zip"), QStringLiteral("notas.txt"),
                              QStringLiteral("DADOS-02-01-2030-0000.bkp.zip.parcial")}) {
         SCOPED_TRACE(n.toStdString());
         const ResultadoTransferencia r = destino->apaga(PeloNome(n));
-        EXPECT_FALSE(r.ok);
-        EXPECT_FALSE(r.motivo.isEmpty());
+        EXPECT_FALSE(r.ok());
+        EXPECT_FALSE(TextoDaFalha(r).isEmpty());
     }
     const QStringList ficaram = NomesGuardados(pasta);
     QStringList esperadosNaPasta = alheios + QStringList{doBanco[1], doBanco[2]};
@@ -653,13 +655,13 @@ TEST_P(ContratoDestino, ListagemQueFalhaDizPorque)
     IniciaServidor();
     Configura(porta, SenhaErrada, [](Configuracao& cfg) { cfg.Origem = QStringLiteral("/dados/DADOS.FDB"); });
     const ListagemDestino recusada = Cria()->lista();
-    EXPECT_FALSE(recusada.resultado.ok);
-    EXPECT_FALSE(recusada.resultado.naoSuportado);
-    EXPECT_EQ(recusada.resultado.motivo, QString::fromUtf8(GetParam().senhaRecusada));
+    EXPECT_FALSE(recusada.resultado.ok());
+    EXPECT_NE(recusada.resultado.falha().tipo, TipoFalha::NaoSuportado);
+    EXPECT_EQ(TextoDaFalha(recusada.resultado), QString::fromUtf8(GetParam().senhaRecusada));
     Configura(PortaRecusada(), SenhaCerta, [](Configuracao& cfg) { cfg.Origem = QStringLiteral("/dados/DADOS.FDB"); });
     const ListagemDestino morta = Cria()->lista();
-    EXPECT_FALSE(morta.resultado.ok);
-    EXPECT_FALSE(morta.resultado.motivo.isEmpty());
+    EXPECT_FALSE(morta.resultado.ok());
+    EXPECT_FALSE(TextoDaFalha(morta.resultado).isEmpty());
 }
 
 // After a verified send only the newest FTPCopias archives of this database
@@ -752,7 +754,7 @@ TEST_P(ContratoDestino, ArquivosApagadosPorForaNaLista)
     EXPECT_EQ(NomesGuardados(pasta), QStringList{});
 
     const ListagemDestino lista = destino->lista();
-    ASSERT_TRUE(lista.resultado.ok) << lista.resultado.motivo.toStdString();
+    ASSERT_TRUE(lista.resultado.ok()) << TextoDaFalha(lista.resultado).toStdString();
     if (!GetParam().versoes) {
         EXPECT_TRUE(lista.arquivos.isEmpty());
         EXPECT_TRUE(lista.marcas.isEmpty());
@@ -775,7 +777,7 @@ TEST_P(ContratoDestino, ArquivosApagadosPorForaNaLista)
         EXPECT_FALSE(a.versao.id.isEmpty());
         const QString local = PastaTeste(dir, QStringLiteral("buscados")) + QStringLiteral("/copia.bkp.zip");
         const ResultadoTransferencia buscado = destino->busca(a.remoto(), local, {});
-        ASSERT_TRUE(buscado.ok) << buscado.motivo.toStdString();
+        ASSERT_TRUE(buscado.ok()) << TextoDaFalha(buscado).toStdString();
         EXPECT_TRUE(LeArquivo(local) == conteudo.left(1000 * (i + 1)));
     }
 }
@@ -799,7 +801,7 @@ TEST_P(ContratoDestino, ArquivoSobrescritoPorForaNaLista)
     ASSERT_TRUE(Poe(pasta, enviados[0], lixo));
 
     const ListagemDestino lista = destino->lista();
-    ASSERT_TRUE(lista.resultado.ok) << lista.resultado.motivo.toStdString();
+    ASSERT_TRUE(lista.resultado.ok()) << TextoDaFalha(lista.resultado).toStdString();
     struct Esperado {
         QString nome;
         QByteArray bytes;
@@ -821,13 +823,13 @@ TEST_P(ContratoDestino, ArquivoSobrescritoPorForaNaLista)
         EXPECT_FALSE(a.versao.oculta);
         EXPECT_EQ(a.versao.id.isEmpty(), !GetParam().versoes);
         const ResultadoTransferencia buscado = destino->busca(a.remoto(), local, {});
-        ASSERT_TRUE(buscado.ok) << buscado.motivo.toStdString();
+        ASSERT_TRUE(buscado.ok()) << TextoDaFalha(buscado).toStdString();
         EXPECT_TRUE(LeArquivo(local) == esperados[i].bytes);
     }
     if (!GetParam().versoes)
         return;
     const ResultadoTransferencia apagado = destino->apaga(lista.arquivos[0].remoto());
-    ASSERT_TRUE(apagado.ok) << apagado.motivo.toStdString();
+    ASSERT_TRUE(apagado.ok()) << TextoDaFalha(apagado).toStdString();
     const std::optional<QByteArray> recebido = GetParam().recebido(recebidos, enviados[0]);
     EXPECT_TRUE(recebido.has_value() && *recebido == conteudo.left(1000)) << "the original is the name's file again";
 }
@@ -961,7 +963,7 @@ TEST_F(DestinosDoArquivo, ContaIncompletaNomeiaAsChavesENadaTenta)
         EXPECT_EQ(s.texto, d->nome() + QStringLiteral(": ") + faltam.value(d->nome()));
         EXPECT_TRUE(progresso.etapas.isEmpty()) << progresso.etapas.join(u'|').toStdString();
         if (d->nome() != QLatin1String("Email")) {
-            EXPECT_EQ(d->lista().resultado.motivo, faltam.value(d->nome()));
+            EXPECT_EQ(TextoDaFalha(d->lista().resultado), faltam.value(d->nome()));
         }
     }
 }

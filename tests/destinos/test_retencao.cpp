@@ -207,20 +207,20 @@ public:
     QStringList recusados;   // answered Falha
     QStringList pedidos;     // every deletion asked, in order
 
-    ListagemRemota lista() override { return {ResultadoTransferencia::Sucesso(), arquivos, {}}; }
-    ResultadoTransferencia busca(const ArquivoRemoto&, const QString&, const AoReceber&) override { return ResultadoTransferencia::Falha(QStringLiteral("não usado")); }
+    ListagemRemota lista() override { return {Resultado<>(), arquivos, {}}; }
+    ResultadoTransferencia busca(const ArquivoRemoto&, const QString&, const AoReceber&) override { return Falha{QStringLiteral("não usado")}; }
     ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) override
     {
         const QString copia = Rotulo(arquivo);
         pedidos << copia;
         if (bloqueados.contains(copia))
-            return ResultadoTransferencia::Bloqueado(QStringLiteral("bloqueado até 01-01-2030"));
+            return FalhaBloqueado(QStringLiteral("bloqueado até 01-01-2030"));
         if (recusados.contains(copia))
-            return ResultadoTransferencia::Falha(QStringLiteral("550 Permission denied."));
+            return Falha{QStringLiteral("550 Permission denied.")};
         arquivos.removeIf([&](const ArquivoRemoto& a) {
             return a.nome == arquivo.nome && (arquivo.versao.id.isEmpty() || a.versao.id == arquivo.versao.id);
         });
-        return ResultadoTransferencia::Sucesso();
+        return Transferido();
     }
 };
 }  // namespace
@@ -239,10 +239,10 @@ TEST(RetencaoBloqueada, ArquivoBloqueadoFicaSemFalha)
     PastaComBloqueio pasta;
     pasta.arquivos = Pasta({velho, travado, Enviado});
     pasta.bloqueados = {travado};
-    const ResultadoTransferencia envio = RetemAposEnvio(ResultadoTransferencia::Sucesso(), pasta, regra);
-    EXPECT_TRUE(envio.ok);
-    EXPECT_EQ(envio.notas, QStringList{});
-    EXPECT_EQ(envio.mantidasPeloBloqueio, 1);
+    const ResultadoTransferencia envio = RetemAposEnvio(Transferido(), pasta, regra);
+    ASSERT_TRUE(envio.ok());
+    EXPECT_EQ(envio->notas, QStringList{});
+    EXPECT_EQ(envio->mantidasPeloBloqueio, 1);
     EXPECT_EQ(TextoDaCopia(QStringLiteral("FTP"), envio), QStringLiteral("FTP OK; 1 cópia mantida pelo bloqueio"));
     EXPECT_EQ(pasta.pedidos, (QStringList{travado, velho}));
     EXPECT_EQ(Nomes(pasta.arquivos), (QStringList{travado, Enviado}));
@@ -272,14 +272,12 @@ TEST(RetencaoBloqueada, VersoesBloqueadasFicamEContam)
     pasta.bloqueados = {travado + QStringLiteral("@t1"), velho + QStringLiteral("@v3"), velho + QStringLiteral("@v2")};
     pasta.recusados = {recusado + QStringLiteral("@r1")};
 
-    ResultadoTransferencia enviado = ResultadoTransferencia::Sucesso();
-    enviado.versao = QStringLiteral("e2");
-    enviado.etag = "9b2cf535f27731c974343645a3985328";
+    const ResultadoTransferencia enviado = Transferencia{{}, QStringLiteral("e2"), "9b2cf535f27731c974343645a3985328", 0};
     const ResultadoTransferencia r = RetemAposEnvio(enviado, pasta, {QStringLiteral("DADOS"), 1, Enviado, 0, 0, 0});
-    EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.versao, QStringLiteral("e2"));
-    EXPECT_EQ(r.etag, QByteArray("9b2cf535f27731c974343645a3985328"));
-    EXPECT_EQ(r.mantidasPeloBloqueio, 3);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->versao, QStringLiteral("e2"));
+    EXPECT_EQ(r->etag, QByteArray("9b2cf535f27731c974343645a3985328"));
+    EXPECT_EQ(r->mantidasPeloBloqueio, 3);
     EXPECT_EQ(TextoDaCopia(QStringLiteral("S3"), r),
               QStringLiteral("S3 OK; 3 cópias mantidas pelo bloqueio; poda remota: não foi possível apagar ") + recusado
                   + QStringLiteral(" (versão r1): 550 Permission denied."));

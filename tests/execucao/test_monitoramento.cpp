@@ -152,7 +152,8 @@ TEST(Monitoramento, PingQueFalhaNaoMudaAFalha)
         const QString url = QStringLiteral("http://127.0.0.1:%1/p").arg(c.porta);
         QElapsedTimer relogio;
         relogio.start();
-        const QString motivo = EnviaPing(url, "corpo", tempos);
+        const Resultado<> ping = EnviaPing(url, "corpo", tempos);
+        const QString motivo = ping ? QString() : ping.falha().texto();
         EXPECT_LT(relogio.elapsed(), 4500) << c.nome;
         EXPECT_TRUE(motivo.contains(QLatin1String(c.motivo), Qt::CaseInsensitive)) << c.nome << motivo.toStdString();
 

@@ -32,7 +32,7 @@ QString Nome(int dia) { return QStringLiteral("BASE-%1-12-2026-0200.bkp.zip").ar
 // A listing, newest first as a destination gives it.
 ListagemDestino Listagem(const QList<Versao>& versoes, const QList<std::pair<int, const char*>>& marcas = {})
 {
-    ListagemDestino l{ResultadoTransferencia::Sucesso(), {}, {}};
+    ListagemDestino l{Resultado<>(), {}, {}};
     for (const Versao& v : versoes) {
         const QDateTime momento(QDate(2026, 12, v.dia), QTime(2, 0));
         l.arquivos.append({{Nome(v.dia), QStringLiteral("BASE"), momento, false},
@@ -167,7 +167,7 @@ TEST_F(ConfereDestino, PrimeiraAdotaDepoisAlarma)
     EXPECT_EQ(Confere(Gravada(14, "v14", "e14")), esperado) << "the next run";
 
     // A listing that fails finds nothing and only adds the upload to the record.
-    destino.listagem = {ResultadoTransferencia::Falha(QStringLiteral("S3: AccessDenied")), {}, {}};
+    destino.listagem = {Falha{QStringLiteral("S3: AccessDenied")}, {}, {}};
     EXPECT_EQ(Confere(Gravada(15, "v15", "e15")), std::nullopt);
     EXPECT_TRUE(gravadas.le(destino.lugar)->versoes.contains(Gravada(15, "v15", "e15")));
 }
@@ -181,7 +181,7 @@ TEST_F(ConfereDestino, SemVersaoOuSemListagemNaoGuardaNada)
     EXPECT_EQ(Confere({Nome(12), {}, QByteArray("e12")}), std::nullopt);
     EXPECT_EQ(destino.listagens, 0);
 
-    destino.listagem = {ResultadoTransferencia::Falha(QStringLiteral("S3: AccessDenied")), {}, {}};
+    destino.listagem = {Falha{QStringLiteral("S3: AccessDenied")}, {}, {}};
     EXPECT_EQ(Confere(Gravada(12, "v12", "e12")), std::nullopt);
     EXPECT_EQ(destino.listagens, 1);
     EXPECT_FALSE(gravadas.le(destino.lugar).has_value());

@@ -224,15 +224,15 @@ TEST_F(ProvasRemotas, EsqueceOQueSumiuEDizPorQueNaoProvou)
         std::optional<StatusProva> esperado;
         int listagens;
     } casos[] = {
-        {"listing refused", {ResultadoTransferencia::Falha(QStringLiteral("S3: AccessDenied")), {}, {}}, 7,
+        {"listing refused", {Falha{QStringLiteral("S3: AccessDenied")}, {}, {}}, 7,
          StatusProva{QStringLiteral("S3"), false, QStringLiteral("S3: AccessDenied")}, 1},
-        {"listing failed without a reason", {ResultadoTransferencia::Falha({}), {}, {}}, 7,
+        {"listing failed without a reason", {Falha{{}}, {}, {}}, 7,
          StatusProva{QStringLiteral("S3"), false, QStringLiteral("a listagem do servidor falhou")}, 1},
-        {"nothing there", {ResultadoTransferencia::Sucesso(), {}, {}}, 7,
+        {"nothing there", {Resultado<>(), {}, {}}, 7,
          StatusProva{QStringLiteral("S3"), false, QStringLiteral("nenhum arquivo deste banco no servidor")}, 1},
-        {"cannot list (e-mail)", {ResultadoTransferencia::NaoSuportado(QStringLiteral("não suportado")), {}, {}}, 7,
+        {"cannot list (e-mail)", {FalhaNaoSuportado(QStringLiteral("não suportado")), {}, {}}, 7,
          std::nullopt, 1},
-        {"never", {ResultadoTransferencia::Sucesso(), {}, {}}, 0, std::nullopt, 0},
+        {"never", {Resultado<>(), {}, {}}, 0, std::nullopt, 0},
     };
     for (const Caso& caso : casos) {
         destino.lugar = QStringLiteral("S3 http://127.0.0.1:9 outro/") + QString::fromUtf8(caso.nome) + QLatin1Char('/');

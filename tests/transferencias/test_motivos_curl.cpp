@@ -4,6 +4,7 @@
 // an HTTP error), through the transports a run uses.
 #include "apoio/Arquivos.h"
 #include "apoio/Servidores.h"
+#include "apoio/TextoDaFalha.h"
 #include "transferencias/AvisoHttp.h"
 #include "transferencias/ContaFtp.h"
 #include "transferencias/EnvioEmail.h"
@@ -45,7 +46,7 @@ protected:
         p.arquivo = arquivo;
         p.tempos = Curtos;
         p.protocolo = protocolo;
-        return EnviaFtp(p).motivo;
+        return TextoDaFalha(EnviaFtp(p));
     }
 
     QString Busca(const QString& host, int porta) const
@@ -56,9 +57,8 @@ protected:
         p.usuario = QStringLiteral("copias");
         p.senha = "senha";
         p.tempos = Curtos;
-        return ContaFtp(p).busca({QStringLiteral("DADOS-09-12-2024-0300.bkp.zip"), 10, {}},
-                                 dir.filePath(QStringLiteral("buscado")), {})
-            .motivo;
+        return TextoDaFalha(ContaFtp(p).busca({QStringLiteral("DADOS-09-12-2024-0300.bkp.zip"), 10, {}},
+                                              dir.filePath(QStringLiteral("buscado")), {}));
     }
 
     static QString S3(const QString& url)
@@ -69,7 +69,7 @@ protected:
         conta.chave = QStringLiteral("CHAVE");
         conta.segredo = "segredo";
         conta.tempos = Curtos;
-        return MotivoS3(conta, ExecutaS3(conta, {}));
+        return MotivoS3(conta, ExecutaS3(conta, {})).texto();
     }
 
     static QString Email(int porta)
@@ -84,10 +84,10 @@ protected:
         p.destinatario = QStringLiteral("ti@exemplo.com");
         p.assunto = QStringLiteral("Backup");
         p.tempos = Curtos;
-        return EnviaEmail(p).motivo;
+        return TextoDaFalha(EnviaEmail(p));
     }
 
-    static QString Ping(const QString& url) { return EnviaPing(url, "corpo", {1, 1}); }
+    static QString Ping(const QString& url) { return TextoDaFalha(EnviaPing(url, "corpo", {1, 1})); }
 };
 
 // The sentence comes first, and libcurl's words close the reason in brackets.
@@ -232,7 +232,41 @@ TEST_F(MotivosCurl, RespostaDoServidorFicaComoVeio)
     p.senha = "errada";
     p.arquivo = arquivo;
     p.tempos = Curtos;
-    EXPECT_EQ(EnviaFtp(p).motivo, QStringLiteral("Authentication failed."));
+    // The server's own reply, as it said it, with no sentence of ours over it.
+    const ResultadoTransferencia r = EnviaFtp(p);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.falha().original, QStringLiteral("Authentication failed."));
+    EXPECT_EQ(r.falha().frase, QString());
 }
 
 }  // namespace
+
+// A failure told as a step of something larger ("o arquivo enviado não pôde
+// receber seu nome: ...") reads as it always read in the run log line, and keeps
+// libcurl's or the server's words apart wherever a sentence of ours goes
+// before them; its kind survives the prefix.
+TEST(MotivoPrecedido, TextoFicaComoEraEPalavrasFicamAParte)
+{
+    const QString prefixo = QStringLiteral("o arquivo enviado não pôde receber seu nome: ");
+    const struct {
+        const char* caso;
+        Falha falha;
+        Falha esperada;
+    } casos[] = {
+        {"sentence and libcurl's words",
+         {QStringLiteral("o servidor parou de responder"), QStringLiteral("Operation timed out"), {}, TipoFalha::Comum},
+         {prefixo + QStringLiteral("o servidor parou de responder"), QStringLiteral("Operation timed out"), {}, TipoFalha::Comum}},
+        {"the server's bare reply",
+         {{}, QStringLiteral("550 Permission denied."), {}, TipoFalha::Comum},
+         {prefixo + QStringLiteral("550 Permission denied."), {}, {}, TipoFalha::Comum}},
+        {"a sentence alone, its kind kept",
+         {QStringLiteral("bloqueado até 01/01/2030"), {}, {}, TipoFalha::Bloqueado},
+         {prefixo + QStringLiteral("bloqueado até 01/01/2030"), {}, {}, TipoFalha::Bloqueado}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const Falha precedida = Precedida(prefixo, c.falha);
+        EXPECT_EQ(precedida, c.esperada);
+        EXPECT_EQ(precedida.texto(), prefixo + c.falha.texto());
+    }
+}

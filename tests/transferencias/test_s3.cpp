@@ -15,6 +15,7 @@
 #include "transferencias/ContaS3.h"
 #include "transferencias/EnvioS3.h"
 #include "transferencias/ProvaContaS3.h"
+#include "apoio/TextoDaFalha.h"
 #include "transferencias/RequisicaoS3.h"
 
 #include <QCryptographicHash>
@@ -206,7 +207,7 @@ TEST_F(S3, ArquivoChegaIgualInteiroOuEmPartes)
         QList<QPair<qint64, qint64>> passos;
         p.progresso = [&](qint64 feito, qint64 total) { passos.append({feito, total}); };
         const ResultadoTransferencia r = EnviaS3(p);
-        ASSERT_TRUE(r.ok) << r.motivo.toStdString();
+        ASSERT_TRUE(r.ok()) << TextoDaFalha(r).toStdString();
         const std::optional<QByteArray> guardado = ObjetoS3(bucket, c.chave);
         ASSERT_TRUE(guardado.has_value());
         EXPECT_TRUE(*guardado == bytes) << "byte-identical";
@@ -214,9 +215,9 @@ TEST_F(S3, ArquivoChegaIgualInteiroOuEmPartes)
         // What was stored, as the server names it: a bucket without versions
         // has none to name.
         const RespostaCurlS3 cabeca = CurlS3(QStringLiteral("HEAD"), Caminho(bucket, c.chave));
-        EXPECT_EQ(r.etag, Cabecalho(cabeca.cabecalhos, QStringLiteral("etag")).remove(QLatin1Char('"')).toLatin1());
-        EXPECT_FALSE(r.etag.isEmpty());
-        EXPECT_EQ(r.versao, QString());
+        EXPECT_EQ(r->etag, Cabecalho(cabeca.cabecalhos, QStringLiteral("etag")).remove(QLatin1Char('"')).toLatin1());
+        EXPECT_FALSE(r->etag.isEmpty());
+        EXPECT_EQ(r->versao, QString());
         ASSERT_FALSE(passos.isEmpty());
         EXPECT_EQ(passos.first(), qMakePair(qint64(0), c.tamanho));
         EXPECT_EQ(passos.last(), qMakePair(c.tamanho, c.tamanho));
@@ -240,21 +241,21 @@ TEST_F(S3, BucketPeloNomeDoHost)
     p.limiteMultipart = 5 * MiB;
     p.tamanhoParte = 5 * MiB;
     const ResultadoTransferencia r = EnviaS3(p);
-    ASSERT_TRUE(r.ok) << r.motivo.toStdString();
+    ASSERT_TRUE(r.ok()) << TextoDaFalha(r).toStdString();
     EXPECT_TRUE(ObjetoS3(bucket, QStringLiteral("copias/DADOS-01-12-2026-0300.bkp.zip")) == bytes);
 
     ContaS3 conta(p);
     const ListagemRemota lista = conta.lista();
-    ASSERT_TRUE(lista.resultado.ok) << lista.resultado.motivo.toStdString();
+    ASSERT_TRUE(lista.resultado.ok()) << TextoDaFalha(lista.resultado).toStdString();
     ASSERT_EQ(lista.arquivos.size(), 1);
     EXPECT_EQ(lista.arquivos.first().nome, QStringLiteral("DADOS-01-12-2026-0300.bkp.zip"));
     EXPECT_EQ(lista.arquivos.first().tamanho, bytes.size());
     const QString buscado = pasta + QStringLiteral("/buscado.zip");
     const ResultadoTransferencia busca = conta.busca(PeloNome(QStringLiteral("DADOS-01-12-2026-0300.bkp.zip")), buscado, {});
-    ASSERT_TRUE(busca.ok) << busca.motivo.toStdString();
+    ASSERT_TRUE(busca.ok()) << TextoDaFalha(busca).toStdString();
     EXPECT_TRUE(LeArquivo(buscado) == bytes);
     const ResultadoTransferencia apagado = conta.apaga(PeloNome(QStringLiteral("DADOS-01-12-2026-0300.bkp.zip")));
-    ASSERT_TRUE(apagado.ok) << apagado.motivo.toStdString();
+    ASSERT_TRUE(apagado.ok()) << TextoDaFalha(apagado).toStdString();
     EXPECT_EQ(ChavesS3(bucket), QStringList{});
 }
 
@@ -282,12 +283,12 @@ TEST_F(S3, RecusasTrazemOMotivoDoServidor)
             p.limiteMultipart = emPartes ? 5 * MiB : 100 * MiB;
             p.tamanhoParte = 5 * MiB;
             const ResultadoTransferencia r = EnviaS3(p);
-            EXPECT_FALSE(r.ok);
-            EXPECT_TRUE(r.motivo.contains(QLatin1String(c.codigo))) << r.motivo.toStdString();
-            EXPECT_TRUE(r.motivo.contains(QString::fromUtf8(c.frase))) << r.motivo.toStdString();
+            EXPECT_FALSE(r.ok());
+            EXPECT_TRUE(TextoDaFalha(r).contains(QLatin1String(c.codigo))) << TextoDaFalha(r).toStdString();
+            EXPECT_TRUE(TextoDaFalha(r).contains(QString::fromUtf8(c.frase))) << TextoDaFalha(r).toStdString();
             const ListagemRemota lista = ContaS3(p).lista();
-            EXPECT_FALSE(lista.resultado.ok);
-            EXPECT_TRUE(lista.resultado.motivo.contains(QLatin1String(c.codigo))) << lista.resultado.motivo.toStdString();
+            EXPECT_FALSE(lista.resultado.ok());
+            EXPECT_TRUE(TextoDaFalha(lista.resultado).contains(QLatin1String(c.codigo))) << TextoDaFalha(lista.resultado).toStdString();
         }
     }
     EXPECT_EQ(ChavesS3(bucket), QStringList{});
@@ -306,7 +307,7 @@ TEST_F(S3, RelogioErradoDizOMotivo)
     const RespostaS3 resposta = ExecutaS3(p, r);
     EXPECT_EQ(resposta.status, 403);
     EXPECT_EQ(resposta.codigo, QStringLiteral("RequestTimeTooSkewed"));
-    const QString motivo = MotivoS3(p, resposta);
+    const QString motivo = MotivoS3(p, resposta).texto();
     EXPECT_TRUE(motivo.startsWith(QStringLiteral("o relógio deste computador difere demais do relógio do servidor")))
         << motivo.toStdString();
     EXPECT_TRUE(motivo.contains(QStringLiteral("RequestTimeTooSkewed"))) << motivo.toStdString();
@@ -325,8 +326,8 @@ TEST_F(S3, EnvioEmPartesQueFalhaNaoDeixaPartes)
         p.limiteMultipart = 1 * MiB;
         p.tamanhoParte = 1 * MiB;
         const ResultadoTransferencia r = EnviaS3(p);
-        EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.motivo.contains(QLatin1String("EntityTooSmall"))) << r.motivo.toStdString();
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(TextoDaFalha(r).contains(QLatin1String("EntityTooSmall"))) << TextoDaFalha(r).toStdString();
         EXPECT_EQ(EnviosEmAberto(bucket), 0);
         EXPECT_EQ(ChavesS3(bucket), QStringList{});
     }
@@ -346,8 +347,8 @@ TEST_F(S3, EnvioEmPartesQueFalhaNaoDeixaPartes)
         };
         const ResultadoTransferencia r = EnviaS3(p);
         EXPECT_TRUE(cortado);
-        EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.motivo.contains(p.arquivo)) << r.motivo.toStdString();
+        EXPECT_FALSE(r.ok());
+        EXPECT_TRUE(TextoDaFalha(r).contains(p.arquivo)) << TextoDaFalha(r).toStdString();
         EXPECT_EQ(EnviosEmAberto(bucket), 0);
         EXPECT_EQ(ChavesS3(bucket), QStringList{});
     }
@@ -399,7 +400,7 @@ TEST_F(S3, PedidoRecusadoPorUmMomentoVaiDeNovo)
         };
         pausas.clear();
         const ResultadoTransferencia r = EnviaS3(p);
-        EXPECT_EQ(r.ok, c.ok) << r.motivo.toStdString();
+        EXPECT_EQ(r.ok(), c.ok) << TextoDaFalha(r).toStdString();
         EXPECT_EQ(pausas, QList<int>({1000, 3000}).mid(0, c.pedidos - 1)) << "1 s, then 3 s";
         int pedidos = 0;
         for (const QString& linha : relay.Erros().split(QLatin1Char('\n')))
@@ -412,10 +413,10 @@ TEST_F(S3, PedidoRecusadoPorUmMomentoVaiDeNovo)
             EXPECT_TRUE(*guardado == bytes) << "byte-identical";
             EXPECT_EQ(contado, c.tamanho);
         } else {
-            EXPECT_TRUE(r.motivo.startsWith(QString::fromUtf8(c.motivo))) << r.motivo.toStdString();
-            EXPECT_TRUE(r.motivo.contains(QLatin1String(c.codigo))) << r.motivo.toStdString();
-            EXPECT_EQ(r.motivo.contains(QStringLiteral("(%1 tentativas)").arg(c.pedidos)), c.pedidos > 1)
-                << r.motivo.toStdString();
+            EXPECT_TRUE(TextoDaFalha(r).startsWith(QString::fromUtf8(c.motivo))) << TextoDaFalha(r).toStdString();
+            EXPECT_TRUE(TextoDaFalha(r).contains(QLatin1String(c.codigo))) << TextoDaFalha(r).toStdString();
+            EXPECT_EQ(TextoDaFalha(r).contains(QStringLiteral("(%1 tentativas)").arg(c.pedidos)), c.pedidos > 1)
+                << TextoDaFalha(r).toStdString();
             EXPECT_EQ(ChavesS3(bucket), QStringList{});
         }
         EXPECT_EQ(EnviosEmAberto(bucket), 0);
@@ -439,7 +440,7 @@ TEST_F(S3, ArquivoBloqueadoSobreviveAoDelete)
         p.tamanhoParte = 5 * MiB;
         const QDateTime antes = QDateTime::currentDateTimeUtc();
         const ResultadoTransferencia r = EnviaS3(p);
-        ASSERT_TRUE(r.ok) << r.motivo.toStdString();
+        ASSERT_TRUE(r.ok()) << TextoDaFalha(r).toStdString();
 
         const RespostaCurlS3 cabeca = CurlS3(QStringLiteral("HEAD"), QLatin1Char('/') + bucket + QLatin1Char('/') + nome);
         ASSERT_EQ(cabeca.status, 200);
@@ -454,21 +455,26 @@ TEST_F(S3, ArquivoBloqueadoSobreviveAoDelete)
         // retention that follows keeps them for the run to record.
         const QString versao = Cabecalho(cabeca.cabecalhos, QStringLiteral("x-amz-version-id"));
         ASSERT_FALSE(versao.isEmpty());
-        EXPECT_EQ(r.versao, versao);
-        EXPECT_EQ(r.etag, Cabecalho(cabeca.cabecalhos, QStringLiteral("etag")).remove(QLatin1Char('"')).toLatin1());
+        EXPECT_EQ(r->versao, versao);
+        EXPECT_EQ(r->etag, Cabecalho(cabeca.cabecalhos, QStringLiteral("etag")).remove(QLatin1Char('"')).toLatin1());
         ContaS3 pasta(p);
         const ResultadoTransferencia retido = RetemAposEnvio(r, pasta, {QStringLiteral("DADOS"), 1, nome, 0, 0, 0});
-        EXPECT_EQ(retido.versao, versao);
-        EXPECT_EQ(retido.etag, r.etag);
+        EXPECT_EQ(retido->versao, versao);
+        EXPECT_EQ(retido->etag, r->etag);
 
         // The version itself cannot go, not even with the writer's own keys.
         const RespostaCurlS3 apagado = CurlS3(QStringLiteral("DELETE"), QLatin1Char('/') + bucket + QLatin1Char('/') + nome
                                                                            + QStringLiteral("?versionId=") + versao);
         EXPECT_EQ(apagado.status, 403) << apagado.corpo.constData();
         const ResultadoTransferencia recusa = ContaS3(p).apaga(PeloNome(nome));
-        EXPECT_FALSE(recusa.ok);
-        EXPECT_TRUE(recusa.bloqueado) << recusa.motivo.toStdString();
-        EXPECT_TRUE(recusa.motivo.contains(ate.toString(QStringLiteral("dd/MM/yyyy")))) << recusa.motivo.toStdString();
+        EXPECT_FALSE(recusa.ok());
+        EXPECT_EQ(recusa.falha().tipo, TipoFalha::Bloqueado) << TextoDaFalha(recusa).toStdString();
+        // The server's own words stay apart from the sentence that gives the date.
+        const QString codigo = TextoXml(apagado.corpo, QLatin1StringView("Code"));
+        ASSERT_FALSE(codigo.isEmpty()) << apagado.corpo.constData();
+        EXPECT_TRUE(recusa.falha().original.startsWith(codigo)) << recusa.falha().original.toStdString();
+        EXPECT_FALSE(recusa.falha().frase.contains(codigo)) << recusa.falha().frase.toStdString();
+        EXPECT_TRUE(TextoDaFalha(recusa).contains(ate.toString(QStringLiteral("dd/MM/yyyy")))) << TextoDaFalha(recusa).toStdString();
         const std::optional<QByteArray> guardado = ObjetoS3(bucket, nome);
         ASSERT_TRUE(guardado.has_value());
         EXPECT_TRUE(*guardado == bytes);
@@ -485,9 +491,9 @@ TEST_F(S3, BucketSemBloqueioFalhaComAFrase)
     p.arquivo = Arquivo(QStringLiteral("DADOS-01-12-2026-0300.bkp.zip"), Aleatorio(1000, 8));
     p.bloqueioDias = 30;
     const ResultadoTransferencia r = EnviaS3(p);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.motivo, FraseSemBloqueio(bucket));
-    EXPECT_TRUE(r.motivo.contains(QStringLiteral("não tem bloqueio de objetos (Object Lock) ativado"))) << r.motivo.toStdString();
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(TextoDaFalha(r), FraseSemBloqueio(bucket));
+    EXPECT_TRUE(TextoDaFalha(r).contains(QStringLiteral("não tem bloqueio de objetos (Object Lock) ativado"))) << TextoDaFalha(r).toStdString();
     EXPECT_EQ(ChavesS3(bucket), QStringList{});
 }
 
@@ -516,9 +522,9 @@ TEST_F(S3, ProvaDaContaNaoDeixaNadaEDizSeHaBloqueio)
         PedidoS3 p = ContaParS3(bucket);
         p.prefixo = QStringLiteral("copias");
         const ProvaS3 prova = ProvaContaS3(p);
-        EXPECT_TRUE(prova.resultado.ok) << prova.resultado.motivo.toStdString();
+        EXPECT_TRUE(prova.resultado.ok()) << TextoDaFalha(prova.resultado).toStdString();
         EXPECT_EQ(prova.forma, c.forma);
-        EXPECT_TRUE(prova.bloqueio.consultado) << prova.bloqueio.motivo.toStdString();
+        EXPECT_TRUE(prova.bloqueio.consultado) << prova.bloqueio.motivo.texto().toStdString();
         EXPECT_EQ(prova.bloqueio.ativo, c.bloqueio);
         EXPECT_EQ(prova.bloqueio.padrao.modo, QLatin1String(c.modoPadrao ? c.modoPadrao : ""));
         EXPECT_EQ(prova.bloqueio.padrao.dias, c.modoPadrao ? 1 : 0);
@@ -531,8 +537,8 @@ TEST_F(S3, ProvaDaContaNaoDeixaNadaEDizSeHaBloqueio)
     PedidoS3 errado = ContaParS3(Bucket());
     errado.segredo = "outroSegredo";
     const ProvaS3 recusada = ProvaContaS3(errado);
-    EXPECT_FALSE(recusada.resultado.ok);
-    EXPECT_TRUE(recusada.resultado.motivo.contains(QLatin1String("SignatureDoesNotMatch"))) << recusada.resultado.motivo.toStdString();
+    EXPECT_FALSE(recusada.resultado.ok());
+    EXPECT_TRUE(TextoDaFalha(recusada.resultado).contains(QLatin1String("SignatureDoesNotMatch"))) << TextoDaFalha(recusada.resultado).toStdString();
 }
 
 // "Testar nuvem" (the window's button and Zozedad --testar nuvem): the account
@@ -655,9 +661,9 @@ TEST_F(S3, ArquivosEscondidosPorMarcasSeguemNaLista)
     for (const QString& nome : nomes) {
         bytes[nome] = Aleatorio(3000 + bytes.size(), quint32(bytes.size()));
         const ResultadoTransferencia r = EnviaS3(PedidoS3De(cfg, Arquivo(nome, bytes[nome])));
-        ASSERT_TRUE(r.ok) << r.motivo.toStdString();
-        ASSERT_FALSE(r.versao.isEmpty());
-        versoes[nome] = r.versao;
+        ASSERT_TRUE(r.ok()) << TextoDaFalha(r).toStdString();
+        ASSERT_FALSE(r->versao.isEmpty());
+        versoes[nome] = r->versao;
     }
     const QDateTime depois = QDateTime::currentDateTimeUtc();
     for (const QString& nome : nomes)
@@ -666,7 +672,7 @@ TEST_F(S3, ArquivosEscondidosPorMarcasSeguemNaLista)
 
     DestinoS3 destino(config);
     const ListagemDestino lista = destino.lista();
-    ASSERT_TRUE(lista.resultado.ok) << lista.resultado.motivo.toStdString();
+    ASSERT_TRUE(lista.resultado.ok()) << TextoDaFalha(lista.resultado).toStdString();
     ASSERT_EQ(lista.arquivos.size(), 2);
     EXPECT_EQ(lista.arquivos[0].nome.nome, nomes[1]) << "newest first";
     EXPECT_EQ(lista.arquivos[1].nome.nome, nomes[0]);
@@ -685,13 +691,13 @@ TEST_F(S3, ArquivosEscondidosPorMarcasSeguemNaLista)
 
         const QString buscado = pasta + QStringLiteral("/buscado.zip");
         const ResultadoTransferencia busca = destino.busca(a.remoto(), buscado, {});
-        ASSERT_TRUE(busca.ok) << busca.motivo.toStdString();
+        ASSERT_TRUE(busca.ok()) << TextoDaFalha(busca).toStdString();
         EXPECT_TRUE(LeArquivo(buscado) == bytes[a.nome.nome]) << "the original, by its version";
 
         const ResultadoTransferencia apagado = destino.apaga(a.remoto());
-        EXPECT_FALSE(apagado.ok);
-        EXPECT_TRUE(apagado.bloqueado) << apagado.motivo.toStdString();
-        EXPECT_TRUE(apagado.motivo.contains(a.versao.bloqueadaAte.toString(QStringLiteral("dd/MM/yyyy")))) << apagado.motivo.toStdString();
+        EXPECT_FALSE(apagado.ok());
+        EXPECT_EQ(apagado.falha().tipo, TipoFalha::Bloqueado) << TextoDaFalha(apagado).toStdString();
+        EXPECT_TRUE(TextoDaFalha(apagado).contains(a.versao.bloqueadaAte.toString(QStringLiteral("dd/MM/yyyy")))) << TextoDaFalha(apagado).toStdString();
     }
     QStringList marcadas;
     for (const MarcaRemocao& m : lista.marcas) {
@@ -744,7 +750,7 @@ TEST_F(S3, ListagemEmPaginasVeCadaVersao)
         p.prefixo = QStringLiteral("copias");
         p.itensPorPagina = porPagina;
         const ListagemRemota lista = ContaS3(p).lista();
-        ASSERT_TRUE(lista.resultado.ok) << lista.resultado.motivo.toStdString();
+        ASSERT_TRUE(lista.resultado.ok()) << TextoDaFalha(lista.resultado).toStdString();
         ASSERT_EQ(lista.arquivos.size(), esperadas.size());
         for (qsizetype i = 0; i < esperadas.size(); ++i) {
             SCOPED_TRACE(i);
@@ -775,7 +781,7 @@ TEST_F(S3, ListagemEmPaginasVeCadaVersao)
     ArquivoRemoto velha = PeloNome(c);
     velha.versao.id = esperadas[5].id;
     const ResultadoTransferencia apagada = conta.apaga(velha);
-    ASSERT_TRUE(apagada.ok) << apagada.motivo.toStdString();
+    ASSERT_TRUE(apagada.ok()) << TextoDaFalha(apagada).toStdString();
     const ListagemRemota depois = conta.lista();
     QStringList ids;
     for (const ArquivoRemoto& visto : depois.arquivos)
@@ -828,19 +834,21 @@ TEST_F(S3, ListagemEBuscaPassageirasVaoDeNovo)
         const QString local = pasta + QStringLiteral("/buscado.zip");
         ASSERT_TRUE(GravaArquivo(local, "o que ja estava aqui"));
         QList<qint64> recebidos;
-        ResultadoTransferencia r;
-        if (c.busca)
-            r = conta.busca(PeloNome(nome), local, [&](qint64 n) { recebidos << n; });
+        Resultado<> r;
+        if (c.busca) {
+            if (const ResultadoTransferencia buscado = conta.busca(PeloNome(nome), local, [&](qint64 n) { recebidos << n; }); !buscado)
+                r = buscado.falha();
+        }
         else {
             const ListagemRemota lista = conta.lista();
             r = lista.resultado;
-            if (r.ok) {
+            if (r.ok()) {
                 ASSERT_EQ(lista.arquivos.size(), 1);
                 EXPECT_EQ(lista.arquivos[0].nome, nome);
                 EXPECT_EQ(lista.arquivos[0].tamanho, bytes.size());
             }
         }
-        EXPECT_EQ(r.ok, c.ok) << r.motivo.toStdString();
+        EXPECT_EQ(r.ok(), c.ok) << TextoDaFalha(r).toStdString();
         EXPECT_EQ(pausas, QList<int>({1000, 3000}).mid(0, c.pedidos - 1));
         int pedidos = 0;
         for (const QString& linha : relay.Erros().split(QLatin1Char('\n')))
@@ -852,8 +860,8 @@ TEST_F(S3, ListagemEBuscaPassageirasVaoDeNovo)
             EXPECT_TRUE(std::is_sorted(recebidos.begin(), recebidos.end())) << "the bytes told never go back";
         }
         if (!c.ok) {
-            EXPECT_TRUE(r.motivo.contains(QLatin1String(c.codigo))) << r.motivo.toStdString();
-            EXPECT_EQ(r.motivo.contains(QStringLiteral("(%1 tentativas)").arg(c.pedidos)), c.pedidos > 1) << r.motivo.toStdString();
+            EXPECT_TRUE(TextoDaFalha(r).contains(QLatin1String(c.codigo))) << TextoDaFalha(r).toStdString();
+            EXPECT_EQ(TextoDaFalha(r).contains(QStringLiteral("(%1 tentativas)").arg(c.pedidos)), c.pedidos > 1) << TextoDaFalha(r).toStdString();
             EXPECT_TRUE(LeArquivo(local) == "o que ja estava aqui");
         }
     }
@@ -882,19 +890,19 @@ TEST_F(S3, DiscoCheioDizAPastaEQuantoFalta)
     ASSERT_TRUE(GravaArquivo(local, "a copia anterior"));
 
     const ResultadoTransferencia r = ContaS3(ContaParS3(bucket)).busca(PeloNome(nome), local, {});
-    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.ok());
     QStorageInfo disco(cheio);
     disco.refresh();
     const qint64 falta = bytes.size() - disco.bytesAvailable();
     ASSERT_GT(falta, 0);
-    EXPECT_TRUE(r.motivo.startsWith(QStringLiteral("não há espaço em disco em %1/: faltam %2 bytes para gravar %3 (%4 bytes, pelo "
+    EXPECT_TRUE(TextoDaFalha(r).startsWith(QStringLiteral("não há espaço em disco em %1/: faltam %2 bytes para gravar %3 (%4 bytes, pelo "
                                                    "Content-Length do servidor; ")
                                         .arg(cheio)
                                         .arg(falta)
                                         .arg(nome)
                                         .arg(bytes.size())))
-        << r.motivo.toStdString();
-    EXPECT_FALSE(r.motivo.contains(QLatin1String("Unknown error"))) << r.motivo.toStdString();
+        << TextoDaFalha(r).toStdString();
+    EXPECT_FALSE(TextoDaFalha(r).contains(QLatin1String("Unknown error"))) << TextoDaFalha(r).toStdString();
     EXPECT_TRUE(LeArquivo(local) == "a copia anterior");
     EXPECT_EQ(QDir(cheio).entryList(QDir::Files | QDir::Hidden), QStringList{nome}) << "no partial copy left";
 }
