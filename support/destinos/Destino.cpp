@@ -18,7 +18,7 @@ StatusCopia EnviaPorTransporte(const EnvioPorTransporte& e, const LeituraPorta& 
     const ResultadoTransferencia resultado = transporte([&progresso](qint64 feito, qint64 total) { progresso.bytes(feito, total); });
     if (!resultado.ok && resultado.motivo.isEmpty())
         return {e.nome, false, e.nome + QStringLiteral(" não enviado")};
-    return {e.nome, resultado.ok, TextoDaCopia(e.nome, resultado), false, resultado.versao, resultado.etag};
+    return {e.nome, resultado.ok, TextoDaCopia(e.nome, resultado), false, resultado.versao, resultado.etag, resultado.notas};
 }
 
 ListagemDestino ArquivosDoBancoNoArmazem(const ListagemRemota& listagem, const QString& nomeBanco)
@@ -41,6 +41,9 @@ ListagemDestino ArquivosDoBancoNoArmazem(const ListagemRemota& listagem, const Q
         });
         lida.arquivos += versoes;
     }
+    for (const ArquivoRemoto& a : listagem.arquivos)
+        if (const auto lido = LeNomeArquivo(a.nome, nomeBanco, Qt::CaseSensitive); lido && lido->parcial)
+            lida.parciais.append(a);
     for (const MarcaRemocao& m : listagem.marcas)
         if (const auto lido = LeNomeArquivo(m.nome, nomeBanco, Qt::CaseSensitive); lido && !lido->parcial)
             lida.marcas.append(m);
@@ -61,4 +64,11 @@ QString RecusaNomeAlheio(const QString& nome, const QString& nomeBanco)
     if (lido && !lido->parcial)
         return {};
     return QStringLiteral("\"%1\" não é um arquivo de backup do banco %2").arg(nome, nomeBanco);
+}
+
+QString RecusaApagarNomeAlheio(const QString& nome, const QString& nomeBanco)
+{
+    if (LeNomeArquivo(nome, nomeBanco, Qt::CaseSensitive))
+        return {};
+    return RecusaNomeAlheio(nome, nomeBanco);
 }

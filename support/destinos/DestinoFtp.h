@@ -1,7 +1,10 @@
 #pragma once
 // The archive uploaded to the FTP account of the settings.
 #include "destinos/Destino.h"
+#include "destinos/FixacoesFtp.h"
 #include "destinos/Retencao.h"
+
+#include <memory>
 
 #include <optional>
 #include "transferencias/PedidoFtp.h"
@@ -26,6 +29,8 @@ public:
     QString nome() const override;
     QString identidade() override;
     StatusCopia envia(const QString& arquivo, SaidaProgresso& progresso) override;
+    // FTPCopias and the calendar (ManterDiarios, ManterSemanais, ManterMensais).
+    std::optional<RegraRetencao> retencao(const QString& enviado) const override;
     ListagemDestino lista() override;
     ResultadoTransferencia busca(const ArquivoRemoto& arquivo, const QString& destino, const AoReceber& aoReceber) override;
     ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) override;
@@ -41,4 +46,6 @@ private:
 
     QString arquivoConfiguracao_;
     TemposLimite tempos_;
+    // The pins the last upload took (FixaNoEstado), for the connections after it.
+    std::shared_ptr<FixacoesFtp> fixadasNoEnvio_ = std::make_shared<FixacoesFtp>();
 };

@@ -1,0 +1,49 @@
+#include "destinos/PodaDestino.h"
+
+#include "transferencias/ResultadoTransferencia.h"
+
+namespace {
+
+// A destination seen as the folder the pruning works over: its archives and its
+// partial uploads, deleted through it, so its own refusals of other names hold.
+class ArmazemDoDestino : public ArmazemRemoto {
+public:
+    explicit ArmazemDoDestino(Destino& destino) : destino_(destino) {}
+
+    ListagemRemota lista() override
+    {
+        const ListagemDestino lida = destino_.lista();
+        ListagemRemota listagem{lida.resultado, {}, lida.marcas};
+        for (const ArquivoNoDestino& a : lida.arquivos)
+            listagem.arquivos << a.remoto();
+        listagem.arquivos += lida.parciais;
+        return listagem;
+    }
+    ResultadoTransferencia busca(const ArquivoRemoto& arquivo, const QString& destino, const AoReceber& aoReceber) override
+    {
+        return destino_.busca(arquivo, destino, aoReceber);
+    }
+    ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) override { return destino_.apaga(arquivo); }
+
+private:
+    Destino& destino_;
+};
+
+}  // namespace
+
+StatusCopia PodaAposEnvio(Destino& destino, StatusCopia copia, const QString& enviado)
+{
+    if (!copia.ok)
+        return copia;
+    const std::optional<RegraRetencao> regra = destino.retencao(enviado);
+    if (!regra)
+        return copia;
+    ArmazemDoDestino armazem(destino);
+    // The line is the send's, told again with what the pruning adds.
+    ResultadoTransferencia envio = ResultadoTransferencia::Sucesso();
+    envio.notas = copia.notas;
+    const ResultadoTransferencia podado = RetemAposEnvio(envio, armazem, *regra);
+    copia.notas = podado.notas;
+    copia.texto = TextoDaCopia(copia.destino, podado);
+    return copia;
+}
