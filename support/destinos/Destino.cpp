@@ -66,9 +66,9 @@ QString RecusaNomeAlheio(const QString& nome, const QString& nomeBanco)
     return QStringLiteral("\"%1\" não é um arquivo de backup do banco %2").arg(nome, nomeBanco);
 }
 
-QString RecusaApagarNomeAlheio(const QString& nome, const QString& nomeBanco)
+QString RecusaParcialAlheio(const QString& nome, const QString& nomeBanco)
 {
-    if (LeNomeArquivo(nome, nomeBanco, Qt::CaseSensitive))
+    if (const auto lido = LeNomeArquivo(nome, nomeBanco, Qt::CaseSensitive); lido && lido->parcial)
         return {};
-    return RecusaNomeAlheio(nome, nomeBanco);
+    return QStringLiteral("\"%1\" não é um envio parcial do banco %2").arg(nome, nomeBanco);
 }

@@ -52,7 +52,7 @@ struct ListagemDestino {
     QList<ArquivoNoDestino> arquivos;
     QList<MarcaRemocao> marcas;  // delete markers over this database's archives
     // This database's partial uploads (a send killed before its check), which
-    // only the pruning looks at: apaga takes them, busca refuses them.
+    // only the pruning looks at and deletes (apagaParcial).
     QList<ArquivoRemoto> parciais = {};
 };
 
@@ -86,6 +86,13 @@ public:
     // Deletes the archive `arquivo`. Only this database's archives are ever
     // deleted: any other name is refused.
     virtual ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) = 0;
+    // Deletes the partial upload `arquivo` (one of ListagemDestino::parciais),
+    // which apaga refuses: only the pruning after a send removes what an earlier
+    // killed run of this database left. Any other name is refused.
+    virtual ResultadoTransferencia apagaParcial(const ArquivoRemoto& arquivo)
+    {
+        return ResultadoTransferencia::NaoSuportado(QStringLiteral("%1 não apaga envios parciais: %2").arg(nome(), arquivo.nome));
+    }
 };
 
 struct LeituraPorta;
@@ -110,9 +117,9 @@ ListagemDestino ArquivosDoBancoNoArmazem(const ListagemRemota& listagem, const Q
 // The reason `nome` may not be fetched or deleted in the name of `nomeBanco`'s
 // settings (not one of its archives); empty when it may.
 QString RecusaNomeAlheio(const QString& nome, const QString& nomeBanco);
-// The same for a deletion, which also takes `nomeBanco`'s partial uploads: the
-// pruning removes those a killed run left behind.
-QString RecusaApagarNomeAlheio(const QString& nome, const QString& nomeBanco);
+// The reason `nome` is not a partial upload of `nomeBanco`'s archives, which
+// apagaParcial may delete; empty when it is one.
+QString RecusaParcialAlheio(const QString& nome, const QString& nomeBanco);
 
 // Why an account in use cannot be used, naming the keys it lacks in the order
 // given ("configurações incompletas: faltam S3Chave e S3Segredo"); each

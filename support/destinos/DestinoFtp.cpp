@@ -167,7 +167,17 @@ ResultadoTransferencia DestinoFtp::apaga(const ArquivoRemoto& arquivo)
     const Conta c = conta();
     if (!c.pedido)
         return ResultadoTransferencia::Falha(c.problema);
-    if (const QString recusa = RecusaApagarNomeAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
+    if (const QString recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
+        return ResultadoTransferencia::Falha(recusa);
+    return ContaFtp(*c.pedido).apaga(arquivo);
+}
+
+ResultadoTransferencia DestinoFtp::apagaParcial(const ArquivoRemoto& arquivo)
+{
+    const Conta c = conta();
+    if (!c.pedido)
+        return ResultadoTransferencia::Falha(c.problema);
+    if (const QString recusa = RecusaParcialAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
         return ResultadoTransferencia::Falha(recusa);
     return ContaFtp(*c.pedido).apaga(arquivo);
 }

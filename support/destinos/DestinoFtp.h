@@ -34,6 +34,7 @@ public:
     ListagemDestino lista() override;
     ResultadoTransferencia busca(const ArquivoRemoto& arquivo, const QString& destino, const AoReceber& aoReceber) override;
     ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) override;
+    ResultadoTransferencia apagaParcial(const ArquivoRemoto& arquivo) override;
 
 private:
     // The account as the settings say it now, or why they cannot say it.

@@ -151,7 +151,17 @@ ResultadoTransferencia DestinoS3::apaga(const ArquivoRemoto& arquivo)
     const Conta c = conta();
     if (!c.problema.isEmpty())
         return ResultadoTransferencia::Falha(c.problema);
-    if (const QString recusa = RecusaApagarNomeAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
+    if (const QString recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
+        return ResultadoTransferencia::Falha(recusa);
+    return ContaS3(c.pedido).apaga(arquivo);
+}
+
+ResultadoTransferencia DestinoS3::apagaParcial(const ArquivoRemoto& arquivo)
+{
+    const Conta c = conta();
+    if (!c.problema.isEmpty())
+        return ResultadoTransferencia::Falha(c.problema);
+    if (const QString recusa = RecusaParcialAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
         return ResultadoTransferencia::Falha(recusa);
     return ContaS3(c.pedido).apaga(arquivo);
 }

@@ -44,6 +44,7 @@ public:
     ListagemDestino lista() override;
     ResultadoTransferencia busca(const ArquivoRemoto& arquivo, const QString& destino, const AoReceber& aoReceber) override;
     ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) override;
+    ResultadoTransferencia apagaParcial(const ArquivoRemoto& arquivo) override;
 
 private:
     // The account as the settings say it now, with the database it keeps

@@ -2,10 +2,13 @@
 
 #include "transferencias/ResultadoTransferencia.h"
 
+#include <algorithm>
+
 namespace {
 
 // A destination seen as the folder the pruning works over: its archives and its
-// partial uploads, deleted through it, so its own refusals of other names hold.
+// partial uploads, each deleted by the destination (apaga, apagaParcial), so its
+// own refusals of other names hold.
 class ArmazemDoDestino : public ArmazemRemoto {
 public:
     explicit ArmazemDoDestino(Destino& destino) : destino_(destino) {}
@@ -17,16 +20,23 @@ public:
         for (const ArquivoNoDestino& a : lida.arquivos)
             listagem.arquivos << a.remoto();
         listagem.arquivos += lida.parciais;
+        parciais_ = lida.parciais;
         return listagem;
     }
     ResultadoTransferencia busca(const ArquivoRemoto& arquivo, const QString& destino, const AoReceber& aoReceber) override
     {
         return destino_.busca(arquivo, destino, aoReceber);
     }
-    ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) override { return destino_.apaga(arquivo); }
+    ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) override
+    {
+        const bool parcial = std::any_of(parciais_.cbegin(), parciais_.cend(),
+                                         [&](const ArquivoRemoto& p) { return p.nome == arquivo.nome; });
+        return parcial ? destino_.apagaParcial(arquivo) : destino_.apaga(arquivo);
+    }
 
 private:
     Destino& destino_;
+    QList<ArquivoRemoto> parciais_;  // of the last listing: deleted by apagaParcial
 };
 
 }  // namespace

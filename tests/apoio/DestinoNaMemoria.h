@@ -81,7 +81,17 @@ public:
     }
     ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) override
     {
-        if (const QString recusa = RecusaApagarNomeAlheio(arquivo.nome, nomeBanco); !recusa.isEmpty())
+        return Apaga(arquivo, RecusaNomeAlheio(arquivo.nome, nomeBanco));
+    }
+    ResultadoTransferencia apagaParcial(const ArquivoRemoto& arquivo) override
+    {
+        return Apaga(arquivo, RecusaParcialAlheio(arquivo.nome, nomeBanco));
+    }
+
+private:
+    ResultadoTransferencia Apaga(const ArquivoRemoto& arquivo, const QString& recusa)
+    {
+        if (!recusa.isEmpty())
             return ResultadoTransferencia::Falha(recusa);
         if (recusasAoApagar.contains(Chave(arquivo)))
             return recusasAoApagar.value(Chave(arquivo));

@@ -663,7 +663,8 @@ TEST_P(ContratoDestino, ListagemQueFalhaDizPorque)
     EXPECT_FALSE(morta.resultado.motivo.isEmpty());
 }
 
-// After a verified send only the newest FTPCopias archives of this database
+// After a verified send (and the run's pruning) only the newest FTPCopias
+// (S3Copias) archives of this database
 // stay, the one just sent among them, and the partial uploads its earlier
 // killed runs left are gone; other databases' files (with case), later runs'
 // partial uploads and other names stay.
@@ -686,6 +687,7 @@ TEST_P(ContratoDestino, RetencaoDepoisDoEnvio)
     Configura(porta, SenhaCerta, [](Configuracao& cfg) {
         cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
         cfg.Ftp.FTPCopias = 2;
+        cfg.S3.S3Copias = 2;
     });
     const QString local = PastaTeste(dir, QStringLiteral("enviados")) + QLatin1Char('/') + enviado;
     ASSERT_TRUE(GravaArquivo(local, conteudo));
@@ -720,6 +722,7 @@ TEST_P(ContratoDestino, RetencaoPeloCalendario)
     Configura(porta, SenhaCerta, [](Configuracao& cfg) {
         cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
         cfg.Ftp.FTPCopias = 1;
+        cfg.S3.S3Copias = 1;
         cfg.ManterDiarios = 2;
         cfg.ManterMensais = 2;
     });
