@@ -671,7 +671,8 @@ TEST_F(Principal, OrdemDeTabulacaoDasOutrasAbas)
           QStringLiteral("btMetricas_1"), QStringLiteral("BtSalvar"), QStringLiteral("BtRestaurar")}},
         {AbaConfiguracao::Nuvem,
          {QStringLiteral("EdS3URL"), QStringLiteral("EdS3Bucket"), QStringLiteral("EdS3Prefixo"), QStringLiteral("EdS3Regiao"),
-          QStringLiteral("EdS3Chave"), QStringLiteral("EdS3Segredo"), QStringLiteral("RxS3Bloqueio"), QStringLiteral("BtSalvar"),
+          QStringLiteral("EdS3Chave"), QStringLiteral("EdS3Segredo"), QStringLiteral("RxS3Copias"), QStringLiteral("RxS3Bloqueio"),
+          QStringLiteral("BtSalvar"),
           QStringLiteral("BtRestaurar")}},
     };
     Abre();
