@@ -8,6 +8,7 @@
 #include "configuracao/Configuracao.h"
 #include "core/Verificacoes.h"
 #include "destinos/DestinoS3.h"
+#include "destinos/PodaDestino.h"
 #include "destinos/Retencao.h"
 #include "plataforma/Pausa.h"
 #include "progresso/SaidaProgresso.h"
@@ -25,6 +26,7 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QThread>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -624,11 +626,13 @@ TEST_F(S3, PodaSoApagaOsArquivosVelhosDoBanco)
     cfg.S3.S3Chave = QLatin1String(ChaveParS3);
     cfg.S3.S3Segredo = SegredoParS3;
     cfg.Ftp.FTPCopias = 2;
+    cfg.S3.S3Copias = 2;
     const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
     GravaConfiguracao(config, cfg);
     const QString enviado = Arquivo(QStringLiteral("DADOS-10-05-2024-0300.bkp.zip"), Aleatorio(5000, 9));
     SemProgresso progresso;
-    const StatusCopia s = DestinoS3(config).envia(enviado, progresso);
+    DestinoS3 destino(config);
+    const StatusCopia s = PodaAposEnvio(destino, destino.envia(enviado, progresso), QFileInfo(enviado).fileName());
     EXPECT_TRUE(s.ok);
     EXPECT_EQ(s.texto, QStringLiteral("S3 OK"));
     QStringList esperadas = ficam + QStringList{QStringLiteral("copias/DADOS-10-05-2024-0300.bkp.zip")};
@@ -973,10 +977,13 @@ TEST_F(S3, PodaNaoTropecaEmArquivoEscondido)
     ApagaPorFora(bucket, escondido);
     Configuracao cfg = ContaDados(bucket);
     cfg.Ftp.FTPCopias = 1;
+    cfg.S3.S3Copias = 1;
     const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
     GravaConfiguracao(config, cfg);
     SemProgresso progresso;
-    const StatusCopia s = DestinoS3(config).envia(Arquivo(QStringLiteral("DADOS-10-05-2024-0300.bkp.zip"), Aleatorio(5000, 16)), progresso);
+    DestinoS3 destino(config);
+    const StatusCopia s = PodaAposEnvio(destino, destino.envia(Arquivo(QStringLiteral("DADOS-10-05-2024-0300.bkp.zip"), Aleatorio(5000, 16)), progresso),
+                                        QStringLiteral("DADOS-10-05-2024-0300.bkp.zip"));
     EXPECT_EQ(s.texto, QStringLiteral("S3 OK"));
     EXPECT_EQ(ChavesS3(bucket), QStringList{QStringLiteral("copias/DADOS-10-05-2024-0300.bkp.zip")});
     const RespostaCurlS3 guardada = CurlS3(QStringLiteral("GET"), Caminho(bucket, escondido) + QStringLiteral("?versionId=") + versaoEscondida);
