@@ -121,15 +121,15 @@ QString TextoDoValor(const Configuracao& c, const CampoDeConfiguracao& campo)
 {
     return std::visit(
         [&](auto membro) -> QString {
-            using Tipo = std::remove_cvref_t<decltype(c.*membro)>;
+            using Tipo = std::remove_cvref_t<decltype(membro(c))>;
             if constexpr (std::is_same_v<Tipo, QString>)
-                return c.*membro;
+                return membro(c);
             else if constexpr (std::is_same_v<Tipo, QByteArray>)
-                return (c.*membro).isEmpty() ? QString() : QStringLiteral("****");
+                return membro(c).isEmpty() ? QString() : QStringLiteral("****");
             else if constexpr (std::is_same_v<Tipo, int>)
-                return QString::number(c.*membro);
+                return QString::number(membro(c));
             else
-                return QLatin1String(c.*membro ? "1" : "0");
+                return QLatin1String(membro(c) ? "1" : "0");
         },
         campo);
 }
@@ -160,11 +160,11 @@ void MostraFixacoesDoVaultrun(const Configuracao& c, const QString& arquivo)
     };
     // Each protocol checks its own: an SFTP server by its key, an FTPS one by
     // its certificate.
-    const QString protocolo = c.FTPProt.trimmed().toUpper();
+    const QString protocolo = c.Ftp.FTPProt.trimmed().toUpper();
     if (protocolo == QLatin1String("SFTP"))
-        mostra("FTPHostKey", c.FTPHostKey, fixadas.chave);
+        mostra("FTPHostKey", c.Ftp.FTPHostKey, fixadas.chave);
     else if (protocolo == QLatin1String("FTPS"))
-        mostra("FTPCertificado", c.FTPCertificado, fixadas.certificado);
+        mostra("FTPCertificado", c.Ftp.FTPCertificado, fixadas.certificado);
 }
 
 int Mostra(const QString& arquivo)
@@ -189,25 +189,25 @@ QString PoeValor(Configuracao& c, const CampoDeConfiguracao& campo, const QStrin
     QString recusa;
     std::visit(
         [&](auto membro) {
-            using Tipo = std::remove_cvref_t<decltype(c.*membro)>;
+            using Tipo = std::remove_cvref_t<decltype(membro(c))>;
             if constexpr (std::is_same_v<Tipo, QString>) {
-                c.*membro = texto;
+                membro(c) = texto;
             } else if constexpr (std::is_same_v<Tipo, QByteArray>) {
-                c.*membro = ParaTextoLocal(texto);
+                membro(c) = ParaTextoLocal(texto);
                 // Typed again: no longer the bytes an editor left.
                 c.SenhasAlteradas.removeAll(chave);
             } else if constexpr (std::is_same_v<Tipo, int>) {
                 // The file's own integer rule: what is stored is read back the same.
                 const LeituraInteiro n = AnalisaInteiro(ParaTextoLocal(texto));
                 if (n.forma == LeituraInteiro::Forma::Numero)
-                    c.*membro = n.valor;
+                    membro(c) = n.valor;
                 else if (n.forma == LeituraInteiro::Forma::ForaDaFaixa)
                     recusa = QStringLiteral("%1: \"%2\" é grande demais para um número inteiro.").arg(chave, texto);
                 else
                     recusa = QStringLiteral("%1: \"%2\" não é um número inteiro.").arg(chave, texto);
             } else {
                 if (const std::optional<bool> b = LeSimNao(texto))
-                    c.*membro = *b;
+                    membro(c) = *b;
                 else
                     recusa = QStringLiteral("%1: \"%2\" não é sim ou não (use 1/0, sim/não, true/false).").arg(chave, texto);
             }
@@ -232,7 +232,7 @@ bool ArquivoGuardaInteiro(const Configuracao& c, const CampoDeConfiguracao& camp
         return true;
     }
     const Configuracao lida = LeConfiguracao(copia);
-    return std::visit([&](auto membro) { return lida.*membro == escrita.*membro; }, campo);
+    return std::visit([&](auto membro) { return membro(lida) == membro(escrita); }, campo);
 }
 
 int Recusa(const QString& motivo)
@@ -249,7 +249,7 @@ int Define(const QString& arquivo, const QString& digitada)
                              .arg(digitada, NomesDasChaves().join(QStringLiteral(", "))));
     const QByteArray nome = chave.toLatin1();
     const CampoDeConfiguracao campo = *CampoDaChave(QLatin1StringView(nome));
-    const bool senha = std::holds_alternative<QByteArray Configuracao::*>(campo);
+    const bool senha = std::holds_alternative<CampoDe<QByteArray>>(campo);
 
     // Far more than a value the file keeps: enough to say the value is too long.
     constexpr qsizetype MaximoLido = 64 * 1024;

@@ -185,11 +185,11 @@ CampoDeConfiguracao MembroDe(const CampoJanela& linha)
     case TipoCampo::Arquivo:
     case TipoCampo::Pasta:
     case TipoCampo::Lista:
-    case TipoCampo::Guardado: combina = std::holds_alternative<QString Configuracao::*>(*membro); break;
+    case TipoCampo::Guardado: combina = std::holds_alternative<CampoDe<QString>>(*membro); break;
     case TipoCampo::Senha:
-    case TipoCampo::SenhaConfirmada: combina = std::holds_alternative<QByteArray Configuracao::*>(*membro); break;
-    case TipoCampo::Numero: combina = std::holds_alternative<int Configuracao::*>(*membro); break;
-    case TipoCampo::Marca: combina = std::holds_alternative<bool Configuracao::*>(*membro); break;
+    case TipoCampo::SenhaConfirmada: combina = std::holds_alternative<CampoDe<QByteArray>>(*membro); break;
+    case TipoCampo::Numero: combina = std::holds_alternative<CampoDe<int>>(*membro); break;
+    case TipoCampo::Marca: combina = std::holds_alternative<CampoDe<bool>>(*membro); break;
     }
     if (!combina)
         qFatal("Campo %s da janela de tipo diferente da configuração", linha.chave);
@@ -234,7 +234,7 @@ const char* const AlteradaFora = "alteradaFora";
 const char* const DigiteDeNovo = "alterada fora do Zozedad: digite-a de novo";
 
 template <class M>
-using TipoDoMembro = std::remove_cvref_t<decltype(std::declval<Configuracao&>().*std::declval<M>())>;
+using TipoDoMembro = typename std::remove_cvref_t<M>::Tipo;
 
 // Every field, in Tab order: the general ones, each destination's, the notices'.
 const std::vector<CampoJanela>& Campos()
@@ -413,7 +413,7 @@ void TFm_Principal::MontaCampos()
             break;
         }
         }
-        if (std::holds_alternative<QByteArray Configuracao::*>(m.membro)) {
+        if (std::holds_alternative<CampoDe<QByteArray>>(m.membro)) {
             // Typing in it is what takes a password off the list of the changed.
             auto* edit = static_cast<QLineEdit*>(m.campo);
             connect(edit, &QLineEdit::textEdited, edit, [edit] {
@@ -439,9 +439,9 @@ void TFm_Principal::LigaSenhaConfirmada(const CampoMontado& m)
         confirmacao->setEchoMode(modo);
         botao->setText(mostra ? QStringLiteral("Ocultar") : QStringLiteral("Mostrar"));
     });
-    const auto membro = std::get<QByteArray Configuracao::*>(m.membro);
+    const auto membro = std::get<CampoDe<QByteArray>>(m.membro);
     connect(senha, &QLineEdit::textChanged, this, [this, membro, aviso = m.aviso](const QString& texto) {
-        aviso->setVisible(MostraAvisoSenhaArquivo(lidos_.*membro, ParaTextoLocal(texto)));
+        aviso->setVisible(MostraAvisoSenhaArquivo(membro(lidos_), ParaTextoLocal(texto)));
     });
 }
 
@@ -466,7 +466,7 @@ void TFm_Principal::CarregaConfiguracao()
     // A password an editor changed comes empty, marked, and is named as soon as
     // the window is up: its bytes are no password anybody typed.
     for (const CampoMontado& m : campos_) {
-        const bool alterada = std::holds_alternative<QByteArray Configuracao::*>(m.membro)
+        const bool alterada = std::holds_alternative<CampoDe<QByteArray>>(m.membro)
             && lidos_.SenhasAlteradas.contains(QLatin1StringView(m.linha->chave));
         if (!alterada)
             continue;
@@ -499,20 +499,20 @@ void TFm_Principal::MostraValores(const Configuracao& c, const Configuracao* ant
     for (const CampoMontado& m : campos_)
         std::visit(
             [&](auto membro) {
-                if (antes && antes->*membro == c.*membro)
+                if (antes && membro(*antes) == membro(c))
                     return;
                 using Tipo = TipoDoMembro<decltype(membro)>;
                 if constexpr (std::is_same_v<Tipo, QString>)
-                    PoeTexto(m.campo, c.*membro);
+                    PoeTexto(m.campo, membro(c));
                 else if constexpr (std::is_same_v<Tipo, QByteArray>) {
-                    PoeTexto(m.campo, DeTextoLocal(c.*membro));
+                    PoeTexto(m.campo, DeTextoLocal(membro(c)));
                     // What was read needs no second typing.
                     if (m.confirmacao)
-                        m.confirmacao->setText(DeTextoLocal(c.*membro));
+                        m.confirmacao->setText(DeTextoLocal(membro(c)));
                 } else if constexpr (std::is_same_v<Tipo, int>)
-                    static_cast<QSpinBox*>(m.campo)->setValue(c.*membro);
+                    static_cast<QSpinBox*>(m.campo)->setValue(membro(c));
                 else
-                    static_cast<QCheckBox*>(m.campo)->setChecked(c.*membro);
+                    static_cast<QCheckBox*>(m.campo)->setChecked(membro(c));
             },
             m.membro);
 }
@@ -526,17 +526,17 @@ Configuracao TFm_Principal::ValoresDosCampos() const
             [&](auto membro) {
                 using Tipo = TipoDoMembro<decltype(membro)>;
                 if constexpr (std::is_same_v<Tipo, QString>)
-                    c.*membro = TextoDe(m.campo);
+                    membro(c) = TextoDe(m.campo);
                 else if constexpr (std::is_same_v<Tipo, QByteArray>) {
-                    c.*membro = ParaTextoLocal(TextoDe(m.campo));
+                    membro(c) = ParaTextoLocal(TextoDe(m.campo));
                     // Still listed when not typed again: the save then leaves
                     // the file's lines alone, whatever the box holds.
                     if (!m.campo->property(AlteradaFora).toBool())
                         c.SenhasAlteradas.removeAll(QLatin1StringView(m.linha->chave));
                 } else if constexpr (std::is_same_v<Tipo, int>)
-                    c.*membro = static_cast<const QSpinBox*>(m.campo)->value();
+                    membro(c) = static_cast<const QSpinBox*>(m.campo)->value();
                 else
-                    c.*membro = static_cast<const QCheckBox*>(m.campo)->isChecked();
+                    membro(c) = static_cast<const QCheckBox*>(m.campo)->isChecked();
             },
             m.membro);
     return c;

@@ -6,6 +6,7 @@
 #include "configuracao/Configuracao.h"
 #include "destinos/Destinos.h"
 #include "destinos/ListagemUnica.h"
+#include "destinos/PodaDestino.h"
 #include "plataforma/DataHora.h"
 #include "gbak/ComandoGbak.h"
 #include "procedimento/BackupBase.h"
@@ -174,7 +175,7 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     std::vector<ListagemUnica> enviados;
     enviados.reserve(destinos.size());
     for (const std::unique_ptr<Destino>& destino : destinos) {
-        d.copias << destino->envia(d.arquivo, p.progresso);
+        d.copias << PodaAposEnvio(*destino, destino->envia(d.arquivo, p.progresso), QFileInfo(d.arquivo).fileName());
         const StatusCopia copia = d.copias.last();
         if (copia.interrompe)
             return Conclui(p, &trava, d);

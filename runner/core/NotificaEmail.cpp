@@ -67,7 +67,7 @@ MensagemAviso ComposicaoAviso(const Desfecho& d, const Configuracao& cfg, const 
 {
     MensagemAviso m;
     m.assunto = QStringLiteral("FALHA - ")
-        + (cfg.EmailAssu.isEmpty() ? (QStringLiteral("Backup ") + NomeBanco(cfg.Origem)).trimmed() : cfg.EmailAssu);
+        + (cfg.Email.EmailAssu.isEmpty() ? (QStringLiteral("Backup ") + NomeBanco(cfg.Origem)).trimmed() : cfg.Email.EmailAssu);
     m.texto = LinhaDoRegistro(agora, TextoResultado(d)) + QStringLiteral("\n\n")
         + QStringLiteral("Máquina: ") + maquina + QLatin1Char('\n')
         + QStringLiteral("Banco de dados: ") + cfg.Host + cfg.Origem + QStringLiteral("\n\n")
@@ -89,12 +89,12 @@ std::optional<StatusAviso> NotificaEmail::antecipa(const Desfecho& desfecho)
     if (!desfecho.falhou())
         return {};
     const Configuracao cfg = cfg_ ? *cfg_ : ConfiguracaoDaExecucao(arquivoConfiguracao_, pastaPrograma_);
-    if (!cfg.EmailFalha || cfg.EmailSMTP.isEmpty() || cfg.EmailDest.isEmpty())
+    if (!cfg.EmailFalha || cfg.Email.EmailSMTP.isEmpty() || cfg.Email.EmailDest.isEmpty())
         return {};
     const auto falha = [](const QString& motivo) { return StatusAviso{TipoAviso::Email, false, motivo}; };
     // Garbled bytes sent as the account's password would only be refused, and
     // refusals may lock the account.
-    if (cfg.EmailAute && cfg.SenhasAlteradas.contains(QLatin1StringView("EmailPass")))
+    if (cfg.Email.EmailAute && cfg.SenhasAlteradas.contains(QLatin1StringView("EmailPass")))
         return falha(QStringLiteral("EmailPass foi alterada fora do Zozedad; o aviso não foi enviado"));
     if (!ConectadoInternet())
         return falha(QStringLiteral("sem conexão"));

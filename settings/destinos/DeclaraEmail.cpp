@@ -44,7 +44,7 @@ std::span<const CampoJanela> CamposJanelaEmail() { return Campos; }
 
 void ValidaPortaEmail(const Configuracao& c, ColetaFalhas& falhas)
 {
-    ConferePorta(falhas, !c.EmailDest.isEmpty(), c.EmailPort, "Email", AbaConfiguracao::Email, "EmailPort");
+    ConferePorta(falhas, !c.Email.EmailDest.isEmpty(), c.Email.EmailPort, "Email", AbaConfiguracao::Email, "EmailPort");
 }
 
 void ValidaEmail(const Configuracao& c, ColetaFalhas& falhas)
@@ -52,12 +52,12 @@ void ValidaEmail(const Configuracao& c, ColetaFalhas& falhas)
     using A = AbaConfiguracao;
     // What the transport needs, and a subject, which the window asks for too.
     QStringList faltam = FaltasDaContaEmail(c);
-    if (!c.EmailDest.isEmpty() && c.EmailAssu.isEmpty())
+    if (!c.Email.EmailDest.isEmpty() && c.Email.EmailAssu.isEmpty())
         faltam << QStringLiteral("EmailAssu");
     NomeiaFaltas(falhas, Campos, faltam, "Email");
     // Read as the transport reads it: an entry it would refuse is named now.
-    if (!c.EmailDest.isEmpty())
-        if (const ListaEnderecos dest = LeEnderecos(c.EmailDest); !dest.Valida())
+    if (!c.Email.EmailDest.isEmpty())
+        if (const ListaEnderecos dest = LeEnderecos(c.Email.EmailDest); !dest.Valida())
             falhas.DaChave({A::Email, "EmailDest",
                             dest.invalido.isEmpty()
                                 ? QStringLiteral("Email: nenhum endereço de destinatário informado.")
@@ -65,10 +65,10 @@ void ValidaEmail(const Configuracao& c, ColetaFalhas& falhas)
                                                  "vírgula ou ponto e vírgula).")
                                       .arg(dest.invalido)});
     // Like the FTP protocol: an unknown value is refused even when e-mail is unused.
-    if (!LeModoTlsEmail(c.EmailTLS))
+    if (!LeModoTlsEmail(c.Email.EmailTLS))
         falhas.DaChave({A::Email, "EmailTLS",
                         QStringLiteral("Email: criptografia \"%1\" desconhecida (use Automatico, Exigir ou Nenhum).")
-                            .arg(c.EmailTLS)});
+                            .arg(c.Email.EmailTLS)});
 }
 
 const Verificacao& TesteEmail()

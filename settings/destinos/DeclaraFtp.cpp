@@ -57,7 +57,7 @@ std::span<const CampoJanela> CamposJanelaFtp() { return Campos; }
 
 void ValidaPortaFtp(const Configuracao& c, ColetaFalhas& falhas)
 {
-    ConferePorta(falhas, !c.FTPHost.isEmpty(), c.FTPPort, "FTP", AbaConfiguracao::FTP, "FTPPort");
+    ConferePorta(falhas, !c.Ftp.FTPHost.isEmpty(), c.Ftp.FTPPort, "FTP", AbaConfiguracao::FTP, "FTPPort");
 }
 
 void ValidaFtp(const Configuracao& c, ColetaFalhas& falhas)
@@ -65,22 +65,22 @@ void ValidaFtp(const Configuracao& c, ColetaFalhas& falhas)
     using A = AbaConfiguracao;
     // The runner refuses a protocol it does not know even when FTP is unused
     // today: the file must not hold one.
-    if (!LeProtocoloFtp(c.FTPProt))
+    if (!LeProtocoloFtp(c.Ftp.FTPProt))
         falhas.DaChave({A::FTP, "FTPProt",
-                        QStringLiteral("FTP: protocolo \"%1\" desconhecido (use FTP, FTPS ou SFTP).").arg(c.FTPProt)});
+                        QStringLiteral("FTP: protocolo \"%1\" desconhecido (use FTP, FTPS ou SFTP).").arg(c.Ftp.FTPProt)});
     // What the login needs, and the folder, which the window asks for too.
     QStringList faltam = FaltasDaContaFtp(c);
-    if (!c.FTPHost.isEmpty() && c.FTPDir.isEmpty())
+    if (!c.Ftp.FTPHost.isEmpty() && c.Ftp.FTPDir.isEmpty())
         faltam << QStringLiteral("FTPDir");
     NomeiaFaltas(falhas, Campos, faltam, "FTP");
-    if (!c.FTPChave.isEmpty()) {
-        const QFileInfo chave(c.FTPChave);
+    if (!c.Ftp.FTPChave.isEmpty()) {
+        const QFileInfo chave(c.Ftp.FTPChave);
         if (!chave.isFile() || !chave.isReadable())
             falhas.DaChave({A::FTP, "FTPChave",
                             QStringLiteral("FTP: arquivo da chave privada não encontrado ou sem permissão de leitura: %1")
-                                .arg(c.FTPChave)});
+                                .arg(c.Ftp.FTPChave)});
     }
-    if (c.FTPCopias < 0)
+    if (c.Ftp.FTPCopias < 0)
         falhas.DaChave({A::FTP, "FTPCopias", QStringLiteral("FTP: cópias a manter no servidor não pode ser negativo.")});
 }
 

@@ -30,6 +30,10 @@ const CampoJanela Campos[] = {
      Bucket},
     {"S3Chave", T::Texto, "EdS3Chave", "Chave de acesso:", "Identificação da chave de acesso (access key id).", A::Nuvem, Bucket},
     {"S3Segredo", T::Senha, "EdS3Segredo", "Segredo:", "Chave secreta (secret access key).", A::Nuvem, Bucket},
+    {"S3Copias", T::Numero, "RxS3Copias", "Cópias no bucket:",
+     "Quantidade de backups mantidos no bucket; os mais antigos são apagados\n"
+     "(as cópias ainda bloqueadas ficam até o fim do bloqueio).\n0 mantém todos.",
+     A::Nuvem, Bucket, nullptr, nullptr, nullptr, nullptr, true},
     {"S3Bloqueio", T::Numero, "RxS3Bloqueio", "Dias de bloqueio:",
      "Cada backup é gravado bloqueado (Object Lock, modo COMPLIANCE) por N dias:\n"
      "ninguém o apaga antes disso, nem com estas chaves.\n"
@@ -39,7 +43,7 @@ const CampoJanela Campos[] = {
 
 std::span<const CampoJanela> CamposJanelaS3() { return Campos; }
 
-bool EmUso(const Configuracao& c) { return !c.S3Bucket.trimmed().isEmpty(); }
+bool EmUso(const Configuracao& c) { return !c.S3.S3Bucket.trimmed().isEmpty(); }
 
 // The endpoint, the bucket's name, the folder and the lock are judged whenever
 // they are set, as the run reads them (LimitesS3); the account is asked for only
@@ -63,6 +67,8 @@ void ValidaS3(const Configuracao& c, ColetaFalhas& falhas)
         falhas.DaChave({A::Nuvem, "S3Prefixo", QStringLiteral("S3: %1.").arg(problema)});
     if (const QString problema = ProblemaDoBloqueioS3(pedido.bloqueioDias); !problema.isEmpty())
         falhas.DaChave({A::Nuvem, "S3Bloqueio", QStringLiteral("S3: %1.").arg(problema)});
+    if (c.S3.S3Copias < 0)
+        falhas.DaChave({A::Nuvem, "S3Copias", QStringLiteral("S3: cópias a manter no bucket não pode ser negativo.")});
     NomeiaFaltas(falhas, Campos, FaltasDaContaS3(c), "S3");
     // A port that names none was said with the ports.
     if (!pedido.url.isEmpty() && PortaDoS3(c).Aceita())
@@ -84,9 +90,9 @@ RespostaTeste TestaNuvem(const Configuracao& cfg)
     const ProvaS3 prova = ProvaContaS3(pedido);
     if (!prova.resultado)
         return {false, falha + prova.resultado.falha().texto()};
-    const QString pasta = PrefixoDoBucket(cfg.S3Prefixo).isEmpty()
+    const QString pasta = PrefixoDoBucket(cfg.S3.S3Prefixo).isEmpty()
         ? QStringLiteral("raiz do bucket")
-        : QStringLiteral("pasta \"%1\"").arg(PrefixoDoBucket(cfg.S3Prefixo));
+        : QStringLiteral("pasta \"%1\"").arg(PrefixoDoBucket(cfg.S3.S3Prefixo));
     QString texto = QStringLiteral("Conexão S3 OK: bucket \"%1\" em %2, %3.").arg(pedido.bucket, pedido.url, pasta);
     if (prova.forma == FormaProvaS3::Objeto)
         texto += QStringLiteral(" Um arquivo de teste foi enviado, lido de volta e apagado.");
@@ -100,12 +106,12 @@ RespostaTeste TestaNuvem(const Configuracao& cfg)
                                 "teste foi enviada, conferida pelo servidor e descartada; nada ficou no bucket.");
     }
     if (!prova.bloqueio.consultado)
-        return {cfg.S3Bloqueio <= 0,
+        return {cfg.S3.S3Bloqueio <= 0,
                 texto + QStringLiteral(" Não foi possível saber se o bucket tem bloqueio de objetos (Object Lock): ")
                     + prova.bloqueio.motivo.texto()};
     if (prova.bloqueio.ativo)
         return {true, texto + QStringLiteral(" O bucket tem bloqueio de objetos (Object Lock) ativado.")};
-    if (cfg.S3Bloqueio > 0)
+    if (cfg.S3.S3Bloqueio > 0)
         return {false, falha + FraseSemBloqueio(pedido.bucket) + QLatin1Char('.')};
     return {true, texto + QStringLiteral(" O bucket não tem bloqueio de objetos (Object Lock): as cópias podem ser apagadas com estas chaves.")};
 }

@@ -34,26 +34,26 @@ Configuracao Exemplo()
     c.SYSDBAPass = "masterkey";
     c.Destino = QStringLiteral("/srv/backup/");
     c.Copias = 30;
-    c.EmailSMTP = QStringLiteral("smtp.exemplo.com.br");
-    c.EmailUser = QStringLiteral("backup@exemplo.com.br");
-    c.EmailPass = "segredo";
-    c.EmailFrom = QStringLiteral("backup@exemplo.com.br");
-    c.EmailDest = QStringLiteral("ti@exemplo.com.br");
-    c.EmailAssu = QStringLiteral("Backup diário");
-    c.FTPHost = QStringLiteral("ftp.exemplo.com.br");
-    c.FTPUser = QStringLiteral("backup");
-    c.FTPPass = "segredo";
-    c.FTPDir = QStringLiteral("/copias");
-    c.FTPCopias = 7;
+    c.Email.EmailSMTP = QStringLiteral("smtp.exemplo.com.br");
+    c.Email.EmailUser = QStringLiteral("backup@exemplo.com.br");
+    c.Email.EmailPass = "segredo";
+    c.Email.EmailFrom = QStringLiteral("backup@exemplo.com.br");
+    c.Email.EmailDest = QStringLiteral("ti@exemplo.com.br");
+    c.Email.EmailAssu = QStringLiteral("Backup diário");
+    c.Ftp.FTPHost = QStringLiteral("ftp.exemplo.com.br");
+    c.Ftp.FTPUser = QStringLiteral("backup");
+    c.Ftp.FTPPass = "segredo";
+    c.Ftp.FTPDir = QStringLiteral("/copias");
+    c.Ftp.FTPCopias = 7;
     c.AvisoURL = QStringLiteral("https://hc-ping.com/5f0e2b6a-1c1d-4e6f-9a3b-2b7c8d9e0f11");
     c.Metricas = QStringLiteral("/var/lib/prometheus/node-exporter/");
-    c.S3URL = QStringLiteral("https://s3.sa-east-1.amazonaws.com");
-    c.S3Bucket = QStringLiteral("copias-da-loja");
-    c.S3Prefixo = QStringLiteral("loja-centro");
-    c.S3Regiao = QStringLiteral("sa-east-1");
-    c.S3Chave = QStringLiteral("AKIAIOSFODNN7EXAMPLE");
-    c.S3Segredo = "segredo";
-    c.S3Bloqueio = 30;
+    c.S3.S3URL = QStringLiteral("https://s3.sa-east-1.amazonaws.com");
+    c.S3.S3Bucket = QStringLiteral("copias-da-loja");
+    c.S3.S3Prefixo = QStringLiteral("loja-centro");
+    c.S3.S3Regiao = QStringLiteral("sa-east-1");
+    c.S3.S3Chave = QStringLiteral("AKIAIOSFODNN7EXAMPLE");
+    c.S3.S3Segredo = "segredo";
+    c.S3.S3Bloqueio = 30;
     return c;
 }
 
@@ -101,8 +101,8 @@ void HistoricoExemplo(const QString& pasta, const QString& destino)
 bool RespostaDeTeste(const QString& arquivo)
 {
     Configuracao c = Exemplo();
-    c.EmailSMTP = QStringLiteral("127.0.0.1");
-    c.EmailPort = QStringLiteral("1");
+    c.Email.EmailSMTP = QStringLiteral("127.0.0.1");
+    c.Email.EmailPort = QStringLiteral("1");
     const RespostaTeste resposta = TestaEmail(c, TemposLimite{5, 5});
     DialogoAviso dialogo(resposta.texto, BotoesDialogo::UmaOpcao, {QStringLiteral(">>"), QStringLiteral("&OK")});
     dialogo.show();

@@ -11,17 +11,31 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <iterator>
+#include <vector>
+
 namespace {
 
 struct DefinicaoChave {
     const char* nome;
     CampoDeConfiguracao campo;
     const char* padrao;  // a password's default is in clear
+    // Absent from the file: the value of this key instead (ChaveDoGrupo).
+    const char* ausenteComo = nullptr;
 };
 
-// Every key, in the settings window's order. Integers are written as floating
-// numbers (Copias, FTPCopias); QByteArray fields are passwords.
-const DefinicaoChave Chaves[] = {
+// A field inside a destination's struct.
+template <class Grupo, class T>
+CampoDe<T> Em(Grupo Configuracao::*grupo, T Grupo::*membro)
+{
+    return CampoDe<T>(grupo, membro);
+}
+
+// Every key that existed before the destinations declared their own, in the
+// settings window's order: stored files and the window's write order rely on
+// it. Integers are written as floating numbers (Copias, FTPCopias); QByteArray
+// fields are passwords.
+const DefinicaoChave ChavesFixas[] = {
     {"GBAK", &Configuracao::GBAK, ""},
     {"Host", &Configuracao::Host, "localhost:"},
     {"Origem", &Configuracao::Origem, ""},
@@ -32,46 +46,68 @@ const DefinicaoChave Chaves[] = {
     {"Restaura", &Configuracao::Restaura, "1"},
     {"Servico", &Configuracao::Servico, "1"},
     {"Alerta", &Configuracao::Alerta, "1"},
-    {"EmailSMTP", &Configuracao::EmailSMTP, ""},
-    {"EmailUser", &Configuracao::EmailUser, ""},
-    {"EmailPass", &Configuracao::EmailPass, ""},
-    {"EmailPort", &Configuracao::EmailPort, "587"},
-    {"EmailAute", &Configuracao::EmailAute, "1"},
-    {"EmailFrom", &Configuracao::EmailFrom, ""},
-    {"EmailDest", &Configuracao::EmailDest, ""},
-    {"EmailAssu", &Configuracao::EmailAssu, ""},
-    {"FTPHost", &Configuracao::FTPHost, ""},
-    {"FTPUser", &Configuracao::FTPUser, ""},
-    {"FTPPass", &Configuracao::FTPPass, ""},
-    {"FTPPort", &Configuracao::FTPPort, "21"},
-    {"FTPDir", &Configuracao::FTPDir, ""},
-    {"FTPAtiv", &Configuracao::FTPAtiv, "0"},
+    {"EmailSMTP", Em(&Configuracao::Email, &ConfiguracaoEmail::EmailSMTP), ""},
+    {"EmailUser", Em(&Configuracao::Email, &ConfiguracaoEmail::EmailUser), ""},
+    {"EmailPass", Em(&Configuracao::Email, &ConfiguracaoEmail::EmailPass), ""},
+    {"EmailPort", Em(&Configuracao::Email, &ConfiguracaoEmail::EmailPort), "587"},
+    {"EmailAute", Em(&Configuracao::Email, &ConfiguracaoEmail::EmailAute), "1"},
+    {"EmailFrom", Em(&Configuracao::Email, &ConfiguracaoEmail::EmailFrom), ""},
+    {"EmailDest", Em(&Configuracao::Email, &ConfiguracaoEmail::EmailDest), ""},
+    {"EmailAssu", Em(&Configuracao::Email, &ConfiguracaoEmail::EmailAssu), ""},
+    {"FTPHost", Em(&Configuracao::Ftp, &ConfiguracaoFtp::FTPHost), ""},
+    {"FTPUser", Em(&Configuracao::Ftp, &ConfiguracaoFtp::FTPUser), ""},
+    {"FTPPass", Em(&Configuracao::Ftp, &ConfiguracaoFtp::FTPPass), ""},
+    {"FTPPort", Em(&Configuracao::Ftp, &ConfiguracaoFtp::FTPPort), "21"},
+    {"FTPDir", Em(&Configuracao::Ftp, &ConfiguracaoFtp::FTPDir), ""},
+    {"FTPAtiv", Em(&Configuracao::Ftp, &ConfiguracaoFtp::FTPAtiv), "0"},
     // Installations made before it existed used this account password.
     {"SYSDBAPass", &Configuracao::SYSDBAPass, "bluefjord"},
     {"EmailFalha", &Configuracao::EmailFalha, "1"},
     {"AvisoURL", &Configuracao::AvisoURL, ""},
     {"Metricas", &Configuracao::Metricas, ""},
-    {"FTPProt", &Configuracao::FTPProt, "FTP"},
-    {"FTPChave", &Configuracao::FTPChave, ""},
-    {"FTPHostKey", &Configuracao::FTPHostKey, ""},
-    {"FTPCopias", &Configuracao::FTPCopias, "0"},
+    {"FTPProt", Em(&Configuracao::Ftp, &ConfiguracaoFtp::FTPProt), "FTP"},
+    {"FTPChave", Em(&Configuracao::Ftp, &ConfiguracaoFtp::FTPChave), ""},
+    {"FTPHostKey", Em(&Configuracao::Ftp, &ConfiguracaoFtp::FTPHostKey), ""},
+    {"FTPCopias", Em(&Configuracao::Ftp, &ConfiguracaoFtp::FTPCopias), "0"},
     {"ZipSenha", &Configuracao::ZipSenha, ""},
-    {"EmailAnexo", &Configuracao::EmailAnexo, "1"},
-    {"EmailTLS", &Configuracao::EmailTLS, "Automatico"},
-    {"FTPCertificado", &Configuracao::FTPCertificado, ""},
+    {"EmailAnexo", Em(&Configuracao::Email, &ConfiguracaoEmail::EmailAnexo), "1"},
+    {"EmailTLS", Em(&Configuracao::Email, &ConfiguracaoEmail::EmailTLS), "Automatico"},
+    {"FTPCertificado", Em(&Configuracao::Ftp, &ConfiguracaoFtp::FTPCertificado), ""},
     {"ManterDiarios", &Configuracao::ManterDiarios, "0"},
     {"ManterSemanais", &Configuracao::ManterSemanais, "0"},
     {"ManterMensais", &Configuracao::ManterMensais, "0"},
     {"CopiasAntesRestauracao", &Configuracao::CopiasAntesRestauracao, "3"},
     {"ProvaRemota", &Configuracao::ProvaRemota, "7"},
-    {"S3URL", &Configuracao::S3URL, ""},
-    {"S3Bucket", &Configuracao::S3Bucket, ""},
-    {"S3Prefixo", &Configuracao::S3Prefixo, ""},
-    {"S3Regiao", &Configuracao::S3Regiao, "us-east-1"},
-    {"S3Chave", &Configuracao::S3Chave, ""},
-    {"S3Segredo", &Configuracao::S3Segredo, ""},
-    {"S3Bloqueio", &Configuracao::S3Bloqueio, "0"},
+    {"S3URL", Em(&Configuracao::S3, &ConfiguracaoS3::S3URL), ""},
+    {"S3Bucket", Em(&Configuracao::S3, &ConfiguracaoS3::S3Bucket), ""},
+    {"S3Prefixo", Em(&Configuracao::S3, &ConfiguracaoS3::S3Prefixo), ""},
+    {"S3Regiao", Em(&Configuracao::S3, &ConfiguracaoS3::S3Regiao), "us-east-1"},
+    {"S3Chave", Em(&Configuracao::S3, &ConfiguracaoS3::S3Chave), ""},
+    {"S3Segredo", Em(&Configuracao::S3, &ConfiguracaoS3::S3Segredo), ""},
+    {"S3Bloqueio", Em(&Configuracao::S3, &ConfiguracaoS3::S3Bloqueio), "0"},
 };
+
+// A destination's own rows, after the fixed ones: its field inside its struct.
+template <class Grupo>
+void AcrescentaChavesDoGrupo(std::vector<DefinicaoChave>& chaves, Grupo Configuracao::*grupo)
+{
+    for (const ChaveDoGrupo<Grupo>& c : Grupo::ChavesProprias())
+        chaves.push_back({c.nome,
+                          std::visit([&](auto membro) -> CampoDeConfiguracao { return Em(grupo, membro); }, c.campo),
+                          c.padrao, c.ausenteComo});
+}
+
+// Every key in file order: the fixed rows, then each destination's own
+// (GruposDosDestinos), so a new destination's keys need no row here.
+const std::vector<DefinicaoChave>& Chaves()
+{
+    static const std::vector<DefinicaoChave> chaves = [] {
+        std::vector<DefinicaoChave> todas(std::begin(ChavesFixas), std::end(ChavesFixas));
+        std::apply([&](auto... grupo) { (AcrescentaChavesDoGrupo(todas, grupo), ...); }, GruposDosDestinos);
+        return todas;
+    }();
+    return chaves;
+}
 
 const QByteArray Secao(SecaoSistema);
 
@@ -88,11 +124,11 @@ void Le(Configuracao& c, const DefinicaoChave& d, const QByteArray& valor)
     const QByteArray padrao(d.padrao);
     const bool ausente = valor.isNull();
     std::visit(Visitante{
-                   [&](QString Configuracao::*f) { c.*f = DeTextoLocal(ausente ? padrao : valor); },
-                   [&](int Configuracao::*f) { c.*f = LeInteiro(valor, padrao.toInt()); },
-                   [&](bool Configuracao::*f) { c.*f = LeInteiro(valor, padrao.toInt()) != 0; },
-                   [&](QByteArray Configuracao::*f) {
-                       c.*f = ausente ? padrao : Cripto("D", DeFormaGuardada(valor));
+                   [&](const CampoDe<QString>& f) { f(c) = DeTextoLocal(ausente ? padrao : valor); },
+                   [&](const CampoDe<int>& f) { f(c) = LeInteiro(valor, padrao.toInt()); },
+                   [&](const CampoDe<bool>& f) { f(c) = LeInteiro(valor, padrao.toInt()) != 0; },
+                   [&](const CampoDe<QByteArray>& f) {
+                       f(c) = ausente ? padrao : Cripto("D", DeFormaGuardada(valor));
                    },
                },
                d.campo);
@@ -103,16 +139,16 @@ void Guarda(const Configuracao& c, const DefinicaoChave& d, QList<std::pair<QByt
 {
     const QByteArray nome(d.nome);
     std::visit(Visitante{
-                   [&](QString Configuracao::*f) { valores.append({nome, ParaTextoLocal(c.*f)}); },
-                   [&](int Configuracao::*f) { valores.append({nome, TextoFlutuante(c.*f)}); },
-                   [&](bool Configuracao::*f) { valores.append({nome, QByteArray(c.*f ? "1" : "0")}); },
-                   [&](QByteArray Configuracao::*f) {
+                   [&](const CampoDe<QString>& f) { valores.append({nome, ParaTextoLocal(f(c))}); },
+                   [&](const CampoDe<int>& f) { valores.append({nome, TextoFlutuante(f(c))}); },
+                   [&](const CampoDe<bool>& f) { valores.append({nome, QByteArray(f(c) ? "1" : "0")}); },
+                   [&](const CampoDe<QByteArray>& f) {
                        // A password read as changed by an editor stays as the file
                        // has it: writing it, or a check value of it, would make the
                        // garbled bytes look like what was typed.
                        if (c.SenhasAlteradas.contains(QLatin1StringView(d.nome)))
                            return;
-                       const QByteArray embaralhada = Cripto("C", c.*f);
+                       const QByteArray embaralhada = Cripto("C", f(c));
                        valores.append({nome, FormaGuardada(embaralhada)});
                        valores.append({ChaveDeConferencia(nome), ValorDeConferencia(embaralhada)});
                    },
@@ -152,26 +188,26 @@ void TiraAspas(QString& texto)
 
 Configuracao::Configuracao()
 {
-    for (const DefinicaoChave& d : Chaves)
+    for (const DefinicaoChave& d : Chaves())
         Le(*this, d, QByteArray());
 }
 
 LeituraPorta Configuracao::LeituraPortaEmail() const
 {
-    return LePorta(EmailPort, PortaPadraoEmail, QStringLiteral("Email"));
+    return LePorta(Email.EmailPort, PortaPadraoEmail, QStringLiteral("Email"));
 }
 LeituraPorta Configuracao::LeituraPortaFTP() const
 {
     // A blank port means the protocol's own; FTPProt is read as the runner reads it.
-    const bool sftp = FTPProt.trimmed().compare(QStringLiteral("SFTP"), Qt::CaseInsensitive) == 0;
-    return LePorta(FTPPort, sftp ? PortaPadraoSftp : PortaPadraoFTP, QStringLiteral("FTP"));
+    const bool sftp = Ftp.FTPProt.trimmed().compare(QStringLiteral("SFTP"), Qt::CaseInsensitive) == 0;
+    return LePorta(Ftp.FTPPort, sftp ? PortaPadraoSftp : PortaPadraoFTP, QStringLiteral("FTP"));
 }
 int Configuracao::PortaEmail() const { return LeituraPortaEmail().porta; }
 int Configuracao::PortaFTP() const { return LeituraPortaFTP().porta; }
 
 std::optional<CampoDeConfiguracao> CampoDaChave(QLatin1StringView nome)
 {
-    for (const DefinicaoChave& d : Chaves)
+    for (const DefinicaoChave& d : Chaves())
         if (nome == QLatin1StringView(d.nome))
             return d.campo;
     return std::nullopt;
@@ -179,7 +215,7 @@ std::optional<CampoDeConfiguracao> CampoDaChave(QLatin1StringView nome)
 
 const char* NomeDaChave(QLatin1StringView nome)
 {
-    for (const DefinicaoChave& d : Chaves)
+    for (const DefinicaoChave& d : Chaves())
         if (nome == QLatin1StringView(d.nome))
             return d.nome;
     return nullptr;
@@ -188,7 +224,7 @@ const char* NomeDaChave(QLatin1StringView nome)
 QStringList NomesDasChaves()
 {
     QStringList nomes;
-    for (const DefinicaoChave& d : Chaves)
+    for (const DefinicaoChave& d : Chaves())
         nomes << QLatin1String(d.nome);
     return nomes;
 }
@@ -236,11 +272,13 @@ Configuracao LeConfiguracao(const QString& arquivo)
     // whole or not at all.
     const TIniLido ini(arquivo);
     Configuracao c;
-    for (const DefinicaoChave& d : Chaves) {
-        const QByteArray valor = ini.ReadString(Secao, d.nome, QByteArray());
+    for (const DefinicaoChave& d : Chaves()) {
+        QByteArray valor = ini.ReadString(Secao, d.nome, QByteArray());
+        if (valor.isNull() && d.ausenteComo)
+            valor = ini.ReadString(Secao, d.ausenteComo, QByteArray());
         Le(c, d, valor);
         // An absent password is its default, which no editor changed.
-        if (std::holds_alternative<QByteArray Configuracao::*>(d.campo) && !valor.isNull()
+        if (std::holds_alternative<CampoDe<QByteArray>>(d.campo) && !valor.isNull()
             && SenhaAlterada(DeFormaGuardada(valor), ini.ReadString(Secao, ChaveDeConferencia(d.nome), QByteArray())))
             c.SenhasAlteradas << QLatin1String(d.nome);
     }
@@ -249,9 +287,9 @@ Configuracao LeConfiguracao(const QString& arquivo)
 
 void NormalizaConfiguracao(Configuracao& v)
 {
-    for (const DefinicaoChave& d : Chaves)
-        if (const auto* texto = std::get_if<QString Configuracao::*>(&d.campo))
-            TiraAspas(v.*(*texto));
+    for (const DefinicaoChave& d : Chaves())
+        if (const auto* texto = std::get_if<CampoDe<QString>>(&d.campo))
+            TiraAspas((*texto)(v));
     if (!v.Host.isEmpty() && !v.Host.endsWith(QLatin1Char(':')))
         v.Host += QLatin1Char(':');
     CompletaPasta(v.Destino);
@@ -266,7 +304,7 @@ void GravaConfiguracao(const QString& arquivo, Configuracao& v)
     // One replacement of the file for every key: a refused save stores none of
     // them, and a run writing its durations meanwhile never sees half a save.
     QList<std::pair<QByteArray, QByteArray>> valores;
-    for (const DefinicaoChave& d : Chaves)
+    for (const DefinicaoChave& d : Chaves())
         Guarda(v, d, valores);
     TIniFile(arquivo).WriteStrings(Secao, valores);
 }

@@ -3,13 +3,18 @@
 // names every key with its default and the field that holds it; both programs
 // read and write the file through it.
 #include "configuracao/Porta.h"
+#include "destinos/ConfiguracaoEmail.h"
+#include "destinos/ConfiguracaoFtp.h"
+#include "destinos/ConfiguracaoS3.h"
 
 #include <QByteArray>
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+#include <tuple>
 #include <variant>
 
 inline constexpr const char* SecaoSistema = "Sistema";
@@ -43,33 +48,6 @@ struct Configuracao {
     bool Restaura = false;
     bool Servico = false;
     bool Alerta = false;
-    QString EmailSMTP;
-    QString EmailUser;
-    QByteArray EmailPass;
-    QString EmailPort;
-    bool EmailAute = false;
-    QString EmailFrom;
-    QString EmailDest;
-    QString EmailAssu;
-    // The archive goes attached to the backup mail; off: only the failure notice
-    // (EmailFalha) uses the mail account.
-    bool EmailAnexo = true;
-    // "Automatico" (TLS from the first byte on 465, STARTTLS when offered),
-    // "Exigir" (no credential ever in clear) or "Nenhum".
-    QString EmailTLS;
-    QString FTPHost;
-    QString FTPUser;
-    QByteArray FTPPass;
-    QString FTPPort;
-    QString FTPDir;
-    bool FTPAtiv = false;
-    QString FTPProt;     // "FTP", "FTPS" or "SFTP"
-    QString FTPChave;    // SFTP: private key file; empty logs in with FTPPass
-    QString FTPHostKey;  // SFTP: the server's pinned host key, written on first use
-    // FTPS: the SHA-256 of a certificate no known authority vouches for, pinned on
-    // first use; empty when none is pinned.
-    QString FTPCertificado;
-    int FTPCopias = 0;   // archives kept in the server folder; 0 keeps all
     // The database administrator's password gbak logs in with.
     QByteArray SYSDBAPass;
     // A run that fails sends a short notice through the mail account.
@@ -82,7 +60,7 @@ struct Configuracao {
     // The archive's password (WinZip AES-256); empty: archives are not encrypted.
     QByteArray ZipSenha;
     // Calendar retention, local and on every destination that keeps archives:
-    // besides the newest Copias (FTPCopias), the newest archive of each of the last
+    // besides the newest Copias (FTPCopias, S3Copias), the newest archive of each of the last
     // N days, ISO weeks and months. All 0: only the count.
     int ManterDiarios = 0;
     int ManterSemanais = 0;
@@ -92,18 +70,11 @@ struct Configuracao {
     // Days after which each destination's newest archive is fetched back and
     // proven again; 0: never.
     int ProvaRemota = 7;
-    // Object storage (S3 and compatible): the endpoint ("https://host[:port]"; a
-    // "{bucket}" in it asks for virtual-host style), the bucket (set: the
-    // destination is on), a folder inside it, the region the signature names, the
-    // access key and its scrambled secret, and the days each archive stays locked
-    // (Object Lock, COMPLIANCE); 0: no lock.
-    QString S3URL;
-    QString S3Bucket;
-    QString S3Prefixo;
-    QString S3Regiao = QStringLiteral("us-east-1");
-    QString S3Chave;
-    QByteArray S3Segredo;
-    int S3Bloqueio = 0;
+    // Each destination's own settings, in its own struct (support/destinos/): the
+    // settings struct list. Their fields keep their keys' names.
+    ConfiguracaoEmail Email;
+    ConfiguracaoFtp Ftp;
+    ConfiguracaoS3 S3;
 
     // The passwords (their keys, in the table's order) whose stored bytes were
     // changed outside the settings tool since it wrote them (SenhaAlterada):
@@ -126,9 +97,32 @@ struct Configuracao {
     bool operator==(const Configuracao&) const = default;
 };
 
-// The field of Configuracao that holds one setting.
-using CampoDeConfiguracao = std::variant<QString Configuracao::*, int Configuracao::*, bool Configuracao::*,
-                                         QByteArray Configuracao::*>;
+// Each destination's settings struct, as Configuracao holds it: their keys
+// that came after the fixed ones (ChavesProprias) are read and written after
+// them, in this order.
+inline const auto GruposDosDestinos = std::tuple{&Configuracao::Email, &Configuracao::Ftp, &Configuracao::S3};
+
+// The field of Configuracao that holds one setting of type T: one of its own,
+// or one inside a destination's struct.
+template <class T>
+class CampoDe {
+public:
+    using Tipo = T;
+    CampoDe(T Configuracao::*membro) : acesso_([membro](Configuracao& c) -> T& { return c.*membro; }) {}
+    template <class Grupo>
+    CampoDe(Grupo Configuracao::*grupo, T Grupo::*membro)
+        : acesso_([grupo, membro](Configuracao& c) -> T& { return (c.*grupo).*membro; })
+    {
+    }
+    T& operator()(Configuracao& c) const { return acesso_(c); }
+    // Only read: the access is the same, the object is not changed.
+    const T& operator()(const Configuracao& c) const { return acesso_(const_cast<Configuracao&>(c)); }
+
+private:
+    std::function<T&(Configuracao&)> acesso_;
+};
+
+using CampoDeConfiguracao = std::variant<CampoDe<QString>, CampoDe<int>, CampoDe<bool>, CampoDe<QByteArray>>;
 
 // The field of the key `nome` (as NomesDasChaves spells it); empty for a name the
 // settings do not have. QByteArray fields are passwords.

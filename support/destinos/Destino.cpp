@@ -20,7 +20,7 @@ StatusCopia EnviaPorTransporte(const EnvioPorTransporte& e, const LeituraPorta& 
         return {e.nome, false, e.nome + QStringLiteral(" não enviado")};
     if (!resultado)
         return {e.nome, false, TextoDaCopia(e.nome, resultado)};
-    return {e.nome, true, TextoDaCopia(e.nome, resultado), false, resultado->versao, resultado->etag};
+    return {e.nome, true, TextoDaCopia(e.nome, resultado), false, resultado->versao, resultado->etag, resultado->notas};
 }
 
 ListagemDestino ArquivosDoBancoNoArmazem(const ListagemRemota& listagem, const QString& nomeBanco)
@@ -43,6 +43,9 @@ ListagemDestino ArquivosDoBancoNoArmazem(const ListagemRemota& listagem, const Q
         });
         lida.arquivos += versoes;
     }
+    for (const ArquivoRemoto& a : listagem.arquivos)
+        if (const auto lido = LeNomeArquivo(a.nome, nomeBanco, Qt::CaseSensitive); lido && lido->parcial)
+            lida.parciais.append(a);
     for (const MarcaRemocao& m : listagem.marcas)
         if (const auto lido = LeNomeArquivo(m.nome, nomeBanco, Qt::CaseSensitive); lido && !lido->parcial)
             lida.marcas.append(m);
@@ -63,4 +66,11 @@ QString RecusaNomeAlheio(const QString& nome, const QString& nomeBanco)
     if (lido && !lido->parcial)
         return {};
     return QStringLiteral("\"%1\" não é um arquivo de backup do banco %2").arg(nome, nomeBanco);
+}
+
+QString RecusaParcialAlheio(const QString& nome, const QString& nomeBanco)
+{
+    if (const auto lido = LeNomeArquivo(nome, nomeBanco, Qt::CaseSensitive); lido && lido->parcial)
+        return {};
+    return QStringLiteral("\"%1\" não é um envio parcial do banco %2").arg(nome, nomeBanco);
 }

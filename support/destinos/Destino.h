@@ -3,6 +3,7 @@
 // each destination of its list in turn and keeps what each one answered; the run
 // log line is formatted from those answers in one place.
 #include "arquivos/NomeArquivo.h"
+#include "destinos/Retencao.h"
 #include "transferencias/ArmazemRemoto.h"
 
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class SaidaProgresso;
 
@@ -27,6 +29,10 @@ struct StatusCopia {
     // version id and ETag of the copy on a store that keeps versions.
     QString versao = {};
     QByteArray etag = {};
+    // What went wrong around a sent copy without undoing it, as the run log line
+    // says it after "<nome> OK" (the transport's own notes); the pruning after
+    // the send adds its own to them.
+    QStringList notas = {};
 };
 
 // One archive of this database kept at a destination.
@@ -45,6 +51,9 @@ struct ListagemDestino {
     // keeps versions, each version of a name is one entry (newest version first).
     QList<ArquivoNoDestino> arquivos;
     QList<MarcaRemocao> marcas;  // delete markers over this database's archives
+    // This database's partial uploads (a send killed before its check), which
+    // only the pruning looks at and deletes (apagaParcial).
+    QList<ArquivoRemoto> parciais = {};
 };
 
 class Destino {
@@ -57,9 +66,17 @@ public:
     // server or bucket is a new place, not the old one's successor.
     virtual QString identidade() = 0;
     // Sends `arquivo` (a path) and says how it went; never throws. Stage texts and
-    // byte counts go to `progresso`. Where the destination keeps archives it
-    // can list, the retention of its settings follows a verified send.
+    // byte counts go to `progresso`. It prunes nothing: the run does that after a
+    // verified send (PodaAposEnvio), by the destination's `retencao`.
     virtual StatusCopia envia(const QString& arquivo, SaidaProgresso& progresso) = 0;
+    // What stays at the destination after `enviado` (the archive's file name) was
+    // sent, as its settings say it now; nothing where it keeps no archives it can
+    // list and delete (a mailbox), which then is never pruned.
+    virtual std::optional<RegraRetencao> retencao(const QString& enviado) const
+    {
+        (void)enviado;
+        return std::nullopt;
+    }
     // The archives of the database of the settings kept there.
     virtual ListagemDestino lista() = 0;
     // Copies the archive `arquivo` (one lista gave: its name, and its version
@@ -69,6 +86,13 @@ public:
     // Deletes the archive `arquivo`. Only this database's archives are ever
     // deleted: any other name is refused.
     virtual ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) = 0;
+    // Deletes the partial upload `arquivo` (one of ListagemDestino::parciais),
+    // which apaga refuses: only the pruning after a send removes what an earlier
+    // killed run of this database left. Any other name is refused.
+    virtual ResultadoTransferencia apagaParcial(const ArquivoRemoto& arquivo)
+    {
+        return FalhaNaoSuportado(QStringLiteral("%1 não apaga envios parciais: %2").arg(nome(), arquivo.nome));
+    }
 };
 
 struct LeituraPorta;
@@ -93,6 +117,9 @@ ListagemDestino ArquivosDoBancoNoArmazem(const ListagemRemota& listagem, const Q
 // The reason `nome` may not be fetched or deleted in the name of `nomeBanco`'s
 // settings (not one of its archives); empty when it may.
 QString RecusaNomeAlheio(const QString& nome, const QString& nomeBanco);
+// The reason `nome` is not a partial upload of `nomeBanco`'s archives, which
+// apagaParcial may delete; empty when it is one.
+QString RecusaParcialAlheio(const QString& nome, const QString& nomeBanco);
 
 // Why an account in use cannot be used, naming the keys it lacks in the order
 // given ("configurações incompletas: faltam S3Chave e S3Segredo"); each

@@ -7,15 +7,15 @@
 PedidoEmail PedidoEmailDe(const Configuracao& cfg, const QString& arquivo)
 {
     PedidoEmail p;
-    p.servidor = cfg.EmailSMTP;
+    p.servidor = cfg.Email.EmailSMTP;
     p.porta = cfg.PortaEmail();
-    p.usuario = cfg.EmailUser;
-    p.senha = cfg.EmailPass;
-    p.autentica = cfg.EmailAute;
-    p.tls = cfg.EmailTLS;
-    p.remetente = cfg.EmailFrom;
-    p.destinatario = cfg.EmailDest;
-    p.assunto = cfg.EmailAssu;
+    p.usuario = cfg.Email.EmailUser;
+    p.senha = cfg.Email.EmailPass;
+    p.autentica = cfg.Email.EmailAute;
+    p.tls = cfg.Email.EmailTLS;
+    p.remetente = cfg.Email.EmailFrom;
+    p.destinatario = cfg.Email.EmailDest;
+    p.assunto = cfg.Email.EmailAssu;
     p.arquivo = arquivo;
     return p;
 }
@@ -23,16 +23,16 @@ PedidoEmail PedidoEmailDe(const Configuracao& cfg, const QString& arquivo)
 QStringList FaltasDaContaEmail(const Configuracao& cfg)
 {
     QStringList faltam;
-    if (cfg.EmailDest.isEmpty())
+    if (cfg.Email.EmailDest.isEmpty())
         return faltam;
     const struct {
         const char* chave;
         bool vazia;
     } campos[] = {
-        {"EmailSMTP", cfg.EmailSMTP.isEmpty()},
-        {"EmailUser", cfg.EmailAute && cfg.EmailUser.isEmpty()},
-        {"EmailPass", cfg.EmailAute && cfg.EmailPass.isEmpty()},
-        {"EmailFrom", cfg.EmailFrom.isEmpty()},
+        {"EmailSMTP", cfg.Email.EmailSMTP.isEmpty()},
+        {"EmailUser", cfg.Email.EmailAute && cfg.Email.EmailUser.isEmpty()},
+        {"EmailPass", cfg.Email.EmailAute && cfg.Email.EmailPass.isEmpty()},
+        {"EmailFrom", cfg.Email.EmailFrom.isEmpty()},
     };
     for (const auto& campo : campos)
         if (campo.vazia)

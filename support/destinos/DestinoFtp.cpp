@@ -7,8 +7,6 @@
 #include "transferencias/ContaFtp.h"
 #include "transferencias/EnvioFtp.h"
 
-#include <QFileInfo>
-
 #include <functional>
 #include <memory>
 
@@ -17,29 +15,29 @@
 PedidoFtp PedidoFtpDe(const Configuracao& cfg, const QString& arquivo)
 {
     PedidoFtp p;
-    p.host = cfg.FTPHost;
+    p.host = cfg.Ftp.FTPHost;
     p.porta = cfg.PortaFTP();
-    p.usuario = cfg.FTPUser;
-    p.senha = cfg.FTPPass;
-    p.pasta = cfg.FTPDir;
-    p.ativo = cfg.FTPAtiv;
+    p.usuario = cfg.Ftp.FTPUser;
+    p.senha = cfg.Ftp.FTPPass;
+    p.pasta = cfg.Ftp.FTPDir;
+    p.ativo = cfg.Ftp.FTPAtiv;
     p.arquivo = arquivo;
-    p.protocolo = LeProtocoloFtp(cfg.FTPProt).value_or(ProtocoloFtp::Ftp);
-    p.chave = cfg.FTPChave;
-    p.chaveServidor = cfg.FTPHostKey.trimmed();
-    p.certificadoServidor = cfg.FTPCertificado.trimmed();
+    p.protocolo = LeProtocoloFtp(cfg.Ftp.FTPProt).value_or(ProtocoloFtp::Ftp);
+    p.chave = cfg.Ftp.FTPChave;
+    p.chaveServidor = cfg.Ftp.FTPHostKey.trimmed();
+    p.certificadoServidor = cfg.Ftp.FTPCertificado.trimmed();
     return p;
 }
 
 QStringList FaltasDaContaFtp(const Configuracao& cfg)
 {
     QStringList faltam;
-    if (cfg.FTPHost.isEmpty())
+    if (cfg.Ftp.FTPHost.isEmpty())
         return faltam;
-    if (cfg.FTPUser.isEmpty())
+    if (cfg.Ftp.FTPUser.isEmpty())
         faltam << QStringLiteral("FTPUser");
-    const bool sftpComChave = LeProtocoloFtp(cfg.FTPProt) == ProtocoloFtp::Sftp && !cfg.FTPChave.isEmpty();
-    if (cfg.FTPPass.isEmpty() && !sftpComChave)
+    const bool sftpComChave = LeProtocoloFtp(cfg.Ftp.FTPProt) == ProtocoloFtp::Sftp && !cfg.Ftp.FTPChave.isEmpty();
+    if (cfg.Ftp.FTPPass.isEmpty() && !sftpComChave)
         faltam << QStringLiteral("FTPPass");
     return faltam;
 }
@@ -85,9 +83,9 @@ StatusCopia DestinoFtp::envia(const QString& arquivo, SaidaProgresso& progresso)
     // The account is read as the send starts: a backup can take hours, and a
     // password corrected meanwhile should already count.
     const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
-    if (!LeProtocoloFtp(cfg.FTPProt))
+    if (!LeProtocoloFtp(cfg.Ftp.FTPProt))
         return {nome(), false,
-                QStringLiteral("FTP: protocolo \"%1\" desconhecido em FTPProt (use FTP, FTPS ou SFTP)").arg(cfg.FTPProt)};
+                QStringLiteral("FTP: protocolo \"%1\" desconhecido em FTPProt (use FTP, FTPS ou SFTP)").arg(cfg.Ftp.FTPProt)};
     if (const QStringList faltam = FaltasDaContaFtp(cfg); !faltam.isEmpty())
         return {nome(), false, TextoDaCopia(nome(), Falha{FraseContaIncompleta(faltam)})};
     return EnviaPorTransporte({nome(), QStringLiteral("Enviando FTP")}, cfg.LeituraPortaFTP(), progresso,
@@ -96,43 +94,35 @@ StatusCopia DestinoFtp::envia(const QString& arquivo, SaidaProgresso& progresso)
                                   pedido.progresso = std::move(aoProgredir);
                                   pedido.tempos = tempos_;
                                   AplicaFixacoesGuardadas(pedido, cfg, arquivoConfiguracao_);
-                                  const auto fixadas = std::make_shared<FixacoesFtp>();
-                                  FixaNoEstado(pedido, cfg, arquivoConfiguracao_, fixadas);
-                                  const ResultadoTransferencia envio = EnviaFtp(pedido);
-                                  if (!envio)
-                                      return envio;
-                                  // The pins the upload has just taken hold for the
-                                  // retention's own connections.
-                                  PedidoFtp retencao = pedido;
-                                  retencao.progresso = {};
-                                  if (!fixadas->chave.isEmpty()) {
-                                      retencao.chaveServidor = fixadas->chave;
-                                      retencao.chaveDoBackup = true;
-                                  }
-                                  if (!fixadas->certificado.isEmpty()) {
-                                      retencao.certificadoServidor = fixadas->certificado;
-                                      retencao.certificadoDoBackup = true;
-                                  }
-                                  ContaFtp pasta(retencao);
-                                  return RetemAposEnvio(envio, pasta, RegraDoServidor(cfg, QFileInfo(arquivo).fileName()));
+                                  // The pins this upload takes hold at once for the
+                                  // pruning's connections that follow it.
+                                  *fixadasNoEnvio_ = {};
+                                  FixaNoEstado(pedido, cfg, arquivoConfiguracao_, fixadasNoEnvio_);
+                                  return EnviaFtp(pedido);
                               });
+}
+
+std::optional<RegraRetencao> DestinoFtp::retencao(const QString& enviado) const
+{
+    const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
+    return RegraDoServidor(cfg, cfg.Ftp.FTPCopias, enviado);
 }
 
 QString DestinoFtp::identidade()
 {
     const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
-    const auto protocolo = LeProtocoloFtp(cfg.FTPProt);
+    const auto protocolo = LeProtocoloFtp(cfg.Ftp.FTPProt);
     return QStringLiteral("%1 %2@%3:%4/%5")
-        .arg(protocolo ? NomeProtocoloFtp(*protocolo) : cfg.FTPProt.trimmed(), cfg.FTPUser.trimmed(),
-             cfg.FTPHost.trimmed().toLower(), QString::number(cfg.PortaFTP()), cfg.FTPDir.trimmed());
+        .arg(protocolo ? NomeProtocoloFtp(*protocolo) : cfg.Ftp.FTPProt.trimmed(), cfg.Ftp.FTPUser.trimmed(),
+             cfg.Ftp.FTPHost.trimmed().toLower(), QString::number(cfg.PortaFTP()), cfg.Ftp.FTPDir.trimmed());
 }
 
 DestinoFtp::Conta DestinoFtp::conta()
 {
     const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
-    if (!LeProtocoloFtp(cfg.FTPProt))
+    if (!LeProtocoloFtp(cfg.Ftp.FTPProt))
         return {std::nullopt, {},
-                QStringLiteral("protocolo \"%1\" desconhecido em FTPProt (use FTP, FTPS ou SFTP)").arg(cfg.FTPProt)};
+                QStringLiteral("protocolo \"%1\" desconhecido em FTPProt (use FTP, FTPS ou SFTP)").arg(cfg.Ftp.FTPProt)};
     if (const LeituraPorta porta = cfg.LeituraPortaFTP(); !porta.Aceita())
         return {std::nullopt, {}, porta.problema};
     if (const QStringList faltam = FaltasDaContaFtp(cfg); !faltam.isEmpty())
@@ -141,6 +131,16 @@ DestinoFtp::Conta DestinoFtp::conta()
     pedido.tempos = tempos_;
     // Checked against the pins there are; only an upload pins (FixacoesFtp.h).
     AplicaFixacoesGuardadas(pedido, cfg, arquivoConfiguracao_);
+    // What this destination's own upload has just pinned holds even where the
+    // state file refused it.
+    if (pedido.chaveServidor.isEmpty() && !fixadasNoEnvio_->chave.isEmpty()) {
+        pedido.chaveServidor = fixadasNoEnvio_->chave;
+        pedido.chaveDoBackup = true;
+    }
+    if (pedido.certificadoServidor.isEmpty() && !fixadasNoEnvio_->certificado.isEmpty()) {
+        pedido.certificadoServidor = fixadasNoEnvio_->certificado;
+        pedido.certificadoDoBackup = true;
+    }
     return {std::move(pedido), NomeBanco(cfg.Origem), {}};
 }
 
@@ -168,6 +168,16 @@ ResultadoTransferencia DestinoFtp::apaga(const ArquivoRemoto& arquivo)
     if (!c.pedido)
         return Falha{c.problema};
     if (const QString recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
+        return Falha{recusa};
+    return ContaFtp(*c.pedido).apaga(arquivo);
+}
+
+ResultadoTransferencia DestinoFtp::apagaParcial(const ArquivoRemoto& arquivo)
+{
+    const Conta c = conta();
+    if (!c.pedido)
+        return Falha{c.problema};
+    if (const QString recusa = RecusaParcialAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
         return Falha{recusa};
     return ContaFtp(*c.pedido).apaga(arquivo);
 }

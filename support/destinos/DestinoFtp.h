@@ -1,7 +1,10 @@
 #pragma once
 // The archive uploaded to the FTP account of the settings.
 #include "destinos/Destino.h"
+#include "destinos/FixacoesFtp.h"
 #include "destinos/Retencao.h"
+
+#include <memory>
 
 #include <optional>
 #include "transferencias/PedidoFtp.h"
@@ -26,9 +29,12 @@ public:
     QString nome() const override;
     QString identidade() override;
     StatusCopia envia(const QString& arquivo, SaidaProgresso& progresso) override;
+    // FTPCopias and the calendar (ManterDiarios, ManterSemanais, ManterMensais).
+    std::optional<RegraRetencao> retencao(const QString& enviado) const override;
     ListagemDestino lista() override;
     ResultadoTransferencia busca(const ArquivoRemoto& arquivo, const QString& destino, const AoReceber& aoReceber) override;
     ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) override;
+    ResultadoTransferencia apagaParcial(const ArquivoRemoto& arquivo) override;
 
 private:
     // The account as the settings say it now, or why they cannot say it.
@@ -41,4 +47,6 @@ private:
 
     QString arquivoConfiguracao_;
     TemposLimite tempos_;
+    // The pins the last upload took (FixaNoEstado), for the connections after it.
+    std::shared_ptr<FixacoesFtp> fixadasNoEnvio_ = std::make_shared<FixacoesFtp>();
 };

@@ -8,8 +8,6 @@
 #include "transferencias/EnvioS3.h"
 #include "transferencias/LimitesS3.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 
 #include <utility>
@@ -17,13 +15,13 @@
 PedidoS3 PedidoS3De(const Configuracao& cfg, const QString& arquivo)
 {
     PedidoS3 p;
-    p.url = cfg.S3URL.trimmed();
-    p.bucket = cfg.S3Bucket.trimmed();
-    p.prefixo = cfg.S3Prefixo;
-    p.regiao = cfg.S3Regiao.trimmed().isEmpty() ? QStringLiteral("us-east-1") : cfg.S3Regiao.trimmed();
-    p.chave = cfg.S3Chave.trimmed();
-    p.segredo = cfg.S3Segredo;
-    p.bloqueioDias = cfg.S3Bloqueio;
+    p.url = cfg.S3.S3URL.trimmed();
+    p.bucket = cfg.S3.S3Bucket.trimmed();
+    p.prefixo = cfg.S3.S3Prefixo;
+    p.regiao = cfg.S3.S3Regiao.trimmed().isEmpty() ? QStringLiteral("us-east-1") : cfg.S3.S3Regiao.trimmed();
+    p.chave = cfg.S3.S3Chave.trimmed();
+    p.segredo = cfg.S3.S3Segredo;
+    p.bloqueioDias = cfg.S3.S3Bloqueio;
     p.arquivo = arquivo;
     return p;
 }
@@ -31,20 +29,20 @@ PedidoS3 PedidoS3De(const Configuracao& cfg, const QString& arquivo)
 QStringList FaltasDaContaS3(const Configuracao& cfg)
 {
     QStringList faltam;
-    if (cfg.S3Bucket.trimmed().isEmpty())
+    if (cfg.S3.S3Bucket.trimmed().isEmpty())
         return faltam;
-    if (cfg.S3URL.trimmed().isEmpty())
+    if (cfg.S3.S3URL.trimmed().isEmpty())
         faltam << QStringLiteral("S3URL");
-    if (cfg.S3Chave.trimmed().isEmpty())
+    if (cfg.S3.S3Chave.trimmed().isEmpty())
         faltam << QStringLiteral("S3Chave");
-    if (cfg.S3Segredo.isEmpty())
+    if (cfg.S3.S3Segredo.isEmpty())
         faltam << QStringLiteral("S3Segredo");
     return faltam;
 }
 
 LeituraPorta PortaDoS3(const Configuracao& cfg)
 {
-    const QString url = cfg.S3URL.trimmed();
+    const QString url = cfg.S3.S3URL.trimmed();
     const qsizetype inicio = url.indexOf(QStringLiteral("://"));
     const int padrao = url.startsWith(QLatin1String("http:"), Qt::CaseInsensitive) ? 80 : 443;
     if (inicio < 0)
@@ -93,10 +91,14 @@ StatusCopia DestinoS3::envia(const QString& arquivo, SaidaProgresso& progresso)
                                   ResultadoTransferencia envio = EnviaS3(pedido);
                                   if (envio && !limpeza.falha.isEmpty())
                                       envio->notas << QStringLiteral("envios em partes abandonados: ") + limpeza.falha;
-                                  pedido.progresso = {};
-                                  ContaS3 pasta(pedido);
-                                  return RetemAposEnvio(envio, pasta, RegraDoServidor(cfg, QFileInfo(arquivo).fileName()));
+                                  return envio;
                               });
+}
+
+std::optional<RegraRetencao> DestinoS3::retencao(const QString& enviado) const
+{
+    const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
+    return RegraDoServidor(cfg, cfg.S3.S3Copias, enviado);
 }
 
 QString DestinoS3::identidade()
@@ -150,6 +152,16 @@ ResultadoTransferencia DestinoS3::apaga(const ArquivoRemoto& arquivo)
     if (!c.problema.isEmpty())
         return Falha{c.problema};
     if (const QString recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
+        return Falha{recusa};
+    return ContaS3(c.pedido).apaga(arquivo);
+}
+
+ResultadoTransferencia DestinoS3::apagaParcial(const ArquivoRemoto& arquivo)
+{
+    const Conta c = conta();
+    if (!c.problema.isEmpty())
+        return Falha{c.problema};
+    if (const QString recusa = RecusaParcialAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
         return Falha{recusa};
     return ContaS3(c.pedido).apaga(arquivo);
 }

@@ -37,11 +37,14 @@ public:
     // folder for more than a day (a run killed in the middle) are aborted; a
     // clean-up that fails is a note of the copy, not its failure.
     StatusCopia envia(const QString& arquivo, SaidaProgresso& progresso) override;
+    // S3Copias and the calendar (ManterDiarios, ManterSemanais, ManterMensais).
+    std::optional<RegraRetencao> retencao(const QString& enviado) const override;
     // This database's archives, every version, each with the end of its lock
     // (one HEAD a version, asked only for these).
     ListagemDestino lista() override;
     ResultadoTransferencia busca(const ArquivoRemoto& arquivo, const QString& destino, const AoReceber& aoReceber) override;
     ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) override;
+    ResultadoTransferencia apagaParcial(const ArquivoRemoto& arquivo) override;
 
 private:
     // The account as the settings say it now, with the database it keeps

@@ -14,17 +14,17 @@ struct LinhaDestino {
 // In the order of the run: the uploads first (FTP, then object storage), then
 // the e-mail.
 const LinhaDestino Tabela[] = {
-    {[](const Configuracao& cfg) { return !cfg.FTPHost.isEmpty(); },
+    {[](const Configuracao& cfg) { return !cfg.Ftp.FTPHost.isEmpty(); },
      [](const QString& arquivo, TemposLimite tempos) -> std::unique_ptr<Destino> {
          return std::make_unique<DestinoFtp>(arquivo, tempos);
      }},
-    {[](const Configuracao& cfg) { return !cfg.S3Bucket.trimmed().isEmpty(); },
+    {[](const Configuracao& cfg) { return !cfg.S3.S3Bucket.trimmed().isEmpty(); },
      [](const QString& arquivo, TemposLimite tempos) -> std::unique_ptr<Destino> {
          return std::make_unique<DestinoS3>(arquivo, tempos);
      }},
     // EmailAnexo off keeps the archive out of the mail; the account still carries
     // the failure notices.
-    {[](const Configuracao& cfg) { return !cfg.EmailDest.isEmpty() && cfg.EmailAnexo; },
+    {[](const Configuracao& cfg) { return !cfg.Email.EmailDest.isEmpty() && cfg.Email.EmailAnexo; },
      [](const QString& arquivo, TemposLimite tempos) -> std::unique_ptr<Destino> {
          return std::make_unique<DestinoEmail>(arquivo, tempos);
      }},

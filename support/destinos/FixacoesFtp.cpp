@@ -16,7 +16,7 @@ const QString TipoCertificado = QStringLiteral("Certificado");
 QString ServidorDasFixacoes(const Configuracao& cfg)
 {
     return QStringLiteral("%1 %2@%3:%4")
-        .arg(cfg.FTPProt.trimmed().toUpper(), cfg.FTPUser.trimmed(), cfg.FTPHost.trimmed().toLower(),
+        .arg(cfg.Ftp.FTPProt.trimmed().toUpper(), cfg.Ftp.FTPUser.trimmed(), cfg.Ftp.FTPHost.trimmed().toLower(),
              QString::number(cfg.PortaFTP()));
 }
 

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-RegraRetencao RegraDoServidor(const Configuracao& cfg, const QString& enviado)
+RegraRetencao RegraDoServidor(const Configuracao& cfg, int copias, const QString& enviado)
 {
-    return {NomeBanco(cfg.Origem), cfg.FTPCopias, enviado, cfg.ManterDiarios, cfg.ManterSemanais, cfg.ManterMensais};
+    return {NomeBanco(cfg.Origem), copias, enviado, cfg.ManterDiarios, cfg.ManterSemanais, cfg.ManterMensais};
 }
 
 namespace {

@@ -9,7 +9,7 @@
 
 struct RegraRetencao {
     QString nomeBanco;  // whose archives are kept (NomeBanco), compared with case
-    int copias = 0;     // FTPCopias: the newest kept, `enviado` among them; 0 keeps all
+    int copias = 0;     // the destination's own (FTPCopias, S3Copias): the newest kept, `enviado` among them; 0 keeps all
     QString enviado;    // the archive this run has just sent: never deleted
     // The calendar besides `copias`: the newest archive of each of the last N
     // days, ISO weeks and months (ManterDiarios, ManterSemanais, ManterMensais).
@@ -22,9 +22,10 @@ struct RegraRetencao {
 
 struct Configuracao;
 
-// The rule every destination that keeps archives on a server follows after
-// sending `enviado`: one rule for all of them, read from the settings here.
-RegraRetencao RegraDoServidor(const Configuracao& cfg, const QString& enviado);
+// The rule a destination that keeps archives on a server declares after
+// sending `enviado`: its own count of `copias`, and the calendar every one of
+// them shares, read from the settings here.
+RegraRetencao RegraDoServidor(const Configuracao& cfg, int copias, const QString& enviado);
 
 // The copies to delete from `arquivos`, in this order: the partial uploads that
 // earlier runs of the database left behind when they were killed (never one of a

@@ -16,13 +16,13 @@ constexpr const char* PrefixoArquivoTesteFtp = ".vaultrun-teste-";
 
 RespostaTeste TestaConexao(const Configuracao& cfg, const TemposLimite& tempos, const QString& arquivoConfig)
 {
-    const auto protocolo = LeProtocoloFtp(cfg.FTPProt);
+    const auto protocolo = LeProtocoloFtp(cfg.Ftp.FTPProt);
     if (!protocolo)
         return {false, QStringLiteral("Falha na conexão FTP: protocolo \"%1\" desconhecido (use FTP, FTPS ou SFTP).")
-                           .arg(cfg.FTPProt)};
+                           .arg(cfg.Ftp.FTPProt)};
     const QString nomeProtocolo = NomeProtocoloFtp(*protocolo);
     const QString falha = QStringLiteral("Falha na conexão %1: ").arg(nomeProtocolo);
-    if (cfg.FTPHost.trimmed().isEmpty())
+    if (cfg.Ftp.FTPHost.trimmed().isEmpty())
         return {false, falha + QStringLiteral("o servidor não está informado.")};
     if (const LeituraPorta porta = cfg.LeituraPortaFTP(); !porta.Aceita())
         return {false, falha + porta.problema};
@@ -51,9 +51,9 @@ RespostaTeste TestaConexao(const Configuracao& cfg, const TemposLimite& tempos, 
     if (const ResultadoTransferencia prova = ProvaContaFtp(pedido, &certificadoGarantido); !prova)
         return {false, falha + prova.falha().texto()};
 
-    const QString pastaServidor = cfg.FTPDir.isEmpty() ? QStringLiteral("a pasta inicial") : QStringLiteral("pasta \"%1\"").arg(cfg.FTPDir);
+    const QString pastaServidor = cfg.Ftp.FTPDir.isEmpty() ? QStringLiteral("a pasta inicial") : QStringLiteral("pasta \"%1\"").arg(cfg.Ftp.FTPDir);
     QString texto = QStringLiteral("Conexão %1 OK: %2@%3:%4, %5. Um arquivo de teste foi enviado, conferido e apagado.")
-                        .arg(nomeProtocolo, cfg.FTPUser, cfg.FTPHost)
+                        .arg(nomeProtocolo, cfg.Ftp.FTPUser, cfg.Ftp.FTPHost)
                         .arg(pedido.porta)
                         .arg(pastaServidor);
     if (!chaveVista.isEmpty())
@@ -65,7 +65,7 @@ RespostaTeste TestaConexao(const Configuracao& cfg, const TemposLimite& tempos, 
                                       : QStringLiteral(" A chave do servidor confere com FTPHostKey.");
     if (*protocolo == ProtocoloFtp::Ftps) {
         if (certificadoGarantido)
-            texto += QStringLiteral(" O certificado do servidor é garantido por uma autoridade reconhecida para %1.").arg(cfg.FTPHost);
+            texto += QStringLiteral(" O certificado do servidor é garantido por uma autoridade reconhecida para %1.").arg(cfg.Ftp.FTPHost);
         else if (!certificadoVisto.isEmpty())
             texto += QStringLiteral(" Certificado do servidor: %1 (nenhuma autoridade reconhecida o garante; ainda não "
                                     "guardado em FTPCertificado nem pelo backup; o primeiro backup o guardará em estado.ini).")

@@ -7,17 +7,17 @@
 
 QString AssuntoTesteEmail(const Configuracao& cfg)
 {
-    if (!cfg.EmailAssu.trimmed().isEmpty())
-        return QStringLiteral("Teste - ") + cfg.EmailAssu.trimmed();
+    if (!cfg.Email.EmailAssu.trimmed().isEmpty())
+        return QStringLiteral("Teste - ") + cfg.Email.EmailAssu.trimmed();
     return (QStringLiteral("Teste do backup ") + NomeBanco(cfg.Origem)).trimmed();
 }
 
 RespostaTeste TestaEmail(const Configuracao& cfg, const TemposLimite& tempos)
 {
     const QString falha = QStringLiteral("Falha no teste de email: ");
-    if (cfg.EmailSMTP.trimmed().isEmpty())
+    if (cfg.Email.EmailSMTP.trimmed().isEmpty())
         return {false, falha + QStringLiteral("o servidor SMTP não está informado.")};
-    if (cfg.EmailDest.trimmed().isEmpty())
+    if (cfg.Email.EmailDest.trimmed().isEmpty())
         return {false, falha + QStringLiteral("o destinatário não está informado.")};
     if (const LeituraPorta porta = cfg.LeituraPortaEmail(); !porta.Aceita())
         return {false, falha + porta.problema};
@@ -30,7 +30,7 @@ RespostaTeste TestaEmail(const Configuracao& cfg, const TemposLimite& tempos)
     const ResultadoEnvioEmail resultado = EnviaEmailComDetalhes(pedido);
     if (!resultado.resultado)
         return {false, falha + resultado.resultado.falha().texto()};
-    QString texto = QStringLiteral("Email enviado para %1.").arg(EnumeraEnderecos(LeEnderecos(cfg.EmailDest).Enderecos()));
+    QString texto = QStringLiteral("Email enviado para %1.").arg(EnumeraEnderecos(LeEnderecos(cfg.Email.EmailDest).Enderecos()));
     if (resultado.loginSemCriptografia)
         texto += QStringLiteral(" Atenção: o servidor não oferece criptografia (STARTTLS) e a senha foi enviada sem "
                                 "criptografia; para nunca enviá-la assim, escolha \"Exigir\" em Criptografia.");

@@ -61,20 +61,20 @@ ContaFtpTeste IniciaContaFtp(ProtocoloTeste protocolo, const QString& raiz)
 
 void ContaFtpTeste::Configura(Configuracao& cfg) const
 {
-    cfg.FTPHost = QStringLiteral("127.0.0.1");
-    cfg.FTPPort = QString::number(servidor ? servidor->porta() : 0);
-    cfg.FTPPass = SenhaSftp;
+    cfg.Ftp.FTPHost = QStringLiteral("127.0.0.1");
+    cfg.Ftp.FTPPort = QString::number(servidor ? servidor->porta() : 0);
+    cfg.Ftp.FTPPass = SenhaSftp;
     switch (protocolo) {
     case ProtocoloTeste::Ftp:
     case ProtocoloTeste::Ftps:
-        cfg.FTPUser = UsuarioFtp;
-        cfg.FTPDir = QStringLiteral("copias");
-        cfg.FTPProt = QLatin1String(NomeProtocolo(protocolo));
+        cfg.Ftp.FTPUser = UsuarioFtp;
+        cfg.Ftp.FTPDir = QStringLiteral("copias");
+        cfg.Ftp.FTPProt = QLatin1String(NomeProtocolo(protocolo));
         break;
     case ProtocoloTeste::Sftp:
-        cfg.FTPUser = QLatin1String(UsuarioSftp);
-        cfg.FTPDir = pasta;
-        cfg.FTPProt = QStringLiteral("SFTP");
+        cfg.Ftp.FTPUser = QLatin1String(UsuarioSftp);
+        cfg.Ftp.FTPDir = pasta;
+        cfg.Ftp.FTPProt = QStringLiteral("SFTP");
         break;
     }
 }

@@ -1,13 +1,18 @@
 #pragma once
 // A destination held in memory, for the logic that works over a destination's
 // listing (which copies a proof reads, what a run keeps of them, what it finds
-// among versions): the listing it answers, the bytes each copy fetches as, and
-// what it was asked. The transports themselves are tested against real servers.
+// among versions, what the pruning after a send deletes): the listing it
+// answers, the bytes each copy fetches as, and what it was asked. The
+// transports themselves are tested against real servers.
 #include "apoio/Arquivos.h"
 #include "destinos/Destino.h"
 
+#include <QFileInfo>
 #include <QMap>
 #include <QStringList>
+
+#include <algorithm>
+#include <optional>
 
 class DestinoNaMemoria : public Destino {
 public:
@@ -18,6 +23,16 @@ public:
     QMap<QString, QByteArray> conteudo;
     int listagens = 0;
     QStringList buscas;  // Chave() of each copy fetched, in order
+    // Whose archives it keeps (as NomeBanco): a send lists its archive under it,
+    // a fetch or delete of another name is refused as the real ones refuse.
+    QString nomeBanco = QStringLiteral("DADOS");
+    // The rule it declares for the pruning after a send (its `enviado` is filled
+    // in by `retencao`); nothing: it keeps all, as a mailbox does.
+    std::optional<RegraRetencao> regra;
+    // What a deletion of a copy answers instead of deleting it, by Chave(): a
+    // lock (a Falha of tipo Bloqueado) or a failure.
+    QMap<QString, Falha> recusasAoApagar;
+    QStringList apagados;  // Chave() of each copy deleted, in order
 
     static QString Chave(const ArquivoRemoto& a)
     {
@@ -26,7 +41,27 @@ public:
 
     QString nome() const override { return nomeDestino; }
     QString identidade() override { return lugar; }
-    StatusCopia envia(const QString&, SaidaProgresso&) override { return {nomeDestino, false, QStringLiteral("não usado")}; }
+    // Keeps the archive's bytes under its file name, listed as the newest.
+    StatusCopia envia(const QString& arquivo, SaidaProgresso&) override
+    {
+        const QString nomeArquivo = QFileInfo(arquivo).fileName();
+        const auto lido = LeNomeArquivo(nomeArquivo, nomeBanco, Qt::CaseSensitive);
+        if (!lido || lido->parcial)
+            return {nomeDestino, false, nomeDestino + QStringLiteral(": ") + RecusaNomeAlheio(nomeArquivo, nomeBanco)};
+        conteudo.insert(nomeArquivo, LeArquivo(arquivo));
+        listagem.arquivos.prepend({*lido, conteudo.value(nomeArquivo).size(), {}});
+        std::stable_sort(listagem.arquivos.begin(), listagem.arquivos.end(),
+                         [](const ArquivoNoDestino& a, const ArquivoNoDestino& b) { return MaisNovoPrimeiro(a.nome, b.nome); });
+        return {nomeDestino, true, nomeDestino + QStringLiteral(" OK")};
+    }
+    std::optional<RegraRetencao> retencao(const QString& enviado) const override
+    {
+        if (!regra)
+            return std::nullopt;
+        RegraRetencao r = *regra;
+        r.enviado = enviado;
+        return r;
+    }
     ListagemDestino lista() override
     {
         ++listagens;
@@ -44,5 +79,30 @@ public:
             aoReceber(bytes.size());
         return Transferido();
     }
-    ResultadoTransferencia apaga(const ArquivoRemoto&) override { return Falha{QStringLiteral("não usado")}; }
+    ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) override
+    {
+        return Apaga(arquivo, RecusaNomeAlheio(arquivo.nome, nomeBanco));
+    }
+    ResultadoTransferencia apagaParcial(const ArquivoRemoto& arquivo) override
+    {
+        return Apaga(arquivo, RecusaParcialAlheio(arquivo.nome, nomeBanco));
+    }
+
+private:
+    ResultadoTransferencia Apaga(const ArquivoRemoto& arquivo, const QString& recusa)
+    {
+        if (!recusa.isEmpty())
+            return Falha{recusa};
+        if (recusasAoApagar.contains(Chave(arquivo)))
+            return recusasAoApagar.value(Chave(arquivo));
+        const auto mesma = [&](const ArquivoRemoto& a) { return Chave(a) == Chave(arquivo); };
+        const qsizetype antes = listagem.arquivos.size() + listagem.parciais.size();
+        listagem.arquivos.removeIf([&](const ArquivoNoDestino& a) { return mesma(a.remoto()); });
+        listagem.parciais.removeIf(mesma);
+        if (listagem.arquivos.size() + listagem.parciais.size() == antes)
+            return Falha{QStringLiteral("NoSuchKey")};
+        conteudo.remove(Chave(arquivo));
+        apagados << Chave(arquivo);
+        return Transferido();
+    }
 };

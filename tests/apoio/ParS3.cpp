@@ -87,11 +87,11 @@ PedidoS3 ContaParS3(const QString& bucket)
 
 void ConfiguraDestinoS3(Configuracao& cfg, const QString& bucket, const QString& prefixo)
 {
-    cfg.S3URL = UrlParS3();
-    cfg.S3Bucket = bucket;
-    cfg.S3Prefixo = prefixo;
-    cfg.S3Chave = QLatin1String(ChaveParS3);
-    cfg.S3Segredo = SegredoParS3;
+    cfg.S3.S3URL = UrlParS3();
+    cfg.S3.S3Bucket = bucket;
+    cfg.S3.S3Prefixo = prefixo;
+    cfg.S3.S3Chave = QLatin1String(ChaveParS3);
+    cfg.S3.S3Segredo = SegredoParS3;
 }
 
 std::optional<QByteArray> ObjetoS3(const QString& bucket, const QString& chave)

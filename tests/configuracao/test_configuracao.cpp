@@ -46,7 +46,7 @@ const char* const ChavesJanela[] = {
     "FTPProt",   "FTPChave",  "FTPHostKey", "FTPCopias", "ZipSenha",
     "EmailAnexo", "EmailTLS", "FTPCertificado",
     "ManterDiarios", "ManterSemanais", "ManterMensais", "CopiasAntesRestauracao", "ProvaRemota",
-    "S3URL", "S3Bucket", "S3Prefixo", "S3Regiao", "S3Chave", "S3Segredo", "S3Bloqueio",
+    "S3URL", "S3Bucket", "S3Prefixo", "S3Regiao", "S3Chave", "S3Segredo", "S3Bloqueio", "S3Copias",
 };
 
 // The keys whose fields differ, to say which when whole values do not match.
@@ -55,7 +55,7 @@ QString Diferencas(const Configuracao& a, const Configuracao& b)
     QStringList chaves;
     for (const QString& nome : NomesDasChaves()) {
         const std::optional<CampoDeConfiguracao> campo = CampoDaChave(QLatin1StringView(nome.toLatin1()));
-        if (campo && std::visit([&](auto membro) { return a.*membro != b.*membro; }, *campo))
+        if (campo && std::visit([&](auto membro) { return membro(a) != membro(b); }, *campo))
             chaves << nome;
     }
     return chaves.join(QLatin1Char(' '));
@@ -73,8 +73,8 @@ void ComparaExecucao(const Configuracao& a, const Configuracao& b, const char* c
     EXPECT_EQ(a.Restaura, b.Restaura) << caso;
     EXPECT_EQ(a.Servico, b.Servico) << caso;
     EXPECT_EQ(a.Alerta, b.Alerta) << caso;
-    EXPECT_EQ(a.EmailDest, b.EmailDest) << caso;
-    EXPECT_EQ(a.FTPHost, b.FTPHost) << caso;
+    EXPECT_EQ(a.Email.EmailDest, b.Email.EmailDest) << caso;
+    EXPECT_EQ(a.Ftp.FTPHost, b.Ftp.FTPHost) << caso;
 }
 
 void ComparaJanela(const Configuracao& a, const Configuracao& b, const char* caso)
@@ -89,20 +89,20 @@ void ComparaJanela(const Configuracao& a, const Configuracao& b, const char* cas
     EXPECT_EQ(a.Restaura, b.Restaura) << caso;
     EXPECT_EQ(a.Servico, b.Servico) << caso;
     EXPECT_EQ(a.Alerta, b.Alerta) << caso;
-    EXPECT_EQ(a.EmailSMTP, b.EmailSMTP) << caso;
-    EXPECT_EQ(a.EmailUser, b.EmailUser) << caso;
-    EXPECT_EQ(a.EmailPass.toHex(), b.EmailPass.toHex()) << caso;
-    EXPECT_EQ(a.EmailPort, b.EmailPort) << caso;
-    EXPECT_EQ(a.EmailAute, b.EmailAute) << caso;
-    EXPECT_EQ(a.EmailFrom, b.EmailFrom) << caso;
-    EXPECT_EQ(a.EmailDest, b.EmailDest) << caso;
-    EXPECT_EQ(a.EmailAssu, b.EmailAssu) << caso;
-    EXPECT_EQ(a.FTPHost, b.FTPHost) << caso;
-    EXPECT_EQ(a.FTPUser, b.FTPUser) << caso;
-    EXPECT_EQ(a.FTPPass.toHex(), b.FTPPass.toHex()) << caso;
-    EXPECT_EQ(a.FTPPort, b.FTPPort) << caso;
-    EXPECT_EQ(a.FTPDir, b.FTPDir) << caso;
-    EXPECT_EQ(a.FTPAtiv, b.FTPAtiv) << caso;
+    EXPECT_EQ(a.Email.EmailSMTP, b.Email.EmailSMTP) << caso;
+    EXPECT_EQ(a.Email.EmailUser, b.Email.EmailUser) << caso;
+    EXPECT_EQ(a.Email.EmailPass.toHex(), b.Email.EmailPass.toHex()) << caso;
+    EXPECT_EQ(a.Email.EmailPort, b.Email.EmailPort) << caso;
+    EXPECT_EQ(a.Email.EmailAute, b.Email.EmailAute) << caso;
+    EXPECT_EQ(a.Email.EmailFrom, b.Email.EmailFrom) << caso;
+    EXPECT_EQ(a.Email.EmailDest, b.Email.EmailDest) << caso;
+    EXPECT_EQ(a.Email.EmailAssu, b.Email.EmailAssu) << caso;
+    EXPECT_EQ(a.Ftp.FTPHost, b.Ftp.FTPHost) << caso;
+    EXPECT_EQ(a.Ftp.FTPUser, b.Ftp.FTPUser) << caso;
+    EXPECT_EQ(a.Ftp.FTPPass.toHex(), b.Ftp.FTPPass.toHex()) << caso;
+    EXPECT_EQ(a.Ftp.FTPPort, b.Ftp.FTPPort) << caso;
+    EXPECT_EQ(a.Ftp.FTPDir, b.Ftp.FTPDir) << caso;
+    EXPECT_EQ(a.Ftp.FTPAtiv, b.Ftp.FTPAtiv) << caso;
     EXPECT_EQ(a.SYSDBAPass.toHex(), b.SYSDBAPass.toHex()) << caso;
     EXPECT_EQ(a.ZipSenha.toHex(), b.ZipSenha.toHex()) << caso;
     // And every other field: the values compare whole.
@@ -226,8 +226,8 @@ TEST_F(ConfiguracaoTest, ReadersTakeEveryKeyFromTheFile)
     e.Log = QStringLiteral("F:\\Log\\");
     e.Rede = QStringLiteral("\\\\nas\\copias\\");
     e.Restaura = e.Servico = e.Alerta = false;
-    e.EmailDest = QStringLiteral("para@x.com");
-    e.FTPHost = QStringLiteral("ftp.x.com");
+    e.Email.EmailDest = QStringLiteral("para@x.com");
+    e.Ftp.FTPHost = QStringLiteral("ftp.x.com");
     ComparaExecucao(LeConfiguracao(arquivo), e, "execucao");
 
     Configuracao j;
@@ -239,20 +239,20 @@ TEST_F(ConfiguracaoTest, ReadersTakeEveryKeyFromTheFile)
     j.Log = e.Log;
     j.Rede = e.Rede;
     j.Restaura = j.Servico = j.Alerta = false;
-    j.EmailSMTP = QStringLiteral("smtp.x.com");
-    j.EmailUser = QStringLiteral("eu");
-    j.EmailPass = Cripto("D", "\x01\xFEz");
-    j.EmailPort = QStringLiteral("465");
-    j.EmailAute = false;
-    j.EmailFrom = QStringLiteral("de@x.com");
-    j.EmailDest = e.EmailDest;
-    j.EmailAssu = QStringLiteral("Cópia");
-    j.FTPHost = e.FTPHost;
-    j.FTPUser = QStringLiteral("f");
-    j.FTPPass = Cripto("D", "\x7F\x80");
-    j.FTPPort = QStringLiteral("2121");
-    j.FTPDir = QStringLiteral("/copias");
-    j.FTPAtiv = true;
+    j.Email.EmailSMTP = QStringLiteral("smtp.x.com");
+    j.Email.EmailUser = QStringLiteral("eu");
+    j.Email.EmailPass = Cripto("D", "\x01\xFEz");
+    j.Email.EmailPort = QStringLiteral("465");
+    j.Email.EmailAute = false;
+    j.Email.EmailFrom = QStringLiteral("de@x.com");
+    j.Email.EmailDest = e.Email.EmailDest;
+    j.Email.EmailAssu = QStringLiteral("Cópia");
+    j.Ftp.FTPHost = e.Ftp.FTPHost;
+    j.Ftp.FTPUser = QStringLiteral("f");
+    j.Ftp.FTPPass = Cripto("D", "\x7F\x80");
+    j.Ftp.FTPPort = QStringLiteral("2121");
+    j.Ftp.FTPDir = QStringLiteral("/copias");
+    j.Ftp.FTPAtiv = true;
     // Written without check values, and unscrambling to control characters:
     // what an editor leaves, never what was typed.
     j.SenhasAlteradas = QStringList{QStringLiteral("EmailPass"), QStringLiteral("FTPPass")};
@@ -292,9 +292,10 @@ TEST_F(ConfiguracaoTest, ReadInOneReadingOfTheFile)
     esperada.Host = QStringLiteral("srv:");
     esperada.Copias = 12;
     esperada.Restaura = false;
-    esperada.FTPHost = QStringLiteral("ftp.x.com");
-    esperada.FTPCopias = 3;
-    esperada.FTPCertificado = QStringLiteral("AB:CD");
+    esperada.Ftp.FTPHost = QStringLiteral("ftp.x.com");
+    esperada.Ftp.FTPCopias = 3;
+    esperada.Ftp.FTPCertificado = QStringLiteral("AB:CD");
+    esperada.S3.S3Copias = 3;  // no S3Copias line: as FTPCopias
     EXPECT_TRUE(c == esperada) << Diferencas(c, esperada).toStdString();
 }
 
@@ -324,17 +325,17 @@ TEST_F(ConfiguracaoTest, SingleValuesReadWithTheirRules)
         {"Restaura=false", [](auto& c) { EXPECT_TRUE(c.Restaura); }, [](auto& c) { EXPECT_TRUE(c.Restaura); }},
         {"Servico=", [](auto& c) { EXPECT_TRUE(c.Servico); }, [](auto& c) { EXPECT_TRUE(c.Servico); }},
         {"Alerta=0", [](auto& c) { EXPECT_FALSE(c.Alerta); }, [](auto& c) { EXPECT_FALSE(c.Alerta); }},
-        {"FTPAtiv=yes", nullptr, [](auto& c) { EXPECT_FALSE(c.FTPAtiv); }},
-        {"FTPAtiv=1", nullptr, [](auto& c) { EXPECT_TRUE(c.FTPAtiv); }},
-        {"EmailAute=0", nullptr, [](auto& c) { EXPECT_FALSE(c.EmailAute); }},
-        {"EmailAute=sim", nullptr, [](auto& c) { EXPECT_TRUE(c.EmailAute); }},
+        {"FTPAtiv=yes", nullptr, [](auto& c) { EXPECT_FALSE(c.Ftp.FTPAtiv); }},
+        {"FTPAtiv=1", nullptr, [](auto& c) { EXPECT_TRUE(c.Ftp.FTPAtiv); }},
+        {"EmailAute=0", nullptr, [](auto& c) { EXPECT_FALSE(c.Email.EmailAute); }},
+        {"EmailAute=sim", nullptr, [](auto& c) { EXPECT_TRUE(c.Email.EmailAute); }},
         // Ports are shown as typed; only the integer reader turns them into numbers.
-        {"EmailPort=0x24B", nullptr, [](auto& c) { EXPECT_EQ(c.EmailPort, QStringLiteral("0x24B")); }},
-        {"EmailPort=", nullptr, [](auto& c) { EXPECT_EQ(c.EmailPort, QString()); }},
-        {"FTPPort=abc", nullptr, [](auto& c) { EXPECT_EQ(c.FTPPort, QStringLiteral("abc")); }},
-        {"EmailPass=\"  \"", nullptr, [](auto& c) { EXPECT_EQ(c.EmailPass, Cripto("D", "  ")); }},
-        {"EmailDest=a@x.com;b@y.com", [](auto& c) { EXPECT_EQ(c.EmailDest, QStringLiteral("a@x.com;b@y.com")); },
-         [](auto& c) { EXPECT_EQ(c.EmailDest, QStringLiteral("a@x.com;b@y.com")); }},
+        {"EmailPort=0x24B", nullptr, [](auto& c) { EXPECT_EQ(c.Email.EmailPort, QStringLiteral("0x24B")); }},
+        {"EmailPort=", nullptr, [](auto& c) { EXPECT_EQ(c.Email.EmailPort, QString()); }},
+        {"FTPPort=abc", nullptr, [](auto& c) { EXPECT_EQ(c.Ftp.FTPPort, QStringLiteral("abc")); }},
+        {"EmailPass=\"  \"", nullptr, [](auto& c) { EXPECT_EQ(c.Email.EmailPass, Cripto("D", "  ")); }},
+        {"EmailDest=a@x.com;b@y.com", [](auto& c) { EXPECT_EQ(c.Email.EmailDest, QStringLiteral("a@x.com;b@y.com")); },
+         [](auto& c) { EXPECT_EQ(c.Email.EmailDest, QStringLiteral("a@x.com;b@y.com")); }},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.linha.constData());
@@ -353,9 +354,9 @@ TEST_F(ConfiguracaoTest, SavingAFreshFileWritesThe24KeysInOrder)
     Configuracao v;
     v.Copias = 7;
     v.GBAK = QStringLiteral("/opt/firebird/bin/gbak");
-    v.EmailPort = QStringLiteral("0x24B");
-    v.FTPAtiv = true;
-    v.EmailAute = false;
+    v.Email.EmailPort = QStringLiteral("0x24B");
+    v.Ftp.FTPAtiv = true;
+    v.Email.EmailAute = false;
     GravaConfiguracao(arquivo, v);
 
     // Each password is followed by its check value (SenhaAlterada), which is no setting.
@@ -373,7 +374,7 @@ TEST_F(ConfiguracaoTest, SavingAFreshFileWritesThe24KeysInOrder)
         "ManterDiarios=0\r", "ManterSemanais=0\r", "ManterMensais=0\r",
         "CopiasAntesRestauracao=3\r", "ProvaRemota=7\r",
         "S3URL=\r", "S3Bucket=\r", "S3Prefixo=\r", "S3Regiao=us-east-1\r", "S3Chave=\r", "S3Segredo=\r",
-        "S3Segredo" + vazia, "S3Bloqueio=0\r",
+        "S3Segredo" + vazia, "S3Bloqueio=0\r", "S3Copias=0\r",
     };
     EXPECT_EQ(Linhas(LeArquivo(arquivo)), esperadas);
     QList<QByteArray> configuracoes = esperadas.mid(1);
@@ -413,8 +414,8 @@ TEST_F(ConfiguracaoTest, SavingKeepsDurationsAndEverythingElseInPlace)
         const QByteArray valor = TIniFile(arquivo).ReadString(SecaoSistema, chave, "?");
         esperadas << QByteArray(chave) + '=' + valor + '\r';
         const CampoDeConfiguracao campo = *CampoDaChave(QLatin1StringView(chave));
-        if (const auto* senha = std::get_if<QByteArray Configuracao::*>(&campo))
-            esperadas << QByteArray(chave) + "Confere=" + Conferencia(v.**senha) + '\r';
+        if (const auto* senha = std::get_if<CampoDe<QByteArray>>(&campo))
+            esperadas << QByteArray(chave) + "Confere=" + Conferencia((*senha)(v)) + '\r';
     }
     esperadas << "\r" << "[Outra]\r" << "Host=nao mexe\r";
     EXPECT_EQ(linhas, esperadas);
@@ -443,45 +444,46 @@ TEST_F(ConfiguracaoTest, EverySettingSurvivesSaveAndLoad)
     v.Restaura = false;
     v.Servico = false;
     v.Alerta = false;
-    v.EmailSMTP = QStringLiteral("smtp.exemplo.com.br");
-    v.EmailUser = QStringLiteral("usuário");
-    v.EmailPass = bytes;
-    v.EmailPort = QStringLiteral("0x24B");
-    v.EmailAute = false;
-    v.EmailFrom = QStringLiteral("Backup <backup@exemplo.com.br>");
-    v.EmailDest = QStringLiteral("a@x.com; b@y.com");
-    v.EmailAssu = QStringLiteral("  Relatório \"diário\"  ");
-    v.FTPHost = QStringLiteral("ftp.exemplo.com.br");
-    v.FTPUser = QStringLiteral("ftp");
-    v.FTPPass = invertidos;
-    v.FTPPort = QStringLiteral("2121");
-    v.FTPDir = QStringLiteral("/copias/base");
-    v.FTPAtiv = true;
+    v.Email.EmailSMTP = QStringLiteral("smtp.exemplo.com.br");
+    v.Email.EmailUser = QStringLiteral("usuário");
+    v.Email.EmailPass = bytes;
+    v.Email.EmailPort = QStringLiteral("0x24B");
+    v.Email.EmailAute = false;
+    v.Email.EmailFrom = QStringLiteral("Backup <backup@exemplo.com.br>");
+    v.Email.EmailDest = QStringLiteral("a@x.com; b@y.com");
+    v.Email.EmailAssu = QStringLiteral("  Relatório \"diário\"  ");
+    v.Ftp.FTPHost = QStringLiteral("ftp.exemplo.com.br");
+    v.Ftp.FTPUser = QStringLiteral("ftp");
+    v.Ftp.FTPPass = invertidos;
+    v.Ftp.FTPPort = QStringLiteral("2121");
+    v.Ftp.FTPDir = QStringLiteral("/copias/base");
+    v.Ftp.FTPAtiv = true;
     v.ZipSenha = bytes;
     // Every other field off its default too, so that none can be lost unseen.
     v.SYSDBAPass = invertidos;
     v.EmailFalha = false;
     v.AvisoURL = QStringLiteral("https://hc-ping.com/5f1c-9a");
     v.Metricas = QStringLiteral("/var/lib/prometheus/node-exporter/");
-    v.FTPProt = QStringLiteral("SFTP");
-    v.FTPChave = QStringLiteral("/root/.ssh/id_ed25519");
-    v.FTPHostKey = QStringLiteral("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAI");
-    v.FTPCopias = 12;
+    v.Ftp.FTPProt = QStringLiteral("SFTP");
+    v.Ftp.FTPChave = QStringLiteral("/root/.ssh/id_ed25519");
+    v.Ftp.FTPHostKey = QStringLiteral("ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAI");
+    v.Ftp.FTPCopias = 12;
     v.ManterDiarios = 7;
     v.ManterSemanais = 4;
     v.ManterMensais = 12;
     v.CopiasAntesRestauracao = 5;
     v.ProvaRemota = 0;
-    v.S3URL = QStringLiteral("https://s3.eu-central-1.example.com");
-    v.S3Bucket = QStringLiteral("copias-da-loja");
-    v.S3Prefixo = QStringLiteral("matriz/firebird");
-    v.S3Regiao = QStringLiteral("eu-central-1");
-    v.S3Chave = QStringLiteral("AKIAEXEMPLO");
-    v.S3Segredo = QByteArrayLiteral("s3gr3d0/com+sinais=");
-    v.S3Bloqueio = 30;
-    v.EmailAnexo = false;
-    v.EmailTLS = QStringLiteral("Exigir");
-    v.FTPCertificado = QStringLiteral("AB:CD:EF");
+    v.S3.S3URL = QStringLiteral("https://s3.eu-central-1.example.com");
+    v.S3.S3Bucket = QStringLiteral("copias-da-loja");
+    v.S3.S3Prefixo = QStringLiteral("matriz/firebird");
+    v.S3.S3Regiao = QStringLiteral("eu-central-1");
+    v.S3.S3Chave = QStringLiteral("AKIAEXEMPLO");
+    v.S3.S3Segredo = QByteArrayLiteral("s3gr3d0/com+sinais=");
+    v.S3.S3Bloqueio = 30;
+    v.S3.S3Copias = 9;
+    v.Email.EmailAnexo = false;
+    v.Email.EmailTLS = QStringLiteral("Exigir");
+    v.Ftp.FTPCertificado = QStringLiteral("AB:CD:EF");
     const QStringList mudadas = Diferencas(v, Configuracao{}).split(u' ');
     for (const QString& nome : NomesDasChaves())
         EXPECT_TRUE(mudadas.contains(nome)) << nome.toStdString() << " left at its default";
@@ -502,7 +504,7 @@ TEST_F(ConfiguracaoTest, EverySettingSurvivesSaveAndLoad)
     EXPECT_EQ(e.Origem, original.Origem);
     EXPECT_EQ(e.Destino, original.Destino);
     EXPECT_FALSE(e.Restaura);
-    EXPECT_EQ(e.EmailDest, original.EmailDest);
+    EXPECT_EQ(e.Email.EmailDest, original.Email.EmailDest);
 }
 
 TEST_F(ConfiguracaoTest, SavingCompletesHostAndFolders)
@@ -568,7 +570,7 @@ TEST_F(ConfiguracaoTest, TypedQuotesAreNoPartOfATextValue)
         SCOPED_TRACE(caso.digitado);
         Configuracao v;
         v.GBAK = QString::fromUtf8(caso.digitado);
-        v.FTPChave = v.GBAK;
+        v.Ftp.FTPChave = v.GBAK;
         GravaConfiguracao(arquivo, v);
         EXPECT_EQ(v.GBAK, QString::fromUtf8(caso.valor));
         const QList<QByteArray> linhas = Linhas(LeArquivo(arquivo));
@@ -576,18 +578,18 @@ TEST_F(ConfiguracaoTest, TypedQuotesAreNoPartOfATextValue)
             << LeArquivo(arquivo).constData();
         const Configuracao lido = LeConfiguracao(arquivo);
         EXPECT_EQ(lido.GBAK, QString::fromUtf8(caso.valor));
-        EXPECT_EQ(lido.FTPChave, QString::fromUtf8(caso.valor));
+        EXPECT_EQ(lido.Ftp.FTPChave, QString::fromUtf8(caso.valor));
     }
 
     // A folder pasted in quotes gets its separator after them; a password keeps
     // its quotes, which may well be part of it.
     Configuracao v;
     v.Destino = QStringLiteral("\"/srv/cópias\"");
-    v.FTPPass = "\"segredo\"";
+    v.Ftp.FTPPass = "\"segredo\"";
     GravaConfiguracao(arquivo, v);
     const Configuracao lido = LeConfiguracao(arquivo);
     EXPECT_EQ(lido.Destino, QStringLiteral("/srv/cópias") + QDir::separator());
-    EXPECT_EQ(lido.FTPPass, QByteArray("\"segredo\""));
+    EXPECT_EQ(lido.Ftp.FTPPass, QByteArray("\"segredo\""));
 }
 
 TEST_F(ConfiguracaoTest, RefusedSaveThrowsWithTheFileName)
@@ -656,20 +658,20 @@ Configuracao Variacao(int i)
     c.Copias = i;
     c.Log = QStringLiteral("/log/") + n + QLatin1Char('/');
     c.Rede = QStringLiteral("/rede/") + n + QLatin1Char('/');
-    c.Restaura = c.Alerta = c.FTPAtiv = i % 2 == 0;
-    c.Servico = c.EmailAute = i % 2 == 1;
-    c.EmailSMTP = QStringLiteral("smtp") + n + QStringLiteral(".x.com");
-    c.EmailUser = QStringLiteral("eu") + n;
-    c.EmailPass = "senha" + n.toLatin1();
-    c.EmailPort = QString::number(1000 + i);
-    c.EmailFrom = QStringLiteral("de") + n + QStringLiteral("@x.com");
-    c.EmailDest = QStringLiteral("para") + n + QStringLiteral("@x.com");
-    c.EmailAssu = QStringLiteral("Cópia ") + n;
-    c.FTPHost = QStringLiteral("ftp") + n + QStringLiteral(".x.com");
-    c.FTPUser = QStringLiteral("f") + n;
-    c.FTPPass = "ftp" + n.toLatin1();
-    c.FTPPort = QString::number(2000 + i);
-    c.FTPDir = QStringLiteral("/dir") + n;
+    c.Restaura = c.Alerta = c.Ftp.FTPAtiv = i % 2 == 0;
+    c.Servico = c.Email.EmailAute = i % 2 == 1;
+    c.Email.EmailSMTP = QStringLiteral("smtp") + n + QStringLiteral(".x.com");
+    c.Email.EmailUser = QStringLiteral("eu") + n;
+    c.Email.EmailPass = "senha" + n.toLatin1();
+    c.Email.EmailPort = QString::number(1000 + i);
+    c.Email.EmailFrom = QStringLiteral("de") + n + QStringLiteral("@x.com");
+    c.Email.EmailDest = QStringLiteral("para") + n + QStringLiteral("@x.com");
+    c.Email.EmailAssu = QStringLiteral("Cópia ") + n;
+    c.Ftp.FTPHost = QStringLiteral("ftp") + n + QStringLiteral(".x.com");
+    c.Ftp.FTPUser = QStringLiteral("f") + n;
+    c.Ftp.FTPPass = "ftp" + n.toLatin1();
+    c.Ftp.FTPPort = QString::number(2000 + i);
+    c.Ftp.FTPDir = QStringLiteral("/dir") + n;
     c.SYSDBAPass = "adm" + n.toLatin1();
     return c;
 }
@@ -765,3 +767,36 @@ TEST_F(ConfiguracaoTest, SavesAndDurationWritesFromThreeProcessesLoseNothing)
 }
 
 } // namespace
+
+// S3Copias came after FTPCopias, which kept the bucket too: a file without its
+// line keeps the bucket as FTPCopias says; once written, each goes its own way.
+TEST_F(ConfiguracaoTest, S3CopiasAusenteSegueFTPCopias)
+{
+    const struct {
+        const char* caso;
+        QByteArray linhas;
+        int ftp;
+        int s3;
+    } casos[] = {
+        {"semNenhuma", "", 0, 0},
+        {"soFTPCopias", "FTPCopias=5\r\n", 5, 5},
+        {"asDuas", "FTPCopias=5\r\nS3Copias=2\r\n", 5, 2},
+        {"S3CopiasZeroMantemTodos", "FTPCopias=5\r\nS3Copias=0\r\n", 5, 0},
+        {"soS3Copias", "S3Copias=4\r\n", 0, 4},
+    };
+    for (const auto& c : casos) {
+        Grava("[Sistema]\r\n" + c.linhas);
+        const Configuracao lida = LeConfiguracao(arquivo);
+        EXPECT_EQ(lida.Ftp.FTPCopias, c.ftp) << c.caso;
+        EXPECT_EQ(lida.S3.S3Copias, c.s3) << c.caso;
+    }
+    // Saved, the value read is written as the bucket's own: a later change of
+    // FTPCopias no longer moves it.
+    Grava("[Sistema]\r\nFTPCopias=5\r\n");
+    Configuracao v = LeConfiguracao(arquivo);
+    GravaConfiguracao(arquivo, v);
+    EXPECT_EQ(TIniFile(arquivo).ReadString(SecaoSistema, "S3Copias", "?"), "5");
+    v.Ftp.FTPCopias = 8;
+    GravaConfiguracao(arquivo, v);
+    EXPECT_EQ(LeConfiguracao(arquivo).S3.S3Copias, 5);
+}

@@ -110,19 +110,19 @@ TEST_F(SenhasNoArquivo, QualquerSenhaVoltaComoDigitada)
     for (const QByteArray& senha : {QByteArray("senha123"), QByteArray("çãé€ #;=\"'"), todos, QByteArray(" x "),
                                     QByteArray("\r\n\0", 3), QByteArray()}) {
         Configuracao c;
-        c.EmailPass = senha;
-        c.FTPPass = senha;
+        c.Email.EmailPass = senha;
+        c.Ftp.FTPPass = senha;
         c.SYSDBAPass = senha;
         c.ZipSenha = senha;
         GravaConfiguracao(arquivo, c);
         const Configuracao lida = LeConfiguracao(arquivo);
-        EXPECT_EQ(lida.EmailPass.toHex(), senha.toHex());
-        EXPECT_EQ(lida.FTPPass.toHex(), senha.toHex());
+        EXPECT_EQ(lida.Email.EmailPass.toHex(), senha.toHex());
+        EXPECT_EQ(lida.Ftp.FTPPass.toHex(), senha.toHex());
         EXPECT_EQ(lida.SYSDBAPass.toHex(), senha.toHex());
         EXPECT_EQ(lida.ZipSenha.toHex(), senha.toHex());
     }
     Configuracao c;
-    c.FTPPass = "senha123";
+    c.Ftp.FTPPass = "senha123";
     GravaConfiguracao(arquivo, c);
     EXPECT_EQ(TIniFile(arquivo).ReadString(SecaoSistema, "FTPPass", "?"), Cripto("C", "senha123"));
 }

@@ -31,7 +31,7 @@ namespace {
 // Every password of the settings: the keys whose field is a QByteArray.
 struct Senha {
     QString chave;
-    QByteArray Configuracao::*campo;
+    CampoDe<QByteArray> campo;
 };
 
 QList<Senha> Senhas()
@@ -39,7 +39,7 @@ QList<Senha> Senhas()
     QList<Senha> senhas;
     for (const QString& nome : NomesDasChaves()) {
         const CampoDeConfiguracao campo = *CampoDaChave(QLatin1StringView(nome.toLatin1()));
-        if (const auto* membro = std::get_if<QByteArray Configuracao::*>(&campo))
+        if (const auto* membro = std::get_if<CampoDe<QByteArray>>(&campo))
             senhas.append({nome, *membro});
     }
     return senhas;
@@ -147,8 +147,8 @@ TEST_F(SenhaAlteradaNoArquivo, OLeitorApontaSoASenhaQueOEditorTrocou)
                              + editor.nome);
                 Configuracao v;
                 for (const Senha& s : senhas)
-                    v.*s.campo = robusta;
-                v.*alvo.campo = frageis[i];
+                    s.campo(v) = robusta;
+                alvo.campo(v) = frageis[i];
                 QFile::remove(arquivo);
                 GravaConfiguracao(arquivo, v);
                 if (!comConferencias) {
@@ -162,10 +162,10 @@ TEST_F(SenhaAlteradaNoArquivo, OLeitorApontaSoASenhaQueOEditorTrocou)
                 SalvaNoEditor(arquivo, editor);
                 const Configuracao lida = LeConfiguracao(arquivo);
                 EXPECT_EQ(lida.SenhasAlteradas, QStringList{alvo.chave});
-                EXPECT_NE(lida.*alvo.campo, frageis[i]) << "the garbled password a run would have used";
+                EXPECT_NE(alvo.campo(lida), frageis[i]) << "the garbled password a run would have used";
                 for (const Senha& s : senhas) {
                     if (s.chave != alvo.chave) {
-                        EXPECT_EQ(lida.*s.campo, robusta) << s.chave.toStdString();
+                        EXPECT_EQ(s.campo(lida), robusta) << s.chave.toStdString();
                     }
                 }
             }
@@ -224,12 +224,12 @@ TEST_F(SenhaAlteradaNoArquivo, GravarOutrosValoresNaoAbencoaASenha)
     Configuracao lida = LeConfiguracao(arquivo);
     ASSERT_EQ(lida.SenhasAlteradas, QStringList{QStringLiteral("ZipSenha")});
     lida.Copias = 12;
-    lida.FTPPass = "nova";
+    lida.Ftp.FTPPass = "nova";
     GravaConfiguracao(arquivo, lida);
     const Configuracao depois = LeConfiguracao(arquivo);
     EXPECT_EQ(depois.SenhasAlteradas, QStringList{QStringLiteral("ZipSenha")});
     EXPECT_EQ(depois.Copias, 12);
-    EXPECT_EQ(depois.FTPPass, QByteArray("nova"));
+    EXPECT_EQ(depois.Ftp.FTPPass, QByteArray("nova"));
     EXPECT_EQ(ini.ReadString(SecaoSistema, "ZipSenha", {}), senhaAntes);
     EXPECT_EQ(ini.ReadString(SecaoSistema, "ZipSenhaConfere", {}), conferenciaAntes);
 
@@ -253,7 +253,7 @@ TEST_F(ZozedadComSenhaAlterada, DefinirOutraChaveNaoAbencoaEDefinirASenhaLimpa)
     v.GBAK = QStringLiteral("/usr/bin/gbak");
     v.Origem = QStringLiteral("/dados/BASE.FDB");
     v.ZipSenha = frageis.value(0);
-    v.FTPPass = frageis.value(1);
+    v.Ftp.FTPPass = frageis.value(1);
     v.SYSDBAPass = Robusta();
     GravaConfiguracao(arquivo, v);
     SalvaNoEditor(arquivo, Editores[0]);
@@ -326,12 +326,12 @@ TEST(ExecucaoComSenhaAlterada, FalhaAntesDoGbakSemArquivoNovo)
         v.ZipSenha = frageis.value(0);
         if (c.emailAlterado) {
             // The account the failure notice would log in with; no archive by mail.
-            v.EmailSMTP = QStringLiteral("smtp.example.com");
-            v.EmailUser = QStringLiteral("backup");
-            v.EmailPass = frageis.value(1);
-            v.EmailAute = true;
-            v.EmailDest = QStringLiteral("dono@example.com");
-            v.EmailAnexo = false;
+            v.Email.EmailSMTP = QStringLiteral("smtp.example.com");
+            v.Email.EmailUser = QStringLiteral("backup");
+            v.Email.EmailPass = frageis.value(1);
+            v.Email.EmailAute = true;
+            v.Email.EmailDest = QStringLiteral("dono@example.com");
+            v.Email.EmailAnexo = false;
             v.EmailFalha = true;
         }
         GravaConfiguracao(config, v);

@@ -16,6 +16,7 @@
 #include "procedimento/EstadoExecucao.h"
 #include "destinos/DestinoS3.h"
 #include "destinos/Destinos.h"
+#include "destinos/PodaDestino.h"
 #include "plataforma/Pausa.h"
 #include "transferencias/ArmazemRemoto.h"
 #include "progresso/SaidaProgresso.h"
@@ -94,11 +95,11 @@ Par ParFtp()
                                                       QString::fromLatin1(SenhaCerta)});
         },
         [](Configuracao& cfg, int porta, const QByteArray& senha) {
-            cfg.FTPHost = QStringLiteral("127.0.0.1");
-            cfg.FTPPort = QString::number(porta);
-            cfg.FTPUser = UsuarioFtp;
-            cfg.FTPPass = senha;
-            cfg.FTPDir = QStringLiteral("copias");
+            cfg.Ftp.FTPHost = QStringLiteral("127.0.0.1");
+            cfg.Ftp.FTPPort = QString::number(porta);
+            cfg.Ftp.FTPUser = UsuarioFtp;
+            cfg.Ftp.FTPPass = senha;
+            cfg.Ftp.FTPDir = QStringLiteral("copias");
         },
         [](const QString& arquivo, TemposLimite tempos) { return std::make_unique<DestinoFtp>(arquivo, tempos); },
         [](const QString& pasta, const QString& nome) -> std::optional<QByteArray> {
@@ -128,7 +129,7 @@ Par ParFtps()
     const auto contaFtp = par.conta;
     par.conta = [contaFtp](Configuracao& cfg, int porta, const QByteArray& senha) {
         contaFtp(cfg, porta, senha);
-        cfg.FTPProt = QStringLiteral("FTPS");
+        cfg.Ftp.FTPProt = QStringLiteral("FTPS");
     };
     return par;
 }
@@ -157,12 +158,12 @@ Par ParSftp()
                                                    QStringLiteral("--usuario"), QLatin1String(UsuarioSftp)});
     };
     par.conta = [](Configuracao& cfg, int porta, const QByteArray& senha) {
-        cfg.FTPHost = QStringLiteral("127.0.0.1");
-        cfg.FTPPort = QString::number(porta);
-        cfg.FTPUser = QLatin1String(UsuarioSftp);
-        cfg.FTPPass = senha;
-        cfg.FTPDir = PastaSftp;
-        cfg.FTPProt = QStringLiteral("SFTP");
+        cfg.Ftp.FTPHost = QStringLiteral("127.0.0.1");
+        cfg.Ftp.FTPPort = QString::number(porta);
+        cfg.Ftp.FTPUser = QLatin1String(UsuarioSftp);
+        cfg.Ftp.FTPPass = senha;
+        cfg.Ftp.FTPDir = PastaSftp;
+        cfg.Ftp.FTPProt = QStringLiteral("SFTP");
     };
     return par;
 }
@@ -186,12 +187,12 @@ Par ParS3()
         return BucketS3.isEmpty() ? 0 : PortaParS3();
     };
     par.conta = [](Configuracao& cfg, int porta, const QByteArray& senha) {
-        cfg.S3URL = QStringLiteral("http://127.0.0.1:%1").arg(porta);
+        cfg.S3.S3URL = QStringLiteral("http://127.0.0.1:%1").arg(porta);
         // A test without a peer still names a bucket.
-        cfg.S3Bucket = BucketS3.isEmpty() ? QStringLiteral("sem-servidor") : BucketS3;
-        cfg.S3Prefixo = PastaS3;
-        cfg.S3Chave = QLatin1String(ChaveParS3);
-        cfg.S3Segredo = senha == SenhaCerta ? QByteArray(SegredoParS3) : senha;
+        cfg.S3.S3Bucket = BucketS3.isEmpty() ? QStringLiteral("sem-servidor") : BucketS3;
+        cfg.S3.S3Prefixo = PastaS3;
+        cfg.S3.S3Chave = QLatin1String(ChaveParS3);
+        cfg.S3.S3Segredo = senha == SenhaCerta ? QByteArray(SegredoParS3) : senha;
     };
     par.cria = [](const QString& arquivo, TemposLimite tempos) { return std::make_unique<DestinoS3>(arquivo, tempos); };
     par.recebido = [](const QString&, const QString& nome) -> std::optional<QByteArray> {
@@ -245,14 +246,14 @@ Par ParEmail()
                                                        QString::fromLatin1(SenhaCerta)});
         },
         [](Configuracao& cfg, int porta, const QByteArray& senha) {
-            cfg.EmailSMTP = QStringLiteral("127.0.0.1");
-            cfg.EmailPort = QString::number(porta);
-            cfg.EmailUser = UsuarioEmail;
-            cfg.EmailPass = senha;
-            cfg.EmailAute = true;
-            cfg.EmailFrom = UsuarioEmail;
-            cfg.EmailDest = QStringLiteral("\"Suporte\" <suporte@cliente.com.br>");
-            cfg.EmailAssu = QStringLiteral("Backup DADOS");
+            cfg.Email.EmailSMTP = QStringLiteral("127.0.0.1");
+            cfg.Email.EmailPort = QString::number(porta);
+            cfg.Email.EmailUser = UsuarioEmail;
+            cfg.Email.EmailPass = senha;
+            cfg.Email.EmailAute = true;
+            cfg.Email.EmailFrom = UsuarioEmail;
+            cfg.Email.EmailDest = QStringLiteral("\"Suporte\" <suporte@cliente.com.br>");
+            cfg.Email.EmailAssu = QStringLiteral("Backup DADOS");
         },
         [](const QString& arquivo, TemposLimite tempos) { return std::make_unique<DestinoEmail>(arquivo, tempos); },
         [](const QString& pasta, const QString& nome) -> std::optional<QByteArray> {
@@ -664,7 +665,8 @@ TEST_P(ContratoDestino, ListagemQueFalhaDizPorque)
     EXPECT_FALSE(TextoDaFalha(morta.resultado).isEmpty());
 }
 
-// After a verified send only the newest FTPCopias archives of this database
+// After a verified send (and the run's pruning) only the newest FTPCopias
+// (S3Copias) archives of this database
 // stay, the one just sent among them, and the partial uploads its earlier
 // killed runs left are gone; other databases' files (with case), later runs'
 // partial uploads and other names stay.
@@ -686,13 +688,15 @@ TEST_P(ContratoDestino, RetencaoDepoisDoEnvio)
         ASSERT_TRUE(Poe(pasta, n, n.toUtf8()));
     Configura(porta, SenhaCerta, [](Configuracao& cfg) {
         cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
-        cfg.FTPCopias = 2;
+        cfg.Ftp.FTPCopias = 2;
+        cfg.S3.S3Copias = 2;
     });
     const QString local = PastaTeste(dir, QStringLiteral("enviados")) + QLatin1Char('/') + enviado;
     ASSERT_TRUE(GravaArquivo(local, conteudo));
 
     SemProgresso progresso;
-    const StatusCopia s = Cria()->envia(local, progresso);
+    const std::unique_ptr<Destino> destino = Cria();
+    const StatusCopia s = PodaAposEnvio(*destino, destino->envia(local, progresso), enviado);
     EXPECT_EQ(s.texto, QString::fromUtf8(GetParam().textoOk));
     const QStringList ficaram = NomesGuardados(pasta);
     QStringList esperados = ficam + QStringList{novo, enviado};
@@ -719,7 +723,8 @@ TEST_P(ContratoDestino, RetencaoPeloCalendario)
         ASSERT_TRUE(Poe(pasta, n, n.toUtf8()));
     Configura(porta, SenhaCerta, [](Configuracao& cfg) {
         cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
-        cfg.FTPCopias = 1;
+        cfg.Ftp.FTPCopias = 1;
+        cfg.S3.S3Copias = 1;
         cfg.ManterDiarios = 2;
         cfg.ManterMensais = 2;
     });
@@ -727,7 +732,8 @@ TEST_P(ContratoDestino, RetencaoPeloCalendario)
     ASSERT_TRUE(GravaArquivo(local, conteudo));
 
     SemProgresso progresso;
-    const StatusCopia s = Cria()->envia(local, progresso);
+    const std::unique_ptr<Destino> destino = Cria();
+    const StatusCopia s = PodaAposEnvio(*destino, destino->envia(local, progresso), enviado);
     EXPECT_EQ(s.texto, QString::fromUtf8(GetParam().textoOk));
     const QStringList ficaram = NomesGuardados(pasta);
     QStringList esperados = ficam + alheios + QStringList{enviado};
@@ -850,40 +856,40 @@ TEST(DestinosDaConfiguracao, ConfiguradosNaOrdemDaExecucao)
         QStringList nomes;
     } casos[] = {
         {"nothing configured", [](Configuracao&) {}, {}},
-        {"FTP only", [](Configuracao& c) { c.FTPHost = QStringLiteral("ftp.empresa.com.br"); },
+        {"FTP only", [](Configuracao& c) { c.Ftp.FTPHost = QStringLiteral("ftp.empresa.com.br"); },
          {QStringLiteral("FTP")}},
-        {"e-mail only", [](Configuracao& c) { c.EmailDest = QStringLiteral("suporte@cliente.com.br"); },
+        {"e-mail only", [](Configuracao& c) { c.Email.EmailDest = QStringLiteral("suporte@cliente.com.br"); },
          {QStringLiteral("Email")}},
         {"both: the upload first",
          [](Configuracao& c) {
-             c.EmailDest = QStringLiteral("suporte@cliente.com.br");
-             c.FTPHost = QStringLiteral("ftp.empresa.com.br");
+             c.Email.EmailDest = QStringLiteral("suporte@cliente.com.br");
+             c.Ftp.FTPHost = QStringLiteral("ftp.empresa.com.br");
          },
          {QStringLiteral("FTP"), QStringLiteral("Email")}},
         {"e-mail without the archive (EmailAnexo=0): only the upload",
          [](Configuracao& c) {
-             c.EmailDest = QStringLiteral("suporte@cliente.com.br");
-             c.EmailAnexo = false;
-             c.FTPHost = QStringLiteral("ftp.empresa.com.br");
+             c.Email.EmailDest = QStringLiteral("suporte@cliente.com.br");
+             c.Email.EmailAnexo = false;
+             c.Ftp.FTPHost = QStringLiteral("ftp.empresa.com.br");
          },
          {QStringLiteral("FTP")}},
         {"object storage between the upload and the e-mail",
          [](Configuracao& c) {
-             c.EmailDest = QStringLiteral("suporte@cliente.com.br");
-             c.FTPHost = QStringLiteral("ftp.empresa.com.br");
-             c.S3Bucket = QStringLiteral("copias");
+             c.Email.EmailDest = QStringLiteral("suporte@cliente.com.br");
+             c.Ftp.FTPHost = QStringLiteral("ftp.empresa.com.br");
+             c.S3.S3Bucket = QStringLiteral("copias");
          },
          {QStringLiteral("FTP"), QStringLiteral("S3"), QStringLiteral("Email")}},
-        {"object storage only", [](Configuracao& c) { c.S3Bucket = QStringLiteral("copias"); }, {QStringLiteral("S3")}},
+        {"object storage only", [](Configuracao& c) { c.S3.S3Bucket = QStringLiteral("copias"); }, {QStringLiteral("S3")}},
         {"accounts without server, recipient or bucket",
          [](Configuracao& c) {
-             c.FTPUser = QStringLiteral("copias");
-             c.FTPDir = QStringLiteral("copias");
-             c.EmailSMTP = QStringLiteral("smtp.empresa.com.br");
-             c.EmailFrom = QStringLiteral("backup@empresa.com.br");
-             c.S3URL = QStringLiteral("https://s3.amazonaws.com");
-             c.S3Chave = QStringLiteral("AKIAEXEMPLO");
-             c.S3Bucket = QStringLiteral("  ");
+             c.Ftp.FTPUser = QStringLiteral("copias");
+             c.Ftp.FTPDir = QStringLiteral("copias");
+             c.Email.EmailSMTP = QStringLiteral("smtp.empresa.com.br");
+             c.Email.EmailFrom = QStringLiteral("backup@empresa.com.br");
+             c.S3.S3URL = QStringLiteral("https://s3.amazonaws.com");
+             c.S3.S3Chave = QStringLiteral("AKIAEXEMPLO");
+             c.S3.S3Bucket = QStringLiteral("  ");
          },
          {}},
     };
@@ -934,16 +940,16 @@ TEST_F(DestinosDoArquivo, ContaIncompletaNomeiaAsChavesENadaTenta)
 {
     Configuracao cfg;
     const QString porta = QString::number(PortaRecusada());
-    cfg.FTPHost = QStringLiteral("127.0.0.1");
-    cfg.FTPPort = porta;
-    cfg.FTPPass = "segredo";
-    cfg.FTPDir = QStringLiteral("/copias");
-    cfg.S3Bucket = QStringLiteral("copias");
-    cfg.S3URL = QStringLiteral("http://127.0.0.1:") + porta;
-    cfg.EmailDest = QStringLiteral("suporte@cliente.com.br");
-    cfg.EmailPort = porta;
-    cfg.EmailAute = true;
-    cfg.EmailUser = QStringLiteral("backup");
+    cfg.Ftp.FTPHost = QStringLiteral("127.0.0.1");
+    cfg.Ftp.FTPPort = porta;
+    cfg.Ftp.FTPPass = "segredo";
+    cfg.Ftp.FTPDir = QStringLiteral("/copias");
+    cfg.S3.S3Bucket = QStringLiteral("copias");
+    cfg.S3.S3URL = QStringLiteral("http://127.0.0.1:") + porta;
+    cfg.Email.EmailDest = QStringLiteral("suporte@cliente.com.br");
+    cfg.Email.EmailPort = porta;
+    cfg.Email.EmailAute = true;
+    cfg.Email.EmailUser = QStringLiteral("backup");
     GravaConfiguracao(arquivo, cfg);
     const QString local = dir.path() + QStringLiteral("/copia.bkp.zip");
     ASSERT_TRUE(GravaArquivo(local, "zip"));
@@ -1006,7 +1012,7 @@ TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
     ASSERT_TRUE(QDir(recebidos + QStringLiteral("/sshd")).removeRecursively());
     servidor = par.inicia(recebidos);
     ASSERT_TRUE(servidor && servidor->ok());
-    cfg.FTPPort = QString::number(servidor->porta());
+    cfg.Ftp.FTPPort = QString::number(servidor->porta());
     GravaConfiguracao(config, cfg);
     ASSERT_EQ(guardadas.grava(ServidorDasFixacoes(cfg), {fixada, {}}), QString());
     const StatusCopia s = destino.envia(arquivo, progresso);
@@ -1032,7 +1038,7 @@ TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        cfg.FTPHostKey = c.doOperador;
+        cfg.Ftp.FTPHostKey = c.doOperador;
         GravaConfiguracao(config, cfg);
         const QByteArray antes = LeArquivo(config);
         ASSERT_EQ(guardadas.grava(ServidorDasFixacoes(cfg), {c.doBackup, {}}), QString());
@@ -1083,7 +1089,7 @@ TEST(DestinoFtpFtps, CertificadoFixadoNoEstadoEOutroRecusado)
     servidor = par.inicia(recebidos);
     ASSERT_TRUE(servidor->ok());
     ASSERT_NE(ImpressaoCertificadoOpenssl(recebidos + QStringLiteral("/cert.pem")), fixado);
-    cfg.FTPPort = QString::number(servidor->porta());
+    cfg.Ftp.FTPPort = QString::number(servidor->porta());
     GravaConfiguracao(config, cfg);
     ASSERT_EQ(guardadas.grava(ServidorDasFixacoes(cfg), {{}, fixado}), QString());
     const StatusCopia s = destino.envia(arquivo, progresso);
@@ -1104,7 +1110,7 @@ TEST(DestinoFtpSftp, ServidorForaDoArNaoEhChaveMudada)
     const QString config = dir.path() + QStringLiteral("/CONFIG.ini");
     Configuracao cfg;
     ParSftp().conta(cfg, PortaRecusada(), SenhaCerta);
-    cfg.FTPHostKey = QStringLiteral("SHA256:") + QString(43, QLatin1Char('A'));
+    cfg.Ftp.FTPHostKey = QStringLiteral("SHA256:") + QString(43, QLatin1Char('A'));
     GravaConfiguracao(config, cfg);
     const QString arquivo = dir.path() + QStringLiteral("/DADOS-09-12-2024-0300.bkp.zip");
     ASSERT_TRUE(GravaArquivo(arquivo, "zip"));
@@ -1112,10 +1118,10 @@ TEST(DestinoFtpSftp, ServidorForaDoArNaoEhChaveMudada)
     const StatusCopia s = DestinoFtp(config, TemposCurtos).envia(arquivo, progresso);
     EXPECT_FALSE(s.ok);
     EXPECT_TRUE(s.texto.startsWith(QStringLiteral("FTP: não foi possível conectar ao servidor 127.0.0.1, porta %1: ")
-                                       .arg(cfg.FTPPort)))
+                                       .arg(cfg.Ftp.FTPPort)))
         << s.texto.toStdString();
     EXPECT_FALSE(s.texto.contains(QStringLiteral("FTPHostKey"))) << s.texto.toStdString();
-    EXPECT_EQ(LeConfiguracao(config).FTPHostKey, cfg.FTPHostKey);
+    EXPECT_EQ(LeConfiguracao(config).Ftp.FTPHostKey, cfg.Ftp.FTPHostKey);
 }
 
 TEST(DestinoFtpSftp, ProtocoloDesconhecidoDizQualENadaTenta)
@@ -1125,7 +1131,7 @@ TEST(DestinoFtpSftp, ProtocoloDesconhecidoDizQualENadaTenta)
     const QString config = dir.path() + QStringLiteral("/CONFIG.ini");
     Configuracao cfg;
     ParFtp().conta(cfg, PortaRecusada(), SenhaCerta);
-    cfg.FTPProt = QStringLiteral("SCP");
+    cfg.Ftp.FTPProt = QStringLiteral("SCP");
     GravaConfiguracao(config, cfg);
     const QString arquivo = dir.path() + QStringLiteral("/copia.bkp.zip");
     ASSERT_TRUE(GravaArquivo(arquivo, "zip"));

@@ -304,7 +304,7 @@ TEST_F(FormatosBrasileiros, TextoDoAvisoDeFalha)
         cfg.Host = QStringLiteral("servidor:");
         cfg.Origem = c.destino.isEmpty() ? QString() : QStringLiteral("/dados/BASE.FDB");
         cfg.Destino = c.destino;
-        cfg.EmailAssu = QString::fromUtf8(c.assunto);
+        cfg.Email.EmailAssu = QString::fromUtf8(c.assunto);
         Desfecho d;
         d.tipo = TipoDesfecho::Backup;
         d.inicio = Inicio;

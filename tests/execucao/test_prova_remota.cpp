@@ -163,7 +163,7 @@ TEST_F(ProvaRemota, PrimeiraExecucaoProvaEASeguinteNaoBuscaDeNovo)
 
     // The settings window saves every key it knows; the proof lives apart.
     Configuracao cfg = LeConfiguracao(Config());
-    cfg.EmailAssu = QStringLiteral("Backup do dia");
+    cfg.Email.EmailAssu = QStringLiteral("Backup do dia");
     GravaConfiguracao(Config(), cfg);
     ASSERT_EQ(UltimaProva(), provada);
 

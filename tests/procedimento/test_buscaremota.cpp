@@ -398,7 +398,7 @@ TEST_F(BuscaRemota, BuscaQueFalhaDizOMotivoVerdadeiro)
                 GTEST_SKIP() << "mounting a tmpfs is not permitted here";
         }
         Configuracao cfg = certa;
-        cfg.FTPPort = QString::number(c.porta);
+        cfg.Ftp.FTPPort = QString::number(c.porta);
         GravaConfiguracao(config, cfg);
         ListaDestinos destinos = DestinosDe(LeConfiguracao(config), config, TemposLimite{2, 2});
         ProgressoGravador progresso;
@@ -422,15 +422,15 @@ TEST_F(BuscaRemota, BuscaQueFalhaDizOMotivoVerdadeiro)
 TEST_F(BuscaRemota, FalhaDeListagemENomeadaELocaisJuntos)
 {
     Configuracao cfg;
-    cfg.FTPHost = QStringLiteral("127.0.0.1");
-    cfg.FTPPort = QString::number(PortaRecusada());
-    cfg.FTPUser = QStringLiteral("copias");
-    cfg.FTPPass = "x";
+    cfg.Ftp.FTPHost = QStringLiteral("127.0.0.1");
+    cfg.Ftp.FTPPort = QString::number(PortaRecusada());
+    cfg.Ftp.FTPUser = QStringLiteral("copias");
+    cfg.Ftp.FTPPass = "x";
     cfg.Origem = banco;
     // A mailbox cannot be listed: not a place that failed, not a place at all.
-    cfg.EmailSMTP = QStringLiteral("127.0.0.1");
-    cfg.EmailDest = QStringLiteral("suporte@cliente.com.br");
-    cfg.EmailAnexo = true;
+    cfg.Email.EmailSMTP = QStringLiteral("127.0.0.1");
+    cfg.Email.EmailDest = QStringLiteral("suporte@cliente.com.br");
+    cfg.Email.EmailAnexo = true;
     GravaConfiguracao(config, cfg);
     ListaDestinos destinos = DestinosDe(LeConfiguracao(config), config);
     ASSERT_EQ(destinos.size(), 2u);

@@ -122,7 +122,7 @@ TEST_F(EstadoExecucaoTeste, ProvasEVersoesSobrevivemAoSalvarDasConfiguracoes)
         EXPECT_TRUE(estado.contains(linha)) << estado.constData();
 
     Configuracao cfg = LeConfiguracao(arquivo);
-    cfg.EmailAssu = QStringLiteral("Backup do dia");
+    cfg.Email.EmailAssu = QStringLiteral("Backup do dia");
     GravaConfiguracao(arquivo, cfg);
 
     EXPECT_EQ(LeArquivo(Estado()), estado);

@@ -8,6 +8,7 @@
 #include "configuracao/Configuracao.h"
 #include "core/Verificacoes.h"
 #include "destinos/DestinoS3.h"
+#include "destinos/PodaDestino.h"
 #include "destinos/Retencao.h"
 #include "plataforma/Pausa.h"
 #include "progresso/SaidaProgresso.h"
@@ -26,6 +27,7 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QThread>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -133,11 +135,11 @@ Configuracao ContaDados(const QString& bucket)
 {
     Configuracao cfg;
     cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
-    cfg.S3URL = UrlParS3();
-    cfg.S3Bucket = bucket;
-    cfg.S3Prefixo = QStringLiteral("copias");
-    cfg.S3Chave = QLatin1String(ChaveParS3);
-    cfg.S3Segredo = SegredoParS3;
+    cfg.S3.S3URL = UrlParS3();
+    cfg.S3.S3Bucket = bucket;
+    cfg.S3.S3Prefixo = QStringLiteral("copias");
+    cfg.S3.S3Chave = QLatin1String(ChaveParS3);
+    cfg.S3.S3Segredo = SegredoParS3;
     return cfg;
 }
 
@@ -572,12 +574,12 @@ TEST_F(S3, TestarNuvemDizSeOBucketTemBloqueio)
         if (c.retencaoPadrao > 0)
             PoeRetencaoPadrao(bucket, "COMPLIANCE", c.retencaoPadrao);
         Configuracao cfg;
-        cfg.S3URL = UrlParS3();
-        cfg.S3Bucket = bucket;
-        cfg.S3Prefixo = QStringLiteral("copias");
-        cfg.S3Chave = QLatin1String(ChaveParS3);
-        cfg.S3Segredo = SegredoParS3;
-        cfg.S3Bloqueio = c.dias;
+        cfg.S3.S3URL = UrlParS3();
+        cfg.S3.S3Bucket = bucket;
+        cfg.S3.S3Prefixo = QStringLiteral("copias");
+        cfg.S3.S3Chave = QLatin1String(ChaveParS3);
+        cfg.S3.S3Segredo = SegredoParS3;
+        cfg.S3.S3Bloqueio = c.dias;
         const RespostaTeste r = nuvem->testa(cfg, {});
         EXPECT_EQ(r.ok, c.ok) << r.texto.toStdString();
         EXPECT_TRUE(r.texto.contains(QString::fromUtf8(c.texto))) << r.texto.toStdString();
@@ -595,10 +597,10 @@ TEST_F(S3, TestarNuvemDizSeOBucketTemBloqueio)
     // by the settings' own rule before any request.
     const QString bucket = Bucket();
     Configuracao cfg;
-    cfg.S3URL = UrlParS3();
-    cfg.S3Bucket = QStringLiteral("../") + bucket;
-    cfg.S3Chave = QLatin1String(ChaveParS3);
-    cfg.S3Segredo = SegredoParS3;
+    cfg.S3.S3URL = UrlParS3();
+    cfg.S3.S3Bucket = QStringLiteral("../") + bucket;
+    cfg.S3.S3Chave = QLatin1String(ChaveParS3);
+    cfg.S3.S3Segredo = SegredoParS3;
     const RespostaTeste r = nuvem->testa(cfg, {});
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.texto, QStringLiteral("Falha na conexão S3: o nome do bucket \"../%1\" não pode ter \"/\": a pasta dentro dele vai em "
@@ -624,17 +626,19 @@ TEST_F(S3, PodaSoApagaOsArquivosVelhosDoBanco)
         ASSERT_TRUE(PoeObjetoS3(bucket, k, k.toUtf8()));
     Configuracao cfg;
     cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
-    cfg.S3URL = UrlParS3();
-    cfg.S3Bucket = bucket;
-    cfg.S3Prefixo = QStringLiteral("copias");
-    cfg.S3Chave = QLatin1String(ChaveParS3);
-    cfg.S3Segredo = SegredoParS3;
-    cfg.FTPCopias = 2;
+    cfg.S3.S3URL = UrlParS3();
+    cfg.S3.S3Bucket = bucket;
+    cfg.S3.S3Prefixo = QStringLiteral("copias");
+    cfg.S3.S3Chave = QLatin1String(ChaveParS3);
+    cfg.S3.S3Segredo = SegredoParS3;
+    cfg.Ftp.FTPCopias = 2;
+    cfg.S3.S3Copias = 2;
     const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
     GravaConfiguracao(config, cfg);
     const QString enviado = Arquivo(QStringLiteral("DADOS-10-05-2024-0300.bkp.zip"), Aleatorio(5000, 9));
     SemProgresso progresso;
-    const StatusCopia s = DestinoS3(config).envia(enviado, progresso);
+    DestinoS3 destino(config);
+    const StatusCopia s = PodaAposEnvio(destino, destino.envia(enviado, progresso), QFileInfo(enviado).fileName());
     EXPECT_TRUE(s.ok);
     EXPECT_EQ(s.texto, QStringLiteral("S3 OK"));
     QStringList esperadas = ficam + QStringList{QStringLiteral("copias/DADOS-10-05-2024-0300.bkp.zip")};
@@ -651,7 +655,7 @@ TEST_F(S3, ArquivosEscondidosPorMarcasSeguemNaLista)
 {
     const QString bucket = Bucket(true);
     Configuracao cfg = ContaDados(bucket);
-    cfg.S3Bloqueio = 2;
+    cfg.S3.S3Bloqueio = 2;
     const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
     GravaConfiguracao(config, cfg);
     const QStringList nomes{QStringLiteral("DADOS-01-12-2026-0300.bkp.zip"), QStringLiteral("DADOS-02-12-2026-0300.bkp.zip")};
@@ -954,7 +958,7 @@ TEST_F(S3, LimpezaDeEnviosQueFalhaEhNota)
                          QStringLiteral("403"), QStringLiteral("--codigo"), QStringLiteral("AccessDenied")});
     ASSERT_TRUE(relay.ok()) << relay.Erros().toStdString();
     Configuracao cfg = ContaDados(bucket);
-    cfg.S3URL = QStringLiteral("http://127.0.0.1:%1").arg(relay.porta());
+    cfg.S3.S3URL = QStringLiteral("http://127.0.0.1:%1").arg(relay.porta());
     const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
     GravaConfiguracao(config, cfg);
     const QString nome = QStringLiteral("DADOS-03-12-2026-0300.bkp.zip");
@@ -980,11 +984,14 @@ TEST_F(S3, PodaNaoTropecaEmArquivoEscondido)
     const QString versaoEscondida = PoeVersaoS3(bucket, escondido, "escondido");
     ApagaPorFora(bucket, escondido);
     Configuracao cfg = ContaDados(bucket);
-    cfg.FTPCopias = 1;
+    cfg.Ftp.FTPCopias = 1;
+    cfg.S3.S3Copias = 1;
     const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
     GravaConfiguracao(config, cfg);
     SemProgresso progresso;
-    const StatusCopia s = DestinoS3(config).envia(Arquivo(QStringLiteral("DADOS-10-05-2024-0300.bkp.zip"), Aleatorio(5000, 16)), progresso);
+    DestinoS3 destino(config);
+    const StatusCopia s = PodaAposEnvio(destino, destino.envia(Arquivo(QStringLiteral("DADOS-10-05-2024-0300.bkp.zip"), Aleatorio(5000, 16)), progresso),
+                                        QStringLiteral("DADOS-10-05-2024-0300.bkp.zip"));
     EXPECT_EQ(s.texto, QStringLiteral("S3 OK"));
     EXPECT_EQ(ChavesS3(bucket), QStringList{QStringLiteral("copias/DADOS-10-05-2024-0300.bkp.zip")});
     const RespostaCurlS3 guardada = CurlS3(QStringLiteral("GET"), Caminho(bucket, escondido) + QStringLiteral("?versionId=") + versaoEscondida);

@@ -49,12 +49,12 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         caixa = PastaTeste(dir, QStringLiteral("caixa"));
-        cfg.EmailSMTP = QStringLiteral("127.0.0.1");
-        cfg.EmailUser = UsuarioEmail;
-        cfg.EmailAute = true;
-        cfg.EmailFrom = UsuarioEmail;
-        cfg.EmailDest = QStringLiteral("\"Suporte\" <suporte@cliente.com.br>");
-        cfg.EmailAssu = QStringLiteral("Backup DADOS");
+        cfg.Email.EmailSMTP = QStringLiteral("127.0.0.1");
+        cfg.Email.EmailUser = UsuarioEmail;
+        cfg.Email.EmailAute = true;
+        cfg.Email.EmailFrom = UsuarioEmail;
+        cfg.Email.EmailDest = QStringLiteral("\"Suporte\" <suporte@cliente.com.br>");
+        cfg.Email.EmailAssu = QStringLiteral("Backup DADOS");
         cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
     }
 
@@ -80,14 +80,14 @@ TEST_F(TesteEmail, MensagemChegaSemAnexo)
 {
     const auto servidor = Servidor();
     ASSERT_TRUE(servidor->ok()) << servidor->Erros().toStdString();
-    cfg.EmailPort = QString::number(servidor->porta());
-    cfg.EmailPass = SenhaCerta;
+    cfg.Email.EmailPort = QString::number(servidor->porta());
+    cfg.Email.EmailPass = SenhaCerta;
 
     for (const auto& [assunto, esperado] : {std::pair{QStringLiteral("Backup DADOS"), QStringLiteral("Teste - Backup DADOS")},
                                            std::pair{QString(), QStringLiteral("Teste do backup DADOS")}}) {
         QDir(caixa).removeRecursively();
         QDir().mkpath(caixa);
-        cfg.EmailAssu = assunto;
+        cfg.Email.EmailAssu = assunto;
         const RespostaTeste r = TestaEmail(cfg, TemposCurtos);
         EXPECT_TRUE(r.ok) << r.texto.toStdString();
         EXPECT_EQ(r.texto, QStringLiteral("Email enviado para suporte@cliente.com.br.") + LoginEmClaro);
@@ -135,10 +135,10 @@ TEST_F(TesteEmail, RespostaNomeiaTodosEDizSeOLoginFoiSemCriptografia)
                                                                 QStringLiteral("--chave"), chave}
                                                   : QStringList{});
         ASSERT_TRUE(servidor->ok()) << servidor->Erros().toStdString();
-        cfg.EmailPort = QString::number(servidor->porta());
-        cfg.EmailPass = SenhaCerta;
-        cfg.EmailTLS = QString::fromUtf8(c.tls);
-        cfg.EmailDest = QStringLiteral("\"Suporte\" <suporte@cliente.com.br>; \"Silva, Ana\" <ana@cliente.com.br>, dono@cliente.com.br");
+        cfg.Email.EmailPort = QString::number(servidor->porta());
+        cfg.Email.EmailPass = SenhaCerta;
+        cfg.Email.EmailTLS = QString::fromUtf8(c.tls);
+        cfg.Email.EmailDest = QStringLiteral("\"Suporte\" <suporte@cliente.com.br>; \"Silva, Ana\" <ana@cliente.com.br>, dono@cliente.com.br");
         const RespostaTeste r = TestaEmail(cfg, TemposCurtos);
         EXPECT_EQ(r.ok, c.ok);
         EXPECT_EQ(r.texto, c.texto);
@@ -171,8 +171,8 @@ TEST_F(TesteEmail, FalhasDizemOMotivo)
         {"servidor mudo", mudo.porta(), SenhaCerta, "server response timeout"},
     };
     for (const auto& c : casos) {
-        cfg.EmailPort = QString::number(c.porta);
-        cfg.EmailPass = c.senha;
+        cfg.Email.EmailPort = QString::number(c.porta);
+        cfg.Email.EmailPass = c.senha;
         QElapsedTimer relogio;
         relogio.start();
         // The silent server is ended by the reply limit, shorter than the
@@ -191,11 +191,11 @@ TEST_F(TesteEmail, FalhasDizemOMotivo)
 TEST_F(TesteEmail, ConfiguracaoIncompleta)
 {
     Configuracao semServidor = cfg;
-    semServidor.EmailSMTP.clear();
+    semServidor.Email.EmailSMTP.clear();
     Configuracao semDestino = cfg;
-    semDestino.EmailDest = QStringLiteral("  ");
+    semDestino.Email.EmailDest = QStringLiteral("  ");
     Configuracao portaRuim = cfg;
-    portaRuim.EmailPort = QStringLiteral("70000");
+    portaRuim.Email.EmailPort = QStringLiteral("70000");
     for (const auto& [c, motivo] : {std::pair{semServidor, "o servidor SMTP não está informado."},
                                     std::pair{semDestino, "o destinatário não está informado."},
                                     std::pair{portaRuim, "Email: a porta deve estar entre 1 e 65535."}}) {
@@ -271,12 +271,12 @@ protected:
         servidor = GetParam().inicia(raiz, &pasta);
         ASSERT_TRUE(servidor) << "the SFTP peer needs root to make its account";
         ASSERT_TRUE(servidor->ok()) << servidor->Erros().toStdString();
-        cfg.FTPHost = QStringLiteral("127.0.0.1");
-        cfg.FTPPort = QString::number(servidor->porta());
-        cfg.FTPUser = QLatin1String(GetParam().usuario);
-        cfg.FTPPass = SenhaCerta;
-        cfg.FTPDir = pasta;
-        cfg.FTPProt = QLatin1String(GetParam().protocolo);
+        cfg.Ftp.FTPHost = QStringLiteral("127.0.0.1");
+        cfg.Ftp.FTPPort = QString::number(servidor->porta());
+        cfg.Ftp.FTPUser = QLatin1String(GetParam().usuario);
+        cfg.Ftp.FTPPass = SenhaCerta;
+        cfg.Ftp.FTPDir = pasta;
+        cfg.Ftp.FTPProt = QLatin1String(GetParam().protocolo);
     }
 
     // Every entry under the server's root, hidden ones too.
@@ -322,14 +322,14 @@ TEST_P(TesteConexao, FalhasDizemOMotivoENadaDeixam)
         QString motivo;  // part of the answer
         TemposLimite tempos;
     } casos[] = {
-        {"senha errada", [](Configuracao& c) { c.FTPPass = "errada"; }, QLatin1String(GetParam().senhaRecusada), TemposCurtos},
-        {"pasta inexistente", [](Configuracao& c) { c.FTPDir += QStringLiteral("/nao-existe"); },
+        {"senha errada", [](Configuracao& c) { c.Ftp.FTPPass = "errada"; }, QLatin1String(GetParam().senhaRecusada), TemposCurtos},
+        {"pasta inexistente", [](Configuracao& c) { c.Ftp.FTPDir += QStringLiteral("/nao-existe"); },
          QStringLiteral("a pasta \"%1/nao-existe\" não pôde ser aberta no servidor: ").arg(pasta), TemposCurtos},
-        {"porta fechada", [](Configuracao& c) { c.FTPPort = QString::number(PortaRecusada()); },
+        {"porta fechada", [](Configuracao& c) { c.Ftp.FTPPort = QString::number(PortaRecusada()); },
          QStringLiteral(": a conexão foi recusada (nada atende nessa porta, ou um firewall recusou) [Failed to connect"), {2, 2}},
         // The wait for a reply ends first: with both limits alike, which of
         // libcurl's two timers fires (and so its words) is left to chance.
-        {"servidor mudo", [&](Configuracao& c) { c.FTPPort = QString::number(mudo.porta()); }, mudez, {4, 2}},
+        {"servidor mudo", [&](Configuracao& c) { c.Ftp.FTPPort = QString::number(mudo.porta()); }, mudez, {4, 2}},
     };
     for (const auto& c : casos) {
         Configuracao errada = cfg;
@@ -370,11 +370,11 @@ TEST(TesteConexaoFtp, FalhaDepoisDoEnvioNadaDeixa)
                                                                      QString::fromLatin1(SenhaCerta)} + c.opcoes);
         ASSERT_TRUE(servidor.ok()) << servidor.Erros().toStdString();
         Configuracao cfg;
-        cfg.FTPHost = QStringLiteral("127.0.0.1");
-        cfg.FTPPort = QString::number(servidor.porta());
-        cfg.FTPUser = QStringLiteral("copias");
-        cfg.FTPPass = SenhaCerta;
-        cfg.FTPDir = QStringLiteral("copias");
+        cfg.Ftp.FTPHost = QStringLiteral("127.0.0.1");
+        cfg.Ftp.FTPPort = QString::number(servidor.porta());
+        cfg.Ftp.FTPUser = QStringLiteral("copias");
+        cfg.Ftp.FTPPass = SenhaCerta;
+        cfg.Ftp.FTPDir = QStringLiteral("copias");
         const RespostaTeste r = TestaConexao(cfg, TemposCurtos);
         EXPECT_FALSE(r.ok) << c.caso;
         EXPECT_TRUE(r.texto.startsWith(QStringLiteral("Falha na conexão FTP: ") + QString::fromUtf8(c.motivo)))
@@ -399,12 +399,12 @@ TEST(TesteConexaoSftp, ChaveDoServidor)
     ASSERT_TRUE(servidor) << "the SFTP peer needs root to make its account";
     ASSERT_TRUE(servidor->ok()) << servidor->Erros().toStdString();
     Configuracao cfg;
-    cfg.FTPHost = QStringLiteral("127.0.0.1");
-    cfg.FTPPort = QString::number(servidor->porta());
-    cfg.FTPUser = QLatin1String(UsuarioSftp);
-    cfg.FTPPass = SenhaCerta;
-    cfg.FTPDir = pasta;
-    cfg.FTPProt = QStringLiteral("SFTP");
+    cfg.Ftp.FTPHost = QStringLiteral("127.0.0.1");
+    cfg.Ftp.FTPPort = QString::number(servidor->porta());
+    cfg.Ftp.FTPUser = QLatin1String(UsuarioSftp);
+    cfg.Ftp.FTPPass = SenhaCerta;
+    cfg.Ftp.FTPDir = pasta;
+    cfg.Ftp.FTPProt = QStringLiteral("SFTP");
 
     const RespostaTeste livre = TestaConexao(cfg, TemposCurtos);
     ASSERT_TRUE(livre.ok) << livre.texto.toStdString();
@@ -417,12 +417,12 @@ TEST(TesteConexaoSftp, ChaveDoServidor)
     EXPECT_TRUE(denovo.texto.contains(QStringLiteral("Chave do servidor: %1 (ainda não guardada em FTPHostKey").arg(chave.captured(1))))
         << denovo.texto.toStdString();
 
-    cfg.FTPHostKey = chave.captured(1);
+    cfg.Ftp.FTPHostKey = chave.captured(1);
     const RespostaTeste fixada = TestaConexao(cfg, TemposCurtos);
     EXPECT_TRUE(fixada.ok) << fixada.texto.toStdString();
     EXPECT_TRUE(fixada.texto.endsWith(QStringLiteral(" A chave do servidor confere com FTPHostKey."))) << fixada.texto.toStdString();
 
-    cfg.FTPHostKey = QStringLiteral("SHA256:") + QString(43, QLatin1Char('A'));
+    cfg.Ftp.FTPHostKey = QStringLiteral("SHA256:") + QString(43, QLatin1Char('A'));
     const RespostaTeste outra = TestaConexao(cfg, TemposCurtos);
     EXPECT_FALSE(outra.ok);
     EXPECT_TRUE(outra.texto.contains(QStringLiteral("a chave do servidor SFTP mudou (o servidor mostrou ") + chave.captured(1)))
@@ -430,7 +430,7 @@ TEST(TesteConexaoSftp, ChaveDoServidor)
 
     // Without the operator's pin, the runner's (estado.ini) is checked, and the
     // test writes it no more than CONFIG.ini.
-    cfg.FTPHostKey.clear();
+    cfg.Ftp.FTPHostKey.clear();
     const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
     const struct {
         QString doBackup;
@@ -477,11 +477,11 @@ TEST(TesteConexaoFtps, CertificadoDoServidor)
                                                   QStringLiteral("--tls"), certificado, chave});
     };
     Configuracao cfg;
-    cfg.FTPHost = QStringLiteral("127.0.0.1");
-    cfg.FTPUser = QStringLiteral("copias");
-    cfg.FTPPass = SenhaCerta;
-    cfg.FTPDir = QStringLiteral("copias");
-    cfg.FTPProt = QStringLiteral("FTPS");
+    cfg.Ftp.FTPHost = QStringLiteral("127.0.0.1");
+    cfg.Ftp.FTPUser = QStringLiteral("copias");
+    cfg.Ftp.FTPPass = SenhaCerta;
+    cfg.Ftp.FTPDir = QStringLiteral("copias");
+    cfg.Ftp.FTPProt = QStringLiteral("FTPS");
 
     const struct {
         const char* caso;
@@ -505,8 +505,8 @@ TEST(TesteConexaoFtps, CertificadoDoServidor)
     for (const auto& c : casos) {
         const auto servidor = c.assinado ? inicia(assinado, chaveAssinado) : inicia(proprio, chaveProprio);
         ASSERT_TRUE(servidor->ok()) << servidor->Erros().toStdString();
-        cfg.FTPPort = QString::number(servidor->porta());
-        cfg.FTPCertificado = c.fixado;
+        cfg.Ftp.FTPPort = QString::number(servidor->porta());
+        cfg.Ftp.FTPCertificado = c.fixado;
         const RespostaTeste r = TestaConexao(cfg, TemposCurtos);
         EXPECT_EQ(r.ok, c.ok) << c.caso << ": " << r.texto.toStdString();
         EXPECT_TRUE(r.texto.contains(c.trecho)) << c.caso << ": " << r.texto.toStdString();
@@ -519,13 +519,13 @@ TEST(TesteConexaoFtps, CertificadoDoServidor)
 TEST(TesteConexaoConfiguracao, ProtocoloDesconhecidoOuSemServidor)
 {
     Configuracao cfg;
-    cfg.FTPHost = QStringLiteral("127.0.0.1");
-    cfg.FTPProt = QStringLiteral("SCP");
+    cfg.Ftp.FTPHost = QStringLiteral("127.0.0.1");
+    cfg.Ftp.FTPProt = QStringLiteral("SCP");
     RespostaTeste r = TestaConexao(cfg, TemposCurtos);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.texto, QStringLiteral("Falha na conexão FTP: protocolo \"SCP\" desconhecido (use FTP, FTPS ou SFTP)."));
-    cfg.FTPProt = QStringLiteral("FTPS");
-    cfg.FTPHost.clear();
+    cfg.Ftp.FTPProt = QStringLiteral("FTPS");
+    cfg.Ftp.FTPHost.clear();
     r = TestaConexao(cfg, TemposCurtos);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.texto, QStringLiteral("Falha na conexão FTPS: o servidor não está informado."));

@@ -53,9 +53,9 @@ protected:
 TEST_F(BotoesTeste, TestamOsValoresDaJanelaEAvisam)
 {
     Configuracao salva;
-    salva.EmailSMTP = salva.FTPHost = QStringLiteral("127.0.0.1");
-    salva.EmailPort = salva.FTPPort = QString::number(PortaRecusada());
-    salva.EmailPass = salva.FTPPass = salva.SYSDBAPass = "errada";
+    salva.Email.EmailSMTP = salva.Ftp.FTPHost = QStringLiteral("127.0.0.1");
+    salva.Email.EmailPort = salva.Ftp.FTPPort = QString::number(PortaRecusada());
+    salva.Email.EmailPass = salva.Ftp.FTPPass = salva.SYSDBAPass = "errada";
     GravaConfiguracao(arquivo, salva);
     const QByteArray gravado = LeArquivo(arquivo);
 
@@ -154,8 +154,8 @@ TEST_F(BotoesTeste, LinhaDeComandoSemDisplay)
     cfg.Host = QStringLiteral("localhost:");
     cfg.Origem = CriaBancoTeste(dir);
     cfg.SYSDBAPass = "bluefjord";
-    cfg.FTPHost = QStringLiteral("127.0.0.1");
-    cfg.FTPPort = QString::number(PortaRecusada());
+    cfg.Ftp.FTPHost = QStringLiteral("127.0.0.1");
+    cfg.Ftp.FTPPort = QString::number(PortaRecusada());
     ServidorTeste monitor(QStringLiteral("monitor.py"), {QStringLiteral("--arquivo"), dir.filePath(QStringLiteral("pedidos"))});
     ASSERT_TRUE(monitor.ok()) << monitor.Erros().toStdString();
     cfg.AvisoURL = QStringLiteral("http://127.0.0.1:%1/p").arg(monitor.porta());

@@ -57,23 +57,23 @@ TEST_F(LinhaDeComando, Definir)
         {"Copias", "0x1F\n", 0, [](const Configuracao& c) { EXPECT_EQ(c.Copias, 31); }, "Copias=31"},
         {"Restaura", "não\n", 0, [](const Configuracao& c) { EXPECT_FALSE(c.Restaura); }, "Restaura=0"},
         {"Restaura", "FALSE\n", 0, [](const Configuracao& c) { EXPECT_FALSE(c.Restaura); }, "Restaura=0"},
-        {"FTPAtiv", "sim\n", 0, [](const Configuracao& c) { EXPECT_TRUE(c.FTPAtiv); }, "FTPAtiv=1"},
+        {"FTPAtiv", "sim\n", 0, [](const Configuracao& c) { EXPECT_TRUE(c.Ftp.FTPAtiv); }, "FTPAtiv=1"},
         {"Destino", "/srv/cópias\n", 0,
          [](const Configuracao& c) { EXPECT_EQ(c.Destino, QStringLiteral("/srv/cópias/")); }, "Destino=/srv/cópias/"},
         {"AvisoURL", "https://hc-ping.com/x\n", 0,
          [](const Configuracao& c) { EXPECT_EQ(c.AvisoURL, QStringLiteral("https://hc-ping.com/x")); }, "AvisoURL="},
-        {"S3Prefixo", "loja/copias\n", 0, [](const Configuracao& c) { EXPECT_EQ(c.S3Prefixo, QStringLiteral("loja/copias")); },
+        {"S3Prefixo", "loja/copias\n", 0, [](const Configuracao& c) { EXPECT_EQ(c.S3.S3Prefixo, QStringLiteral("loja/copias")); },
          "S3Prefixo=loja/copias"},
-        {"S3Bloqueio", "36500\n", 0, [](const Configuracao& c) { EXPECT_EQ(c.S3Bloqueio, 36500); }, "S3Bloqueio=36500"},
+        {"S3Bloqueio", "36500\n", 0, [](const Configuracao& c) { EXPECT_EQ(c.S3.S3Bloqueio, 36500); }, "S3Bloqueio=36500"},
         // An account begun by any of its keys: the rest is for --verificar.
-        {"EmailDest", "b@x\n", 0, [](const Configuracao& c) { EXPECT_EQ(c.EmailDest, QStringLiteral("b@x")); },
+        {"EmailDest", "b@x\n", 0, [](const Configuracao& c) { EXPECT_EQ(c.Email.EmailDest, QStringLiteral("b@x")); },
          "Gravado: EmailDest=b@x\n"},
         {"S3Bucket", "copias-da-loja\n", 0,
-         [](const Configuracao& c) { EXPECT_EQ(c.S3Bucket, QStringLiteral("copias-da-loja")); }, "S3Bucket=copias-da-loja"},
-        {"FTPHost", "ftp.exemplo\n", 0, [](const Configuracao& c) { EXPECT_EQ(c.FTPHost, QStringLiteral("ftp.exemplo")); },
+         [](const Configuracao& c) { EXPECT_EQ(c.S3.S3Bucket, QStringLiteral("copias-da-loja")); }, "S3Bucket=copias-da-loja"},
+        {"FTPHost", "ftp.exemplo\n", 0, [](const Configuracao& c) { EXPECT_EQ(c.Ftp.FTPHost, QStringLiteral("ftp.exemplo")); },
          "FTPHost=ftp.exemplo"},
         // A blank port is the default's until the destination is in use.
-        {"EmailPort", "\n", 0, [](const Configuracao& c) { EXPECT_EQ(c.EmailPort, QString()); }, "Gravado: EmailPort=\n"},
+        {"EmailPort", "\n", 0, [](const Configuracao& c) { EXPECT_EQ(c.Email.EmailPort, QString()); }, "Gravado: EmailPort=\n"},
 
         // What the value itself gets wrong, whatever the other keys hold.
         {"Copias", " -3 \r\n", 1, nullptr, "Detalhes: cópias a manter não pode ser negativo. (Copias)"},
@@ -89,6 +89,7 @@ TEST_F(LinhaDeComando, Definir)
         {"EmailPort", "abc\n", 1, nullptr, "Email: número de porta inválido. (EmailPort)"},
         {"FTPPort", "70000\n", 1, nullptr, "FTP: a porta deve estar entre 1 e 65535. (FTPPort)"},
         {"FTPCopias", "-1\n", 1, nullptr, "FTP: cópias a manter no servidor não pode ser negativo. (FTPCopias)"},
+        {"S3Copias", "-1\n", 1, nullptr, "S3: cópias a manter no bucket não pode ser negativo. (S3Copias)"},
         {"FTPProt", "SCP\n", 1, nullptr, "FTP: protocolo \"SCP\" desconhecido"},
         {"FTPChave", "/nao/existe/chave\n", 1, nullptr,
          "FTP: arquivo da chave privada não encontrado ou sem permissão de leitura: /nao/existe/chave (FTPChave)"},
@@ -168,7 +169,7 @@ TEST_F(LinhaDeComando, QuebraDeLinhaNoValor)
         } else {
             EXPECT_EQ(s.codigo, 0) << s.erros.constData();
             EXPECT_EQ(s.saida, "Gravado: " + QByteArray(caso.gravado) + '\n');
-            EXPECT_EQ(LeConfiguracao(arquivo).EmailAssu, QStringLiteral("Backup"));
+            EXPECT_EQ(LeConfiguracao(arquivo).Email.EmailAssu, QStringLiteral("Backup"));
         }
     }
 }
@@ -235,6 +236,7 @@ QList<ValorValido> ValoresValidos(const QString& arquivoDeChave)
         {"S3Chave", "AKIAIOSFODNN7EXAMPLE\n", "AKIAIOSFODNN7EXAMPLE"},
         {"S3Segredo", "segredo do bucket\n", "****"},
         {"S3Bloqueio", "30\n", "30"},
+        {"S3Copias", "10\n", "10"},
     };
 }
 
@@ -271,11 +273,11 @@ TEST_F(LinhaDeComando, TodasAsChavesEmQualquerOrdem)
             esperado << v.chave + QLatin1Char('=') + v.mostrado;
         EXPECT_EQ(QString::fromUtf8(mostrar.saida), esperado.join(QLatin1Char('\n')) + QLatin1Char('\n'));
         const Configuracao c = LeConfiguracao(arquivo);
-        EXPECT_EQ(c.EmailPass, "senha do email");
-        EXPECT_EQ(c.FTPPass, "senha da chave");
+        EXPECT_EQ(c.Email.EmailPass, "senha do email");
+        EXPECT_EQ(c.Ftp.FTPPass, "senha da chave");
         EXPECT_EQ(c.SYSDBAPass, "masterkey");
         EXPECT_EQ(c.ZipSenha, "senha do arquivo");
-        EXPECT_EQ(c.S3Segredo, "segredo do bucket");
+        EXPECT_EQ(c.S3.S3Segredo, "segredo do bucket");
 
         const Saida verificar = Roda({QStringLiteral("--verificar")});
         EXPECT_EQ(verificar.codigo, 0) << verificar.saida.constData() << verificar.erros.constData();
@@ -295,11 +297,11 @@ TEST_F(LinhaDeComando, Verificar)
         const char* saida;
     } casos[] = {
         {"completas", [](Configuracao&) {}, 0, "Nenhum problema nas configurações.\n"},
-        {"bucket sem as chaves", [](Configuracao& c) { c.S3Bucket = QStringLiteral("copias-da-loja"); }, 1,
+        {"bucket sem as chaves", [](Configuracao& c) { c.S3.S3Bucket = QStringLiteral("copias-da-loja"); }, 1,
          "S3: configurações incompletas. (S3URL)\n"
          "S3: configurações incompletas. (S3Chave)\n"
          "S3: configurações incompletas. (S3Segredo)\n"},
-        {"destinatário sem servidor", [](Configuracao& c) { c.EmailDest = QStringLiteral("ti@x.com"); }, 1,
+        {"destinatário sem servidor", [](Configuracao& c) { c.Email.EmailDest = QStringLiteral("ti@x.com"); }, 1,
          "Email: configurações incompletas. (EmailSMTP)\n"
          "Email: configurações incompletas. (EmailUser)\n"
          "Email: configurações incompletas. (EmailPass)\n"
@@ -307,9 +309,9 @@ TEST_F(LinhaDeComando, Verificar)
          "Email: configurações incompletas. (EmailAssu)\n"},
         {"servidor FTP sem usuário",
          [](Configuracao& c) {
-             c.FTPHost = QStringLiteral("ftp.x");
-             c.FTPPass = "segredo";
-             c.FTPDir = QStringLiteral("/c");
+             c.Ftp.FTPHost = QStringLiteral("ftp.x");
+             c.Ftp.FTPPass = "segredo";
+             c.Ftp.FTPDir = QStringLiteral("/c");
          },
          1, "FTP: configurações incompletas. (FTPUser)\n"},
         // Problems of several tabs, in the window's order; a port left blank on a
@@ -317,11 +319,11 @@ TEST_F(LinhaDeComando, Verificar)
         {"vários",
          [](Configuracao& c) {
              c.ManterDiarios = -1;
-             c.FTPHost = QStringLiteral("ftp.x");
-             c.FTPUser = QStringLiteral("u");
-             c.FTPPass = "segredo";
-             c.FTPDir = QStringLiteral("/c");
-             c.FTPPort.clear();
+             c.Ftp.FTPHost = QStringLiteral("ftp.x");
+             c.Ftp.FTPUser = QStringLiteral("u");
+             c.Ftp.FTPPass = "segredo";
+             c.Ftp.FTPDir = QStringLiteral("/c");
+             c.Ftp.FTPPort.clear();
              c.AvisoURL = QStringLiteral("x");
          },
          1,
@@ -409,10 +411,10 @@ TEST_F(LinhaDeComando, MostrarFixacoesDoVaultrun)
         ASSERT_TRUE(GravaArquivo(arquivo, Inicial + c.conta));
         // What the runner pinned at copias.loja, by each protocol.
         Configuracao pinada = LeConfiguracao(arquivo);
-        pinada.FTPHost = QStringLiteral("copias.loja");
-        pinada.FTPHostKey.clear();
+        pinada.Ftp.FTPHost = QStringLiteral("copias.loja");
+        pinada.Ftp.FTPHostKey.clear();
         for (const QString& protocolo : {QStringLiteral("SFTP"), QStringLiteral("FTPS")}) {
-            pinada.FTPProt = protocolo;
+            pinada.Ftp.FTPProt = protocolo;
             ASSERT_EQ(FixacoesGuardadas(arquivo).grava(ServidorDasFixacoes(pinada), {chave, certificado}), QString());
         }
         const Saida s = Roda({QStringLiteral("--mostrar")});
@@ -473,7 +475,7 @@ TEST_F(LinhaDeComando, SenhaNoTerminalSemEco)
         EXPECT_EQ(visto.contains(caso.valor), caso.ecoa) << visto.constData();
         EXPECT_TRUE(visto.contains("Gravado: " + QByteArray(caso.chave) + "=")) << visto.constData();
         const Configuracao c = LeConfiguracao(arquivo);
-        EXPECT_EQ(caso.ecoa ? c.FTPDir.toUtf8() : c.FTPPass, QByteArray(caso.valor));
+        EXPECT_EQ(caso.ecoa ? c.Ftp.FTPDir.toUtf8() : c.Ftp.FTPPass, QByteArray(caso.valor));
     }
 }
 

@@ -102,11 +102,11 @@ QVariant ValorMostrado(const Configuracao& c, const char* chave)
 {
     return std::visit(
         [&](auto membro) -> QVariant {
-            using Tipo = std::remove_cvref_t<decltype(c.*membro)>;
+            using Tipo = std::remove_cvref_t<decltype(membro(c))>;
             if constexpr (std::is_same_v<Tipo, QByteArray>)
-                return DeTextoLocal(c.*membro);
+                return DeTextoLocal(membro(c));
             else
-                return QVariant::fromValue(c.*membro);
+                return QVariant::fromValue(membro(c));
         },
         *CampoDaChave(QLatin1StringView(chave)));
 }
@@ -256,7 +256,7 @@ TEST_F(Principal, CadaConfiguracaoTemSeuCampo)
         }
     }
     for (const QString& chave : NomesDasChaves()) {
-        if (std::holds_alternative<QByteArray Configuracao::*>(*CampoDaChave(QLatin1StringView(chave.toLatin1())))) {
+        if (std::holds_alternative<CampoDe<QByteArray>>(*CampoDaChave(QLatin1StringView(chave.toLatin1())))) {
             EXPECT_EQ(Edit(j, chave.toLatin1().constData())->echoMode(), QLineEdit::Password) << chave.toStdString();
         }
     }
@@ -375,7 +375,7 @@ TEST_F(Principal, IdaEVoltaDeTodosOsCampos)
         if (chave == QLatin1String("FTPHostKey") || chave == QLatin1String("FTPCertificado"))
             continue;
         novas << chave;
-        if (std::holds_alternative<QByteArray Configuracao::*>(*CampoDaChave(QLatin1StringView(chave.toLatin1()))))
+        if (std::holds_alternative<CampoDe<QByteArray>>(*CampoDaChave(QLatin1StringView(chave.toLatin1()))))
             novas << chave + QStringLiteral("Confere");
     }
     EXPECT_EQ(ordem, QStringList({QStringLiteral("TBckpagendadoBASE"), QStringLiteral("TRestagendadoBASE"),
@@ -671,7 +671,8 @@ TEST_F(Principal, OrdemDeTabulacaoDasOutrasAbas)
           QStringLiteral("btMetricas_1"), QStringLiteral("BtSalvar"), QStringLiteral("BtRestaurar")}},
         {AbaConfiguracao::Nuvem,
          {QStringLiteral("EdS3URL"), QStringLiteral("EdS3Bucket"), QStringLiteral("EdS3Prefixo"), QStringLiteral("EdS3Regiao"),
-          QStringLiteral("EdS3Chave"), QStringLiteral("EdS3Segredo"), QStringLiteral("RxS3Bloqueio"), QStringLiteral("BtSalvar"),
+          QStringLiteral("EdS3Chave"), QStringLiteral("EdS3Segredo"), QStringLiteral("RxS3Copias"), QStringLiteral("RxS3Bloqueio"),
+          QStringLiteral("BtSalvar"),
           QStringLiteral("BtRestaurar")}},
     };
     Abre();
@@ -741,7 +742,7 @@ TEST_F(Principal, EsquecerChaveDoServidor)
     j.BtSalvar->click();
     EXPECT_TRUE(dialogos.mensagens.isEmpty()) << dialogos.mensagens.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(Arquivo().contains("\r\nFTPHostKey=\r\n")) << Arquivo().constData();
-    EXPECT_EQ(LeConfiguracao(arquivo).FTPProt, QStringLiteral("SFTP"));
+    EXPECT_EQ(LeConfiguracao(arquivo).Ftp.FTPProt, QStringLiteral("SFTP"));
 }
 
 // The protocol as the file holds it: any case shows its option; a text no option
@@ -773,7 +774,7 @@ TEST_F(Principal, ProtocoloLidoDoArquivo)
         j.BtSalvar->click();
         EXPECT_TRUE(dialogos.inesperados.isEmpty()) << dialogos.inesperados.join(QLatin1Char('|')).toStdString();
         if (caso.aceito) {
-            EXPECT_EQ(LeConfiguracao(arquivo).FTPProt, QLatin1String(caso.mostrado));
+            EXPECT_EQ(LeConfiguracao(arquivo).Ftp.FTPProt, QLatin1String(caso.mostrado));
         } else {
             EXPECT_EQ(dialogos.mensagens,
                       QStringList{QStringLiteral("FTP: protocolo \"SCP\" desconhecido (use FTP, FTPS ou SFTP).")});
@@ -1034,7 +1035,7 @@ TEST_F(Principal, SenhasAlteradasPorUmEditorSoSeSalvamDigitadasDeNovo)
     Configuracao v;
     v.GBAK = QLatin1String(Gbak);
     v.Origem = QLatin1String(Banco);
-    v.FTPPass = ftp;
+    v.Ftp.FTPPass = ftp;
     v.ZipSenha = zip;
     v.SYSDBAPass = "abc";
     GravaConfiguracao(arquivo, v);
@@ -1093,7 +1094,7 @@ TEST_F(Principal, SenhasAlteradasPorUmEditorSoSeSalvamDigitadasDeNovo)
     EXPECT_FALSE(j.isVisible());
     const Configuracao salva = LeConfiguracao(arquivo);
     EXPECT_EQ(salva.SenhasAlteradas, QStringList());
-    EXPECT_EQ(salva.FTPPass, ftp);
+    EXPECT_EQ(salva.Ftp.FTPPass, ftp);
     EXPECT_EQ(salva.ZipSenha, zip);
     EXPECT_EQ(salva.SYSDBAPass, QByteArray("abc"));
 }

@@ -210,9 +210,9 @@ TEST_F(BuscaNaJanela, NadaParaEscolherDizPorQue)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        valores.FTPHost = c.host;
-        valores.FTPPort = QString::number(c.porta);
-        valores.FTPUser = QStringLiteral("copias");
+        valores.Ftp.FTPHost = c.host;
+        valores.Ftp.FTPPort = QString::number(c.porta);
+        valores.Ftp.FTPUser = QStringLiteral("copias");
         Configuracao gravada = valores;
         GravaConfiguracao(programa + QStringLiteral("CONFIG.ini"), gravada);
         const QStringList mensagens = Busca(0, {QStringLiteral("&Ok")});

@@ -470,7 +470,7 @@ TEST_F(RestauracaoLinha, ListarMostraLocaisERemotos)
     EXPECT_EQ(s.codigo, 0) << s.erros.constData();
     EXPECT_EQ(s.saida, esperado);
 
-    cfg.FTPPort = QString::number(PortaRecusada());
+    cfg.Ftp.FTPPort = QString::number(PortaRecusada());
     Grava();
     s = Roda({QStringLiteral("--listar")});
     EXPECT_EQ(s.codigo, 1);
@@ -559,9 +559,9 @@ TEST_F(RestauracaoLinha, ListagemQueFalhouNaoEhNenhumArquivo)
     QString erro;
     const QString bucket = NovoBucketS3(false, &erro);
     ASSERT_FALSE(bucket.isEmpty()) << erro.toStdString();
-    cfg.FTPHost = QStringLiteral("127.0.0.1");
-    cfg.FTPPort = QString::number(PortaRecusada());
-    cfg.FTPUser = QStringLiteral("copias");
+    cfg.Ftp.FTPHost = QStringLiteral("127.0.0.1");
+    cfg.Ftp.FTPPort = QString::number(PortaRecusada());
+    cfg.Ftp.FTPUser = QStringLiteral("copias");
     const struct {
         const char* caso;
         bool s3;

@@ -26,28 +26,28 @@ Configuracao Completa()
     Configuracao c;
     c.GBAK = ProgramaExecutavel();
     c.Origem = QStringLiteral("/dados/BASE.FDB");
-    c.EmailSMTP = QStringLiteral("smtp.x");
-    c.EmailUser = QStringLiteral("u");
-    c.EmailPass = "p";
-    c.EmailPort = QStringLiteral("587");
-    c.EmailFrom = QStringLiteral("a@x");
-    c.EmailDest = QStringLiteral("b@x");
-    c.EmailAssu = QStringLiteral("assunto");
-    c.FTPHost = QStringLiteral("ftp.x");
-    c.FTPUser = QStringLiteral("u");
-    c.FTPPass = "p";
-    c.FTPPort = QStringLiteral("21");
-    c.FTPDir = QStringLiteral("/d");
+    c.Email.EmailSMTP = QStringLiteral("smtp.x");
+    c.Email.EmailUser = QStringLiteral("u");
+    c.Email.EmailPass = "p";
+    c.Email.EmailPort = QStringLiteral("587");
+    c.Email.EmailFrom = QStringLiteral("a@x");
+    c.Email.EmailDest = QStringLiteral("b@x");
+    c.Email.EmailAssu = QStringLiteral("assunto");
+    c.Ftp.FTPHost = QStringLiteral("ftp.x");
+    c.Ftp.FTPUser = QStringLiteral("u");
+    c.Ftp.FTPPass = "p";
+    c.Ftp.FTPPort = QStringLiteral("21");
+    c.Ftp.FTPDir = QStringLiteral("/d");
     return c;
 }
 
 // The object storage account filled in, with `url` as its address.
 void ComS3(Configuracao& c, const char* url)
 {
-    c.S3URL = QString::fromUtf8(url);
-    c.S3Bucket = QStringLiteral("copias");
-    c.S3Chave = QStringLiteral("AKIAEXEMPLO");
-    c.S3Segredo = "segredo";
+    c.S3.S3URL = QString::fromUtf8(url);
+    c.S3.S3Bucket = QStringLiteral("copias");
+    c.S3.S3Chave = QStringLiteral("AKIAEXEMPLO");
+    c.S3.S3Segredo = "segredo";
 }
 
 struct CasoValidacao {
@@ -101,19 +101,19 @@ TEST(ValidaChave, SoOQueOValorErra)
         {"banco num arquivo novo", "Origem", [](Configuracao& c) { c.Origem = QStringLiteral("/dados/B.FDB"); }, nullptr},
         {"banco só com brancos", "Origem", [](Configuracao& c) { c.Origem = QStringLiteral("  "); }, "Origem"},
         {"cópias negativas", "Copias", [](Configuracao& c) { c.Copias = -1; }, "Copias"},
-        {"destinatário sem servidor", "EmailDest", [](Configuracao& c) { c.EmailDest = QStringLiteral("b@x"); }, nullptr},
-        {"destinatário que não é endereço", "EmailDest", [](Configuracao& c) { c.EmailDest = QStringLiteral("Diretoria"); },
+        {"destinatário sem servidor", "EmailDest", [](Configuracao& c) { c.Email.EmailDest = QStringLiteral("b@x"); }, nullptr},
+        {"destinatário que não é endereço", "EmailDest", [](Configuracao& c) { c.Email.EmailDest = QStringLiteral("Diretoria"); },
          "EmailDest"},
-        {"porta de email vazia", "EmailPort", [](Configuracao& c) { c.EmailPort.clear(); }, nullptr},
-        {"porta de email que não é número", "EmailPort", [](Configuracao& c) { c.EmailPort = QStringLiteral("smtp"); },
+        {"porta de email vazia", "EmailPort", [](Configuracao& c) { c.Email.EmailPort.clear(); }, nullptr},
+        {"porta de email que não é número", "EmailPort", [](Configuracao& c) { c.Email.EmailPort = QStringLiteral("smtp"); },
          "EmailPort"},
-        {"servidor FTP sem usuário", "FTPHost", [](Configuracao& c) { c.FTPHost = QStringLiteral("ftp.x"); }, nullptr},
-        {"protocolo desconhecido", "FTPProt", [](Configuracao& c) { c.FTPProt = QStringLiteral("SCP"); }, "FTPProt"},
-        {"bucket sem chaves", "S3Bucket", [](Configuracao& c) { c.S3Bucket = QStringLiteral("copias"); }, nullptr},
-        {"bucket com barra", "S3Bucket", [](Configuracao& c) { c.S3Bucket = QStringLiteral("a/b"); }, "S3Bucket"},
-        {"endereço com caminho", "S3URL", [](Configuracao& c) { c.S3URL = QStringLiteral("https://h/copias"); }, "S3URL"},
-        {"endereço com porta fora da faixa", "S3URL", [](Configuracao& c) { c.S3URL = QStringLiteral("https://h:0"); }, "S3URL"},
-        {"chave de acesso sem bucket", "S3Chave", [](Configuracao& c) { c.S3Chave = QStringLiteral("AKIA"); }, nullptr},
+        {"servidor FTP sem usuário", "FTPHost", [](Configuracao& c) { c.Ftp.FTPHost = QStringLiteral("ftp.x"); }, nullptr},
+        {"protocolo desconhecido", "FTPProt", [](Configuracao& c) { c.Ftp.FTPProt = QStringLiteral("SCP"); }, "FTPProt"},
+        {"bucket sem chaves", "S3Bucket", [](Configuracao& c) { c.S3.S3Bucket = QStringLiteral("copias"); }, nullptr},
+        {"bucket com barra", "S3Bucket", [](Configuracao& c) { c.S3.S3Bucket = QStringLiteral("a/b"); }, "S3Bucket"},
+        {"endereço com caminho", "S3URL", [](Configuracao& c) { c.S3.S3URL = QStringLiteral("https://h/copias"); }, "S3URL"},
+        {"endereço com porta fora da faixa", "S3URL", [](Configuracao& c) { c.S3.S3URL = QStringLiteral("https://h:0"); }, "S3URL"},
+        {"chave de acesso sem bucket", "S3Chave", [](Configuracao& c) { c.S3.S3Chave = QStringLiteral("AKIA"); }, nullptr},
     };
     for (const auto& c : casos) {
         Configuracao novo;
@@ -126,8 +126,8 @@ TEST(ValidaChave, SoOQueOValorErra)
     }
 
     Configuracao novo;
-    novo.S3Bucket = QStringLiteral("copias");
-    novo.EmailDest = QStringLiteral("b@x");
+    novo.S3.S3Bucket = QStringLiteral("copias");
+    novo.Email.EmailDest = QStringLiteral("b@x");
     QStringList chaves;
     for (const FalhaValidacao& f : FalhasDaConfiguracao(novo))
         chaves << QLatin1String(f.chave);
@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValidacao{"GbakQueEPasta", [](Configuracao& c) { c.GBAK = Pasta; }, true, A::Detalhes, "GBAK", nullptr},
         CasoValidacao{"GbakSemPermissaoDeExecucao", [](Configuracao& c) { c.GBAK = ArquivoLegivel; }, true, A::Detalhes, "GBAK", nullptr},
         CasoValidacao{"GbakAntesDaOrigem", [](Configuracao& c) { c.GBAK.clear(); c.Origem.clear(); }, true, A::Detalhes, "GBAK", SemGbak},
-        CasoValidacao{"DetalhesAntesDoEmail", [](Configuracao& c) { c.Origem.clear(); c.EmailPort = QStringLiteral("x"); }, true, A::Detalhes, "Origem", SemBanco},
+        CasoValidacao{"DetalhesAntesDoEmail", [](Configuracao& c) { c.Origem.clear(); c.Email.EmailPort = QStringLiteral("x"); }, true, A::Detalhes, "Origem", SemBanco},
         // On another server the path is not this machine's to check; the database still is needed.
         CasoValidacao{"GbakInexistenteComOutroServidor", [](Configuracao& c) { c.Host = QStringLiteral("servidor/3050:"); c.GBAK = QStringLiteral("/nao/existe/gbak"); }, false, {}, {}, ""},
         CasoValidacao{"GbakVazioComOutroServidor", [](Configuracao& c) { c.Host = QStringLiteral("10.0.0.5:"); c.GBAK.clear(); }, false, {}, {}, ""},
@@ -237,55 +237,56 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValidacao{"CopiasAntesRestauracaoZeroMantemTodas", [](Configuracao& c) { c.CopiasAntesRestauracao = 0; }, false, {}, {}, ""},
         CasoValidacao{"ProvaRemotaNegativa", [](Configuracao& c) { c.ProvaRemota = -1; }, true, A::Detalhes, "ProvaRemota", ProvaNegativa},
         CasoValidacao{"ProvaRemotaZeroNuncaProva", [](Configuracao& c) { c.ProvaRemota = 0; }, false, {}, {}, ""},
-        CasoValidacao{"PortaEmailVaziaAntesDeIncompleta", [](Configuracao& c) { c.EmailPort.clear(); }, true, A::Email, "EmailPort", PortaE},
-        CasoValidacao{"PortaEmailEmBrancoNaoEAPadrao", [](Configuracao& c) { c.EmailPort = QStringLiteral(" "); }, true, A::Email, "EmailPort", PortaE},
-        CasoValidacao{"PortaEmailTexto", [](Configuracao& c) { c.EmailPort = QStringLiteral("smtp"); }, true, A::Email, "EmailPort", PortaE},
+        CasoValidacao{"PortaEmailVaziaAntesDeIncompleta", [](Configuracao& c) { c.Email.EmailPort.clear(); }, true, A::Email, "EmailPort", PortaE},
+        CasoValidacao{"PortaEmailEmBrancoNaoEAPadrao", [](Configuracao& c) { c.Email.EmailPort = QStringLiteral(" "); }, true, A::Email, "EmailPort", PortaE},
+        CasoValidacao{"PortaEmailTexto", [](Configuracao& c) { c.Email.EmailPort = QStringLiteral("smtp"); }, true, A::Email, "EmailPort", PortaE},
         // Only what the runner reads as the same port passes.
-        CasoValidacao{"PortaEmailComBrancosComoOArquivoLe", [](Configuracao& c) { c.EmailPort = QStringLiteral(" 587 "); }, false, {}, {}, ""},
-        CasoValidacao{"PortaEmailHexadecimalDoArquivo", [](Configuracao& c) { c.EmailPort = QStringLiteral("0x24B"); }, false, {}, {}, ""},
-        CasoValidacao{"PortaEmailComCifraoORunnerNaoLe", [](Configuracao& c) { c.EmailPort = QStringLiteral("$24B"); }, true, A::Email, "EmailPort", PortaE},
-        CasoValidacao{"PortaFTPComXORunnerNaoLe", [](Configuracao& c) { c.FTPPort = QStringLiteral("x15"); }, true, A::FTP, "FTPPort", PortaF},
-        CasoValidacao{"PortaEmail70000ForaDaFaixa", [](Configuracao& c) { c.EmailPort = QStringLiteral("70000"); }, true, A::Email, "EmailPort", FaixaE},
-        CasoValidacao{"PortaEmailZeroForaDaFaixa", [](Configuracao& c) { c.EmailPort = QStringLiteral("0"); }, true, A::Email, "EmailPort", FaixaE},
-        CasoValidacao{"PortaFTPAlemDe32Bits", [](Configuracao& c) { c.FTPPort = QStringLiteral("99999999999"); }, true, A::FTP, "FTPPort", FaixaF},
-        CasoValidacao{"PortaFTPNegativa", [](Configuracao& c) { c.FTPPort = QStringLiteral("-21"); }, true, A::FTP, "FTPPort", FaixaF},
-        CasoValidacao{"PortaEmailAntesDaFTP", [](Configuracao& c) { c.EmailPort = QStringLiteral("x"); c.FTPPort = QStringLiteral("y"); }, true, A::Email, "EmailPort", PortaE},
-        CasoValidacao{"PortaFTPAntesDeEmailIncompleto", [](Configuracao& c) { c.FTPPort = QStringLiteral("y"); c.EmailSMTP.clear(); }, true, A::FTP, "FTPPort", PortaF},
-        CasoValidacao{"SemDestinatarioNadaDeEmailConta", [](Configuracao& c) { c.EmailDest.clear(); c.EmailPort.clear(); c.EmailSMTP.clear(); }, false, {}, {}, ""},
-        CasoValidacao{"SemServidorNadaDeFTPConta", [](Configuracao& c) { c.FTPHost.clear(); c.FTPPort.clear(); c.FTPDir.clear(); }, false, {}, {}, ""},
+        CasoValidacao{"PortaEmailComBrancosComoOArquivoLe", [](Configuracao& c) { c.Email.EmailPort = QStringLiteral(" 587 "); }, false, {}, {}, ""},
+        CasoValidacao{"PortaEmailHexadecimalDoArquivo", [](Configuracao& c) { c.Email.EmailPort = QStringLiteral("0x24B"); }, false, {}, {}, ""},
+        CasoValidacao{"PortaEmailComCifraoORunnerNaoLe", [](Configuracao& c) { c.Email.EmailPort = QStringLiteral("$24B"); }, true, A::Email, "EmailPort", PortaE},
+        CasoValidacao{"PortaFTPComXORunnerNaoLe", [](Configuracao& c) { c.Ftp.FTPPort = QStringLiteral("x15"); }, true, A::FTP, "FTPPort", PortaF},
+        CasoValidacao{"PortaEmail70000ForaDaFaixa", [](Configuracao& c) { c.Email.EmailPort = QStringLiteral("70000"); }, true, A::Email, "EmailPort", FaixaE},
+        CasoValidacao{"PortaEmailZeroForaDaFaixa", [](Configuracao& c) { c.Email.EmailPort = QStringLiteral("0"); }, true, A::Email, "EmailPort", FaixaE},
+        CasoValidacao{"PortaFTPAlemDe32Bits", [](Configuracao& c) { c.Ftp.FTPPort = QStringLiteral("99999999999"); }, true, A::FTP, "FTPPort", FaixaF},
+        CasoValidacao{"PortaFTPNegativa", [](Configuracao& c) { c.Ftp.FTPPort = QStringLiteral("-21"); }, true, A::FTP, "FTPPort", FaixaF},
+        CasoValidacao{"PortaEmailAntesDaFTP", [](Configuracao& c) { c.Email.EmailPort = QStringLiteral("x"); c.Ftp.FTPPort = QStringLiteral("y"); }, true, A::Email, "EmailPort", PortaE},
+        CasoValidacao{"PortaFTPAntesDeEmailIncompleto", [](Configuracao& c) { c.Ftp.FTPPort = QStringLiteral("y"); c.Email.EmailSMTP.clear(); }, true, A::FTP, "FTPPort", PortaF},
+        CasoValidacao{"SemDestinatarioNadaDeEmailConta", [](Configuracao& c) { c.Email.EmailDest.clear(); c.Email.EmailPort.clear(); c.Email.EmailSMTP.clear(); }, false, {}, {}, ""},
+        CasoValidacao{"SemServidorNadaDeFTPConta", [](Configuracao& c) { c.Ftp.FTPHost.clear(); c.Ftp.FTPPort.clear(); c.Ftp.FTPDir.clear(); }, false, {}, {}, ""},
         // What a port box holds must name a port, the destination in use or not.
-        CasoValidacao{"PortaEmailTextoMesmoSemDestinatario", [](Configuracao& c) { c.EmailDest.clear(); c.EmailPort = QStringLiteral("x"); }, true, A::Email, "EmailPort", PortaE},
-        CasoValidacao{"PortaFTPForaDaFaixaMesmoSemServidor", [](Configuracao& c) { c.FTPHost.clear(); c.FTPPort = QStringLiteral("0"); }, true, A::FTP, "FTPPort", FaixaF},
-        CasoValidacao{"EmailSemSMTP", [](Configuracao& c) { c.EmailSMTP.clear(); }, true, A::Email, "EmailSMTP", IncE},
-        CasoValidacao{"EmailSemUsuario", [](Configuracao& c) { c.EmailUser.clear(); }, true, A::Email, "EmailUser", IncE},
-        CasoValidacao{"EmailSemSenhaComAutenticacao", [](Configuracao& c) { c.EmailPass.clear(); }, true, A::Email, "EmailPass", IncE},
+        CasoValidacao{"PortaEmailTextoMesmoSemDestinatario", [](Configuracao& c) { c.Email.EmailDest.clear(); c.Email.EmailPort = QStringLiteral("x"); }, true, A::Email, "EmailPort", PortaE},
+        CasoValidacao{"PortaFTPForaDaFaixaMesmoSemServidor", [](Configuracao& c) { c.Ftp.FTPHost.clear(); c.Ftp.FTPPort = QStringLiteral("0"); }, true, A::FTP, "FTPPort", FaixaF},
+        CasoValidacao{"EmailSemSMTP", [](Configuracao& c) { c.Email.EmailSMTP.clear(); }, true, A::Email, "EmailSMTP", IncE},
+        CasoValidacao{"EmailSemUsuario", [](Configuracao& c) { c.Email.EmailUser.clear(); }, true, A::Email, "EmailUser", IncE},
+        CasoValidacao{"EmailSemSenhaComAutenticacao", [](Configuracao& c) { c.Email.EmailPass.clear(); }, true, A::Email, "EmailPass", IncE},
         // A server that asks for no authentication needs no account.
-        CasoValidacao{"EmailSemAutenticacaoDispensaUsuarioESenha", [](Configuracao& c) { c.EmailAute = false; c.EmailUser.clear(); c.EmailPass.clear(); }, false, {}, {}, ""},
-        CasoValidacao{"EmailSemAutenticacaoAindaPedeRemetente", [](Configuracao& c) { c.EmailAute = false; c.EmailUser.clear(); c.EmailFrom.clear(); }, true, A::Email, "EmailFrom", IncE},
-        CasoValidacao{"EmailSemRemetente", [](Configuracao& c) { c.EmailFrom.clear(); }, true, A::Email, "EmailFrom", IncE},
-        CasoValidacao{"EmailSemAssunto", [](Configuracao& c) { c.EmailAssu.clear(); }, true, A::Email, "EmailAssu", IncE},
+        CasoValidacao{"EmailSemAutenticacaoDispensaUsuarioESenha", [](Configuracao& c) { c.Email.EmailAute = false; c.Email.EmailUser.clear(); c.Email.EmailPass.clear(); }, false, {}, {}, ""},
+        CasoValidacao{"EmailSemAutenticacaoAindaPedeRemetente", [](Configuracao& c) { c.Email.EmailAute = false; c.Email.EmailUser.clear(); c.Email.EmailFrom.clear(); }, true, A::Email, "EmailFrom", IncE},
+        CasoValidacao{"EmailSemRemetente", [](Configuracao& c) { c.Email.EmailFrom.clear(); }, true, A::Email, "EmailFrom", IncE},
+        CasoValidacao{"EmailSemAssunto", [](Configuracao& c) { c.Email.EmailAssu.clear(); }, true, A::Email, "EmailAssu", IncE},
         // The first field missing in the window's order.
-        CasoValidacao{"EmailPrimeiroQueFalta", [](Configuracao& c) { c.EmailAssu.clear(); c.EmailPass.clear(); }, true, A::Email, "EmailPass", IncE},
-        CasoValidacao{"EmailIncompletoAntesDeFTPIncompleto", [](Configuracao& c) { c.EmailAssu.clear(); c.FTPDir.clear(); }, true, A::Email, "EmailAssu", IncE},
-        CasoValidacao{"BrancosContamComoConteudo", [](Configuracao& c) { c.EmailSMTP = QStringLiteral(" "); c.FTPDir = QStringLiteral(" "); }, false, {}, {}, ""},
-        CasoValidacao{"FTPSemUsuario", [](Configuracao& c) { c.FTPUser.clear(); }, true, A::FTP, "FTPUser", IncF},
-        CasoValidacao{"FTPSemSenha", [](Configuracao& c) { c.FTPPass.clear(); }, true, A::FTP, "FTPPass", IncF},
-        CasoValidacao{"FTPSemPasta", [](Configuracao& c) { c.FTPDir.clear(); }, true, A::FTP, "FTPDir", IncF},
-        CasoValidacao{"FTPPrimeiroQueFalta", [](Configuracao& c) { c.FTPDir.clear(); c.FTPPass.clear(); }, true, A::FTP, "FTPPass", IncF},
+        CasoValidacao{"EmailPrimeiroQueFalta", [](Configuracao& c) { c.Email.EmailAssu.clear(); c.Email.EmailPass.clear(); }, true, A::Email, "EmailPass", IncE},
+        CasoValidacao{"EmailIncompletoAntesDeFTPIncompleto", [](Configuracao& c) { c.Email.EmailAssu.clear(); c.Ftp.FTPDir.clear(); }, true, A::Email, "EmailAssu", IncE},
+        CasoValidacao{"BrancosContamComoConteudo", [](Configuracao& c) { c.Email.EmailSMTP = QStringLiteral(" "); c.Ftp.FTPDir = QStringLiteral(" "); }, false, {}, {}, ""},
+        CasoValidacao{"FTPSemUsuario", [](Configuracao& c) { c.Ftp.FTPUser.clear(); }, true, A::FTP, "FTPUser", IncF},
+        CasoValidacao{"FTPSemSenha", [](Configuracao& c) { c.Ftp.FTPPass.clear(); }, true, A::FTP, "FTPPass", IncF},
+        CasoValidacao{"FTPSemPasta", [](Configuracao& c) { c.Ftp.FTPDir.clear(); }, true, A::FTP, "FTPDir", IncF},
+        CasoValidacao{"FTPPrimeiroQueFalta", [](Configuracao& c) { c.Ftp.FTPDir.clear(); c.Ftp.FTPPass.clear(); }, true, A::FTP, "FTPPass", IncF},
         // The protocol as the runner reads it: any case, empty is FTP.
-        CasoValidacao{"ProtocoloDesconhecido", [](Configuracao& c) { c.FTPProt = QStringLiteral("SCP"); }, true, A::FTP, "FTPProt", ProtF},
-        CasoValidacao{"ProtocoloDesconhecidoMesmoSemFTP", [](Configuracao& c) { c.FTPHost.clear(); c.FTPProt = QStringLiteral("SCP"); }, true, A::FTP, "FTPProt", ProtF},
-        CasoValidacao{"ProtocoloEmMinusculas", [](Configuracao& c) { c.FTPProt = QStringLiteral("sftp"); }, false, {}, {}, ""},
-        CasoValidacao{"ProtocoloVazioEFTP", [](Configuracao& c) { c.FTPProt.clear(); }, false, {}, {}, ""},
-        CasoValidacao{"ProtocoloAntesDeFTPIncompleto", [](Configuracao& c) { c.FTPProt = QStringLiteral("SCP"); c.FTPUser.clear(); }, true, A::FTP, "FTPProt", ProtF},
+        CasoValidacao{"ProtocoloDesconhecido", [](Configuracao& c) { c.Ftp.FTPProt = QStringLiteral("SCP"); }, true, A::FTP, "FTPProt", ProtF},
+        CasoValidacao{"ProtocoloDesconhecidoMesmoSemFTP", [](Configuracao& c) { c.Ftp.FTPHost.clear(); c.Ftp.FTPProt = QStringLiteral("SCP"); }, true, A::FTP, "FTPProt", ProtF},
+        CasoValidacao{"ProtocoloEmMinusculas", [](Configuracao& c) { c.Ftp.FTPProt = QStringLiteral("sftp"); }, false, {}, {}, ""},
+        CasoValidacao{"ProtocoloVazioEFTP", [](Configuracao& c) { c.Ftp.FTPProt.clear(); }, false, {}, {}, ""},
+        CasoValidacao{"ProtocoloAntesDeFTPIncompleto", [](Configuracao& c) { c.Ftp.FTPProt = QStringLiteral("SCP"); c.Ftp.FTPUser.clear(); }, true, A::FTP, "FTPProt", ProtF},
         // SFTP logs in with its key file instead of the password; FTP and FTPS cannot.
-        CasoValidacao{"SFTPComChaveSemSenha", [](Configuracao& c) { c.FTPProt = QStringLiteral("SFTP"); c.FTPChave = ArquivoLegivel; c.FTPPass.clear(); }, false, {}, {}, ""},
-        CasoValidacao{"SFTPSemChaveNemSenha", [](Configuracao& c) { c.FTPProt = QStringLiteral("SFTP"); c.FTPPass.clear(); }, true, A::FTP, "FTPPass", IncF},
-        CasoValidacao{"FTPSComChaveSemSenha", [](Configuracao& c) { c.FTPProt = QStringLiteral("FTPS"); c.FTPChave = ArquivoLegivel; c.FTPPass.clear(); }, true, A::FTP, "FTPPass", IncF},
-        CasoValidacao{"ChaveInexistente", [](Configuracao& c) { c.FTPProt = QStringLiteral("SFTP"); c.FTPChave = ArquivoLegivel + QStringLiteral(".nao"); }, true, A::FTP, "FTPChave", nullptr},
-        CasoValidacao{"ChaveQueEPasta", [](Configuracao& c) { c.FTPProt = QStringLiteral("SFTP"); c.FTPChave = Pasta; }, true, A::FTP, "FTPChave", nullptr},
-        CasoValidacao{"CopiasNoServidorNegativas", [](Configuracao& c) { c.FTPCopias = -1; }, true, A::FTP, "FTPCopias", CopiasF},
-        CasoValidacao{"CopiasNoServidorZeroMantemTodas", [](Configuracao& c) { c.FTPCopias = 0; }, false, {}, {}, ""},
+        CasoValidacao{"SFTPComChaveSemSenha", [](Configuracao& c) { c.Ftp.FTPProt = QStringLiteral("SFTP"); c.Ftp.FTPChave = ArquivoLegivel; c.Ftp.FTPPass.clear(); }, false, {}, {}, ""},
+        CasoValidacao{"SFTPSemChaveNemSenha", [](Configuracao& c) { c.Ftp.FTPProt = QStringLiteral("SFTP"); c.Ftp.FTPPass.clear(); }, true, A::FTP, "FTPPass", IncF},
+        CasoValidacao{"FTPSComChaveSemSenha", [](Configuracao& c) { c.Ftp.FTPProt = QStringLiteral("FTPS"); c.Ftp.FTPChave = ArquivoLegivel; c.Ftp.FTPPass.clear(); }, true, A::FTP, "FTPPass", IncF},
+        CasoValidacao{"ChaveInexistente", [](Configuracao& c) { c.Ftp.FTPProt = QStringLiteral("SFTP"); c.Ftp.FTPChave = ArquivoLegivel + QStringLiteral(".nao"); }, true, A::FTP, "FTPChave", nullptr},
+        CasoValidacao{"ChaveQueEPasta", [](Configuracao& c) { c.Ftp.FTPProt = QStringLiteral("SFTP"); c.Ftp.FTPChave = Pasta; }, true, A::FTP, "FTPChave", nullptr},
+        CasoValidacao{"CopiasNoServidorNegativas", [](Configuracao& c) { c.Ftp.FTPCopias = -1; }, true, A::FTP, "FTPCopias", CopiasF},
+        CasoValidacao{"CopiasNoServidorZeroMantemTodas", [](Configuracao& c) { c.Ftp.FTPCopias = 0; }, false, {}, {}, ""},
+        CasoValidacao{"CopiasNoBucketNegativas", [](Configuracao& c) { c.S3.S3Copias = -1; }, true, A::Nuvem, "S3Copias", "S3: cópias a manter no bucket não pode ser negativo."},
         CasoValidacao{"UrlHttps", [](Configuracao& c) { c.AvisoURL = QStringLiteral("https://hc-ping.com/5f0e2b6a-1c1d-4e6f-9a3b-2b7c8d9e0f11"); }, false, {}, {}, ""},
         CasoValidacao{"UrlHttpComPorta", [](Configuracao& c) { c.AvisoURL = QStringLiteral("http://monitor.local:8000/ping/abc"); }, false, {}, {}, ""},
         CasoValidacao{"UrlFtp", [](Configuracao& c) { c.AvisoURL = QStringLiteral("ftp://hc-ping.com/x"); }, true, A::Avisos, "AvisoURL", Url},
@@ -293,19 +294,19 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValidacao{"UrlSemServidor", [](Configuracao& c) { c.AvisoURL = QStringLiteral("https://"); }, true, A::Avisos, "AvisoURL", Url},
         // The recipients as the transport reads them: a list by "," or ";", each
         // entry an address; the first that is not one is named.
-        CasoValidacao{"DestinatariosEmLista", [](Configuracao& c) { c.EmailDest = QStringLiteral("\"Silva, Ana\" <ana@x.com>, b@y.com; C <c@z.com>,"); }, false, {}, {}, ""},
-        CasoValidacao{"DestinatarioQueNaoEEndereco", [](Configuracao& c) { c.EmailDest = QStringLiteral("a@x.com; Diretoria; b@y.com"); }, true, A::Email, "EmailDest", DestDiretoria},
-        CasoValidacao{"DestinatarioComNomeSemAspasComVirgula", [](Configuracao& c) { c.EmailDest = QStringLiteral("Silva, Ana <ana@x.com>"); }, true, A::Email, "EmailDest", DestSilva},
-        CasoValidacao{"DestinatarioSemDominio", [](Configuracao& c) { c.EmailDest = QStringLiteral("Suporte <suporte@>"); }, true, A::Email, "EmailDest", DestSemDominio},
-        CasoValidacao{"DestinatarioComEspaco", [](Configuracao& c) { c.EmailDest = QStringLiteral("ana silva@x.com"); }, true, A::Email, "EmailDest", DestEspaco},
-        CasoValidacao{"DestinatarioSoSeparadores", [](Configuracao& c) { c.EmailDest = QStringLiteral(" ; , "); }, true, A::Email, "EmailDest", DestNenhum},
-        CasoValidacao{"DestinatarioIncompletoAntesDaLista", [](Configuracao& c) { c.EmailDest = QStringLiteral("Diretoria"); c.EmailSMTP.clear(); }, true, A::Email, "EmailSMTP", IncE},
+        CasoValidacao{"DestinatariosEmLista", [](Configuracao& c) { c.Email.EmailDest = QStringLiteral("\"Silva, Ana\" <ana@x.com>, b@y.com; C <c@z.com>,"); }, false, {}, {}, ""},
+        CasoValidacao{"DestinatarioQueNaoEEndereco", [](Configuracao& c) { c.Email.EmailDest = QStringLiteral("a@x.com; Diretoria; b@y.com"); }, true, A::Email, "EmailDest", DestDiretoria},
+        CasoValidacao{"DestinatarioComNomeSemAspasComVirgula", [](Configuracao& c) { c.Email.EmailDest = QStringLiteral("Silva, Ana <ana@x.com>"); }, true, A::Email, "EmailDest", DestSilva},
+        CasoValidacao{"DestinatarioSemDominio", [](Configuracao& c) { c.Email.EmailDest = QStringLiteral("Suporte <suporte@>"); }, true, A::Email, "EmailDest", DestSemDominio},
+        CasoValidacao{"DestinatarioComEspaco", [](Configuracao& c) { c.Email.EmailDest = QStringLiteral("ana silva@x.com"); }, true, A::Email, "EmailDest", DestEspaco},
+        CasoValidacao{"DestinatarioSoSeparadores", [](Configuracao& c) { c.Email.EmailDest = QStringLiteral(" ; , "); }, true, A::Email, "EmailDest", DestNenhum},
+        CasoValidacao{"DestinatarioIncompletoAntesDaLista", [](Configuracao& c) { c.Email.EmailDest = QStringLiteral("Diretoria"); c.Email.EmailSMTP.clear(); }, true, A::Email, "EmailSMTP", IncE},
         // The encryption as the transport reads it: any case, empty is Automatico.
-        CasoValidacao{"CriptografiaExigirEmMinusculas", [](Configuracao& c) { c.EmailTLS = QStringLiteral("exigir"); }, false, {}, {}, ""},
-        CasoValidacao{"CriptografiaVaziaEAutomatica", [](Configuracao& c) { c.EmailTLS.clear(); }, false, {}, {}, ""},
-        CasoValidacao{"CriptografiaNenhum", [](Configuracao& c) { c.EmailTLS = QStringLiteral("Nenhum"); }, false, {}, {}, ""},
-        CasoValidacao{"CriptografiaDesconhecida", [](Configuracao& c) { c.EmailTLS = QStringLiteral("Sim"); }, true, A::Email, "EmailTLS", TlsSim},
-        CasoValidacao{"CriptografiaDesconhecidaMesmoSemEmail", [](Configuracao& c) { c.EmailDest.clear(); c.EmailTLS = QStringLiteral("Sim"); }, true, A::Email, "EmailTLS", TlsSim},
+        CasoValidacao{"CriptografiaExigirEmMinusculas", [](Configuracao& c) { c.Email.EmailTLS = QStringLiteral("exigir"); }, false, {}, {}, ""},
+        CasoValidacao{"CriptografiaVaziaEAutomatica", [](Configuracao& c) { c.Email.EmailTLS.clear(); }, false, {}, {}, ""},
+        CasoValidacao{"CriptografiaNenhum", [](Configuracao& c) { c.Email.EmailTLS = QStringLiteral("Nenhum"); }, false, {}, {}, ""},
+        CasoValidacao{"CriptografiaDesconhecida", [](Configuracao& c) { c.Email.EmailTLS = QStringLiteral("Sim"); }, true, A::Email, "EmailTLS", TlsSim},
+        CasoValidacao{"CriptografiaDesconhecidaMesmoSemEmail", [](Configuracao& c) { c.Email.EmailDest.clear(); c.Email.EmailTLS = QStringLiteral("Sim"); }, true, A::Email, "EmailTLS", TlsSim},
         CasoValidacao{"UrlComEspaco", [](Configuracao& c) { c.AvisoURL = QStringLiteral("https://hc ping.com/x"); }, true, A::Avisos, "AvisoURL", Url},
         // Object storage: the address is the server alone; a bucket typed into it
         // would be dropped, and is refused with where it goes instead.
@@ -319,25 +320,25 @@ INSTANTIATE_TEST_SUITE_P(
         // a name that reaches another bucket, a folder that leaves its own, a
         // lock no server takes. What the value itself gets wrong comes before
         // an account still incomplete.
-        CasoValidacao{"S3BucketQueSobe", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com"); c.S3Bucket = QStringLiteral("../faultb"); },
+        CasoValidacao{"S3BucketQueSobe", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com"); c.S3.S3Bucket = QStringLiteral("../faultb"); },
                       true, A::Nuvem, "S3Bucket",
                       "S3: o nome do bucket \"../faultb\" não pode ter \"/\": a pasta dentro dele vai em \"Pasta no bucket\" (S3Prefixo)."},
-        CasoValidacao{"S3BucketComPastaAntesDeIncompleto", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com"); c.S3Bucket = QStringLiteral("faultb/inj"); c.S3Chave.clear(); },
+        CasoValidacao{"S3BucketComPastaAntesDeIncompleto", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com"); c.S3.S3Bucket = QStringLiteral("faultb/inj"); c.S3.S3Chave.clear(); },
                       true, A::Nuvem, "S3Bucket",
                       "S3: o nome do bucket \"faultb/inj\" não pode ter \"/\": a pasta dentro dele vai em \"Pasta no bucket\" (S3Prefixo)."},
-        CasoValidacao{"S3BucketMaiusculo", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com"); c.S3Bucket = QStringLiteral("Copias"); },
+        CasoValidacao{"S3BucketMaiusculo", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com"); c.S3.S3Bucket = QStringLiteral("Copias"); },
                       true, A::Nuvem, "S3Bucket",
                       "S3: o nome do bucket \"Copias\" só pode ter letras minúsculas sem acento, algarismos, \".\" e \"-\" (\"C\" não é aceito)."},
-        CasoValidacao{"S3BucketComBrancosEmVolta", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com"); c.S3Bucket = QStringLiteral(" copias-2026 "); },
+        CasoValidacao{"S3BucketComBrancosEmVolta", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com"); c.S3.S3Bucket = QStringLiteral(" copias-2026 "); },
                       false, {}, {}, ""},
-        CasoValidacao{"S3PastaQueSobe", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com"); c.S3Prefixo = QStringLiteral("a/../b"); },
+        CasoValidacao{"S3PastaQueSobe", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com"); c.S3.S3Prefixo = QStringLiteral("a/../b"); },
                       true, A::Nuvem, "S3Prefixo",
                       "S3: a pasta no bucket \"a/../b\" não pode ter \".\" nem \"..\" entre barras: eles levariam as cópias para fora da pasta."},
-        CasoValidacao{"S3BloqueioDeCemAnos", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com"); c.S3Bloqueio = 36500; }, false, {}, {}, ""},
-        CasoValidacao{"S3BloqueioAlemDeCemAnos", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com"); c.S3Bloqueio = 2147483647; },
+        CasoValidacao{"S3BloqueioDeCemAnos", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com"); c.S3.S3Bloqueio = 36500; }, false, {}, {}, ""},
+        CasoValidacao{"S3BloqueioAlemDeCemAnos", [](Configuracao& c) { ComS3(c, "https://s3.sa-east-1.amazonaws.com"); c.S3.S3Bloqueio = 2147483647; },
                       true, A::Nuvem, "S3Bloqueio",
                       "S3: os dias de bloqueio devem estar entre 0 e 36500 (100 anos); 2147483647 não é aceito."},
-        CasoValidacao{"S3BloqueioNegativoMesmoSemBucket", [](Configuracao& c) { c.S3Bloqueio = -1; }, true, A::Nuvem, "S3Bloqueio",
+        CasoValidacao{"S3BloqueioNegativoMesmoSemBucket", [](Configuracao& c) { c.S3.S3Bloqueio = -1; }, true, A::Nuvem, "S3Bloqueio",
                       "S3: os dias de bloqueio devem estar entre 0 e 36500 (100 anos); -1 não é aceito."}),
     [](const ::testing::TestParamInfo<CasoValidacao>& i) { return std::string(i.param.nome); });
 
@@ -350,17 +351,17 @@ TEST(DeclaracoesDestinos, CadaDestinoApontaParaOsSeusCampos)
 {
     // Settings each of which one destination's checks refuse.
     const std::function<void(Configuracao&)> erros[] = {
-        [](Configuracao& c) { c.EmailDest = QStringLiteral("a@b.c"); c.EmailPort = QStringLiteral("x"); },
-        [](Configuracao& c) { c.EmailDest = QStringLiteral("a@b.c"); c.EmailPort = QStringLiteral("25"); },
-        [](Configuracao& c) { c.EmailTLS = QStringLiteral("Talvez"); },
-        [](Configuracao& c) { c.FTPHost = QStringLiteral("h"); c.FTPPort = QString(); },
-        [](Configuracao& c) { c.FTPHost = QStringLiteral("h"); c.FTPPort = QStringLiteral("21"); },
-        [](Configuracao& c) { c.FTPProt = QStringLiteral("Gopher"); },
-        [](Configuracao& c) { c.FTPChave = QStringLiteral("/nao/existe/chave"); },
-        [](Configuracao& c) { c.FTPCopias = -1; },
-        [](Configuracao& c) { c.S3Bucket = QStringLiteral("b"); c.S3URL = QStringLiteral("https://h:70000"); },
-        [](Configuracao& c) { c.S3Bucket = QStringLiteral("b"); c.S3URL = QStringLiteral("https://h"); },
-        [](Configuracao& c) { c.S3Bloqueio = -1; },
+        [](Configuracao& c) { c.Email.EmailDest = QStringLiteral("a@b.c"); c.Email.EmailPort = QStringLiteral("x"); },
+        [](Configuracao& c) { c.Email.EmailDest = QStringLiteral("a@b.c"); c.Email.EmailPort = QStringLiteral("25"); },
+        [](Configuracao& c) { c.Email.EmailTLS = QStringLiteral("Talvez"); },
+        [](Configuracao& c) { c.Ftp.FTPHost = QStringLiteral("h"); c.Ftp.FTPPort = QString(); },
+        [](Configuracao& c) { c.Ftp.FTPHost = QStringLiteral("h"); c.Ftp.FTPPort = QStringLiteral("21"); },
+        [](Configuracao& c) { c.Ftp.FTPProt = QStringLiteral("Gopher"); },
+        [](Configuracao& c) { c.Ftp.FTPChave = QStringLiteral("/nao/existe/chave"); },
+        [](Configuracao& c) { c.Ftp.FTPCopias = -1; },
+        [](Configuracao& c) { c.S3.S3Bucket = QStringLiteral("b"); c.S3.S3URL = QStringLiteral("https://h:70000"); },
+        [](Configuracao& c) { c.S3.S3Bucket = QStringLiteral("b"); c.S3.S3URL = QStringLiteral("https://h"); },
+        [](Configuracao& c) { c.S3.S3Bloqueio = -1; },
     };
     std::vector<int> recusas(DeclaracoesDosDestinos().size());
     for (size_t d = 0; d < DeclaracoesDosDestinos().size(); ++d) {
