@@ -13,7 +13,6 @@
 #include "procedimento/ConferenciaVersoes.h"
 #include "procedimento/ProvasRemotas.h"
 #include "procedimento/RestauracaoInterrompida.h"
-#include "nucleo/Erro.h"
 #include "progresso/SaidaProgresso.h"
 
 #include <QFileInfo>
@@ -23,16 +22,17 @@ namespace {
 
 // One notifier's call. A notifier that fails (a run log that cannot be written)
 // must not silence the others: its failure goes to standard error, where it is
-// seen whatever else broke, and turns the run's exit code into a failure.
+// seen whatever else broke, and turns the run's exit code into a failure. One
+// that throws, which none should, is kept from the others the same way.
 template <class Chamada>
 void Isolado(Desfecho& d, Chamada&& chamada)
 {
     QString erro;
     try {
-        chamada();
-        return;
-    } catch (const Erro& e) {
-        erro = e.texto();
+        const Resultado<> r = chamada();
+        if (r)
+            return;
+        erro = r.falha().texto();
     } catch (const std::exception& e) {
         erro = QString::fromLocal8Bit(e.what());
     } catch (...) {
@@ -47,7 +47,7 @@ void NotificaOsQue(const QList<Notificador*>& notificadores, bool esperamPessoa,
 {
     for (Notificador* n : notificadores)
         if (n->esperaPessoa() == esperamPessoa)
-            Isolado(d, [&] { n->notifica(d); });
+            Isolado(d, [&] { return n->notifica(d); });
 }
 
 // The statuses the notifiers add to the outcome, then those who only write.
@@ -57,6 +57,7 @@ void NotificaEscritores(const QList<Notificador*>& notificadores, Desfecho& d)
         Isolado(d, [&] {
             if (const std::optional<StatusAviso> aviso = n->antecipa(d))
                 d.avisos << *aviso;
+            return Resultado<>();
         });
     NotificaOsQue(notificadores, false, d);
 }
@@ -86,19 +87,20 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     // (no start, no failure); its line and its notice still say it was refused.
     TravaExecucao trava(p.pastaPrograma);
     if (!trava.adquire(d.inicio)) {
-        d.tipo = TipoDesfecho::OutraExecucao;
-        d.mensagem = MensagemOutraExecucao;
+        d.falhaEm(TipoDesfecho::OutraExecucao, Falha{MensagemOutraExecucao});
         return Conclui(p, nullptr, d);
     }
     for (Notificador* n : p.notificadores)
-        Isolado(d, [&] { n->inicia(cfg); });
+        Isolado(d, [&] {
+            n->inicia(cfg);
+            return Resultado<>();
+        });
     // The run before this one died without its line: it gets one now, ahead of
     // this run's own. Nobody is kept waiting for it.
     if (const auto& interrompida = trava.execucaoInterrompida()) {
         Desfecho morta;
-        morta.tipo = TipoDesfecho::Interrompida;
         morta.inicio = *interrompida;
-        morta.mensagem = TextoExecucaoInterrompida(*interrompida);
+        morta.falhaEm(TipoDesfecho::Interrompida, Falha{TextoExecucaoInterrompida(*interrompida)});
         NotificaEscritores(p.notificadores, morta);
         d.notificacaoFalhou = morta.notificacaoFalhou;
     }
@@ -107,14 +109,12 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     const RestauracaoAntesDoBackup restauracao = RecuperaAntesDoBackup(p.pastaPrograma, p.arquivoConfig, cfg.Host + cfg.Origem);
     d.restauracaoInterrompida = restauracao.nota;
     if (!restauracao.impede.isEmpty()) {
-        d.tipo = TipoDesfecho::Verificacao;
-        d.mensagem = restauracao.impede;
+        d.falhaEm(TipoDesfecho::Verificacao, Falha{restauracao.impede});
         return Conclui(p, &trava, d);
     }
 
-    if (const QString problema = VerificaConfiguracao(cfg); !problema.isEmpty()) {
-        d.tipo = TipoDesfecho::Verificacao;
-        d.mensagem = problema;
+    if (const Resultado<> verificada = VerificaConfiguracao(cfg); !verificada) {
+        d.falhaEm(TipoDesfecho::Verificacao, verificada.falha());
         return Conclui(p, &trava, d);
     }
 
@@ -143,7 +143,6 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
         .pastaPrograma = p.pastaPrograma,
         .arquivoConfig = p.arquivoConfig,
     });
-    d.mensagem = backup.mensagem;
     d.arquivo = backup.arquivo;
     d.relatorioBackup = backup.relatorioBackup;
     d.relatorioRestauracao = backup.relatorioRestauracao;
@@ -151,8 +150,8 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     d.errosRestauracao = backup.errosRestauracao;
     d.milissegundosBackup = backup.milissegundosBackup;
     d.milissegundosRestauracao = backup.milissegundosRestauracao;
-    if (!d.mensagem.isEmpty()) {
-        d.tipo = TipoDesfecho::Backup;
+    if (!backup.ok()) {
+        d.falhaEm(TipoDesfecho::Backup, Falha{backup.mensagem});
         return Conclui(p, &trava, d);
     }
 

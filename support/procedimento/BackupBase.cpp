@@ -82,7 +82,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
     if (!p.arqLog.isEmpty())
         QFile::remove(relatorio);
 
-    p.progresso.etapa(QStringLiteral("Cópia segurança - "));
+    p.progresso.etapaDaContagem(QStringLiteral("Cópia segurança - "));
     const ResultadoGbak backup = ExecutaGbak(
         ComandoBackup(servidor, p.origem, papeis.pastaGbak + p.arqBackup, relatorioGbak), duracoes.backup(), p.progresso, RelogioReal());
 

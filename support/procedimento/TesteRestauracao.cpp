@@ -24,7 +24,7 @@ ResultadoTeste TesteRestauracao(const EtapaRestauracao& e)
     // cannot be removed (the server's file in a folder where this user may not
     // delete it), stays the backup's whatever the restore does.
     const bool relatorioDoBackupFicou = !QFile::remove(relatorio) && QFileInfo::exists(relatorio);
-    e.progresso.etapa(QStringLiteral("Análise cópia - "));
+    e.progresso.etapaDaContagem(QStringLiteral("Análise cópia - "));
 
     const ResultadoGbak restauracao = ExecutaGbak(
         ComandoTesteRestauracao(e.servidor, e.papeis.pastaGbak + e.arqBackup, e.papeis.pastaGbak + ArquivoTeste(e.arqBackup),
