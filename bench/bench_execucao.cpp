@@ -79,7 +79,8 @@ int main(int argc, char** argv)
             ComandoTesteRestauracao(servidor, bkp, bkp + QStringLiteral(".tst"), pasta + QStringLiteral("SOZINHO-r.log")));
         QElapsedTimer tc;
         tc.start();
-        Compacta(bkp, bkp + QStringLiteral(".zip"));
+        if (const Resultado<> r = Compacta(bkp, bkp + QStringLiteral(".zip")); !r)
+            std::fprintf(stderr, "%s\n", qPrintable(r.falha().texto()));
         const double compacta = Segundos(tc);
         for (const QString& f : QDir(pasta).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(pasta + f);

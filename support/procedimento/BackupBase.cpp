@@ -11,7 +11,6 @@
 #include "gbak/ExecutaGbak.h"
 #include "gbak/FimDoRelatorio.h"
 #include "gbak/RelatorioGbak.h"
-#include "nucleo/Erro.h"
 #include "plataforma/Plataforma.h"
 #include "plataforma/Relogio.h"
 #include "procedimento/Duracoes.h"
@@ -27,12 +26,14 @@
 
 namespace {
 
-// Copies and only then deletes the source: a copy that failed throws and leaves
-// the source where it was.
-void MoveArquivo(const QString& origem, const QString& destino)
+// Copies and only then deletes the source: a copy that failed leaves the source
+// where it was.
+Resultado<> MoveArquivo(const QString& origem, const QString& destino)
 {
-    CopiaArquivo(origem, destino);
-    QFile::remove(origem);
+    Resultado<> copia = CopiaArquivo(origem, destino);
+    if (copia)
+        QFile::remove(origem);
+    return copia;
 }
 
 // gbak's reason; for a database someone left shut down, the sentence that says
@@ -44,12 +45,8 @@ QString MotivoDoBackup(const QByteArray& relatorio, const QByteArray& erros, int
     return MotivoDaFalha(relatorio, erros, saida).texto();
 }
 
-QString TextoDoErro(const std::exception& e)
-{
-    if (auto* erro = dynamic_cast<const Erro*>(&e))
-        return erro->texto();
-    return DeTextoLocal(e.what());
-}
+// What a library threw that nothing here foresaw (the cipher's own failure).
+QString TextoDoErro(const std::exception& e) { return DeTextoLocal(e.what()); }
 
 }
 
@@ -108,7 +105,12 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
 
     try {
         // Kept, read, for the test restore to reconcile against.
-        r.relatorioBackup = CarregaRelatorio(relatorio);
+        const std::optional<QByteArray> lido = LeRelatorio(relatorio);
+        if (!lido) {
+            QFile::remove(relatorio);
+            return falha(QStringLiteral("Impossível abrir arquivo %1").arg(relatorio));
+        }
+        r.relatorioBackup = *lido;
         if (RelatorioTemErro(r.relatorioBackup)) {
             // Backup and report stay in the watch folder for inspection.
             return falha(ComMotivo(QStringLiteral("Detectado erro no registro da cópia."),
@@ -146,19 +148,25 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
 
         if (papeis.moveAntes) {
             p.progresso.etapa(QStringLiteral("Copiando arquivo..."));
-            MoveArquivo(backupObservado, papeis.pastaDestino + p.arqBackup);
+            if (const Resultado<> movido = MoveArquivo(backupObservado, papeis.pastaDestino + p.arqBackup); !movido) {
+                QFile::remove(relatorio);
+                return falha(movido.falha().texto());
+            }
         }
         if (p.compacta) {
             p.progresso.etapa(QStringLiteral("Compactando arquivo..."));
-            if (antecipada)
-                antecipada->Publica();
-            else
-                Compacta(papeis.pastaArquivo + p.arqBackup, papeis.pastaArquivo + arquivoZip, p.senhaZip);
+            const Resultado<> compactado = antecipada ? antecipada->Publica()
+                                                      : Compacta(papeis.pastaArquivo + p.arqBackup, papeis.pastaArquivo + arquivoZip, p.senhaZip);
+            if (!compactado) {
+                QFile::remove(relatorio);
+                return falha(compactado.falha().texto());
+            }
         }
         QFile::remove(relatorio);
         if (papeis.moveDepois) {
             p.progresso.etapa(QStringLiteral("Copiando arquivo..."));
-            MoveArquivo(papeis.pastaArquivo + arquivoZip, papeis.pastaDestino + arquivoZip);
+            if (const Resultado<> movido = MoveArquivo(papeis.pastaArquivo + arquivoZip, papeis.pastaDestino + arquivoZip); !movido)
+                return falha(movido.falha().texto());
         }
         PodaArquivosDoBanco(papeis.pastaDestino, banco,
                             {p.copias, p.manterDiarios, p.manterSemanais, p.manterMensais}, arquivoZip);

@@ -359,7 +359,7 @@ protected:
         GetParam().conta(cfg, porta, senha);
         if (ajusta)
             ajusta(cfg);
-        GravaConfiguracao(config, cfg);
+        ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     }
 
     std::unique_ptr<Destino> Cria() const { return GetParam().cria(config, TemposCurtos); }
@@ -907,7 +907,7 @@ TEST_F(DestinosDoArquivo, EnviamComAContaDoArquivoDado)
     ParFtp().conta(cfg, PortaRecusada(), SenhaCerta);
     ParEmail().conta(cfg, PortaRecusada(), SenhaCerta);
     ParS3().conta(cfg, PortaRecusada(), SenhaCerta);
-    GravaConfiguracao(arquivo, cfg);
+    ASSERT_TRUE(GravaConfiguracao(arquivo, cfg).ok());
     const QString local = dir.path() + QStringLiteral("/copia.bkp.zip");
     ASSERT_TRUE(GravaArquivo(local, "zip"));
 
@@ -942,7 +942,7 @@ TEST_F(DestinosDoArquivo, ContaIncompletaNomeiaAsChavesENadaTenta)
     cfg.EmailPort = porta;
     cfg.EmailAute = true;
     cfg.EmailUser = QStringLiteral("backup");
-    GravaConfiguracao(arquivo, cfg);
+    ASSERT_TRUE(GravaConfiguracao(arquivo, cfg).ok());
     const QString local = dir.path() + QStringLiteral("/copia.bkp.zip");
     ASSERT_TRUE(GravaArquivo(local, "zip"));
     const QMap<QString, QString> faltam{
@@ -984,7 +984,7 @@ TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
     ASSERT_TRUE(servidor && servidor->ok()) << "the SFTP peer needs root to make its account";
     Configuracao cfg;
     par.conta(cfg, servidor->porta(), SenhaCerta);
-    GravaConfiguracao(config, cfg);
+    ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     const QByteArray configuracao = LeArquivo(config);
     DestinoFtp destino(config, TemposCurtos);
     SemProgresso progresso;
@@ -1005,7 +1005,7 @@ TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
     servidor = par.inicia(recebidos);
     ASSERT_TRUE(servidor && servidor->ok());
     cfg.FTPPort = QString::number(servidor->porta());
-    GravaConfiguracao(config, cfg);
+    ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     ASSERT_EQ(guardadas.grava(ServidorDasFixacoes(cfg), {fixada, {}}), QString());
     const StatusCopia s = destino.envia(arquivo, progresso);
     EXPECT_FALSE(s.ok);
@@ -1031,7 +1031,7 @@ TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         cfg.FTPHostKey = c.doOperador;
-        GravaConfiguracao(config, cfg);
+        ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
         const QByteArray antes = LeArquivo(config);
         ASSERT_EQ(guardadas.grava(ServidorDasFixacoes(cfg), {c.doBackup, {}}), QString());
         const StatusCopia r = destino.envia(arquivo, progresso);
@@ -1062,7 +1062,7 @@ TEST(DestinoFtpFtps, CertificadoFixadoNoEstadoEOutroRecusado)
     ASSERT_TRUE(servidor->ok()) << servidor->Erros().toStdString();
     Configuracao cfg;
     par.conta(cfg, servidor->porta(), SenhaCerta);
-    GravaConfiguracao(config, cfg);
+    ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     DestinoFtp destino(config, TemposCurtos);
     SemProgresso progresso;
 
@@ -1082,7 +1082,7 @@ TEST(DestinoFtpFtps, CertificadoFixadoNoEstadoEOutroRecusado)
     ASSERT_TRUE(servidor->ok());
     ASSERT_NE(ImpressaoCertificadoOpenssl(recebidos + QStringLiteral("/cert.pem")), fixado);
     cfg.FTPPort = QString::number(servidor->porta());
-    GravaConfiguracao(config, cfg);
+    ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     ASSERT_EQ(guardadas.grava(ServidorDasFixacoes(cfg), {{}, fixado}), QString());
     const StatusCopia s = destino.envia(arquivo, progresso);
     EXPECT_FALSE(s.ok);
@@ -1103,7 +1103,7 @@ TEST(DestinoFtpSftp, ServidorForaDoArNaoEhChaveMudada)
     Configuracao cfg;
     ParSftp().conta(cfg, PortaRecusada(), SenhaCerta);
     cfg.FTPHostKey = QStringLiteral("SHA256:") + QString(43, QLatin1Char('A'));
-    GravaConfiguracao(config, cfg);
+    ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     const QString arquivo = dir.path() + QStringLiteral("/DADOS-09-12-2024-0300.bkp.zip");
     ASSERT_TRUE(GravaArquivo(arquivo, "zip"));
     SemProgresso progresso;
@@ -1124,7 +1124,7 @@ TEST(DestinoFtpSftp, ProtocoloDesconhecidoDizQualENadaTenta)
     Configuracao cfg;
     ParFtp().conta(cfg, PortaRecusada(), SenhaCerta);
     cfg.FTPProt = QStringLiteral("SCP");
-    GravaConfiguracao(config, cfg);
+    ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     const QString arquivo = dir.path() + QStringLiteral("/copia.bkp.zip");
     ASSERT_TRUE(GravaArquivo(arquivo, "zip"));
     ProgressoGravado progresso;

@@ -82,7 +82,7 @@ protected:
         cfg.SYSDBAPass = "bluefjord";
         cfg.Destino = PastaTeste(dir, QStringLiteral("destino"));
         cfg.ZipSenha = SenhaZip;
-        GravaConfiguracao(config, cfg);
+        EXPECT_TRUE(GravaConfiguracao(config, cfg).ok());
     }
 
     ListaDestinos Destinos() const { return DestinosDe(LeConfiguracao(config), config); }
@@ -103,7 +103,7 @@ protected:
     {
         Configuracao cfg = LeConfiguracao(config);
         ConfiguraDestinoS3(cfg, bucket, prefixo);
-        GravaConfiguracao(config, cfg);
+        EXPECT_TRUE(GravaConfiguracao(config, cfg).ok());
     }
 
     PedidoRestauracao Pedido() const
@@ -379,7 +379,7 @@ TEST_F(BuscaRemota, BuscaQueFalhaDizOMotivoVerdadeiro)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         Configuracao lista = certa;
-        GravaConfiguracao(config, lista);
+        EXPECT_TRUE(GravaConfiguracao(config, lista).ok());
         ASSERT_TRUE(GravaArquivo(conta.pasta + QLatin1Char('/') + Novo, c.guardado));
         ArquivoVisto novo;
         {
@@ -399,7 +399,7 @@ TEST_F(BuscaRemota, BuscaQueFalhaDizOMotivoVerdadeiro)
         }
         Configuracao cfg = certa;
         cfg.FTPPort = QString::number(c.porta);
-        GravaConfiguracao(config, cfg);
+        EXPECT_TRUE(GravaConfiguracao(config, cfg).ok());
         ListaDestinos destinos = DestinosDe(LeConfiguracao(config), config, TemposLimite{2, 2});
         ProgressoGravador progresso;
         const ArquivoBuscado r = BuscaEVerifica(destinos, {novo, programa, SenhaZip, OrigemSenhaZip::Configuracao}, progresso);
@@ -431,7 +431,7 @@ TEST_F(BuscaRemota, FalhaDeListagemENomeadaELocaisJuntos)
     cfg.EmailSMTP = QStringLiteral("127.0.0.1");
     cfg.EmailDest = QStringLiteral("suporte@cliente.com.br");
     cfg.EmailAnexo = true;
-    GravaConfiguracao(config, cfg);
+    EXPECT_TRUE(GravaConfiguracao(config, cfg).ok());
     ListaDestinos destinos = DestinosDe(LeConfiguracao(config), config);
     ASSERT_EQ(destinos.size(), 2u);
     const ArquivosVistos remotos = ArquivosNosDestinos(destinos);

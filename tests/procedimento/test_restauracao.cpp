@@ -108,7 +108,7 @@ protected:
         EXPECT_TRUE(QFile::copy(backupReal, arquivo));
         if (!compactado)
             return arquivo;
-        Compacta(arquivo, arquivo + QStringLiteral(".zip"));
+        EXPECT_TRUE(Compacta(arquivo, arquivo + QStringLiteral(".zip")).ok());
         QFile::remove(arquivo);
         return arquivo + QStringLiteral(".zip");
     }
@@ -168,7 +168,7 @@ protected:
     {
         Configuracao c;
         c.SYSDBAPass = senha;
-        GravaConfiguracao(programa + QStringLiteral("CONFIG.ini"), c);
+        EXPECT_TRUE(GravaConfiguracao(programa + QStringLiteral("CONFIG.ini"), c).ok());
     }
 
     QStringList CopiasDeSeguranca() const
@@ -407,7 +407,7 @@ TEST_F(Restauracao, FalhaNaoDeixaBaseProvisoriaNemBackupDescompactado)
             const QString metade = PastaTeste(dir, QStringLiteral("metade")) + QStringLiteral("/BASE-01-02-2024-0930.bkp");
             const QByteArray bytes = LeArquivo(backupReal);
             ASSERT_TRUE(GravaArquivo(metade, bytes.left(bytes.size() / 2)));
-            Compacta(metade, metade + QStringLiteral(".zip"));
+            EXPECT_TRUE(Compacta(metade, metade + QStringLiteral(".zip")).ok());
             backup = metade + QStringLiteral(".zip");
         }
         const ResultadoRestauracao r = Restaura(Pedido(backup), true, c.dano);

@@ -1037,7 +1037,7 @@ TEST_F(Principal, SenhasAlteradasPorUmEditorSoSeSalvamDigitadasDeNovo)
     v.FTPPass = ftp;
     v.ZipSenha = zip;
     v.SYSDBAPass = "abc";
-    GravaConfiguracao(arquivo, v);
+    EXPECT_TRUE(GravaConfiguracao(arquivo, v).ok());
     ASSERT_TRUE(GravaArquivo(arquivo, QString::fromUtf8(Arquivo()).toUtf8()));
     const QByteArray editado = Arquivo();
 
