@@ -108,8 +108,8 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     // A restore killed half way is put right before anything is backed up.
     const RestauracaoAntesDoBackup restauracao = RecuperaAntesDoBackup(p.pastaPrograma, p.arquivoConfig, cfg.Host + cfg.Origem);
     d.restauracaoInterrompida = restauracao.nota;
-    if (!restauracao.impede.isEmpty()) {
-        d.falhaEm(TipoDesfecho::Verificacao, Falha{restauracao.impede});
+    if (restauracao.impede) {
+        d.falhaEm(TipoDesfecho::Verificacao, *restauracao.impede);
         return Conclui(p, &trava, d);
     }
 

@@ -566,8 +566,9 @@ TEST_F(IniFileTest, FileOrFolderWithoutRightsRefusesTheWrite)
         ASSERT_TRUE(QFile::setPermissions(dir.path(), c.pasta));
         const Resultado<> r = TIniFile(arquivo).WriteStrings(S, {{"A", "2"}, {"C", "3"}});
         EXPECT_FALSE(r.ok()) << c.nome << ": not refused";
-        if (!r.ok())
+        if (!r.ok()) {
             EXPECT_EQ(r.falha().texto(), QStringLiteral("Impossível gravar para ") + arquivo) << c.nome;
+        }
         ASSERT_TRUE(QFile::setPermissions(dir.path(), pastaAberta));
         ASSERT_TRUE(QFile::setPermissions(arquivo, rw));
         EXPECT_EQ(LeArquivo(arquivo), antigo) << c.nome;
@@ -712,8 +713,9 @@ TEST_F(IniFileTest, AWriterWaitsForALiveHoldersLockAndTakesOverADeadOnes)
     {
         const Resultado<> r = ini.WriteString(S, "A", "2");
         EXPECT_FALSE(r.ok()) << "written under another writer's lock";
-        if (!r.ok())
+        if (!r.ok()) {
             EXPECT_EQ(r.falha().texto(), QStringLiteral("Impossível gravar para ") + arquivo);
+        }
     }
     EXPECT_EQ(LeArquivo(arquivo), antigo);
 
@@ -771,8 +773,9 @@ TEST(IniFileSomenteLeitura, PastaSomenteLeituraRecusaAGravacao)
         TIniFile ini(arquivo);
         const Resultado<> r = escrita(ini);
         EXPECT_FALSE(r.ok()) << "the write was not refused";
-        if (!r.ok())
+        if (!r.ok()) {
             EXPECT_EQ(r.falha().texto(), QStringLiteral("Impossível gravar para ") + arquivo);
+        }
     }
     EXPECT_EQ(LeArquivo(arquivo), antigo);
     EXPECT_EQ(TIniFile(arquivo).ReadString("Sistema", "GBAK", "x"), QByteArray("/usr/bin/gbak"));

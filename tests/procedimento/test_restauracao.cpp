@@ -697,9 +697,9 @@ TEST_F(Restauracao, RestauracaoEmAndamentoOuBaseQueNaoReligaFicamComODiario)
         EXPECT_TRUE(QFile::exists(ArquivoDiarioRestauracao(programa)));
         // Nor does a scheduled backup of that database run meanwhile.
         EXPECT_EQ(RecuperaAntesDoBackup(programa, config, QStringLiteral("localhost:") + banco).impede,
-                  QStringLiteral("Uma restauração de localhost:%1 está em andamento (Zozedad): o backup não foi feito.")
-                      .arg(banco));
-        EXPECT_EQ(RecuperaAntesDoBackup(programa, config, QStringLiteral("localhost:/outra/BASE.FDB")).impede, QString());
+                  Falha{QStringLiteral("Uma restauração de localhost:%1 está em andamento (Zozedad): o backup não foi feito.")
+                            .arg(banco)});
+        EXPECT_EQ(RecuperaAntesDoBackup(programa, config, QStringLiteral("localhost:/outra/BASE.FDB")).impede, std::nullopt);
     }
     // The wrong password: gfix cannot bring it back.
     GravaSenha("errada");
@@ -712,11 +712,13 @@ TEST_F(Restauracao, RestauracaoEmAndamentoOuBaseQueNaoReligaFicamComODiario)
     EXPECT_TRUE(QFile::exists(ArquivoDiarioRestauracao(programa)));
     // The run is stopped with the same sentence.
     EXPECT_TRUE(RecuperaAntesDoBackup(programa, config, QStringLiteral("localhost:") + banco)
-                    .impede.endsWith(QStringLiteral("para religar: gfix -online localhost:%1").arg(banco)));
+                    .impede.value_or(Falha{})
+                    .texto()
+                    .endsWith(QStringLiteral("para religar: gfix -online localhost:%1").arg(banco)));
 
     GravaSenha("bluefjord");
     const RestauracaoAntesDoBackup antes = RecuperaAntesDoBackup(programa, config, QStringLiteral("localhost:") + banco);
-    EXPECT_EQ(antes.impede, QString());
+    EXPECT_EQ(antes.impede, std::nullopt);
     EXPECT_EQ(antes.nota, QStringLiteral("restauração interrompida encontrada: a base localhost:%1 foi religada; ela está "
                                          "como antes da restauração.")
                               .arg(banco));
