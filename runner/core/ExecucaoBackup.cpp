@@ -151,7 +151,7 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     d.milissegundosBackup = backup.milissegundosBackup;
     d.milissegundosRestauracao = backup.milissegundosRestauracao;
     if (!backup.ok()) {
-        d.falhaEm(TipoDesfecho::Backup, Falha{backup.mensagem});
+        d.falhaEm(TipoDesfecho::Backup, *backup.falha);
         return Conclui(p, &trava, d);
     }
 
