@@ -180,10 +180,8 @@ void GuardaRestauracao::desfaz(ResultadoRestauracao& r)
             const QString texto = QStringLiteral("A base %1 não voltou a aceitar conexões (%2): religue-a com gfix -online.")
                                       .arg(servidor_.alvo, estado.motivo);
             notas << texto;
-            if (r.restaurado) {
-                r.restaurado = false;
-                r.motivo = texto;
-            }
+            if (r.restaurado())
+                r.falha = Falha{texto};
         }
     }
     // A restore that fails over the database can leave it half written: the

@@ -26,7 +26,7 @@ void Etapa(const PedidoRestauracao& p, const QString& texto)
 // A failure that gbak had no part in: its clear text is the report and the reason.
 ResultadoRestauracao Recusa(const QString& texto)
 {
-    return ResultadoRestauracao{false, Linha(texto), texto, {}};
+    return ResultadoRestauracao{Falha{texto}, Linha(texto), {}};
 }
 
 QString PastaRestaura(const PedidoRestauracao& p) { return p.pastaPrograma + QStringLiteral("Restaura"); }
@@ -107,7 +107,7 @@ ResultadoRestauracao Cancelada(const QStringList& notas = {})
     QByteArray relatorio = Linha(texto);
     for (const QString& nota : notas)
         relatorio += Linha(nota);
-    ResultadoRestauracao r{false, relatorio, texto, notas};
+    ResultadoRestauracao r{Falha{texto}, relatorio, notas};
     r.cancelado = true;
     return r;
 }
@@ -137,7 +137,7 @@ bool Interrompida() { return SinalRecebido() != 0; }
 ResultadoRestauracao Interrupcao()
 {
     const QString motivo = QStringLiteral("Restauração interrompida pelo sinal %1.").arg(NomeDoSinal(SinalRecebido()));
-    return ResultadoRestauracao{false, Linha(motivo), motivo, {}};
+    return ResultadoRestauracao{Falha{motivo}, Linha(motivo), {}};
 }
 
 // The restore's steps, the guard told before each that changes anything; the
@@ -192,10 +192,9 @@ ResultadoRestauracao Passos(const PedidoRestauracao& p, GuardaRestauracao& guard
         // gbak leaves what it restored before it stopped; the copy (and its
         // report) is of a database that stays as it is.
         return ResultadoRestauracao{
-            false,
+            Falha{prova.motivo},
             prova.relatorio
                 + Linha(QStringLiteral("O backup não pôde ser restaurado: a base de dados existente não foi alterada.")),
-            prova.motivo,
             {}};
     }
     if (!copia.ok) {
@@ -205,7 +204,7 @@ ResultadoRestauracao Passos(const PedidoRestauracao& p, GuardaRestauracao& guard
             ? copia.motivo + QStringLiteral(": a base de dados existente não foi alterada.")
             : QStringLiteral("A base atual não pôde ser copiada antes da restauração: a base de dados existente não "
                              "foi alterada.");
-        return ResultadoRestauracao{false, copia.relatorio + Linha(linha), copia.motivo, {}};
+        return ResultadoRestauracao{Falha{copia.motivo}, copia.relatorio + Linha(linha), {}};
     }
 
     // Someone may have connected while the backup was proved; once the operator
@@ -227,8 +226,8 @@ ResultadoRestauracao Passos(const PedidoRestauracao& p, GuardaRestauracao& guard
             // anything.
             const QString motivo =
                 QStringLiteral("A base não pôde ser desligada para a restauração: %1").arg(desligada.falha().texto());
-            return ResultadoRestauracao{false, Linha(motivo) + Linha(QStringLiteral("A base de dados existente não foi alterada.")),
-                                        motivo, {}};
+            return ResultadoRestauracao{Falha{motivo}, Linha(motivo) + Linha(QStringLiteral("A base de dados existente não foi alterada.")),
+                                        {}};
         }
     }
     if (Interrompida())
@@ -242,13 +241,14 @@ ResultadoRestauracao Passos(const PedidoRestauracao& p, GuardaRestauracao& guard
     if (p.trocaPelaProvisoria && TrocaPelaProvisoria(p, guarda, servidor, banco, provisorio, local, desligar)) {
         // The database now is the file gbak restored and proved: its report
         // is this restore's.
-        return ResultadoRestauracao{true, prova.relatorio + Linhas(notas), prova.motivo, notas};
+        return ResultadoRestauracao{std::nullopt, prova.relatorio + Linhas(notas), notas};
     }
     if (const Resultado<> anotado = guarda.restaurandoPorCima(); !anotado)
         return Recusa(anotado.falha().texto());
     const ExecucaoJulgada final = ExecutaRestauracao(p, backup, banco);
     guarda.restauradaPorCima(final.ok);
-    return ResultadoRestauracao{final.ok, final.relatorio + Linhas(notas), final.motivo, notas};
+    return ResultadoRestauracao{final.ok ? std::nullopt : std::optional<Falha>(Falha{final.motivo}),
+                                final.relatorio + Linhas(notas), notas};
 }
 
 }  // namespace
@@ -290,10 +290,10 @@ ResultadoRestauracao Restaura(const PedidoRestauracao& p)
     r.sinal = SinalRecebido();
     // The reason stays where the restore's report is read, also when the
     // program ends with it.
-    if (r.sinal != 0 && !r.restaurado) {
+    if (r.sinal != 0 && !r.restaurado()) {
         QFile relatorio(RelatorioRestauracao(p));
         if (relatorio.open(QIODevice::WriteOnly | QIODevice::Append))
-            relatorio.write(Linha(r.motivo) + Linhas(r.notas));
+            relatorio.write(Linha(r.motivo()) + Linhas(r.notas));
     }
     return r;
 }

@@ -167,7 +167,7 @@ TEST_P(BuscaDeCadaDestino, ListaBuscaERestaura)
     PedidoRestauracao pedido = Pedido();
     pedido.etapa = [&](const QString& t) { etapas << t; };
     const ResultadoRestauracao r = RestauraBuscado(pedido, buscado);
-    ASSERT_TRUE(r.restaurado) << r.relatorio.constData();
+    ASSERT_TRUE(r.restaurado()) << r.relatorio.constData();
     EXPECT_EQ(ContaClientes(banco), LinhasBackup);
     EXPECT_TRUE(etapas.contains(QStringLiteral("[ Copiando a base atual ]"))) << etapas.join(u'|').toStdString();
     EXPECT_TRUE(r.notas.value(0).startsWith(QStringLiteral("Cópia da base anterior: "))) << r.notas.value(0).toStdString();
@@ -230,7 +230,7 @@ TEST_F(BuscaRemota, CopiaQueNaoSeLeInteiraERecusada)
         EXPECT_FALSE(QFileInfo::exists(PastaBuscados(programa))) << "nothing of the copy is left";
         // Nothing to restore from: a failed fetch restores nothing.
         const ResultadoRestauracao r = RestauraBuscado(Pedido(), buscado);
-        EXPECT_FALSE(r.restaurado);
+        EXPECT_FALSE(r.restaurado());
         EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
         EXPECT_FALSE(QFile::exists(programa + QStringLiteral("restore.log"))) << "gbak never ran";
     }
