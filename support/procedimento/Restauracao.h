@@ -23,8 +23,8 @@
 // failure is; a restore killed outright is undone from its journal by the next
 // start of either program (procedimento/RestauracaoInterrompida).
 #include "arquivos/ArquivoZip.h"
-#include "nucleo/Falha.h"
 #include "gbak/ComandoGbak.h"
+#include "nucleo/Falha.h"
 #include "procedimento/CopiasAnteriores.h"
 
 #include <QByteArray>

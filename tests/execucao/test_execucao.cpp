@@ -95,6 +95,11 @@ TEST_F(FormatosBrasileiros, TextoDoResultado)
         d.provas = c.provas;
         d.alarmes = c.alarmes;
         EXPECT_EQ(TextoResultado(d), QString::fromUtf8(c.texto));
+        // --json states the same verdict and text, without the line's " - ", and
+        // the failure's sentence as it was given.
+        EXPECT_EQ(QStringLiteral(" - ") + ResultadoDe(d).texto, QString::fromUtf8(c.texto));
+        EXPECT_EQ(ResultadoDe(d).mensagem, QString::fromUtf8(c.mensagem)) << c.texto;
+        EXPECT_EQ(ResultadoDe(d).ok, !d.falhou()) << c.texto;
         EXPECT_EQ(ResultadoDe(d).provas, c.provas) << c.texto;
         EXPECT_EQ(ResultadoDe(d).alarmes, c.alarmes) << c.texto;
         // The alert says what the line says after its verdict.
