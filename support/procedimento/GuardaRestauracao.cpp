@@ -65,10 +65,9 @@ Resultado<> GuardaRestauracao::grava(EtapaRestauracao etapa)
     diario_.provisorio = provisorio_;
     diario_.copia = copia_;
     diario_.quando = QDateTime::currentDateTime();
-    const QString erro = GravaDiario(p_.pastaPrograma, diario_);
-    if (!erro.isEmpty())
+    if (const Resultado<> gravado = GravaDiario(p_.pastaPrograma, diario_); !gravado)
         return Falha{QStringLiteral("A restauração não pôde registrar o que vai fazer (%1): a base de dados não foi alterada.")
-                         .arg(erro)};
+                         .arg(gravado.falha().texto())};
     diarioGravado_ = true;
     return {};
 }

@@ -35,7 +35,9 @@ void Regrava(const QString& pasta, DiarioRestauracao d, EtapaRestauracao etapa)
     d.etapa = etapa;
     d.pid = QCoreApplication::applicationPid();
     d.quando = QDateTime::currentDateTime();
-    GravaDiario(pasta, d);
+    // A journal that cannot be rewritten stays as it was: it still names what
+    // is left to undo.
+    (void)GravaDiario(pasta, d);
 }
 
 }  // namespace

@@ -647,7 +647,7 @@ TEST_F(Restauracao, RestauracaoMortaEDesfeitaNaProximaPartida)
         if (c.desligada) {
             ASSERT_TRUE(DesligaAMao(banco));
         }
-        ASSERT_EQ(GravaDiario(programa, d), QString());
+        ASSERT_TRUE(GravaDiario(programa, d).ok());
 
         const RecuperacaoRestauracao r = RecuperaRestauracaoInterrompida(programa, programa + QStringLiteral("CONFIG.ini"));
         EXPECT_EQ(r.desfecho, c.desfecho) << r.texto.toStdString();
@@ -684,7 +684,7 @@ TEST_F(Restauracao, RestauracaoEmAndamentoOuBaseQueNaoReligaFicamComODiario)
     d.host = QStringLiteral("localhost:");
     d.banco = banco;
     d.gbak = LocalizaPrograma(QStringLiteral("gbak"));
-    ASSERT_EQ(GravaDiario(programa, d), QString());
+    ASSERT_TRUE(GravaDiario(programa, d).ok());
     const QString config = programa + QStringLiteral("CONFIG.ini");
     {
         QLockFile emAndamento(ArquivoTravaRestauracao(programa));
@@ -736,7 +736,7 @@ TEST_F(Restauracao, RestauracaoComecaDesfazendoAAnterior)
     d.host = QStringLiteral("localhost:");
     d.banco = banco;
     d.gbak = LocalizaPrograma(QStringLiteral("gbak"));
-    ASSERT_EQ(GravaDiario(programa, d), QString());
+    ASSERT_TRUE(GravaDiario(programa, d).ok());
     {
         QLockFile emAndamento(ArquivoTravaRestauracao(programa));
         ASSERT_TRUE(emAndamento.tryLock(0));
@@ -775,7 +775,7 @@ TEST(DiarioRestauracao, LidoComoFoiGravado)
         d.pid = 4321;
         d.inicio = QDateTime(QDate(2024, 2, 1), QTime(9, 30, 1, 250));
         d.quando = d.inicio.addSecs(75);
-        ASSERT_EQ(GravaDiario(pasta, d), QString());
+        ASSERT_TRUE(GravaDiario(pasta, d).ok());
         const LeituraDiario l = LeDiario(pasta);
         ASSERT_TRUE(l.existe);
         ASSERT_TRUE(l.diario.has_value()) << l.erro.toStdString();
