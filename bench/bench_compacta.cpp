@@ -2,7 +2,6 @@
 // compacta.sh and cifra.sh. The file is consumed (Compacta deletes it), so pass a
 // copy. A third argument is the archive's password (encrypted with AES-256).
 #include "arquivos/Compacta.h"
-#include "nucleo/Erro.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,10 +35,8 @@ int main(int argc, char** argv)
     const double cpu0 = SegundosCpu();
     QElapsedTimer relogio;
     relogio.start();
-    try {
-        Compacta(arquivo, zip, senha);
-    } catch (const Erro& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+    if (const Resultado<> r = Compacta(arquivo, zip, senha); !r) {
+        std::fprintf(stderr, "%s\n", r.falha().texto().toLocal8Bit().constData());
         return 1;
     }
     const double parede = static_cast<double>(relogio.nsecsElapsed()) / 1e9;

@@ -79,7 +79,8 @@ int main(int argc, char** argv)
             ComandoTesteRestauracao(servidor, bkp, bkp + QStringLiteral(".tst"), pasta + QStringLiteral("SOZINHO-r.log")));
         QElapsedTimer tc;
         tc.start();
-        Compacta(bkp, bkp + QStringLiteral(".zip"));
+        if (const Resultado<> r = Compacta(bkp, bkp + QStringLiteral(".zip")); !r)
+            std::fprintf(stderr, "%s\n", qPrintable(r.falha().texto()));
         const double compacta = Segundos(tc);
         for (const QString& f : QDir(pasta).entryList(QDir::Files | QDir::Hidden))
             QFile::remove(pasta + f);
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         EtapasCronometradas rotulo(t);
         t.start();
-        const QString mensagem = BackupBase({.sistema = QString(),
+        const ResultadoBackup feito = BackupBase({.sistema = QString(),
                                              .gbak = QStringLiteral("/usr/bin/gbak"),
                                              .senha = Senha,
                                              .host = QStringLiteral("localhost:"),
@@ -102,8 +103,8 @@ int main(int argc, char** argv)
                                              .servico = true,
                                              .compacta = true,
                                              .copias = 0,
-                                             .inicio = QDateTime::currentDateTime()})
-                                     .mensagem;
+                                             .inicio = QDateTime::currentDateTime()});
+        const QString mensagem = feito.falha ? feito.falha->texto() : QString();
         const double execucao = Segundos(t);
         const qint64 zip = QFileInfo(pasta + QStringLiteral("BENCH-01-01-2026-0000.bkp.zip")).size();
         std::printf("round %d: gbak backup %.2f s + gbak restore %.2f s = %.2f s; Compacta alone %.2f s; "

@@ -72,8 +72,8 @@ int main(int argc, char** argv)
         const ResultadoRestauracao res = Restaura(p);
         const double total = Segundos(t);
         std::printf("round %d: restore %s in %.2f s (%s) vs gbak restore alone %.2f s: ratio %.2f\n", r,
-                    res.restaurado ? "ok" : "FAILED", total, qPrintable(etapas), soGbak, total / soGbak);
-        if (!res.restaurado)
+                    res.restaurado() ? "ok" : "FAILED", total, qPrintable(etapas), soGbak, total / soGbak);
+        if (!res.restaurado())
             std::fprintf(stderr, "%s\n", res.relatorio.constData());
         for (const QString& copia : QDir(p.destino).entryList(QDir::Files))
             QFile::remove(p.destino + copia);

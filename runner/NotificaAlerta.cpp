@@ -8,10 +8,11 @@ NotificaAlerta::NotificaAlerta(QObject* janela, std::function<void(const QString
 {
 }
 
-void NotificaAlerta::notifica(const Desfecho& desfecho)
+Resultado<> NotificaAlerta::notifica(const Desfecho& desfecho)
 {
     if (!desfecho.falhou() || !desfecho.alerta || !janela_ || !mostra_)
-        return;
+        return {};
     const QString texto = TextoAlerta(desfecho);
     ExecutaNoFioDe(janela_, [this, &texto] { mostra_(texto); });
+    return {};
 }

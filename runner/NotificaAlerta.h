@@ -13,7 +13,7 @@ class NotificaAlerta : public Notificador {
 public:
     // `mostra` shows the text and returns once answered; it runs on `janela`'s thread.
     NotificaAlerta(QObject* janela, std::function<void(const QString&)> mostra);
-    void notifica(const Desfecho& desfecho) override;
+    Resultado<> notifica(const Desfecho& desfecho) override;
     bool esperaPessoa() const override { return true; }
 
 private:

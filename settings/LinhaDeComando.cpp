@@ -8,7 +8,6 @@
 #include "core/Validacao.h"
 #include "core/Verificacoes.h"
 #include "destinos/FixacoesFtp.h"
-#include "nucleo/Erro.h"
 #include "nucleo/Versao.h"
 #include "plataforma/ErroPadrao.h"
 #include "plataforma/SaidaPadrao.h"
@@ -226,11 +225,8 @@ bool ArquivoGuardaInteiro(const Configuracao& c, const CampoDeConfiguracao& camp
         return true;  // nothing to judge by: the write itself says what goes wrong
     const QString copia = pasta.filePath(QStringLiteral("CONFIG.ini"));
     Configuracao escrita = c;
-    try {
-        GravaConfiguracao(copia, escrita);
-    } catch (const Erro&) {
+    if (!GravaConfiguracao(copia, escrita))
         return true;
-    }
     const Configuracao lida = LeConfiguracao(copia);
     return std::visit([&](auto membro) { return membro(lida) == membro(escrita); }, campo);
 }
@@ -283,10 +279,8 @@ int Define(const QString& arquivo, const QString& digitada)
         return Recusa(QStringLiteral("%1: o valor não cabe inteiro no arquivo de configurações (longo demais, ou com um "
                                      "caractere que a codificação do sistema não tem).")
                           .arg(chave));
-    try {
-        GravaConfiguracao(arquivo, c);
-    } catch (const Erro& e) {
-        EscreveNoErroPadrao(QStringLiteral("Configurações NÃO foram salvas.\n%1\n").arg(e.texto()));
+    if (const Resultado<> gravou = GravaConfiguracao(arquivo, c); !gravou) {
+        EscreveNoErroPadrao(QStringLiteral("Configurações NÃO foram salvas.\n%1\n").arg(gravou.falha().texto()));
         return 1;
     }
     // What the file holds now, read back: the writer's normalising (quotes,

@@ -202,9 +202,9 @@ int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const ContextoZo
     if (!buscado.ok)
         pedido.backup = opcoes.arquivo;
     const ResultadoRestauracao r = buscado.ok ? RestauraBuscado(pedido, buscado) : Restaura(pedido);
-    if (!r.restaurado) {
+    if (!r.restaurado()) {
         EscreveNoErroPadrao(DeTextoLocal(r.relatorio));
-        EscreveLinhaNoErroPadrao(QStringLiteral("[ FALHA ] ") + r.motivo);
+        EscreveLinhaNoErroPadrao(QStringLiteral("[ FALHA ] ") + r.motivo());
         return Falhou;
     }
     for (const QString& nota : r.notas)

@@ -13,7 +13,6 @@
 #include "janelas/PainelExecucao.h"
 #include "janelas/TFilenameEdit.h"
 #include "janelas/TeclaEnter.h"
-#include "nucleo/Erro.h"
 #include "nucleo/Versao.h"
 #include "plataforma/TextoLocal.h"
 
@@ -570,18 +569,14 @@ void TFm_Principal::SalvaConfiguracao()
     // The passwords stay in clear in their boxes: the file layer scrambles them
     // on their way out, so a save that fails and is tried again never scrambles
     // a scrambled text.
-    QString erro;
-    try {
-        GravaConfiguracao(arquivoConfig_, c);
-    } catch (const Erro& e) {
-        erro = e.texto();
-    }
+    const Resultado<> gravou = GravaConfiguracao(arquivoConfig_, c);
     // The boxes show what was (or was meant to be) stored: ":" and separators.
     // Only those: a box the save did not change keeps what was typed.
     MostraValores(c, &digitados);
-    if (!erro.isEmpty()) {
+    if (!gravou) {
         // Nothing typed is lost: the window stays open for another try.
-        Confirma(QStringLiteral("Configurações NÃO foram salvas.\r%1").arg(erro), QString::fromUtf8(OpcaoVerificar), QString());
+        Confirma(QStringLiteral("Configurações NÃO foram salvas.\r%1").arg(gravou.falha().texto()), QString::fromUtf8(OpcaoVerificar),
+                 QString());
         return;
     }
     lidos_ = c;

@@ -325,7 +325,7 @@ void TFm_Recupera::IniciaRestauracao(const PedidoRestauracao& pedidoFormulario, 
                 // The program was asked to end: it does, now that the restore
                 // has undone its work, saying how it stands on standard error.
                 EscreveLinhaNoErroPadrao(QStringLiteral("Zozedad: ")
-                                         + (resultado.restaurado ? QStringLiteral("[ Backup Restaurado. ]") : resultado.motivo));
+                                         + (resultado.restaurado() ? QStringLiteral("[ Backup Restaurado. ]") : resultado.motivo()));
                 for (const QString& nota : resultado.notas)
                     EscreveLinhaNoErroPadrao(QStringLiteral("Zozedad: ") + nota);
                 emit restauracaoTerminada();
@@ -397,7 +397,7 @@ void TFm_Recupera::Busca(const QList<ArquivoVisto>& copias)
                 std::rethrow_exception(fim.erro);
             const CopiaIntegra& integra = *fim.valor;
             if (!integra.buscado.ok) {
-                MostraDesfecho(ResultadoRestauracao{false, ParaTextoLocal(integra.motivo) + '\n', integra.motivo, {}});
+                MostraDesfecho(ResultadoRestauracao{Falha{integra.motivo}, ParaTextoLocal(integra.motivo) + '\n', {}});
                 emit buscaTerminada();
                 return;
             }
@@ -421,7 +421,7 @@ void TFm_Recupera::Busca(const QList<ArquivoVisto>& copias)
 
 void TFm_Recupera::MostraDesfecho(const ResultadoRestauracao& resultado)
 {
-    if (resultado.restaurado) {
+    if (resultado.restaurado()) {
         Status(QStringLiteral("[ Backup Restaurado. ]"), Verde);
         LbNotas->setText(resultado.notas.join(QLatin1Char('\n')));
         botaoFechar->show();
@@ -432,14 +432,14 @@ void TFm_Recupera::MostraDesfecho(const ResultadoRestauracao& resultado)
         // Nothing was changed: the form, as it was filled in, and why it stopped.
         MostraFormulario();
         Status(QStringLiteral("[ Cancelado ]"), Verde);
-        LbNotas->setText(resultado.motivo);
+        LbNotas->setText(resultado.motivo());
         return;
     }
     Status(QStringLiteral("[ FALHA ]"), Vermelho);
-    LbMotivo->setText(QStringLiteral("[ FALHA ] ") + resultado.motivo);
+    LbMotivo->setText(QStringLiteral("[ FALHA ] ") + resultado.motivo());
     relatorio->setPlainText(DeTextoLocal(resultado.relatorio));
     // Why it failed comes first: the operator can often mend it alone.
-    Confirma(resultado.motivo + QStringLiteral("\r\rATENÇÃO ! Falha na execução da rotina !\rEntre em contato com a "
+    Confirma(resultado.motivo() + QStringLiteral("\r\rATENÇÃO ! Falha na execução da rotina !\rEntre em contato com a "
                                                "Ardenza Informática para análise do registro de backup."),
              QStringLiteral("&Verificar processo."), QString());
     paginas_->setCurrentWidget(falha_);

@@ -5,9 +5,32 @@
 
 #include <algorithm>
 
+QString EtapaDoDesfecho(TipoDesfecho tipo)
+{
+    switch (tipo) {
+    case TipoDesfecho::Sucesso:
+        break;
+    case TipoDesfecho::OutraExecucao:
+        return QStringLiteral("Trava");
+    case TipoDesfecho::Verificacao:
+        return QStringLiteral("Verificação");
+    case TipoDesfecho::Backup:
+        return QStringLiteral("Backup");
+    case TipoDesfecho::Interrompida:
+        return QStringLiteral("Execução anterior");
+    }
+    return {};
+}
+
+void Desfecho::falhaEm(TipoDesfecho etapa, const Falha& motivo)
+{
+    tipo = etapa;
+    falha = motivo.naEtapa(EtapaDoDesfecho(etapa));
+}
+
 bool Desfecho::falhou() const
 {
-    return !mensagem.isEmpty() || tipo != TipoDesfecho::Sucesso
+    return falha.has_value() || tipo != TipoDesfecho::Sucesso
         || std::any_of(copias.cbegin(), copias.cend(), [](const StatusCopia& s) { return !s.ok; })
         || std::any_of(provas.cbegin(), provas.cend(), [](const StatusProva& s) { return !s.ok; }) || !alarmes.isEmpty();
 }
@@ -42,13 +65,13 @@ QString Falhou(const Desfecho& d)
 {
     // The backup itself went well when there is no sentence: a copy, what was
     // found beside it, or the proof of one, failed.
-    return (d.mensagem.isEmpty() ? QStringLiteral("Local OK") : d.mensagem) + Copias(d.copias, false)
+    return (d.falha ? d.falha->texto() : QStringLiteral("Local OK")) + Copias(d.copias, false)
         + Alarmes(d.alarmes) + Provas(d.provas);
 }
 
 }
 
-QString TextoResultado(const Desfecho& d)
+QString VeredictoDe(const Desfecho& d)
 {
     QString avisos;
     for (const StatusAviso& s : d.avisos)
@@ -59,10 +82,12 @@ QString TextoResultado(const Desfecho& d)
     if (!d.falhou())
         // Here the copies read newest first (e-mail before FTP), as the line has
         // always been written; a failure lists them in the order they were sent.
-        return TextoDoResultado(true, QStringLiteral("Executado com sucesso") + Copias(d.copias, true)
+        return VeredictoDoRegistro(true, QStringLiteral("Executado com sucesso") + Copias(d.copias, true)
                                               + Provas(d.provas) + QStringLiteral("; iniciado ") + FormatoC(d.inicio) + avisos);
-    return TextoDoResultado(false, Falhou(d) + avisos);
+    return VeredictoDoRegistro(false, Falhou(d) + avisos);
 }
+
+QString TextoResultado(const Desfecho& d) { return TextoNaLinha(VeredictoDe(d)); }
 
 QString TextoAlerta(const Desfecho& d) { return QStringLiteral("Erro no backup diário: ") + Falhou(d); }
 
@@ -72,9 +97,8 @@ ResultadoExecucao ResultadoDe(const Desfecho& d)
     r.ok = !d.falhou();
     r.tipo = d.tipo;
     r.codigoSaida = d.codigoSaida();
-    // What the line states, without its leading " - ".
-    r.texto = TextoSemControles(TextoResultado(d).mid(3));
-    r.mensagem = d.mensagem;
+    r.texto = TextoSemControles(VeredictoDe(d));
+    r.mensagem = d.falha ? d.falha->texto() : QString();
     r.arquivo = d.arquivo;
     for (const StatusCopia& s : d.copias)
         r.copias.append({s.destino, s.ok, s.texto});

@@ -3,6 +3,7 @@
 // copy answered, and the run's start. The run log line, the alert text and the
 // exit code are all read off this one value.
 #include "destinos/Destino.h"
+#include "nucleo/Falha.h"
 #include "registro/ResultadoExecucao.h"
 
 #include <QByteArray>
@@ -11,11 +12,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 struct Desfecho {
     TipoDesfecho tipo = TipoDesfecho::Sucesso;
     QDateTime inicio;
-    // The sentence of a failed check or procedure; empty when the backup went well.
-    QString mensagem;
+    // The check or procedure that failed, its stage the run's (EtapaDoDesfecho of
+    // `tipo`); none when the backup went well.
+    std::optional<Falha> falha;
     QString arquivo;                // the archive the run made; empty when none
     QByteArray relatorioBackup;     // gbak's reports, as read
     QByteArray relatorioRestauracao;
@@ -42,9 +46,19 @@ struct Desfecho {
     // backup ("restauração interrompida encontrada: ..."); empty when nothing.
     QString restauracaoInterrompida;
 
+    // The run ended at `etapa` for this reason: both the kind and the failure.
+    void falhaEm(TipoDesfecho etapa, const Falha& motivo);
     bool falhou() const;
     int codigoSaida() const { return falhou() || notificacaoFalhou ? 1 : 0; }
 };
+
+// How the run names the stage a kind of outcome ended at ("Verificação",
+// "Backup"); empty for a success.
+QString EtapaDoDesfecho(TipoDesfecho tipo);
+
+// The run's verdict and what it says, without the blank and dash the run log
+// line puts before it: "OK - ..." or "FALHA - ...".
+QString VeredictoDe(const Desfecho& d);
 
 // The outcome text of the run log line (begins with a blank):
 //   " - OK - Executado com sucesso" + "; <copy>" newest first + "; <proof>" each

@@ -4,7 +4,6 @@
 #include "configuracao/Configuracao.h"
 #include "configuracao/SenhaAlterada.h"
 #include "plataforma/DataHora.h"
-#include "nucleo/Erro.h"
 #include "plataforma/ErroPadrao.h"
 
 #include <QFile>
@@ -25,24 +24,24 @@ Configuracao ConfiguracaoDaExecucao(const QString& arquivo, const QString& pasta
     return cfg;
 }
 
-QString VerificaConfiguracao(const Configuracao& cfg)
+Resultado<> VerificaConfiguracao(const Configuracao& cfg)
 {
     // A password an editor garbled would log in, encrypt and prove the archives
     // with bytes nobody typed: copies nobody could open, proven good.
     if (!cfg.SenhasAlteradas.isEmpty())
-        return TextoSenhasAlteradas(cfg.SenhasAlteradas);
+        return Falha{TextoSenhasAlteradas(cfg.SenhasAlteradas)};
     // Each sentence names the key to set (Zozedad --definir CHAVE).
     if (cfg.GBAK.isEmpty() || !QFileInfo(cfg.GBAK).isFile())
-        return QStringLiteral("Ferramenta para backup não localizada (GBAK).");
+        return Falha{QStringLiteral("Ferramenta para backup não localizada (GBAK).")};
     if (cfg.Destino.isEmpty())
-        return QStringLiteral("Necessário informar pasta de destino (Destino).");
+        return Falha{QStringLiteral("Necessário informar pasta de destino (Destino).")};
     if (!QFileInfo(cfg.Destino).isDir())
-        return QStringLiteral("Pasta destino não acessível (Destino).");
+        return Falha{QStringLiteral("Pasta destino não acessível (Destino).")};
     if (cfg.Rede.isEmpty() != cfg.Log.isEmpty())
-        return QStringLiteral("Informações incompletas para backup em rede (%1).")
-            .arg(QLatin1String(cfg.Rede.isEmpty() ? "Rede" : "Log"));
+        return Falha{QStringLiteral("Informações incompletas para backup em rede (%1).")
+            .arg(QLatin1String(cfg.Rede.isEmpty() ? "Rede" : "Log"))};
     if (!cfg.Rede.isEmpty() && !QFileInfo(cfg.Rede).isDir())
-        return QStringLiteral("Pasta da rede não está acessível (Rede).");
+        return Falha{QStringLiteral("Pasta da rede não está acessível (Rede).")};
     return {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The runner's decisions, kept apart from its window so they can be tested alone.
+#include "nucleo/Resultado.h"
 #include "registro/LinhaRegistro.h"
 
 #include <QDateTime>
@@ -16,9 +17,8 @@ Configuracao ConfiguracaoDaExecucao(const QString& arquivo, const QString& pasta
 
 // The checks made before a backup, in order (first: no password an editor
 // changed in the file, Configuracao::SenhasAlteradas); the first that fails
-// gives its message, which names the key to set ("... (Destino)."), empty when
-// all pass.
-QString VerificaConfiguracao(const Configuracao& cfg);
+// gives its Falha, whose sentence names the key to set ("... (Destino).").
+Resultado<> VerificaConfiguracao(const Configuracao& cfg);
 
 // Writes the text, control characters escaped, as one line to standard error and
 // flushes it at once: a failure said there must be seen even if the run dies next.

@@ -15,7 +15,6 @@
 #include "procedimento/ProvasAntigas.h"
 #include "procedimento/ProvasRemotas.h"
 #include "procedimento/RestauracaoInterrompida.h"
-#include "nucleo/Erro.h"
 #include "progresso/SaidaProgresso.h"
 
 #include <QFileInfo>
@@ -25,16 +24,17 @@ namespace {
 
 // One notifier's call. A notifier that fails (a run log that cannot be written)
 // must not silence the others: its failure goes to standard error, where it is
-// seen whatever else broke, and turns the run's exit code into a failure.
+// seen whatever else broke, and turns the run's exit code into a failure. One
+// that throws, which none should, is kept from the others the same way.
 template <class Chamada>
 void Isolado(Desfecho& d, Chamada&& chamada)
 {
     QString erro;
     try {
-        chamada();
-        return;
-    } catch (const Erro& e) {
-        erro = e.texto();
+        const Resultado<> r = chamada();
+        if (r)
+            return;
+        erro = r.falha().texto();
     } catch (const std::exception& e) {
         erro = QString::fromLocal8Bit(e.what());
     } catch (...) {
@@ -49,7 +49,7 @@ void NotificaOsQue(const QList<Notificador*>& notificadores, bool esperamPessoa,
 {
     for (Notificador* n : notificadores)
         if (n->esperaPessoa() == esperamPessoa)
-            Isolado(d, [&] { n->notifica(d); });
+            Isolado(d, [&] { return n->notifica(d); });
 }
 
 // The statuses the notifiers add to the outcome, then those who only write.
@@ -59,6 +59,7 @@ void NotificaEscritores(const QList<Notificador*>& notificadores, Desfecho& d)
         Isolado(d, [&] {
             if (const std::optional<StatusAviso> aviso = n->antecipa(d))
                 d.avisos << *aviso;
+            return Resultado<>();
         });
     NotificaOsQue(notificadores, false, d);
 }
@@ -88,19 +89,20 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     // (no start, no failure); its line and its notice still say it was refused.
     TravaExecucao trava(p.pastaPrograma);
     if (!trava.adquire(d.inicio)) {
-        d.tipo = TipoDesfecho::OutraExecucao;
-        d.mensagem = MensagemOutraExecucao;
+        d.falhaEm(TipoDesfecho::OutraExecucao, Falha{MensagemOutraExecucao});
         return Conclui(p, nullptr, d);
     }
     for (Notificador* n : p.notificadores)
-        Isolado(d, [&] { n->inicia(cfg); });
+        Isolado(d, [&] {
+            n->inicia(cfg);
+            return Resultado<>();
+        });
     // The run before this one died without its line: it gets one now, ahead of
     // this run's own. Nobody is kept waiting for it.
     if (const auto& interrompida = trava.execucaoInterrompida()) {
         Desfecho morta;
-        morta.tipo = TipoDesfecho::Interrompida;
         morta.inicio = *interrompida;
-        morta.mensagem = TextoExecucaoInterrompida(*interrompida);
+        morta.falhaEm(TipoDesfecho::Interrompida, Falha{TextoExecucaoInterrompida(*interrompida)});
         NotificaEscritores(p.notificadores, morta);
         d.notificacaoFalhou = morta.notificacaoFalhou;
     }
@@ -108,15 +110,13 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     // A restore killed half way is put right before anything is backed up.
     const RestauracaoAntesDoBackup restauracao = RecuperaAntesDoBackup(p.pastaPrograma, p.arquivoConfig, cfg.Host + cfg.Origem);
     d.restauracaoInterrompida = restauracao.nota;
-    if (!restauracao.impede.isEmpty()) {
-        d.tipo = TipoDesfecho::Verificacao;
-        d.mensagem = restauracao.impede;
+    if (restauracao.impede) {
+        d.falhaEm(TipoDesfecho::Verificacao, *restauracao.impede);
         return Conclui(p, &trava, d);
     }
 
-    if (const QString problema = VerificaConfiguracao(cfg); !problema.isEmpty()) {
-        d.tipo = TipoDesfecho::Verificacao;
-        d.mensagem = problema;
+    if (const Resultado<> verificada = VerificaConfiguracao(cfg); !verificada) {
+        d.falhaEm(TipoDesfecho::Verificacao, verificada.falha());
         return Conclui(p, &trava, d);
     }
 
@@ -145,7 +145,6 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
         .pastaPrograma = p.pastaPrograma,
         .arquivoConfig = p.arquivoConfig,
     });
-    d.mensagem = backup.mensagem;
     d.arquivo = backup.arquivo;
     d.relatorioBackup = backup.relatorioBackup;
     d.relatorioRestauracao = backup.relatorioRestauracao;
@@ -153,8 +152,8 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     d.errosRestauracao = backup.errosRestauracao;
     d.milissegundosBackup = backup.milissegundosBackup;
     d.milissegundosRestauracao = backup.milissegundosRestauracao;
-    if (!d.mensagem.isEmpty()) {
-        d.tipo = TipoDesfecho::Backup;
+    if (!backup.ok()) {
+        d.falhaEm(TipoDesfecho::Backup, *backup.falha);
         return Conclui(p, &trava, d);
     }
 

@@ -9,32 +9,35 @@ ImpressoraErroPadrao::ImpressoraErroPadrao(std::function<void(const QString&)> e
         escreve_ = EscreveLinhaNoErroPadrao;
 }
 
-void ImpressoraErroPadrao::mostra(const QString& texto)
+void ImpressoraErroPadrao::mostra(const Dito& dito, const QString& linha)
 {
-    // The countdown's figures change every second; a line is worth printing only
-    // when the words before them change.
-    QString semNumeros = texto;
-    for (const char* contador : {"Restando: ", "Medindo: "}) {
-        const qsizetype i = semNumeros.indexOf(QLatin1String(contador));
-        if (i >= 0)
-            semNumeros = semNumeros.left(i) + QLatin1String(contador);
-    }
-    // A bare stage prefix ("Cópia segurança - ") is followed at once by its
-    // countdown; only the countdown line is worth printing.
-    if (semNumeros != ultimaLinha_ && !texto.trimmed().isEmpty() && !texto.endsWith(QStringLiteral(" - "))) {
-        ultimaLinha_ = semNumeros;
-        escreve_(texto);
-    }
+    if (ultimo_ == dito || linha.trimmed().isEmpty())
+        return;
+    ultimo_ = dito;
+    escreve_(linha);
+}
+
+void ImpressoraErroPadrao::novaEtapa(const QString& texto)
+{
+    etapa_ = texto;
+    inicioEnvio_.esquece();
 }
 
 void ImpressoraErroPadrao::etapa(const QString& texto)
 {
-    etapa_ = texto;
-    inicioEnvio_.esquece();
-    mostra(texto);
+    novaEtapa(texto);
+    mostra({texto, std::nullopt}, texto);
 }
 
-void ImpressoraErroPadrao::tempo(int decorridos, int esperados) { mostra(TextoContagem(etapa_, decorridos, esperados)); }
+// Only the words of the countdown that follows: its line says them.
+void ImpressoraErroPadrao::etapaDaContagem(const QString& prefixo) { novaEtapa(prefixo); }
+
+// The countdown's figures change every second; its line is worth printing only
+// when its words do (from "Restando" to "Medindo").
+void ImpressoraErroPadrao::tempo(int decorridos, int esperados)
+{
+    mostra({etapa_, ContagemDe(decorridos, esperados)}, TextoContagem(etapa_, decorridos, esperados));
+}
 
 void ImpressoraErroPadrao::bytes(qint64 feito, qint64 total)
 {

@@ -43,7 +43,7 @@ public:
     // account password an editor changed in the file is not sent: the notice
     // fails, saying so.
     std::optional<StatusAviso> antecipa(const Desfecho& desfecho) override;
-    void notifica(const Desfecho&) override {}
+    Resultado<> notifica(const Desfecho&) override { return {}; }
 
 private:
     QString arquivoConfiguracao_;

@@ -49,7 +49,7 @@ public:
     void inicia(const Configuracao& cfg) override;
     // Writes the file; why it could not is the status's reason.
     std::optional<StatusAviso> antecipa(const Desfecho& desfecho) override;
-    void notifica(const Desfecho&) override {}
+    Resultado<> notifica(const Desfecho&) override { return {}; }
 
 private:
     QString pasta_;    // empty: no metrics

@@ -15,7 +15,7 @@ public:
     void inicia(const Configuracao& cfg) override;
     // The end ping; its failure (or the start's) is the status's reason.
     std::optional<StatusAviso> antecipa(const Desfecho& desfecho) override;
-    void notifica(const Desfecho&) override {}
+    Resultado<> notifica(const Desfecho&) override { return {}; }
 
 private:
     // Tells standard error and keeps the reason for the line.

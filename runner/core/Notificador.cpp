@@ -6,13 +6,14 @@
 #include <QDir>
 
 
-void NotificaRegistro::notifica(const Desfecho& desfecho)
+Resultado<> NotificaRegistro::notifica(const Desfecho& desfecho)
 {
-    AcrescentaRegistro(QDir(pasta_).filePath(QStringLiteral("registro.txt")), QDateTime::currentDateTime(),
+    return AcrescentaRegistro(QDir(pasta_).filePath(QStringLiteral("registro.txt")), QDateTime::currentDateTime(),
                        TextoResultado(desfecho));
 }
 
-void NotificaErroPadrao::notifica(const Desfecho& desfecho)
+Resultado<> NotificaErroPadrao::notifica(const Desfecho& desfecho)
 {
     EscreveErroPadrao(TextoResultado(desfecho).trimmed());
+    return {};
 }

@@ -5,10 +5,12 @@
 // they went), then those that only write are told (the run log line, standard
 // error), then it lets the run
 // lock go, then those that wait for a person (the alert), so that an alert nobody
-// answers holds nothing a later run needs. A notifier that throws is reported on
-// standard error and fails the exit code; the others are told all the same.
+// answers holds nothing a later run needs. A notifier that could not do its part
+// returns its Falha: that is reported on standard error and fails the exit code;
+// the others are told all the same.
 // Before all of it, as soon as the settings are read, `inicia` tells every
 // notifier that the run begins (the monitoring ping's start).
+#include "nucleo/Resultado.h"
 #include "registro/ResultadoExecucao.h"
 
 #include <QString>
@@ -23,7 +25,7 @@ public:
     virtual ~Notificador() = default;
     // The run begins with these settings; nothing by default.
     virtual void inicia(const Configuracao&) {}
-    virtual void notifica(const Desfecho& desfecho) = 0;
+    virtual Resultado<> notifica(const Desfecho& desfecho) = 0;
     // True when it may wait for someone to answer.
     virtual bool esperaPessoa() const { return false; }
     // The first phase, before anyone's notifica(): a notifier whose own outcome
@@ -37,12 +39,13 @@ public:
     }
 };
 
-// Appends the run log line to `registro.txt` of the program folder. Throws Erro
-// when the file cannot be written (nothing else would tell).
+// Appends the run log line to `registro.txt` of the program folder. Its Falha,
+// when the file cannot be written, names the file and why (nothing else would
+// tell).
 class NotificaRegistro : public Notificador {
 public:
     explicit NotificaRegistro(QString pastaPrograma) : pasta_(std::move(pastaPrograma)) {}
-    void notifica(const Desfecho& desfecho) override;
+    Resultado<> notifica(const Desfecho& desfecho) override;
 
 private:
     QString pasta_;
@@ -51,5 +54,5 @@ private:
 // The outcome text on standard error, for runs nobody watches.
 class NotificaErroPadrao : public Notificador {
 public:
-    void notifica(const Desfecho& desfecho) override;
+    Resultado<> notifica(const Desfecho& desfecho) override;
 };

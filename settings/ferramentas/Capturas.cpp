@@ -130,7 +130,10 @@ int main(int argc, char** argv)
     const QString arquivos = pasta.filePath(QStringLiteral("backup")) + QLatin1Char('/');
     QDir().mkpath(arquivos);
     HistoricoExemplo(pasta.path() + QLatin1Char('/'), arquivos);
-    GravaConfiguracao(config, exemplo);
+    if (const Resultado<> gravou = GravaConfiguracao(config, exemplo); !gravou) {
+        std::fprintf(stderr, "%s\n", qPrintable(gravou.falha().texto()));
+        return 1;
+    }
 
     TFm_Principal principal(config, pasta.path() + QLatin1Char('/'));
     principal.show();

@@ -1,6 +1,5 @@
 #include "arquivos/Compacta.h"
 
-#include "nucleo/Erro.h"
 #include "plataforma/Plataforma.h"
 #include "arquivos/FonteZipDeflate.h"
 #include "plataforma/TextoLocal.h"
@@ -36,19 +35,22 @@ struct ZipAberto {
 
 namespace {
 
-Erro FalhaCompactacao(const QString& arquivo, const QString& arquivoZip, const QString& motivo)
+Falha FalhaCompactacao(const QString& arquivo, const QString& arquivoZip, const QString& motivo)
 {
-    return Erro(QStringLiteral("Falha ao compactar %1 em %2: %3").arg(arquivo, arquivoZip, motivo));
+    return {QStringLiteral("Falha ao compactar %1 em %2: %3").arg(arquivo, arquivoZip, motivo)};
 }
 
 }
 
-void Compacta(const QString& arquivo, const QString& arquivoZip, const QByteArray& senha)
+Resultado<> Compacta(const QString& arquivo, const QString& arquivoZip, const QByteArray& senha)
 {
-    PublicaArquivo(PreparaArquivo(arquivo, arquivoZip, senha), arquivo, arquivoZip);
+    const Resultado<QString> temporario = PreparaArquivo(arquivo, arquivoZip, senha);
+    if (!temporario)
+        return temporario.falha();
+    return PublicaArquivo(*temporario, arquivo, arquivoZip);
 }
 
-QString PreparaArquivo(const QString& arquivo, const QString& arquivoZip, const QByteArray& senha)
+Resultado<QString> PreparaArquivo(const QString& arquivo, const QString& arquivoZip, const QByteArray& senha)
 {
     auto falha = [&](const QString& motivo) { return FalhaCompactacao(arquivo, arquivoZip, motivo); };
 
@@ -57,10 +59,10 @@ QString PreparaArquivo(const QString& arquivo, const QString& arquivoZip, const 
     {
         QFile origem(arquivo);
         if (!QFileInfo(arquivo).isFile())
-            throw falha(QFileInfo::exists(arquivo) ? QStringLiteral("não é um arquivo comum")
+            return falha(QFileInfo::exists(arquivo) ? QStringLiteral("não é um arquivo comum")
                                                    : DeTextoLocal(std::strerror(ENOENT)));
         if (!origem.open(QIODevice::ReadOnly))
-            throw falha(origem.errorString());
+            return falha(origem.errorString());
     }
 
     const QFileInfo destino(arquivoZip);
@@ -74,10 +76,10 @@ QString PreparaArquivo(const QString& arquivo, const QString& arquivoZip, const 
     // Readers (libzip, 7-Zip) take the password as a C string: with a NUL inside
     // the archive could never be opened.
     if (senha.contains('\0'))
-        throw falha(QStringLiteral("a senha do arquivo compactado não pode conter o caractere nulo."));
+        return falha(QStringLiteral("a senha do arquivo compactado não pode conter o caractere nulo."));
     // libzip marks an entry AES-256 only where it could encrypt one itself.
     if (!senha.isEmpty() && !zip_encryption_method_supported(ZIP_EM_AES_256, 1))
-        throw falha(QStringLiteral("a biblioteca libzip desta instalação não cifra em AES-256."));
+        return falha(QStringLiteral("a biblioteca libzip desta instalação não cifra em AES-256."));
 
     // libzip itself writes to "<name>.XXXXXX" and renames onto <name>, but it never
     // flushes to disk. So it builds a hidden temporary archive (ignored by pruning
@@ -95,7 +97,7 @@ QString PreparaArquivo(const QString& arquivo, const QString& arquivoZip, const 
         if (CriaSoDoDono(temporario))
             break;
         if (errno != EEXIST || tentativa >= 10)
-            throw falha(DeTextoLocal(std::strerror(errno ? errno : EEXIST)));
+            return falha(DeTextoLocal(std::strerror(errno ? errno : EEXIST)));
     }
     auto apaga = qScopeGuard([&temporario] { QFile::remove(temporario); });
 
@@ -108,18 +110,18 @@ QString PreparaArquivo(const QString& arquivo, const QString& arquivoZip, const 
             zip_error_init_with_code(&erro, codigo);
             const QString motivo = TextoZip(&erro);
             zip_error_fini(&erro);
-            throw falha(motivo);
+            return falha(motivo);
         }
     }
 
     const QByteArray nomeEntrada = QFileInfo(arquivo).fileName().toUtf8();
     zip_source_t* fonte = deflate.Cria(arq.za);
     if (!fonte)
-        throw falha(TextoZip(zip_get_error(arq.za)));
+        return falha(TextoZip(zip_get_error(arq.za)));
     const zip_int64_t indice = zip_file_add(arq.za, nomeEntrada.constData(), fonte, ZIP_FL_ENC_UTF_8);
     if (indice < 0) {
         zip_source_free(fonte);
-        throw falha(TextoZip(zip_get_error(arq.za)));
+        return falha(TextoZip(zip_get_error(arq.za)));
     }
     // WinZip AES-256 (libzip writes its AE-2 record). The source hands over the
     // data already deflated and encrypted: the entry is marked AES-256 without a
@@ -128,14 +130,14 @@ QString PreparaArquivo(const QString& arquivo, const QString& arquivoZip, const 
     // byte, at a fraction of the speed.
     if (!senha.isEmpty()
         && zip_file_set_encryption(arq.za, static_cast<zip_uint64_t>(indice), ZIP_EM_AES_256, nullptr) < 0)
-        throw falha(TextoZip(zip_get_error(arq.za)));
+        return falha(TextoZip(zip_get_error(arq.za)));
 
     // zip_close pulls the compressed stream into the temporary archive. On
     // failure libzip removes its own partial output and the handle stays ours to
     // discard; on success the handle is gone. A failure on the reading side is
     // worded by the source, libzip would only say "read error".
     if (zip_close(arq.za) != 0)
-        throw falha(!deflate.erro().isEmpty() ? deflate.erro() : TextoZip(zip_get_error(arq.za)));
+        return falha(!deflate.erro().isEmpty() ? deflate.erro() : TextoZip(zip_get_error(arq.za)));
     arq.za = nullptr;
 
     // Without this a crash right after the rename could leave an archive of the
@@ -143,14 +145,14 @@ QString PreparaArquivo(const QString& arquivo, const QString& arquivoZip, const 
     errno = 0;
     if (!SincronizaArquivo(temporario)) {
         const int codigo = errno;
-        throw falha(QStringLiteral("não foi possível gravar no disco")
+        return falha(QStringLiteral("não foi possível gravar no disco")
                     + (codigo ? QStringLiteral(" (%1)").arg(DeTextoLocal(std::strerror(codigo))) : QString()));
     }
     apaga.dismiss();
     return temporario;
 }
 
-void PublicaArquivo(const QString& temporario, const QString& arquivo, const QString& arquivoZip)
+Resultado<> PublicaArquivo(const QString& temporario, const QString& arquivo, const QString& arquivoZip)
 {
     auto falha = [&](const QString& motivo) { return FalhaCompactacao(arquivo, arquivoZip, motivo); };
     const QString pasta = QFileInfo(arquivoZip).absolutePath();
@@ -161,7 +163,7 @@ void PublicaArquivo(const QString& temporario, const QString& arquivo, const QSt
                             QFile::encodeName(arquivoZip).toStdString(), ec);
     if (ec) {
         QFile::remove(temporario);
-        throw falha(DeTextoLocal(QByteArray::fromStdString(ec.message())));
+        return falha(DeTextoLocal(QByteArray::fromStdString(ec.message())));
     }
     // Makes the rename itself durable where the platform can sync a folder; where
     // it cannot, the archive's contents are already safe, so that is no failure.
@@ -169,6 +171,7 @@ void PublicaArquivo(const QString& temporario, const QString& arquivo, const QSt
 
     QFile origem(arquivo);
     if (!origem.remove())
-        throw Erro(QStringLiteral("Arquivo %1 compactado em %2, mas falha ao apagá-lo: %3")
-                       .arg(arquivo, arquivoZip, origem.errorString()));
+        return Falha{QStringLiteral("Arquivo %1 compactado em %2, mas falha ao apagá-lo: %3")
+                         .arg(arquivo, arquivoZip, origem.errorString())};
+    return {};
 }

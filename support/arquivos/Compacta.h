@@ -1,4 +1,6 @@
 #pragma once
+#include "nucleo/Resultado.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,19 +11,19 @@
 // The archive is written under a temporary name in its folder and renamed only
 // once it is complete and flushed to disk; an archive of that name that already
 // exists is replaced. On any failure (unreadable file, full disk, library error)
-// throws Erro with a clear Portuguese text, leaves no partial archive behind and
+// gives a Falha with a clear Portuguese text, leaves no partial archive behind and
 // keeps `arquivo` in place.
 // With a `senha` the entry is encrypted with WinZip AES-256 (opened by 7-Zip,
 // WinZip and libzip with that password); empty: no encryption. The archive, and
 // its temporary, are owner-only (see plataforma/Plataforma.h).
-void Compacta(const QString& arquivo, const QString& arquivoZip, const QByteArray& senha = {});
+Resultado<> Compacta(const QString& arquivo, const QString& arquivoZip, const QByteArray& senha = {});
 
 // The two halves of Compacta, for a caller that builds the archive while it still
 // decides whether to keep it (the test restore runs meanwhile):
 // PreparaArquivo writes the complete archive, flushed to disk, under a hidden
 // temporary name in the archive's folder and returns that name; `arquivo` stays.
-// Throws Erro as Compacta does, leaving nothing behind.
-QString PreparaArquivo(const QString& arquivo, const QString& arquivoZip, const QByteArray& senha = {});
+// Fails as Compacta does, leaving nothing behind.
+Resultado<QString> PreparaArquivo(const QString& arquivo, const QString& arquivoZip, const QByteArray& senha = {});
 // Gives the prepared archive its name (replacing one of that name) and deletes
-// `arquivo`. Throws Erro as Compacta does.
-void PublicaArquivo(const QString& temporario, const QString& arquivo, const QString& arquivoZip);
+// `arquivo`. Fails as Compacta does.
+Resultado<> PublicaArquivo(const QString& temporario, const QString& arquivo, const QString& arquivoZip);

@@ -14,19 +14,23 @@ CompactacaoAntecipada::CompactacaoAntecipada(QString arquivo, QString arquivoZip
 
 CompactacaoAntecipada::~CompactacaoAntecipada() { Descarta(); }
 
-void CompactacaoAntecipada::Publica()
+Resultado<> CompactacaoAntecipada::Publica()
 {
-    // get() hands on the packing's own Erro.
-    PublicaArquivo(temporario_.get(), arquivo_, arquivoZip_);
+    const Resultado<QString> temporario = temporario_.get();
+    if (!temporario)
+        return temporario.falha();
+    return PublicaArquivo(*temporario, arquivo_, arquivoZip_);
 }
 
 void CompactacaoAntecipada::Descarta()
 {
     if (!temporario_.valid())
         return;
+    // A packing that failed left nothing behind; one that threw (out of memory)
+    // neither, and a destructor must not throw it on.
     try {
-        QFile::remove(temporario_.get());
+        if (const Resultado<QString> temporario = temporario_.get())
+            QFile::remove(*temporario);
     } catch (...) {
-        // A packing that failed left nothing behind.
     }
 }

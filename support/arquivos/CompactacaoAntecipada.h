@@ -5,6 +5,8 @@
 // so pruning and the other programs never see it; an archive that is never
 // published (the restore failed, or an error left the caller's scope) is removed
 // once it is complete, and the backup file stays untouched.
+#include "nucleo/Resultado.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -20,8 +22,8 @@ public:
     CompactacaoAntecipada& operator=(const CompactacaoAntecipada&) = delete;
 
     // Waits for the archive, gives it its name and deletes `arquivo`: what
-    // Compacta does. Throws Erro as Compacta does (the packing's own failure too).
-    void Publica();
+    // Compacta does. Fails as Compacta does (the packing's own failure too).
+    Resultado<> Publica();
     // Waits for the archive and removes it; the packing's failure, if any, is
     // dropped with it.
     void Descarta();
@@ -29,5 +31,5 @@ public:
 private:
     QString arquivo_;
     QString arquivoZip_;
-    std::future<QString> temporario_;
+    std::future<Resultado<QString>> temporario_;
 };

@@ -297,7 +297,7 @@ void NormalizaConfiguracao(Configuracao& v)
     CompletaPasta(v.Rede);
 }
 
-void GravaConfiguracao(const QString& arquivo, Configuracao& v)
+Resultado<> GravaConfiguracao(const QString& arquivo, Configuracao& v)
 {
     NormalizaConfiguracao(v);
 
@@ -306,7 +306,7 @@ void GravaConfiguracao(const QString& arquivo, Configuracao& v)
     QList<std::pair<QByteArray, QByteArray>> valores;
     for (const DefinicaoChave& d : Chaves())
         Guarda(v, d, valores);
-    TIniFile(arquivo).WriteStrings(Secao, valores);
+    return TIniFile(arquivo).WriteStrings(Secao, valores);
 }
 
 QString PastaDoServidor(const QString& pasta)

@@ -6,6 +6,7 @@
 #include "destinos/ConfiguracaoEmail.h"
 #include "destinos/ConfiguracaoFtp.h"
 #include "destinos/ConfiguracaoS3.h"
+#include "nucleo/Resultado.h"
 
 #include <QByteArray>
 #include <QLatin1StringView>
@@ -158,9 +159,9 @@ void NormalizaConfiguracao(Configuracao& valores);
 // scrambled, each followed by its check value (SenhaAlterada), in one
 // replacement of the file. A password listed in SenhasAlteradas is not written,
 // nor its check value: the file keeps both as they are. Copias and FTPCopias are
-// written as floating numbers. Throws Erro when the write is refused; then no key is written and the
+// written as floating numbers. A refused write gives its Falha; then no key is written and the
 // file stays as it was.
-void GravaConfiguracao(const QString& arquivo, Configuracao& valores);
+Resultado<> GravaConfiguracao(const QString& arquivo, Configuracao& valores);
 
 // A folder setting as the runner uses it: a relative folder is taken from
 // `pastaPrograma`, and a final separator is added when it has none. Empty stays

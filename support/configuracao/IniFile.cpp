@@ -1,7 +1,6 @@
 #include "configuracao/IniFile.h"
 
 #include "configuracao/GramaticaPerfil.h"
-#include "nucleo/Erro.h"
 #include "plataforma/Plataforma.h"
 
 #include <QDeadlineTimer>
@@ -350,43 +349,43 @@ int TIniFile::ReadInteger(const QByteArray& secao, const QByteArray& chave, int 
     return LeInteiro(ReadString(secao, chave, QByteArray()), padrao);
 }
 
-void TIniFile::WriteString(const QByteArray& secao, const QByteArray& chave, const QByteArray& valor)
+Resultado<> TIniFile::WriteString(const QByteArray& secao, const QByteArray& chave, const QByteArray& valor)
 {
-    WriteStrings(secao, {{chave, valor}});
+    return WriteStrings(secao, {{chave, valor}});
 }
 
-void TIniFile::WriteStrings(const QByteArray& secao, const QList<std::pair<QByteArray, QByteArray>>& valores)
+Resultado<> TIniFile::WriteStrings(const QByteArray& secao, const QList<std::pair<QByteArray, QByteArray>>& valores)
 {
     if (valores.isEmpty())
-        return;
-    Substitui([&](QByteArray& bytes) {
+        return {};
+    return Substitui([&](QByteArray& bytes) {
         for (const auto& [chave, valor] : valores)
             TrocaChave(bytes, secao, chave, valor);
         return true;
     });
 }
 
-void TIniFile::ReplaceSection(const QByteArray& secao, const QList<std::pair<QByteArray, QByteArray>>& valores)
+Resultado<> TIniFile::ReplaceSection(const QByteArray& secao, const QList<std::pair<QByteArray, QByteArray>>& valores)
 {
-    Substitui([&](QByteArray& bytes) { return TrocaSecao(bytes, secao, valores); });
+    return Substitui([&](QByteArray& bytes) { return TrocaSecao(bytes, secao, valores); });
 }
 
-void TIniFile::Substitui(const std::function<bool(QByteArray&)>& muda)
+Resultado<> TIniFile::Substitui(const std::function<bool(QByteArray&)>& muda)
 {
-    const QString falha = QStringLiteral("Impossível gravar para ") + nomeArquivo_;
+    const Falha falha{QStringLiteral("Impossível gravar para ") + nomeArquivo_};
 
     // From the reading to the rename: the file this write replaces is the one it
     // changed, with every other writer's keys as they stand.
     QLockFile trava(NomeDaTrava(nomeArquivo_));
     if (!Adquire(trava, esperaTrava_))
-        throw Erro(falha);
+        return falha;
 
     bool leituraFalhou = false;
     QByteArray bytes = LeTudo(nomeArquivo_, &leituraFalhou);
     if (leituraFalhou)
-        throw Erro(falha);
+        return falha;
     if (!muda(bytes))
-        return;
+        return {};
 
     // It holds scrambled passwords: a new file is owner-only from its first
     // moment (created empty, as a reader takes a missing file, so QSaveFile's
@@ -394,28 +393,29 @@ void TIniFile::Substitui(const std::function<bool(QByteArray&)>& muda)
     // and loses whatever it gave anyone else.
     ReservaSoDoDono reserva(nomeArquivo_);
     if (!reserva.ok())
-        throw Erro(falha);
+        return falha;
 
     // QSaveFile writes beside the file and renames over it only after everything
     // reached the disk. Unbuffered, so a failed write (disk full) is seen here and
     // not lost in a flush at commit.
     QSaveFile f(nomeArquivo_);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw Erro(falha);
+        return falha;
     // Set before a byte is written. QSaveFile would give a file it may not write
     // (one only root rewrites) the default mode: the replacement takes the old
     // file's own, restricted.
     DefineModo(f.handle(), ModoRestrito(nomeArquivo_));
-    // On a throw the QSaveFile destructor removes the half-written temporary file
+    // On a refusal the QSaveFile destructor removes the half-written temporary file
     // before the lock goes.
     if (f.write(bytes) != bytes.size() || !f.commit())
-        throw Erro(falha);
+        return falha;
     reserva.mantem();
+    return {};
 }
 
-void TIniFile::WriteInteger(const QByteArray& secao, const QByteArray& chave, int valor)
+Resultado<> TIniFile::WriteInteger(const QByteArray& secao, const QByteArray& chave, int valor)
 {
-    WriteString(secao, chave, QByteArray::number(valor));
+    return WriteString(secao, chave, QByteArray::number(valor));
 }
 
 QByteArray TextoFlutuante(double valor)

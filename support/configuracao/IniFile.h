@@ -13,7 +13,7 @@
 // it at the end of its section (adding the section at the end of the file when it
 // is missing), and replaces the whole file atomically (written beside it, flushed,
 // then renamed), so a crash or a full disk never leaves a truncated file. Lines end
-// in CR LF. A refused write throws Erro("Impossível gravar para <file>") and leaves
+// in CR LF. A refused write gives a Falha "Impossível gravar para <file>" and leaves
 // the file as it was.
 // The settings tool and a run both write the file, each from what it read a moment
 // before: a writer therefore holds a lock file beside it (".<name>.lock") from that
@@ -24,6 +24,7 @@
 // Every call reads the file afresh, so a change made by another program between two
 // calls is seen; a write changes only the keys it names.
 #include "configuracao/GramaticaPerfil.h"
+#include "nucleo/Resultado.h"
 
 #include <QByteArray>
 #include <QList>
@@ -42,17 +43,17 @@ public:
     QByteArray ReadString(const QByteArray& secao, const QByteArray& chave, const QByteArray& padrao) const;
     int ReadInteger(const QByteArray& secao, const QByteArray& chave, int padrao) const;
 
-    void WriteString(const QByteArray& secao, const QByteArray& chave, const QByteArray& valor);
+    Resultado<> WriteString(const QByteArray& secao, const QByteArray& chave, const QByteArray& valor);
     // Several keys of one section in one replacement of the file, in the given
     // order (the file ends as if each were written in turn): either all of them
     // are stored or, when the write is refused, none.
-    void WriteStrings(const QByteArray& secao, const QList<std::pair<QByteArray, QByteArray>>& valores);
-    void WriteInteger(const QByteArray& secao, const QByteArray& chave, int valor);
+    Resultado<> WriteStrings(const QByteArray& secao, const QList<std::pair<QByteArray, QByteArray>>& valores);
+    Resultado<> WriteInteger(const QByteArray& secao, const QByteArray& chave, int valor);
     // The section's key lines become exactly `valores`, in this order, in one
     // replacement of the file (its other lines, blank ones and comments included,
     // go); no `valores` removes the section, header and all. The sections after
     // it stay as they were.
-    void ReplaceSection(const QByteArray& secao, const QList<std::pair<QByteArray, QByteArray>>& valores);
+    Resultado<> ReplaceSection(const QByteArray& secao, const QList<std::pair<QByteArray, QByteArray>>& valores);
 
     // How long a write waits while another writer holds the lock before it is
     // refused.
@@ -61,7 +62,7 @@ public:
 private:
     // Under the writers' lock: the file read, changed by `muda` (false: nothing
     // to write) and replaced atomically.
-    void Substitui(const std::function<bool(QByteArray&)>& muda);
+    Resultado<> Substitui(const std::function<bool(QByteArray&)>& muda);
 
     QString nomeArquivo_;
     std::chrono::milliseconds esperaTrava_{20000};

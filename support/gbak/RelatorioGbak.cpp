@@ -1,7 +1,6 @@
 #include "gbak/RelatorioGbak.h"
 
 #include "motivos/FrasesFirebird.h"
-#include "nucleo/Erro.h"
 #include "plataforma/Pausa.h"
 #include "plataforma/Plataforma.h"
 #include "plataforma/TextoLocal.h"
@@ -30,14 +29,6 @@ std::optional<QByteArray> LeRelatorio(const QString& caminho)
     if (!QFileInfo(caminho).isFile() || !arquivo.open(QIODevice::ReadOnly))
         return std::nullopt;
     return arquivo.readAll();
-}
-
-QByteArray CarregaRelatorio(const QString& caminho)
-{
-    std::optional<QByteArray> texto = LeRelatorio(caminho);
-    if (!texto)
-        throw Erro(QStringLiteral("Impossível abrir arquivo %1").arg(caminho));
-    return *std::move(texto);
 }
 
 QString ComMotivo(const QString& frase, const QString& motivo)

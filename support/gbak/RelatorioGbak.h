@@ -16,10 +16,6 @@ bool AguardaArquivo(const QString& caminho, int pausas = EsperaSegundos("RELATOR
 // The whole report; nothing when it is missing, is no file or cannot be read.
 std::optional<QByteArray> LeRelatorio(const QString& caminho);
 
-// The whole report. Throws Erro "Impossível abrir arquivo <path>" when it cannot
-// be read.
-QByteArray CarregaRelatorio(const QString& caminho);
-
 // True when the report holds one of gbak's own error lines: "gbak: ERROR:..."
 // (any letter case, blanks or none after the colon), a line that starts with
 // "ERROR:", or gbak's "Exiting before completion due to errors". The names of

@@ -1,6 +1,5 @@
 #include "nucleo/FalhaInesperada.h"
 
-#include "nucleo/Erro.h"
 #include "plataforma/ErroPadrao.h"
 #include "plataforma/TextoLocal.h"
 
@@ -12,8 +11,6 @@ QString TextoDaFalha(std::exception_ptr erro)
         return QStringLiteral("erro desconhecido");
     try {
         std::rethrow_exception(erro);
-    } catch (const Erro& e) {
-        return e.texto();
     } catch (const std::exception& e) {
         return DeTextoLocal(e.what());
     } catch (...) {

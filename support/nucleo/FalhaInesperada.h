@@ -8,8 +8,8 @@
 
 #include <exception>
 
-// What was thrown, as a sentence: an Erro's own text, what() of any other
-// exception (in the locale's character set), or "erro desconhecido".
+// What was thrown, as a sentence: what() of the exception (in the locale's
+// character set), or "erro desconhecido".
 QString TextoDaFalha(std::exception_ptr erro);
 
 // The line standard error gets for it: "Erro inesperado: " and the text.

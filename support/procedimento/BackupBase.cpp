@@ -11,7 +11,6 @@
 #include "gbak/ExecutaGbak.h"
 #include "gbak/FimDoRelatorio.h"
 #include "gbak/RelatorioGbak.h"
-#include "nucleo/Erro.h"
 #include "plataforma/Plataforma.h"
 #include "plataforma/Relogio.h"
 #include "procedimento/Duracoes.h"
@@ -27,12 +26,14 @@
 
 namespace {
 
-// Copies and only then deletes the source: a copy that failed throws and leaves
-// the source where it was.
-void MoveArquivo(const QString& origem, const QString& destino)
+// Copies and only then deletes the source: a copy that failed leaves the source
+// where it was.
+Resultado<> MoveArquivo(const QString& origem, const QString& destino)
 {
-    CopiaArquivo(origem, destino);
-    QFile::remove(origem);
+    Resultado<> copia = CopiaArquivo(origem, destino);
+    if (copia)
+        QFile::remove(origem);
+    return copia;
 }
 
 // gbak's reason; for a database someone left shut down, the sentence that says
@@ -44,31 +45,27 @@ QString MotivoDoBackup(const QByteArray& relatorio, const QByteArray& erros, int
     return MotivoDaFalha(relatorio, erros, saida).texto();
 }
 
-QString TextoDoErro(const std::exception& e)
-{
-    if (auto* erro = dynamic_cast<const Erro*>(&e))
-        return erro->texto();
-    return DeTextoLocal(e.what());
-}
+// What a library threw that nothing here foresaw (the cipher's own failure).
+QString TextoDoErro(const std::exception& e) { return DeTextoLocal(e.what()); }
 
 }
 
 ResultadoBackup BackupBase(const PedidoBackup& p)
 {
     ResultadoBackup r;
-    const auto falha = [&r](QString mensagem) {
-        r.mensagem = std::move(mensagem);
+    const auto falha = [&r](Falha motivo) {
+        r.falha = std::move(motivo);
         r.arquivo.clear();
         return r;
     };
     if (!Executavel(p.gbak))
-        return falha(QStringLiteral("Ferramenta para backup não localizada (GBAK)."));
+        return falha(Falha{QStringLiteral("Ferramenta para backup não localizada (GBAK).")});
 
     const PapeisPastas papeis = DefinePapeis(p.pastaDestino, p.pastaLog, p.pastaRede, p.pastaPrograma);
     if (!VerificaPasta(papeis.pastaObservada))
-        return falha(QStringLiteral("Não foi possível acessar a pasta / compartilhamento para cópia."));
+        return falha(Falha{QStringLiteral("Não foi possível acessar a pasta / compartilhamento para cópia.")});
     if (!VerificaPasta(papeis.pastaDestino))
-        return falha(QStringLiteral("Não foi possível acessar a pasta destino para cópia."));
+        return falha(Falha{QStringLiteral("Não foi possível acessar a pasta destino para cópia.")});
 
     // Old archives are pruned only once the new one is safely in the destination
     // folder (below), so a failed run never deletes a good copy.
@@ -82,7 +79,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
     if (!p.arqLog.isEmpty())
         QFile::remove(relatorio);
 
-    p.progresso.etapa(QStringLiteral("Cópia segurança - "));
+    p.progresso.etapaDaContagem(QStringLiteral("Cópia segurança - "));
     const ResultadoGbak backup = ExecutaGbak(
         ComandoBackup(servidor, p.origem, papeis.pastaGbak + p.arqBackup, relatorioGbak), duracoes.backup(), p.progresso, RelogioReal());
 
@@ -101,24 +98,29 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
         if (motivo.isEmpty())
             motivo = NaoApareceu(QStringLiteral("o backup"), backupObservado);
         QFile::remove(relatorio);
-        return falha(ComMotivo(QStringLiteral("Backup NÃO FOI realizado!"), motivo));
+        return falha(Falha{ComMotivo(QStringLiteral("Backup NÃO FOI realizado!"), motivo)});
     }
     RestringeAoDono(backupObservado);
     AguardaFimDoRelatorio(relatorio, RelogioReal());
 
     try {
         // Kept, read, for the test restore to reconcile against.
-        r.relatorioBackup = CarregaRelatorio(relatorio);
+        const std::optional<QByteArray> lido = LeRelatorio(relatorio);
+        if (!lido) {
+            QFile::remove(relatorio);
+            return falha(Falha{QStringLiteral("Impossível abrir arquivo %1").arg(relatorio)});
+        }
+        r.relatorioBackup = *lido;
         if (RelatorioTemErro(r.relatorioBackup)) {
             // Backup and report stay in the watch folder for inspection.
-            return falha(ComMotivo(QStringLiteral("Detectado erro no registro da cópia."),
-                                   MotivoDoBackup(r.relatorioBackup, backup.erros, backup.saida, p.host + p.origem)));
+            return falha(Falha{ComMotivo(QStringLiteral("Detectado erro no registro da cópia."),
+                                   MotivoDoBackup(r.relatorioBackup, backup.erros, backup.saida, p.host + p.origem))});
         }
         // A gbak that crashed or was killed leaves a report with no error in it
         // and a truncated backup: its own exit code is the only witness, and
         // through the service manager its error output the only reason.
         if (const QString falhaGbak = FalhaDoGbak(backup.saida); !falhaGbak.isEmpty())
-            return falha(ComMotivo(falhaGbak, MotivoDaFalha({}, backup.erros, 0)));
+            return falha(Falha{ComMotivo(falhaGbak, MotivoDaFalha({}, backup.erros, 0))});
         duracoes.gravaBackup(backup.segundos);
         r.milissegundosBackup = backup.milissegundos;
 
@@ -137,28 +139,34 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
             r.relatorioRestauracao = teste.relatorio;
             r.errosRestauracao = teste.erros;
             r.milissegundosRestauracao = teste.milissegundos;
-            if (!teste.mensagem.isEmpty()) {
+            if (teste.falha) {
                 r.restauracaoFalhou = true;
                 QFile::remove(relatorio);
-                return falha(teste.mensagem);
+                return falha(*teste.falha);
             }
         }
 
         if (papeis.moveAntes) {
             p.progresso.etapa(QStringLiteral("Copiando arquivo..."));
-            MoveArquivo(backupObservado, papeis.pastaDestino + p.arqBackup);
+            if (const Resultado<> movido = MoveArquivo(backupObservado, papeis.pastaDestino + p.arqBackup); !movido) {
+                QFile::remove(relatorio);
+                return falha(movido.falha());
+            }
         }
         if (p.compacta) {
             p.progresso.etapa(QStringLiteral("Compactando arquivo..."));
-            if (antecipada)
-                antecipada->Publica();
-            else
-                Compacta(papeis.pastaArquivo + p.arqBackup, papeis.pastaArquivo + arquivoZip, p.senhaZip);
+            const Resultado<> compactado = antecipada ? antecipada->Publica()
+                                                      : Compacta(papeis.pastaArquivo + p.arqBackup, papeis.pastaArquivo + arquivoZip, p.senhaZip);
+            if (!compactado) {
+                QFile::remove(relatorio);
+                return falha(compactado.falha());
+            }
         }
         QFile::remove(relatorio);
         if (papeis.moveDepois) {
             p.progresso.etapa(QStringLiteral("Copiando arquivo..."));
-            MoveArquivo(papeis.pastaArquivo + arquivoZip, papeis.pastaDestino + arquivoZip);
+            if (const Resultado<> movido = MoveArquivo(papeis.pastaArquivo + arquivoZip, papeis.pastaDestino + arquivoZip); !movido)
+                return falha(movido.falha());
         }
         PodaArquivosDoBanco(papeis.pastaDestino, banco,
                             {p.copias, p.manterDiarios, p.manterSemanais, p.manterMensais}, arquivoZip);
@@ -168,7 +176,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
         r.arquivo = papeis.pastaDestino + (p.compacta ? arquivoZip : p.arqBackup);
     } catch (const std::exception& e) {
         QFile::remove(relatorio);
-        return falha(TextoDoErro(e));
+        return falha(Falha{TextoDoErro(e)});
     }
     return r;
 }

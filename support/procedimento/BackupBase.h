@@ -4,9 +4,13 @@
 // in the destination folder, and the folder's older archives of this database
 // pruned. It runs on the calling thread and tells its stages through the
 // progress sink; what happened comes back as one value.
+#include "nucleo/Falha.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+
+#include <optional>
 
 class SaidaProgresso;
 
@@ -42,8 +46,9 @@ struct PedidoBackup {
 };
 
 struct ResultadoBackup {
-    // Empty on success, otherwise the Portuguese sentence for the run log.
-    QString mensagem;
+    // Why the procedure failed, in the sentence the run log gives it; none on
+    // success.
+    std::optional<Falha> falha;
     // The archive made, in the destination folder (with `compacta`); the backup
     // file there otherwise. Empty when the procedure failed.
     QString arquivo;
@@ -56,7 +61,7 @@ struct ResultadoBackup {
     // What gbak took in this run, to the millisecond; -1 when not measured.
     qint64 milissegundosBackup = -1;
     qint64 milissegundosRestauracao = -1;
-    bool ok() const { return mensagem.isEmpty(); }
+    bool ok() const { return !falha.has_value(); }
 };
 
 ResultadoBackup BackupBase(const PedidoBackup& pedido);

@@ -52,7 +52,7 @@ bool TrocaPelaProvisoria(const PedidoRestauracao& p, GuardaRestauracao& guarda, 
     if (existe && !atual.isFile())
         return false;
     const bool fecha = existe && !desligada;
-    if (!guarda.trocando(fecha).isEmpty())
+    if (!guarda.trocando(fecha))
         return false;  // gbak's way asks for the journal too, and says why
     if (fecha && !FechaBaseLivre(s.gfix, p.senha, s.alvo).ok) {
         // Someone connected, or no gfix: whatever gfix did is undone, and

@@ -71,7 +71,7 @@ QString ArquivoTravaRestauracao(const QString& pastaPrograma)
     return QDir(pastaPrograma).filePath(QStringLiteral(".Zozedad.restauracao.lock"));
 }
 
-QString GravaDiario(const QString& pastaPrograma, const DiarioRestauracao& d)
+Resultado<> GravaDiario(const QString& pastaPrograma, const DiarioRestauracao& d)
 {
     const QString caminho = ArquivoDiarioRestauracao(pastaPrograma);
     QByteArray texto = Cabecalho;
@@ -93,7 +93,7 @@ QString GravaDiario(const QString& pastaPrograma, const DiarioRestauracao& d)
     // commit() forces the new file to the disk before it takes the name; the
     // folder is forced after, so the name itself survives a power cut.
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(texto) != texto.size() || !arquivo.commit())
-        return QStringLiteral("não foi possível gravar %1: %2").arg(caminho, arquivo.errorString());
+        return Falha{QStringLiteral("não foi possível gravar %1: %2").arg(caminho, arquivo.errorString())};
     SincronizaArquivo(QFileInfo(caminho).absolutePath());
     return {};
 }

@@ -11,6 +11,8 @@
 // a password. Each write replaces it whole (a temporary file renamed over it,
 // forced to the disk, the folder too), so a power cut leaves the old journal
 // or the new one, never half of one.
+#include "nucleo/Resultado.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -44,9 +46,9 @@ struct DiarioRestauracao {
 QString ArquivoDiarioRestauracao(const QString& pastaPrograma);
 QString ArquivoTravaRestauracao(const QString& pastaPrograma);
 
-// Writes the journal in place of the one there. Empty when it is on the disk;
-// else why not.
-QString GravaDiario(const QString& pastaPrograma, const DiarioRestauracao& diario);
+// Writes the journal in place of the one there; the Falha says why it is not on
+// the disk.
+Resultado<> GravaDiario(const QString& pastaPrograma, const DiarioRestauracao& diario);
 
 // The journal there, when there is one: a value, or why it cannot be read.
 struct LeituraDiario {

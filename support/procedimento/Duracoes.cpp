@@ -2,7 +2,6 @@
 
 #include "configuracao/Configuracao.h"
 #include "configuracao/IniFile.h"
-#include "nucleo/Erro.h"
 #include "plataforma/ErroPadrao.h"
 
 Duracoes::Duracoes(const QString& sistema, const QString& nomeBanco, const QString& arquivoConfig)
@@ -25,10 +24,7 @@ void Duracoes::grava(const QByteArray& chave, int segundos) const
 {
     if (!ativo_)
         return;
-    try {
-        TIniFile(arquivo_).WriteInteger(SecaoSistema, chave, segundos);
-    } catch (const Erro& e) {
+    if (const Resultado<> gravou = TIniFile(arquivo_).WriteInteger(SecaoSistema, chave, segundos); !gravou)
         EscreveLinhaNoErroPadrao(
-            QStringLiteral("%1 (%2=%3)").arg(e.texto(), QString::fromLatin1(chave), QString::number(segundos)));
-    }
+            QStringLiteral("%1 (%2=%3)").arg(gravou.falha().texto(), QString::fromLatin1(chave), QString::number(segundos)));
 }

@@ -1,7 +1,6 @@
 #include "procedimento/EstadoExecucao.h"
 
 #include "configuracao/IniFile.h"
-#include "nucleo/Erro.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -107,10 +106,7 @@ QString EstadoExecucao::grava(const QString& assunto, const QString& identidade,
         const QByteArray sufixo = porTipo.value(r.tipo) == 1 ? QByteArray() : QByteArray::number(++numero[r.tipo]);
         linhas.append({r.tipo.toUtf8() + sufixo, campos.join(' ')});
     }
-    try {
-        TIniFile(arquivo_).ReplaceSection(Secao(assunto, identidade, banco), linhas);
-    } catch (const Erro& e) {
-        return e.texto();
-    }
+    if (const Resultado<> gravou = TIniFile(arquivo_).ReplaceSection(Secao(assunto, identidade, banco), linhas); !gravou)
+        return gravou.falha().texto();
     return {};
 }

@@ -37,44 +37,42 @@ GuardaRestauracao::~GuardaRestauracao()
         trava_.unlock();
 }
 
-QString GuardaRestauracao::inicia()
+Resultado<> GuardaRestauracao::inicia()
 {
     if (!trava_.tryLock(0)) {
         if (trava_.error() == QLockFile::LockFailedError)
-            return QStringLiteral("Outra restauração está em andamento nesta instalação (%1): aguarde o fim dela. A "
+            return Falha{QStringLiteral("Outra restauração está em andamento nesta instalação (%1): aguarde o fim dela. A "
                                   "base de dados não foi alterada.")
-                .arg(QDir::toNativeSeparators(trava_.fileName()));
-        return QStringLiteral("Não foi possível criar %1, que marca a restauração em andamento: a base de dados não "
-                              "foi alterada.")
-            .arg(QDir::toNativeSeparators(trava_.fileName()));
+                             .arg(QDir::toNativeSeparators(trava_.fileName()))};
+        return Falha{QStringLiteral("Não foi possível criar %1, que marca a restauração em andamento: a base de dados não "
+                                    "foi alterada.")
+                         .arg(QDir::toNativeSeparators(trava_.fileName()))};
     }
     travada_ = true;
     // The lock was free: a journal here was left by a restore that did not end.
     const RecuperacaoRestauracao anterior = DesfazRestauracaoInterrompida(p_.pastaPrograma, p_.senha);
     if (anterior.desfecho == DesfechoRecuperacao::Falhou)
-        return anterior.texto;
+        return Falha{anterior.texto};
     if (anterior.desfecho == DesfechoRecuperacao::Recuperada)
         notasIniciais_ << anterior.texto;
     return {};
 }
 
-QString GuardaRestauracao::grava(EtapaRestauracao etapa)
+Resultado<> GuardaRestauracao::grava(EtapaRestauracao etapa)
 {
     const std::lock_guard trava(diarioMutex_);
     diario_.etapa = etapa;
     diario_.provisorio = provisorio_;
     diario_.copia = copia_;
     diario_.quando = QDateTime::currentDateTime();
-    const QString erro = GravaDiario(p_.pastaPrograma, diario_);
-    if (erro.isEmpty())
-        diarioGravado_ = true;
-    return erro.isEmpty()
-        ? QString()
-        : QStringLiteral("A restauração não pôde registrar o que vai fazer (%1): a base de dados não foi alterada.")
-              .arg(erro);
+    if (const Resultado<> gravado = GravaDiario(p_.pastaPrograma, diario_); !gravado)
+        return Falha{QStringLiteral("A restauração não pôde registrar o que vai fazer (%1): a base de dados não foi alterada.")
+                         .arg(gravado.falha().texto())};
+    diarioGravado_ = true;
+    return {};
 }
 
-QString GuardaRestauracao::provando(const QString& provisorio)
+Resultado<> GuardaRestauracao::provando(const QString& provisorio)
 {
     provisorio_ = provisorio;
     return grava(EtapaRestauracao::Provando);
@@ -90,25 +88,27 @@ void GuardaRestauracao::copiaReservada(const QString& copia)
     }
     // Without it in the journal a recovery would leave a partial copy behind,
     // nothing worse: the restore goes on.
-    grava(etapa);
+    (void)grava(etapa);
 }
 
-QString GuardaRestauracao::desliga()
+Resultado<> GuardaRestauracao::desliga()
 {
-    if (const QString erro = grava(EtapaRestauracao::Desligada); !erro.isEmpty())
-        return erro;
+    if (Resultado<> gravou = grava(EtapaRestauracao::Desligada); !gravou)
+        return gravou;
     // From here on the database comes back on line at the end, whatever gfix
     // managed before it failed.
     desligada_ = true;
     const EsperaInterrompivel podeParar;
     const EstadoBase desligada = DesligaBase(servidor_.gfix, p_.senha, servidor_.alvo);
-    return desligada.ok ? QString() : desligada.motivo;
+    if (!desligada.ok)
+        return Falha{desligada.motivo};
+    return {};
 }
 
-QString GuardaRestauracao::trocando(bool fecha)
+Resultado<> GuardaRestauracao::trocando(bool fecha)
 {
-    if (const QString erro = grava(EtapaRestauracao::Trocando); !erro.isEmpty())
-        return erro;
+    if (Resultado<> gravou = grava(EtapaRestauracao::Trocando); !gravou)
+        return gravou;
     // Closed by the swap itself (FechaBaseLivre): opened again at the end, as
     // after a shutdown, unless the new file takes its place.
     fechadaNaTroca_ = fecha;
@@ -130,10 +130,10 @@ void GuardaRestauracao::religaAgora()
     fechadaNaTroca_ = false;
 }
 
-QString GuardaRestauracao::restaurandoPorCima()
+Resultado<> GuardaRestauracao::restaurandoPorCima()
 {
-    if (const QString erro = grava(EtapaRestauracao::PorCima); !erro.isEmpty())
-        return erro;
+    if (Resultado<> gravou = grava(EtapaRestauracao::PorCima); !gravou)
+        return gravou;
     porCima_ = true;
     alterada_ = true;
     return {};
@@ -162,7 +162,7 @@ void GuardaRestauracao::desfaz(ResultadoRestauracao& r)
     if (porCima_ && !porCimaOk_ && !copia_.isEmpty()) {
         if (p_.etapa)
             p_.etapa(QStringLiteral("[ Repondo a base anterior ]"));
-        grava(EtapaRestauracao::Repondo);
+        (void)grava(EtapaRestauracao::Repondo);
         const ExecucaoJulgada volta = ExecutaRestauracao(p_, copia_, banco_);
         reposta = volta.ok;
         motivoReposicao = volta.motivo;
@@ -172,17 +172,15 @@ void GuardaRestauracao::desfaz(ResultadoRestauracao& r)
         // Good or failed: a database left shut down stops every user.
         if (p_.etapa)
             p_.etapa(QStringLiteral("[ Religando a base ]"));
-        grava(alterada_ ? EtapaRestauracao::Religando : EtapaRestauracao::Desligada);
+        (void)grava(alterada_ ? EtapaRestauracao::Religando : EtapaRestauracao::Desligada);
         const EstadoBase estado = ReligaBase(servidor_.gfix, servidor_.isql, p_.senha, servidor_.alvo);
         religada = estado.ok;
         if (!religada) {
             const QString texto = QStringLiteral("A base %1 não voltou a aceitar conexões (%2): religue-a com gfix -online.")
                                       .arg(servidor_.alvo, estado.motivo);
             notas << texto;
-            if (r.restaurado) {
-                r.restaurado = false;
-                r.motivo = texto;
-            }
+            if (r.restaurado())
+                r.falha = Falha{texto};
         }
     }
     // A restore that fails over the database can leave it half written: the
@@ -224,7 +222,7 @@ void GuardaRestauracao::desfaz(ResultadoRestauracao& r)
             RemoveDiario(p_.pastaPrograma);
         } else {
             copia_.clear();
-            grava(alterada_ ? EtapaRestauracao::Religando : EtapaRestauracao::Desligada);
+            (void)grava(alterada_ ? EtapaRestauracao::Religando : EtapaRestauracao::Desligada);
         }
     }
     // What was put right before this restore began comes first, as it happened.

@@ -13,6 +13,7 @@
 // by the next start of either program; it holds the restore lock throughout,
 // and a journal it finds when it takes the lock is undone first. For the
 // restore's own use (procedimento/Restauracao).
+#include "nucleo/Resultado.h"
 #include "procedimento/DiarioRestauracao.h"
 #include "procedimento/PassosRestauracao.h"
 
@@ -30,23 +31,24 @@ public:
     GuardaRestauracao& operator=(const GuardaRestauracao&) = delete;
 
     // Takes the restore lock and undoes what a restore that did not end left.
-    // Empty when this restore may begin; else why not.
-    QString inicia();
+    // Its Falha says why this restore may not begin.
+    Resultado<> inicia();
 
-    // Each step that changes anything, announced before it happens; empty when
-    // the journal says so on the disk, else why not (the step must not happen).
-    QString provando(const QString& provisorio);
+    // Each step that changes anything, announced before it happens: done when
+    // the journal says so on the disk, else the Falha says why not (the step
+    // must not happen).
+    Resultado<> provando(const QString& provisorio);
     // The copy's name, once it exists (called from the copy's thread).
     void copiaReservada(const QString& copia);
-    // gfix -shut for the operator's restore, after the journal; empty when done.
-    QString desliga();
+    // gfix -shut for the operator's restore, after the journal.
+    Resultado<> desliga();
     // The proven scratch database is about to take the database's place by a
     // rename, after closing the database itself (`fecha`: FechaBaseLivre).
-    QString trocando(bool fecha);
+    Resultado<> trocando(bool fecha);
     // The rename went through: the scratch database is the database now.
     void trocou();
     // gbak is about to restore over the database.
-    QString restaurandoPorCima();
+    Resultado<> restaurandoPorCima();
     // What that run came to: a failure is put right by the copy, at the end.
     void restauradaPorCima(bool ok);
 
@@ -59,7 +61,7 @@ public:
     void encerra(ResultadoRestauracao& r);
 
 private:
-    QString grava(EtapaRestauracao etapa);
+    Resultado<> grava(EtapaRestauracao etapa);
     void desfaz(ResultadoRestauracao& r);
 
     const PedidoRestauracao& p_;

@@ -112,7 +112,7 @@ ResultadoProva ProvaCopiaRemota(const PedidoProva& p)
     const Duracoes semDuracoes({}, {}, {});
     const ResultadoTeste teste = TesteRestauracao(
         {p.papeis, servidor, p.papeis.pastaGbak + arqLog, arqBackup, arqLog, semRelatorio, semDuracoes, p.progresso});
-    if (!teste.mensagem.isEmpty())
-        return Falha(teste.mensagem);
+    if (teste.falha)
+        return Falha(teste.falha->texto());
     return Provada;
 }

@@ -26,33 +26,27 @@ void Etapa(const PedidoRestauracao& p, const QString& texto)
 // A failure that gbak had no part in: its clear text is the report and the reason.
 ResultadoRestauracao Recusa(const QString& texto)
 {
-    return ResultadoRestauracao{false, Linha(texto), texto, {}};
+    return ResultadoRestauracao{Falha{texto}, Linha(texto), {}};
 }
 
 QString PastaRestaura(const PedidoRestauracao& p) { return p.pastaPrograma + QStringLiteral("Restaura"); }
 
 // The backup file to hand to gbak: the file itself, or the last file the archive
-// held, unpacked into the scratch folder. Empty with `erro` set when there is none.
-QString BackupDoPedido(const PedidoRestauracao& p, const QString& backup, QString& erro)
+// held, unpacked into the scratch folder.
+Resultado<QString> BackupDoPedido(const PedidoRestauracao& p, const QString& backup)
 {
-    if (!QFileInfo(backup).isFile()) {
-        erro = QStringLiteral("Arquivo de backup não encontrado: %1").arg(backup);
-        return {};
-    }
+    if (!QFileInfo(backup).isFile())
+        return Falha{QStringLiteral("Arquivo de backup não encontrado: %1").arg(backup)};
     if (!EhArquivoZip(backup))
         return backup;
     Etapa(p, QStringLiteral("[ Descompactando arquivo ]"));
     const QString pasta = PastaRestaura(p);
     LimpaPasta(pasta);
     const Extracao extracao = ExtraiArquivo(backup, pasta, p.senhaZip, p.origemSenhaZip);
-    if (!extracao.erro.isEmpty()) {
-        erro = extracao.erro;
-        return {};
-    }
-    if (extracao.arquivos.isEmpty()) {
-        erro = QStringLiteral("O arquivo compactado %1 não contém nenhum arquivo.").arg(backup);
-        return {};
-    }
+    if (!extracao.erro.isEmpty())
+        return Falha{extracao.erro};
+    if (extracao.arquivos.isEmpty())
+        return Falha{QStringLiteral("O arquivo compactado %1 não contém nenhum arquivo.").arg(backup)};
     return extracao.arquivos.last();
 }
 
@@ -113,24 +107,26 @@ ResultadoRestauracao Cancelada(const QStringList& notas = {})
     QByteArray relatorio = Linha(texto);
     for (const QString& nota : notas)
         relatorio += Linha(nota);
-    ResultadoRestauracao r{false, relatorio, texto, notas};
+    ResultadoRestauracao r{Falha{texto}, relatorio, notas};
     r.cancelado = true;
     return r;
 }
 
-// True when the database may be replaced: nobody else is connected, or the
-// operator agreed to shut it down (`desligar`). A database the server cannot
-// be asked about (none there yet, no isql) is left to gbak, whose report then
-// says what stood in its way.
-bool PodeSubstituir(const PedidoRestauracao& p, const FerramentasDaBase& s, bool& desligar)
+// Whether the database may be replaced now.
+enum class Substituicao {
+    Livre,       // nobody else is connected
+    Desligando,  // the operator agreed to shut it down for the restore
+    Recusada,    // the operator said no (or nobody was there to say yes)
+};
+
+// A database the server cannot be asked about (none there yet, no isql) is left
+// to gbak, whose report then says what stood in its way.
+Substituicao PodeSubstituir(const PedidoRestauracao& p, const FerramentasDaBase& s)
 {
-    if (desligar)
-        return true;
     const ConexoesAtivas c = ContaConexoes(s.isql, p.senha, s.alvo);
     if (!c.conhecidas || c.outras == 0)
-        return true;
-    desligar = Pergunta(p, PerguntaBaseEmUso(s.alvo, c.outras));
-    return desligar;
+        return Substituicao::Livre;
+    return Pergunta(p, PerguntaBaseEmUso(s.alvo, c.outras)) ? Substituicao::Desligando : Substituicao::Recusada;
 }
 
 // The program was asked to end (SIGTERM, SIGINT, SIGHUP) before a step that
@@ -141,7 +137,7 @@ bool Interrompida() { return SinalRecebido() != 0; }
 ResultadoRestauracao Interrupcao()
 {
     const QString motivo = QStringLiteral("Restauração interrompida pelo sinal %1.").arg(NomeDoSinal(SinalRecebido()));
-    return ResultadoRestauracao{false, Linha(motivo), motivo, {}};
+    return ResultadoRestauracao{Falha{motivo}, Linha(motivo), {}};
 }
 
 // The restore's steps, the guard told before each that changes anything; the
@@ -149,10 +145,10 @@ ResultadoRestauracao Interrupcao()
 ResultadoRestauracao Passos(const PedidoRestauracao& p, GuardaRestauracao& guarda, const FerramentasDaBase& servidor,
                             const QString& banco, bool local)
 {
-    QString erro;
-    const QString backup = BackupDoPedido(p, SemAspas(p.backup), erro);
-    if (backup.isEmpty())
-        return Recusa(erro);
+    const Resultado<QString> pedido = BackupDoPedido(p, SemAspas(p.backup));
+    if (!pedido)
+        return Recusa(pedido.falha().texto());
+    const QString& backup = *pedido;
     if (Interrompida())
         return Interrupcao();
 
@@ -161,8 +157,10 @@ ResultadoRestauracao Passos(const PedidoRestauracao& p, GuardaRestauracao& guard
     bool desligar = false;
     {
         const EsperaInterrompivel podeParar;
-        if (!PodeSubstituir(p, servidor, desligar))
+        const Substituicao substituicao = PodeSubstituir(p, servidor);
+        if (substituicao == Substituicao::Recusada)
             return Interrompida() ? Interrupcao() : Cancelada();
+        desligar = substituicao == Substituicao::Desligando;
     }
 
     // The proof: the existing database is not touched until the backup has been
@@ -174,8 +172,8 @@ ResultadoRestauracao Passos(const PedidoRestauracao& p, GuardaRestauracao& guard
     // start; the window keeps showing the proof, the one that decides. Either
     // may be stopped half way by a signal: neither touches the database.
     const QString provisorio = BancoProvisorio(banco);
-    if (const QString recusa = guarda.provando(provisorio); !recusa.isEmpty())
-        return Recusa(recusa);
+    if (const Resultado<> anotado = guarda.provando(provisorio); !anotado)
+        return Recusa(anotado.falha().texto());
     Etapa(p, QStringLiteral("[ Copiando a base atual ]"));
     Etapa(p, QStringLiteral("[ Validando backup ]"));
     std::future<CopiaAnterior> copiando = std::async(std::launch::async, [&p, &banco, local, &guarda] {
@@ -194,10 +192,9 @@ ResultadoRestauracao Passos(const PedidoRestauracao& p, GuardaRestauracao& guard
         // gbak leaves what it restored before it stopped; the copy (and its
         // report) is of a database that stays as it is.
         return ResultadoRestauracao{
-            false,
+            Falha{prova.motivo},
             prova.relatorio
                 + Linha(QStringLiteral("O backup não pôde ser restaurado: a base de dados existente não foi alterada.")),
-            prova.motivo,
             {}};
     }
     if (!copia.ok) {
@@ -207,26 +204,30 @@ ResultadoRestauracao Passos(const PedidoRestauracao& p, GuardaRestauracao& guard
             ? copia.motivo + QStringLiteral(": a base de dados existente não foi alterada.")
             : QStringLiteral("A base atual não pôde ser copiada antes da restauração: a base de dados existente não "
                              "foi alterada.");
-        return ResultadoRestauracao{false, copia.relatorio + Linha(linha), copia.motivo, {}};
+        return ResultadoRestauracao{Falha{copia.motivo}, copia.relatorio + Linha(linha), {}};
     }
 
-    // Someone may have connected while the backup was proved.
-    {
+    // Someone may have connected while the backup was proved; once the operator
+    // agreed to a shutdown, nobody else's connection matters.
+    if (!desligar) {
         const EsperaInterrompivel podeParar;
-        if (!PodeSubstituir(p, servidor, desligar))
+        const Substituicao substituicao = PodeSubstituir(p, servidor);
+        if (substituicao == Substituicao::Recusada)
             return Interrompida() ? Interrupcao() : Cancelada();
+        desligar = substituicao == Substituicao::Desligando;
     }
     if (desligar) {
         Etapa(p, QStringLiteral("[ Desligando a base ]"));
-        if (const QString falha = guarda.desliga(); !falha.isEmpty()) {
+        if (const Resultado<> desligada = guarda.desliga(); !desligada) {
             if (Interrompida())
                 return Interrupcao();
             // Whatever gfix managed before it failed is undone by the guard; the
             // database was not touched, so the copy of it is no way back from
             // anything.
-            const QString motivo = QStringLiteral("A base não pôde ser desligada para a restauração: %1").arg(falha);
-            return ResultadoRestauracao{false, Linha(motivo) + Linha(QStringLiteral("A base de dados existente não foi alterada.")),
-                                        motivo, {}};
+            const QString motivo =
+                QStringLiteral("A base não pôde ser desligada para a restauração: %1").arg(desligada.falha().texto());
+            return ResultadoRestauracao{Falha{motivo}, Linha(motivo) + Linha(QStringLiteral("A base de dados existente não foi alterada.")),
+                                        {}};
         }
     }
     if (Interrompida())
@@ -240,13 +241,14 @@ ResultadoRestauracao Passos(const PedidoRestauracao& p, GuardaRestauracao& guard
     if (p.trocaPelaProvisoria && TrocaPelaProvisoria(p, guarda, servidor, banco, provisorio, local, desligar)) {
         // The database now is the file gbak restored and proved: its report
         // is this restore's.
-        return ResultadoRestauracao{true, prova.relatorio + Linhas(notas), prova.motivo, notas};
+        return ResultadoRestauracao{std::nullopt, prova.relatorio + Linhas(notas), notas};
     }
-    if (const QString recusa = guarda.restaurandoPorCima(); !recusa.isEmpty())
-        return Recusa(recusa);
+    if (const Resultado<> anotado = guarda.restaurandoPorCima(); !anotado)
+        return Recusa(anotado.falha().texto());
     const ExecucaoJulgada final = ExecutaRestauracao(p, backup, banco);
     guarda.restauradaPorCima(final.ok);
-    return ResultadoRestauracao{final.ok, final.relatorio + Linhas(notas), final.motivo, notas};
+    return ResultadoRestauracao{final.ok ? std::nullopt : std::optional<Falha>(Falha{final.motivo}),
+                                final.relatorio + Linhas(notas), notas};
 }
 
 }  // namespace
@@ -281,17 +283,17 @@ ResultadoRestauracao Restaura(const PedidoRestauracao& p)
     // Taken before the backup is unpacked: two restores at once would share the
     // scratch folder.
     GuardaRestauracao guarda(p, servidor, banco, local);
-    if (const QString recusa = guarda.inicia(); !recusa.isEmpty())
-        return Recusa(recusa);
+    if (const Resultado<> iniciada = guarda.inicia(); !iniciada)
+        return Recusa(iniciada.falha().texto());
     ResultadoRestauracao r = Passos(p, guarda, servidor, banco, local);
     guarda.encerra(r);
     r.sinal = SinalRecebido();
     // The reason stays where the restore's report is read, also when the
     // program ends with it.
-    if (r.sinal != 0 && !r.restaurado) {
+    if (r.sinal != 0 && !r.restaurado()) {
         QFile relatorio(RelatorioRestauracao(p));
         if (relatorio.open(QIODevice::WriteOnly | QIODevice::Append))
-            relatorio.write(Linha(r.motivo) + Linhas(r.notas));
+            relatorio.write(Linha(r.motivo()) + Linhas(r.notas));
     }
     return r;
 }

@@ -24,6 +24,7 @@
 // start of either program (procedimento/RestauracaoInterrompida).
 #include "arquivos/ArquivoZip.h"
 #include "gbak/ComandoGbak.h"
+#include "nucleo/Falha.h"
 #include "procedimento/CopiasAnteriores.h"
 
 #include <QByteArray>
@@ -32,6 +33,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // A question the restore asks the operator while it runs. The window answers it
 // with a dialog, a terminal with a prompt; nothing is asked where nobody
@@ -71,24 +73,28 @@ struct PedidoRestauracao {
 };
 
 struct ResultadoRestauracao {
-    bool restaurado = false;
+    // Why it failed, in one line: gbak's reason (MotivoDaFalha) or the clear text;
+    // none when the database was restored.
+    std::optional<Falha> falha;
     // What the user reads on failure: gbak's report, and a clear sentence when the
     // failure is one the report cannot tell (gbak missing, exit code, bad archive).
     QByteArray relatorio;
-    // Why it failed, in one line: gbak's reason (MotivoDaFalha) or the clear text.
-    QString motivo;
     // What the operator should know either way, one sentence each: where the
     // replaced database was copied (or why there was nothing to copy), a scratch
     // database that could not be removed. Also at the end of `relatorio`.
     QStringList notas;
     // The operator chose to stop at a question: the database is as it was, and
-    // `motivo` says so.
+    // the failure says so.
     bool cancelado = false;
     // The program was asked to end while the restore ran (SIGTERM, SIGINT,
     // SIGHUP): the restore stopped at its next step and undid what it had done
     // (the database back on line, the old one or the whole restored one), and
     // the program should now end. 0: no signal came.
     int sinal = 0;
+
+    bool restaurado() const { return !falha.has_value(); }
+    // The failure's text; empty when restored.
+    QString motivo() const { return falha ? falha->texto() : QString(); }
 };
 
 // The scratch database that proves the backup: beside the database.

@@ -17,7 +17,7 @@ namespace {
 
 const QString Encontrada = QStringLiteral("restauração interrompida encontrada: ");
 
-RecuperacaoRestauracao Resultado(DesfechoRecuperacao desfecho, const QString& alvo, const QString& texto)
+RecuperacaoRestauracao Recuperacao(DesfechoRecuperacao desfecho, const QString& alvo, const QString& texto)
 {
     return RecuperacaoRestauracao{desfecho, alvo, Encontrada + texto};
 }
@@ -35,7 +35,9 @@ void Regrava(const QString& pasta, DiarioRestauracao d, EtapaRestauracao etapa)
     d.etapa = etapa;
     d.pid = QCoreApplication::applicationPid();
     d.quando = QDateTime::currentDateTime();
-    GravaDiario(pasta, d);
+    // A journal that cannot be rewritten stays as it was: it still names what
+    // is left to undo.
+    (void)GravaDiario(pasta, d);
 }
 
 }  // namespace
@@ -46,7 +48,7 @@ RecuperacaoRestauracao DesfazRestauracaoInterrompida(const QString& pasta, const
     if (!lido.existe)
         return {};
     if (!lido.diario)
-        return Resultado(DesfechoRecuperacao::Falhou, {},
+        return Recuperacao(DesfechoRecuperacao::Falhou, {},
                          QStringLiteral("%1; confira se a base de dados aceita conexões (gfix -online) e apague o "
                                         "arquivo.")
                              .arg(lido.erro));
@@ -78,7 +80,7 @@ RecuperacaoRestauracao DesfazRestauracaoInterrompida(const QString& pasta, const
             if (!d.provisorio.isEmpty())
                 RemoveProvisorio(p, d.provisorio, local);
             RemoveDiario(pasta);
-            return Resultado(DesfechoRecuperacao::Falhou, alvo,
+            return Recuperacao(DesfechoRecuperacao::Falhou, alvo,
                              QStringLiteral("a base %1 pode ter ficado incompleta e não havia base anterior a repor: "
                                             "restaure o backup de novo.")
                                  .arg(alvo));
@@ -86,7 +88,7 @@ RecuperacaoRestauracao DesfazRestauracaoInterrompida(const QString& pasta, const
         Regrava(pasta, d, EtapaRestauracao::Repondo);
         const ExecucaoJulgada volta = ExecutaRestauracao(p, d.copia, d.banco);
         if (!volta.ok)
-            return Resultado(DesfechoRecuperacao::Falhou, alvo,
+            return Recuperacao(DesfechoRecuperacao::Falhou, alvo,
                              QStringLiteral("a base %1 pode ter ficado incompleta e a cópia anterior %2 não pôde ser "
                                             "reposta (%3): reponha-a com gbak -rep %2 %1 e religue a base com gfix "
                                             "-online %1.")
@@ -118,7 +120,7 @@ RecuperacaoRestauracao DesfazRestauracaoInterrompida(const QString& pasta, const
             Regrava(pasta, d, intocada ? EtapaRestauracao::Desligada : EtapaRestauracao::Religando);
             avisos.prepend(QStringLiteral("a base %1 continua desligada (%2); para religar: gfix -online %1")
                                .arg(alvo, religada.motivo));
-            return Resultado(DesfechoRecuperacao::Falhou, alvo, avisos.join(QLatin1Char(' ')));
+            return Recuperacao(DesfechoRecuperacao::Falhou, alvo, avisos.join(QLatin1Char(' ')));
         }
     }
 
@@ -141,7 +143,7 @@ RecuperacaoRestauracao DesfazRestauracaoInterrompida(const QString& pasta, const
         avisos << QStringLiteral("O arquivo %1 não pôde ser apagado: apague-o.")
                       .arg(QDir::toNativeSeparators(ArquivoDiarioRestauracao(pasta)));
     avisos.prepend(feito);
-    return Resultado(DesfechoRecuperacao::Recuperada, alvo, avisos.join(QLatin1Char(' ')));
+    return Recuperacao(DesfechoRecuperacao::Recuperada, alvo, avisos.join(QLatin1Char(' ')));
 }
 
 RecuperacaoRestauracao RecuperaRestauracaoInterrompida(const QString& pasta, const QString& arquivoConfiguracao)
@@ -160,7 +162,7 @@ RecuperacaoRestauracao RecuperaRestauracaoInterrompida(const QString& pasta, con
                 r.alvo = lido.diario->alvo();
             return r;
         }
-        return Resultado(DesfechoRecuperacao::Falhou, {},
+        return Recuperacao(DesfechoRecuperacao::Falhou, {},
                          QStringLiteral("não foi possível criar %1 para desfazê-la; rode o programa com permissão de "
                                         "escrita nessa pasta.")
                              .arg(QDir::toNativeSeparators(ArquivoTravaRestauracao(pasta))));
@@ -176,9 +178,9 @@ RestauracaoAntesDoBackup RecuperaAntesDoBackup(const QString& pasta, const QStri
     case DesfechoRecuperacao::Nenhuma:
         return {};
     case DesfechoRecuperacao::Recuperada:
-        return {{}, r.texto};
+        return {std::nullopt, r.texto};
     case DesfechoRecuperacao::Falhou:
-        return {r.texto, {}};
+        return {Falha{r.texto}, {}};
     case DesfechoRecuperacao::EmAndamento:
         break;
     }
@@ -186,5 +188,5 @@ RestauracaoAntesDoBackup RecuperaAntesDoBackup(const QString& pasta, const QStri
     // one's may have it shut down or half written at any moment.
     if (r.alvo.isEmpty() || r.alvo.trimmed().compare(SemAspas(alvo).trimmed(), CaixaDosNomesDeArquivo()) != 0)
         return {};
-    return {QStringLiteral("Uma restauração de %1 está em andamento (Zozedad): o backup não foi feito.").arg(r.alvo), {}};
+    return {Falha{QStringLiteral("Uma restauração de %1 está em andamento (Zozedad): o backup não foi feito.").arg(r.alvo)}, {}};
 }

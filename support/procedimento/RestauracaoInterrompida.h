@@ -7,8 +7,12 @@
 // database is brought back on line, or, when gbak was writing over it, the copy
 // taken before is put back; the scratch files go; the journal goes once that is
 // done. What cannot be put right is said with exactly what to do.
+#include "nucleo/Falha.h"
+
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 enum class DesfechoRecuperacao {
     Nenhuma,      // no journal: nothing was interrupted
@@ -36,9 +40,9 @@ RecuperacaoRestauracao DesfazRestauracaoInterrompida(const QString& pastaProgram
 // What a scheduled backup of `alvo` (server prefix and path) makes of it, before
 // it begins: the sentence that stops the run (leftovers that could not be put
 // right, or a restore of this very database running now), or the note its run
-// log line carries (leftovers put right). Both empty when there was nothing.
+// log line carries (leftovers put right). Neither when there was nothing.
 struct RestauracaoAntesDoBackup {
-    QString impede;
+    std::optional<Falha> impede;
     QString nota;
 };
 RestauracaoAntesDoBackup RecuperaAntesDoBackup(const QString& pastaPrograma, const QString& arquivoConfiguracao,

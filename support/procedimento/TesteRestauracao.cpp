@@ -24,7 +24,7 @@ ResultadoTeste TesteRestauracao(const EtapaRestauracao& e)
     // cannot be removed (the server's file in a folder where this user may not
     // delete it), stays the backup's whatever the restore does.
     const bool relatorioDoBackupFicou = !QFile::remove(relatorio) && QFileInfo::exists(relatorio);
-    e.progresso.etapa(QStringLiteral("Análise cópia - "));
+    e.progresso.etapaDaContagem(QStringLiteral("Análise cópia - "));
 
     const ResultadoGbak restauracao = ExecutaGbak(
         ComandoTesteRestauracao(e.servidor, e.papeis.pastaGbak + e.arqBackup, e.papeis.pastaGbak + ArquivoTeste(e.arqBackup),
@@ -34,11 +34,13 @@ ResultadoTeste TesteRestauracao(const EtapaRestauracao& e)
     e.progresso.etapa(QStringLiteral("Aguardando retorno análise..."));
     ResultadoTeste r;
     r.erros = restauracao.erros;
+    // The stage's verdict as it is found; empty while nothing failed.
+    QString mensagem;
     if (relatorioDoBackupFicou) {
         QString motivo = MotivoDaFalha({}, restauracao.erros, restauracao.saida).texto();
         if (motivo.isEmpty())
             motivo = QStringLiteral("O registro anterior %1 não pôde ser apagado.").arg(relatorio);
-        r.mensagem = ComMotivo(QStringLiteral("Análise NÃO FOI realizada!"), motivo);
+        r.falha = Falha{ComMotivo(QStringLiteral("Análise NÃO FOI realizada!"), motivo)};
         QFile::remove(teste);
         return r;
     }
@@ -49,7 +51,7 @@ ResultadoTeste TesteRestauracao(const EtapaRestauracao& e)
         QString motivo = MotivoDaFalha({}, restauracao.erros, restauracao.saida).texto();
         if (motivo.isEmpty())
             motivo = NaoApareceu(QStringLiteral("o registro"), relatorio);
-        r.mensagem = ComMotivo(QStringLiteral("Análise NÃO FOI realizada!"), motivo);
+        mensagem = ComMotivo(QStringLiteral("Análise NÃO FOI realizada!"), motivo);
     }
     // A report that appears or grows meanwhile is still read whole.
     AguardaFimDoRelatorio(relatorio, RelogioReal());
@@ -59,18 +61,20 @@ ResultadoTeste TesteRestauracao(const EtapaRestauracao& e)
     bool relatorioLido = false;  // gbak ran to a report: its duration is worth keeping
     if (!v.temRelatorio) {
         // A report that cannot be read proves nothing: the restore did not pass.
-        if (r.mensagem.isEmpty())
-            r.mensagem = QStringLiteral("Impossível abrir arquivo %1").arg(relatorio);
-    } else if (!v.ok && (r.mensagem.isEmpty() || RelatorioTemErro(v.relatorio))) {
+        if (mensagem.isEmpty())
+            mensagem = QStringLiteral("Impossível abrir arquivo %1").arg(relatorio);
+    } else if (!v.ok && (mensagem.isEmpty() || RelatorioTemErro(v.relatorio))) {
         // A restore that gbak itself reports as failed fails the stage even when
         // its report was cut short before any error was written.
-        r.mensagem = ComMotivo(QStringLiteral("Detectado erro na restauração do backup."), v.motivo);
+        mensagem = ComMotivo(QStringLiteral("Detectado erro na restauração do backup."), v.motivo);
         relatorioLido = true;
-    } else if (r.mensagem.isEmpty()) {
+    } else if (mensagem.isEmpty()) {
         // gbak's silence is not enough: the restore must hold what was written.
-        r.mensagem = ConfereRestauracao(e.relatorioBackup, v.relatorio);
+        mensagem = ConfereRestauracao(e.relatorioBackup, v.relatorio);
         relatorioLido = true;
     }
+    if (!mensagem.isEmpty())
+        r.falha = Falha{mensagem};
     // The scratch database is as large as the database itself.
     QFile::remove(teste);
     if (relatorioLido) {

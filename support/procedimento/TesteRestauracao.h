@@ -6,9 +6,12 @@
 // the stage either passed those checks or fails the run, and the scratch
 // database never stays behind.
 #include "gbak/ComandoGbak.h"
+#include "nucleo/Falha.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 class Duracoes;
 class SaidaProgresso;
@@ -26,7 +29,7 @@ struct EtapaRestauracao {
 };
 
 struct ResultadoTeste {
-    QString mensagem;      // empty when the restore passed
+    std::optional<Falha> falha;  // why the restore did not pass; none when it did
     QByteArray relatorio;  // the restore's report as read; empty when none was
     QByteArray erros;      // the end of gbak's standard error
     qint64 milissegundos = -1;  // what gbak took, when its duration was kept; else -1

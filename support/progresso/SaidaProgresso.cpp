@@ -4,10 +4,15 @@
 
 #include <algorithm>
 
-QString TextoContagem(const QString& etapa, int decorridos, int esperados)
+Contagem ContagemDe(int decorridos, int esperados)
 {
     // A duration edited by hand may be negative: nothing to count down from.
-    if (esperados > 0 && decorridos < esperados)
+    return esperados > 0 && decorridos < esperados ? Contagem::Restando : Contagem::Medindo;
+}
+
+QString TextoContagem(const QString& etapa, int decorridos, int esperados)
+{
+    if (ContagemDe(decorridos, esperados) == Contagem::Restando)
         return etapa + QStringLiteral("Restando: ") + FormataTempo(esperados - decorridos);
     return etapa + QStringLiteral("Medindo: ") + FormataTempo(decorridos);
 }

@@ -16,6 +16,10 @@ public:
     // A new stage, with its text as shown ("Cópia segurança - ", "Aguardando
     // retorno cópia...", "Enviando FTP").
     virtual void etapa(const QString& texto) = 0;
+    // A stage whose text is only the words the countdown that follows at once is
+    // shown after ("Cópia segurança - "): a display that shows the countdown's
+    // line need not show this one alone. A stage like any other by default.
+    virtual void etapaDaContagem(const QString& prefixo) { etapa(prefixo); }
     // gbak at work in the current stage: whole seconds since it started and the
     // seconds the last run of the same kind took (0: nothing to count down from).
     virtual void tempo(int decorridos, int esperados) = 0;
@@ -38,6 +42,11 @@ public:
 // flood a window.
 std::function<void(qint64 recebidos)> BytesRecebidos(SaidaProgresso& progresso, qint64 total);
 
+// Which words the countdown shows: the time left of the expected duration, or,
+// once that is used up (or was 0), the time since gbak started.
+enum class Contagem { Restando, Medindo };
+Contagem ContagemDe(int decorridos, int esperados);
+
 // The status text while gbak works: the stage, then "Restando: " and the time
 // left of the expected duration, or, once that is used up (or was 0),
 // "Medindo: " and the time since gbak started.
@@ -51,6 +60,11 @@ public:
     {
         for (SaidaProgresso* s : saidas_)
             s->etapa(texto);
+    }
+    void etapaDaContagem(const QString& prefixo) override
+    {
+        for (SaidaProgresso* s : saidas_)
+            s->etapaDaContagem(prefixo);
     }
     void tempo(int decorridos, int esperados) override
     {

@@ -1,6 +1,5 @@
 #include "registro/LinhaRegistro.h"
 
-#include "nucleo/Erro.h"
 #include "plataforma/DataHora.h"
 #include "plataforma/TextoLocal.h"
 
@@ -10,8 +9,11 @@
 namespace {
 
 const QString Base = QStringLiteral(" - Base ");
-const QString Ok = QStringLiteral(" - OK - ");
-const QString Falha = QStringLiteral(" - FALHA - ");
+const QString Separador = QStringLiteral(" - ");
+const QString VeredictoOk = QStringLiteral("OK - ");
+const QString VeredictoFalha = QStringLiteral("FALHA - ");
+const QString Ok = Separador + VeredictoOk;
+const QString Falhou = Separador + VeredictoFalha;
 
 }
 
@@ -36,24 +38,33 @@ QString TextoSemControles(const QString& texto)
     return limpo;
 }
 
-QString TextoDoResultado(bool ok, const QString& texto) { return (ok ? Ok : Falha) + texto; }
+QString VeredictoDoRegistro(bool ok, const QString& texto)
+{
+    return (ok ? VeredictoOk : VeredictoFalha) + texto;
+}
+
+QString TextoNaLinha(const QString& veredicto) { return Separador + veredicto; }
+
+QString TextoDoResultado(bool ok, const QString& texto) { return TextoNaLinha(VeredictoDoRegistro(ok, texto)); }
 
 QString LinhaDoRegistro(const QDateTime& agora, const QString& resultado)
 {
     return FormatoC(agora) + Base + TextoSemControles(resultado);
 }
 
-void AcrescentaRegistro(const QString& arquivo, const QDateTime& agora, const QString& resultado)
+Resultado<> AcrescentaRegistro(const QString& arquivo, const QDateTime& agora, const QString& resultado)
 {
     QFile registro(arquivo);
     if (!registro.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw Erro(QStringLiteral("Impossível abrir arquivo %1: %2").arg(arquivo, registro.errorString()));
+        return Falha{QStringLiteral("Impossível abrir arquivo %1").arg(arquivo), registro.errorString()};
+    const auto naoGravou = [&] { return Falha{QStringLiteral("Erro de gravação em %1").arg(arquivo), registro.errorString()}; };
     const QByteArray linha = ParaTextoLocal(LinhaDoRegistro(agora, resultado)) + "\r\n";
     if (registro.write(linha) != linha.size() || !registro.flush())
-        throw Erro(QStringLiteral("Erro de gravação em %1: %2").arg(arquivo, registro.errorString()));
+        return naoGravou();
     registro.close();
     if (registro.error() != QFileDevice::NoError)
-        throw Erro(QStringLiteral("Erro de gravação em %1: %2").arg(arquivo, registro.errorString()));
+        return naoGravou();
+    return {};
 }
 
 LeitorRegistro::LeitorRegistro() : local_(QLocale::system()), data_(FormatoDataCurta()), dataHora_(data_ + QLatin1Char(' ') + FormatoHoraLonga()) {}
@@ -67,7 +78,7 @@ EntradaRegistro LeitorRegistro::le(const QString& linha) const
         return e;
     const QStringView resultado = QStringView(linha).mid(corte + Base.size());
     const bool ok = resultado.startsWith(Ok);
-    if (!ok && !resultado.startsWith(Falha))
+    if (!ok && !resultado.startsWith(Falhou))
         return e;
     // FormatoC: date and time, or the date alone at midnight.
     const QString data = linha.left(corte);
@@ -79,7 +90,7 @@ EntradaRegistro LeitorRegistro::le(const QString& linha) const
         return e;
     e.momento = momento;
     e.resultado = ok ? ResultadoRegistro::Ok : ResultadoRegistro::Falha;
-    e.texto = resultado.mid((ok ? Ok : Falha).size()).toString();
+    e.texto = resultado.mid((ok ? Ok : Falhou).size()).toString();
     return e;
 }
 

@@ -4,6 +4,8 @@
 // machine's 8-bit character set. The runner writes it and the settings tool's
 // history reads it back; both go through this one module, so the line's shape
 // lives here and nowhere else.
+#include "nucleo/Resultado.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -12,6 +14,13 @@
 // "\x1B", "\u009B"): a setting or a server's reply copied into a one-line record
 // must not split that line or reach a terminal as a command.
 QString TextoSemControles(const QString& texto);
+
+// The verdict and its text as the line states them: "OK - " + texto or
+// "FALHA - " + texto.
+QString VeredictoDoRegistro(bool ok, const QString& texto);
+
+// The outcome part of a line, the verdict after its leading " - ".
+QString TextoNaLinha(const QString& veredicto);
 
 // The outcome part of a line, with its leading blank: " - OK - " + texto or
 // " - FALHA - " + texto.
@@ -22,8 +31,9 @@ QString TextoDoResultado(bool ok, const QString& texto);
 QString LinhaDoRegistro(const QDateTime& agora, const QString& resultado);
 
 // Appends LinhaDoRegistro and CR LF to the run log, creating it when missing.
-// Throws Erro when the file cannot be opened or written.
-void AcrescentaRegistro(const QString& arquivo, const QDateTime& agora, const QString& resultado);
+// When the file cannot be opened or written, the Falha's sentence names the file
+// and its original is the system's reason.
+Resultado<> AcrescentaRegistro(const QString& arquivo, const QDateTime& agora, const QString& resultado);
 
 // The result a run log line states.
 enum class ResultadoRegistro {

@@ -172,7 +172,7 @@ QString ArquivoDeBackupReal(const QString& pasta, const QString& nomeBackup, int
     const QString backup = BackupReal(pasta, nomeBackup, linhas);
     if (backup.isEmpty())
         return {};
-    Compacta(backup, backup + QStringLiteral(".zip"), senhaZip);
+    EXPECT_TRUE(Compacta(backup, backup + QStringLiteral(".zip"), senhaZip).ok());
     return backup + QStringLiteral(".zip");
 }
 

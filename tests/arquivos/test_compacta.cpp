@@ -5,7 +5,6 @@
 #include "apoio/Texto.h"
 #include "apoio/Zip.h"
 #include "arquivos/Compacta.h"
-#include "nucleo/Erro.h"
 #include "arquivos/PedacoDeflate.h"
 
 #include <QDir>
@@ -162,7 +161,7 @@ TEST_P(CompactaValido, ArquivoLegivelPorOutrosComUmaEntradaIgualAoOriginal)
     const QString zip = pasta + QLatin1Char('/') + caso.nome + QStringLiteral(".zip");
     ASSERT_TRUE(GravaArquivo(origem, caso.conteudo));
 
-    ASSERT_NO_THROW(Compacta(origem, zip));
+    ASSERT_TRUE(Compacta(origem, zip).ok());
 
     EXPECT_FALSE(QFileInfo::exists(origem)) << "a origem deve ser apagada após o sucesso";
     EXPECT_EQ(ConteudoPasta(pasta), QStringList{QFileInfo(zip).fileName()}) << "sobrou arquivo temporário";
@@ -215,7 +214,7 @@ TEST(Compacta, BackupRealDoGbakIntegro)
     ASSERT_GT(original.size(), 2 * kTamanhoPedaco) << "o backup deve ocupar vários pedaços";
     const QString zip = PastaTeste(dir, QStringLiteral("saida")) + QStringLiteral("/REAL.bkp.zip");
 
-    ASSERT_NO_THROW(Compacta(backup, zip));
+    ASSERT_TRUE(Compacta(backup, zip).ok());
 
     const ConteudoZip lido = LeZip(zip);
     EXPECT_TRUE(lido.integro) << "unzip -t recusou o arquivo";
@@ -248,7 +247,7 @@ TEST(Compacta, CifradoSoAbreComASenhaNoSeteZip)
         // A backup others could read makes an archive only its owner can.
         ASSERT_TRUE(QFile::setPermissions(backup, QFile::permissions(backup) | QFileDevice::ReadOther));
         const QString zip = backup + QStringLiteral(".zip");
-        ASSERT_NO_THROW(Compacta(backup, zip, senha));
+        ASSERT_TRUE(Compacta(backup, zip, senha).ok());
         EXPECT_EQ(ConteudoPasta(saida), QStringList{QStringLiteral("CIFRA.bkp.zip")});
         EXPECT_EQ(ModoDe(zip), 0600);
 
@@ -290,7 +289,7 @@ TEST_P(CompactaSubstitui, ArquivoExistenteDeMesmoNomeEhTrocado)
     const QByteArray conteudo = Registros(1000);
     ASSERT_TRUE(GravaArquivo(origem, conteudo));
 
-    ASSERT_NO_THROW(Compacta(origem, zip));
+    ASSERT_TRUE(Compacta(origem, zip).ok());
 
     const ConteudoZip lido = LeZip(zip);
     EXPECT_TRUE(lido.integro);
@@ -305,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     [](const QString& pasta, const QString& zip) {
                                         const QString outro = pasta + QStringLiteral("/OUTRA.bkp");
                                         ASSERT_TRUE(GravaArquivo(outro, "conteúdo anterior"));
-                                        Compacta(outro, zip);
+                                        EXPECT_TRUE(Compacta(outro, zip).ok());
                                     }},
                       CasoSubstitui{"arquivo_que_nao_e_zip",
                                     [](const QString&, const QString& zip) {
@@ -315,18 +314,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// After a failed Compacta: Erro naming both files and the reason, the
+// After a failed Compacta: a Falha naming both files and the reason, the
 // destination folder exactly as before, and the source untouched.
 void VerificaFalha(const QString& origem, const QByteArray& conteudo, const QString& zip, const QString& motivo,
                    const QStringList& antes)
 {
-    try {
-        Compacta(origem, zip);
-        ADD_FAILURE() << "Compacta deveria falhar";
-    } catch (const Erro& e) {
-        EXPECT_TRUE(e.texto().startsWith(QStringLiteral("Falha ao compactar %1 em %2: ").arg(origem, zip)))
-            << e.what();
-        EXPECT_TRUE(e.texto().contains(motivo)) << e.what() << " | esperado: " << motivo.toStdString();
+    const Resultado<> r = Compacta(origem, zip);
+    EXPECT_FALSE(r.ok()) << "Compacta deveria falhar";
+    if (!r.ok()) {
+        const QString texto = r.falha().texto();
+        EXPECT_TRUE(texto.startsWith(QStringLiteral("Falha ao compactar %1 em %2: ").arg(origem, zip))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(motivo)) << texto.toStdString() << " | esperado: " << motivo.toStdString();
     }
     const QString pasta = QFileInfo(zip).absolutePath();
     EXPECT_EQ(ConteudoPasta(pasta), antes) << "sobrou arquivo parcial ou temporário";
@@ -431,7 +429,7 @@ TEST(Compacta, AcimaDe4GiBUsaZip64)
     }
     const QString zip = PastaTeste(dir, QStringLiteral("saida")) + QStringLiteral("/GRANDE.bkp.zip");
 
-    ASSERT_NO_THROW(Compacta(origem, zip));
+    ASSERT_TRUE(Compacta(origem, zip).ok());
 
     const QList<Entrada> entradas = LeGrandeComPython(zip);
     ASSERT_EQ(entradas.size(), 1);

@@ -31,7 +31,7 @@ TEST(VerificaArquivo, CadaDanoComSeuEstado)
     auto arquivo = [&](const QString& nome, const QByteArray& senha) {
         const QString backup = base + QLatin1Char('/') + nome;
         EXPECT_TRUE(GravaArquivo(backup, conteudo));
-        Compacta(backup, backup + QStringLiteral(".zip"), senha);
+        EXPECT_TRUE(Compacta(backup, backup + QStringLiteral(".zip"), senha).ok());
         return LeArquivo(backup + QStringLiteral(".zip"));
     };
     const QByteArray simples = arquivo(QStringLiteral("S.bkp"), {});

@@ -2,7 +2,6 @@
 #include "apoio/Texto.h"
 #include "configuracao/Configuracao.h"
 #include "configuracao/Cripto.h"
-#include "nucleo/Erro.h"
 #include "configuracao/IniFile.h"
 
 #include <QCoreApplication>
@@ -357,7 +356,7 @@ TEST_F(ConfiguracaoTest, SavingAFreshFileWritesThe24KeysInOrder)
     v.Email.EmailPort = QStringLiteral("0x24B");
     v.Ftp.FTPAtiv = true;
     v.Email.EmailAute = false;
-    GravaConfiguracao(arquivo, v);
+    ASSERT_TRUE(GravaConfiguracao(arquivo, v).ok());
 
     // Each password is followed by its check value (SenhaAlterada), which is no setting.
     const QByteArray vazia = "Confere=" + Conferencia("") + '\r';
@@ -401,7 +400,7 @@ TEST_F(ConfiguracaoTest, SavingKeepsDurationsAndEverythingElseInPlace)
     Configuracao v;
     v.Host = QStringLiteral("novo:");
     v.Copias = 3;
-    GravaConfiguracao(arquivo, v);
+    ASSERT_TRUE(GravaConfiguracao(arquivo, v).ok());
 
     const QList<QByteArray> linhas = Linhas(LeArquivo(arquivo));
     // Existing keys changed where they stood; the new ones follow "Extra", in the
@@ -489,14 +488,14 @@ TEST_F(ConfiguracaoTest, EverySettingSurvivesSaveAndLoad)
         EXPECT_TRUE(mudadas.contains(nome)) << nome.toStdString() << " left at its default";
 
     const Configuracao original = v;
-    GravaConfiguracao(arquivo, v);
+    ASSERT_TRUE(GravaConfiguracao(arquivo, v).ok());
     ComparaJanela(v, original, "nothing here needs completing");
     ComparaJanela(LeConfiguracao(arquivo), original, "first load");
 
     // A second save over the file changes nothing.
     const QByteArray primeiro = LeArquivo(arquivo);
     Configuracao lido = LeConfiguracao(arquivo);
-    GravaConfiguracao(arquivo, lido);
+    ASSERT_TRUE(GravaConfiguracao(arquivo, lido).ok());
     EXPECT_EQ(LeArquivo(arquivo), primeiro);
 
     Configuracao e = LeConfiguracao(arquivo);
@@ -529,7 +528,7 @@ TEST_F(ConfiguracaoTest, SavingCompletesHostAndFolders)
         v.Destino = c.Destino;
         v.Log = c.Log;
         v.Rede = c.Rede;
-        GravaConfiguracao(arquivo, v);
+        ASSERT_TRUE(GravaConfiguracao(arquivo, v).ok());
         EXPECT_EQ(v.Host, c.HostE);
         EXPECT_EQ(v.Destino, c.DestinoE);
         EXPECT_EQ(v.Log, c.LogE);
@@ -571,7 +570,7 @@ TEST_F(ConfiguracaoTest, TypedQuotesAreNoPartOfATextValue)
         Configuracao v;
         v.GBAK = QString::fromUtf8(caso.digitado);
         v.Ftp.FTPChave = v.GBAK;
-        GravaConfiguracao(arquivo, v);
+        ASSERT_TRUE(GravaConfiguracao(arquivo, v).ok());
         EXPECT_EQ(v.GBAK, QString::fromUtf8(caso.valor));
         const QList<QByteArray> linhas = Linhas(LeArquivo(arquivo));
         EXPECT_TRUE(linhas.contains("GBAK=" + QString::fromUtf8(caso.linha).toLocal8Bit() + '\r'))
@@ -586,7 +585,7 @@ TEST_F(ConfiguracaoTest, TypedQuotesAreNoPartOfATextValue)
     Configuracao v;
     v.Destino = QStringLiteral("\"/srv/cópias\"");
     v.Ftp.FTPPass = "\"segredo\"";
-    GravaConfiguracao(arquivo, v);
+    ASSERT_TRUE(GravaConfiguracao(arquivo, v).ok());
     const Configuracao lido = LeConfiguracao(arquivo);
     EXPECT_EQ(lido.Destino, QStringLiteral("/srv/cópias") + QDir::separator());
     EXPECT_EQ(lido.Ftp.FTPPass, QByteArray("\"segredo\""));
@@ -596,12 +595,9 @@ TEST_F(ConfiguracaoTest, RefusedSaveThrowsWithTheFileName)
 {
     const QString semPasta = dir.path() + QStringLiteral("/falta//CONFIG.ini");
     Configuracao v;
-    try {
-        GravaConfiguracao(semPasta, v);
-        ADD_FAILURE() << "no exception";
-    } catch (const Erro& e) {
-        EXPECT_EQ(e.texto(), QStringLiteral("Impossível gravar para ") + semPasta);
-    }
+    const Resultado<> r = GravaConfiguracao(semPasta, v);
+    ASSERT_FALSE(r.ok()) << "not refused";
+    EXPECT_EQ(r.falha().texto(), QStringLiteral("Impossível gravar para ") + semPasta);
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/falta")));
 }
 
@@ -624,11 +620,8 @@ TEST_F(ConfiguracaoTest, DiskFullStoresNoKeyAndLeavesTheFileAsItWas)
         bool lancou = false;
         {
             LimiteDeArquivo limite(c.limite);
-            try {
-                GravaConfiguracao(arquivo, v);
-            } catch (const Erro& e) {
-                lancou = e.texto() == QStringLiteral("Impossível gravar para ") + arquivo;
-            }
+            const Resultado<> r = GravaConfiguracao(arquivo, v);
+            lancou = !r.ok() && r.falha().texto() == QStringLiteral("Impossível gravar para ") + arquivo;
         }
         EXPECT_TRUE(lancou) << c.nome;
         EXPECT_EQ(LeArquivo(arquivo), antes) << c.nome;
@@ -690,7 +683,7 @@ void EscreveDuracoes(const QString& arquivo, const QByteArray& chave)
     for (int v = 1; v <= GravacoesDeDuracao; ++v) {
         if (TIniFile(arquivo).ReadInteger(SecaoSistema, chave, 0) != v - 1)
             perdidas << v - 1;
-        TIniFile(arquivo).WriteInteger(SecaoSistema, chave, v);
+        ASSERT_TRUE(TIniFile(arquivo).WriteInteger(SecaoSistema, chave, v).ok());
         QThread::usleep(QRandomGenerator::global()->bounded(3000));
     }
     if (TIniFile(arquivo).ReadInteger(SecaoSistema, chave, 0) != GravacoesDeDuracao)
@@ -745,8 +738,8 @@ TEST_F(ConfiguracaoTest, SavesAndDurationWritesFromThreeProcessesLoseNothing)
         ++salvamentos;
         Configuracao c = Variacao(salvamentos);
         Configuracao m = c;
-        GravaConfiguracao(modelo, m);
-        GravaConfiguracao(arquivo, c);
+        ASSERT_TRUE(GravaConfiguracao(modelo, m).ok());
+        ASSERT_TRUE(GravaConfiguracao(arquivo, c).ok());
         ultimo = Guardados(modelo);
     }
     for (auto& p : escritores) {
@@ -794,9 +787,9 @@ TEST_F(ConfiguracaoTest, S3CopiasAusenteSegueFTPCopias)
     // FTPCopias no longer moves it.
     Grava("[Sistema]\r\nFTPCopias=5\r\n");
     Configuracao v = LeConfiguracao(arquivo);
-    GravaConfiguracao(arquivo, v);
+    ASSERT_TRUE(GravaConfiguracao(arquivo, v).ok());
     EXPECT_EQ(TIniFile(arquivo).ReadString(SecaoSistema, "S3Copias", "?"), "5");
     v.Ftp.FTPCopias = 8;
-    GravaConfiguracao(arquivo, v);
+    ASSERT_TRUE(GravaConfiguracao(arquivo, v).ok());
     EXPECT_EQ(LeConfiguracao(arquivo).S3.S3Copias, 5);
 }

@@ -114,7 +114,7 @@ TEST_F(SenhasNoArquivo, QualquerSenhaVoltaComoDigitada)
         c.Ftp.FTPPass = senha;
         c.SYSDBAPass = senha;
         c.ZipSenha = senha;
-        GravaConfiguracao(arquivo, c);
+        EXPECT_TRUE(GravaConfiguracao(arquivo, c).ok());
         const Configuracao lida = LeConfiguracao(arquivo);
         EXPECT_EQ(lida.Email.EmailPass.toHex(), senha.toHex());
         EXPECT_EQ(lida.Ftp.FTPPass.toHex(), senha.toHex());
@@ -123,7 +123,7 @@ TEST_F(SenhasNoArquivo, QualquerSenhaVoltaComoDigitada)
     }
     Configuracao c;
     c.Ftp.FTPPass = "senha123";
-    GravaConfiguracao(arquivo, c);
+    EXPECT_TRUE(GravaConfiguracao(arquivo, c).ok());
     EXPECT_EQ(TIniFile(arquivo).ReadString(SecaoSistema, "FTPPass", "?"), Cripto("C", "senha123"));
 }
 

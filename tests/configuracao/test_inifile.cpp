@@ -1,6 +1,5 @@
 #include "apoio/Arquivos.h"
 #include "apoio/Texto.h"
-#include "nucleo/Erro.h"
 #include "configuracao/GramaticaPerfil.h"
 #include "configuracao/IniFile.h"
 
@@ -159,7 +158,7 @@ TEST_F(IniFileTest, MalformedFilesReadAsDefaultsAndStillTakeWrites)
         EXPECT_EQ(ini.ReadInteger(S, "Copias", 365), 365) << c.nome;
         EXPECT_NE(ini.ReadInteger(S, "Restaura", 1), 0) << c.nome;
 
-        ini.WriteString(S, "Host", "novo:");
+        EXPECT_TRUE(ini.WriteString(S, "Host", "novo:").ok());
         EXPECT_EQ(ini.ReadString(S, "Host", "DEF"), "novo:") << c.nome;
         const QByteArray depois = LeArquivo(arquivo);
         EXPECT_TRUE(depois.startsWith(c.conteudo)) << c.nome << ": the old bytes must stay";
@@ -385,7 +384,7 @@ TEST_F(IniFileTest, WriteReplacesOrAddsOneLineAndKeepsTheRestByteForByte)
         if (!c.antes.isNull()) {
             ASSERT_TRUE(GravaArquivo(arquivo, c.antes)) << c.nome;
         }
-        TIniFile(arquivo).WriteString(S, c.chave, c.valor);
+        EXPECT_TRUE(TIniFile(arquivo).WriteString(S, c.chave, c.valor).ok());
         EXPECT_EQ(LeArquivo(arquivo), c.depois) << c.nome;
         EXPECT_EQ(ArquivosDaPasta(), QStringList{QStringLiteral("CONFIG.ini")}) << c.nome << ": no leftover files";
     }
@@ -394,11 +393,11 @@ TEST_F(IniFileTest, WriteReplacesOrAddsOneLineAndKeepsTheRestByteForByte)
 TEST_F(IniFileTest, TypedWritersStoreTheirText)
 {
     TIniFile ini(arquivo);
-    ini.WriteInteger(S, "I", -42);
-    ini.WriteInteger(S, "V", 1);
-    ini.WriteInteger(S, "F", 0);
-    ini.WriteString(S, "Copias", TextoFlutuante(7));
-    ini.WriteString(S, "Meio", TextoFlutuante(2.5));
+    EXPECT_TRUE(ini.WriteInteger(S, "I", -42).ok());
+    EXPECT_TRUE(ini.WriteInteger(S, "V", 1).ok());
+    EXPECT_TRUE(ini.WriteInteger(S, "F", 0).ok());
+    EXPECT_TRUE(ini.WriteString(S, "Copias", TextoFlutuante(7)).ok());
+    EXPECT_TRUE(ini.WriteString(S, "Meio", TextoFlutuante(2.5)).ok());
     EXPECT_EQ(LeArquivo(arquivo), "[Sistema]\r\nI=-42\r\nV=1\r\nF=0\r\nCopias=7\r\nMeio=2.5\r\n");
     EXPECT_EQ(ini.ReadInteger(S, "Copias", 365), 7);
 }
@@ -432,9 +431,9 @@ TEST_F(IniFileTest, WrittenValuesReadBackUnchanged)
     };
     TIniFile ini(arquivo);
     for (const QByteArray& v : valores) {
-        ini.WriteString(S, "Pass", v);
+        EXPECT_TRUE(ini.WriteString(S, "Pass", v).ok());
         EXPECT_EQ(ini.ReadString(S, "Pass", "DEF"), v) << v.toHex().constData();
-        ini.WriteString(S, "Outra", "x"); // the replaced line must not swallow its neighbours
+        EXPECT_TRUE(ini.WriteString(S, "Outra", "x").ok()); // the replaced line must not swallow its neighbours
         EXPECT_EQ(ini.ReadString(S, "Outra", "DEF"), "x") << v.toHex().constData();
     }
 }
@@ -454,7 +453,7 @@ TEST_F(IniFileTest, LineBreaksAndNulCannotBeStoredSoTheValueStopsThere)
     };
     TIniFile ini(arquivo);
     for (const Caso& c : casos) {
-        ini.WriteString(S, "K", c.valor);
+        EXPECT_TRUE(ini.WriteString(S, "K", c.valor).ok());
         EXPECT_EQ(ini.ReadString(S, "K", "DEF"), c.lido) << c.valor.toHex().constData();
         EXPECT_EQ(ini.ReadString(S, "Injetada", "DEF"), "DEF") << c.valor.toHex().constData();
         EXPECT_EQ(LeArquivo(arquivo).count('\n'), 2) << c.valor.toHex().constData();
@@ -464,11 +463,11 @@ TEST_F(IniFileTest, LineBreaksAndNulCannotBeStoredSoTheValueStopsThere)
 TEST_F(IniFileTest, EveryCallSeesTheFileAsItIsNow)
 {
     TIniFile ini(arquivo);
-    ini.WriteString(S, "A", "1");
+    EXPECT_TRUE(ini.WriteString(S, "A", "1").ok());
     // Another program edits the file between two calls.
     ASSERT_TRUE(GravaArquivo(arquivo, LeArquivo(arquivo) + "B=fora\r\n"));
     EXPECT_EQ(ini.ReadString(S, "B", "DEF"), "fora");
-    ini.WriteString(S, "C", "3");
+    EXPECT_TRUE(ini.WriteString(S, "C", "3").ok());
     EXPECT_EQ(LeArquivo(arquivo), "[Sistema]\r\nA=1\r\nB=fora\r\nC=3\r\n");
 }
 
@@ -493,7 +492,7 @@ TEST_F(IniFileTest, WriteLeavesTheFileOwnerOnlyAndKeepsAStricterMode)
         // Only root reads and rewrites a file its owner may not both read and write.
         if (c.antes >= 0 && (c.antes & 0600) != 0600 && geteuid() != 0)
             continue;
-        TIniFile(arquivo).WriteStrings(S, {{"A", "2"}, {"Senha", "x"}});
+        EXPECT_TRUE(TIniFile(arquivo).WriteStrings(S, {{"A", "2"}, {"Senha", "x"}}).ok());
         EXPECT_EQ(ModoDe(arquivo), c.depois);
         EXPECT_EQ(LeArquivo(arquivo), "[Sistema]\r\nA=2\r\nSenha=x\r\n");
         EXPECT_EQ(ArquivosDaPasta(), QStringList{QStringLiteral("CONFIG.ini")});
@@ -525,12 +524,11 @@ TEST_F(IniFileTest, RefusedWriteThrowsAndLeavesTheOldFile)
             ASSERT_TRUE(GravaArquivo(c.arquivo, antigo)) << c.nome;
         }
         TIniFile ini(c.arquivo);
-        try {
+        {
             LimiteDeArquivo limite(c.limite ? c.limite : RLIM_INFINITY);
-            ini.WriteString(S, "Host", "um-valor-que-nao-cabe:");
-            ADD_FAILURE() << c.nome << ": no exception";
-        } catch (const Erro& e) {
-            EXPECT_EQ(e.texto(), QStringLiteral("Impossível gravar para ") + c.arquivo) << c.nome;
+            const Resultado<> r = ini.WriteString(S, "Host", "um-valor-que-nao-cabe:");
+            ASSERT_FALSE(r.ok()) << c.nome << ": not refused";
+            EXPECT_EQ(r.falha().texto(), QStringLiteral("Impossível gravar para ") + c.arquivo) << c.nome;
         }
         if (c.existe)
             EXPECT_EQ(LeArquivo(c.arquivo), antigo) << c.nome;
@@ -566,11 +564,10 @@ TEST_F(IniFileTest, FileOrFolderWithoutRightsRefusesTheWrite)
         ASSERT_TRUE(GravaArquivo(arquivo, antigo));
         ASSERT_TRUE(QFile::setPermissions(arquivo, c.arquivo));
         ASSERT_TRUE(QFile::setPermissions(dir.path(), c.pasta));
-        try {
-            TIniFile(arquivo).WriteStrings(S, {{"A", "2"}, {"C", "3"}});
-            ADD_FAILURE() << c.nome << ": not refused";
-        } catch (const Erro& e) {
-            EXPECT_EQ(e.texto(), QStringLiteral("Impossível gravar para ") + arquivo) << c.nome;
+        const Resultado<> r = TIniFile(arquivo).WriteStrings(S, {{"A", "2"}, {"C", "3"}});
+        EXPECT_FALSE(r.ok()) << c.nome << ": not refused";
+        if (!r.ok()) {
+            EXPECT_EQ(r.falha().texto(), QStringLiteral("Impossível gravar para ") + arquivo) << c.nome;
         }
         ASSERT_TRUE(QFile::setPermissions(dir.path(), pastaAberta));
         ASSERT_TRUE(QFile::setPermissions(arquivo, rw));
@@ -605,9 +602,9 @@ TEST_F(IniFileTest, WriteStringsEndsAsSuccessiveWritesWouldInOneReplacement)
                 ASSERT_TRUE(GravaArquivo(nome, c.antes)) << c.nome;
             }
         }
-        TIniFile(arquivo).WriteStrings(S, c.valores);
+        EXPECT_TRUE(TIniFile(arquivo).WriteStrings(S, c.valores).ok());
         for (const auto& [chave, valor] : c.valores)
-            TIniFile(sucessivas).WriteString(S, chave, valor);
+            EXPECT_TRUE(TIniFile(sucessivas).WriteString(S, chave, valor).ok());
         EXPECT_EQ(QFileInfo::exists(arquivo), !c.depois.isNull()) << c.nome;
         EXPECT_EQ(LeArquivo(arquivo), c.depois) << c.nome;
         EXPECT_EQ(LeArquivo(sucessivas), c.depois) << c.nome;
@@ -647,7 +644,7 @@ TEST_F(IniFileTest, ReplaceSectionRewritesOnlyThatSection)
         if (!c.antes.isNull()) {
             ASSERT_TRUE(GravaArquivo(arquivo, c.antes)) << c.nome;
         }
-        TIniFile(arquivo).ReplaceSection("Estado", c.valores);
+        EXPECT_TRUE(TIniFile(arquivo).ReplaceSection("Estado", c.valores).ok());
         EXPECT_EQ(QFileInfo::exists(arquivo), !c.depois.isNull()) << c.nome;
         EXPECT_EQ(LeArquivo(arquivo), c.depois) << c.nome;
         const TIniLido lido(arquivo);
@@ -713,11 +710,12 @@ TEST_F(IniFileTest, AWriterWaitsForALiveHoldersLockAndTakesOverADeadOnes)
     // its wait and the file stays as it was.
     QProcess vivo;
     ASSERT_TRUE(dono(vivo));
-    try {
-        ini.WriteString(S, "A", "2");
-        ADD_FAILURE() << "written under another writer's lock";
-    } catch (const Erro& e) {
-        EXPECT_EQ(e.texto(), QStringLiteral("Impossível gravar para ") + arquivo);
+    {
+        const Resultado<> r = ini.WriteString(S, "A", "2");
+        EXPECT_FALSE(r.ok()) << "written under another writer's lock";
+        if (!r.ok()) {
+            EXPECT_EQ(r.falha().texto(), QStringLiteral("Impossível gravar para ") + arquivo);
+        }
     }
     EXPECT_EQ(LeArquivo(arquivo), antigo);
 
@@ -725,7 +723,7 @@ TEST_F(IniFileTest, AWriterWaitsForALiveHoldersLockAndTakesOverADeadOnes)
     std::atomic<bool> gravou = false;
     std::thread escritor([&] {
         TIniFile espera(arquivo);
-        espera.WriteString(S, "B", "2");
+        EXPECT_TRUE(espera.WriteString(S, "B", "2").ok());
         gravou = true;
     });
     QThread::msleep(300);
@@ -743,7 +741,7 @@ TEST_F(IniFileTest, AWriterWaitsForALiveHoldersLockAndTakesOverADeadOnes)
     morto.kill();
     ASSERT_TRUE(morto.waitForFinished(10000));
     ASSERT_TRUE(QFileInfo::exists(nomeTrava));
-    ini.WriteString(S, "A", "3");
+    EXPECT_TRUE(ini.WriteString(S, "A", "3").ok());
     EXPECT_EQ(LeArquivo(arquivo), "[Sistema]\r\nA=3\r\nB=2\r\n");
     EXPECT_EQ(ArquivosDaPasta(), QStringList{QStringLiteral("CONFIG.ini")});
 }
@@ -766,18 +764,17 @@ TEST(IniFileSomenteLeitura, PastaSomenteLeituraRecusaAGravacao)
     ASSERT_TRUE(GravaArquivo(arquivo, antigo));
     ASSERT_TRUE(disco.SomenteLeitura());
     // A run's duration, and a settings save (several keys at once).
-    const std::function<void(TIniFile&)> escritas[] = {
-        [](TIniFile& ini) { ini.WriteInteger("Sistema", "TBckpagendadoBASE", 42); },
-        [](TIniFile& ini) { ini.WriteStrings("Sistema", {{"GBAK", "gbak"}, {"Host", "srv:"}}); },
-        [](TIniFile& ini) { ini.ReplaceSection("Sistema", {{"GBAK", "gbak"}}); },
+    const std::function<Resultado<>(TIniFile&)> escritas[] = {
+        [](TIniFile& ini) { return ini.WriteInteger("Sistema", "TBckpagendadoBASE", 42); },
+        [](TIniFile& ini) { return ini.WriteStrings("Sistema", {{"GBAK", "gbak"}, {"Host", "srv:"}}); },
+        [](TIniFile& ini) { return ini.ReplaceSection("Sistema", {{"GBAK", "gbak"}}); },
     };
     for (const auto& escrita : escritas) {
-        try {
-            TIniFile ini(arquivo);
-            escrita(ini);
-            ADD_FAILURE() << "the write was not refused";
-        } catch (const Erro& e) {
-            EXPECT_EQ(e.texto(), QStringLiteral("Impossível gravar para ") + arquivo);
+        TIniFile ini(arquivo);
+        const Resultado<> r = escrita(ini);
+        EXPECT_FALSE(r.ok()) << "the write was not refused";
+        if (!r.ok()) {
+            EXPECT_EQ(r.falha().texto(), QStringLiteral("Impossível gravar para ") + arquivo);
         }
     }
     EXPECT_EQ(LeArquivo(arquivo), antigo);

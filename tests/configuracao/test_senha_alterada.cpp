@@ -150,7 +150,7 @@ TEST_F(SenhaAlteradaNoArquivo, OLeitorApontaSoASenhaQueOEditorTrocou)
                     s.campo(v) = robusta;
                 alvo.campo(v) = frageis[i];
                 QFile::remove(arquivo);
-                GravaConfiguracao(arquivo, v);
+                EXPECT_TRUE(GravaConfiguracao(arquivo, v).ok());
                 if (!comConferencias) {
                     ASSERT_TRUE(GravaArquivo(arquivo, SemConferencias(LeArquivo(arquivo))));
                 }
@@ -202,7 +202,7 @@ TEST_F(SenhaAlteradaNoArquivo, OValorDeConferenciaDecide)
     // The writer's own value is the one documented.
     Configuracao v;
     v.ZipSenha = "abc";
-    GravaConfiguracao(arquivo, v);
+    EXPECT_TRUE(GravaConfiguracao(arquivo, v).ok());
     EXPECT_EQ(TIniFile(arquivo).ReadString(SecaoSistema, "ZipSenhaConfere", {}), Conferencia("abc"));
     EXPECT_FALSE(NomesDasChaves().contains(QStringLiteral("ZipSenhaConfere"))) << "a check value is no setting";
 }
@@ -215,7 +215,7 @@ TEST_F(SenhaAlteradaNoArquivo, GravarOutrosValoresNaoAbencoaASenha)
     Configuracao v;
     v.ZipSenha = Frageis().value(0);
     v.SYSDBAPass = Robusta();  // the default is garbled by an editor too
-    GravaConfiguracao(arquivo, v);
+    EXPECT_TRUE(GravaConfiguracao(arquivo, v).ok());
     SalvaNoEditor(arquivo, Editores[0]);
     const TIniFile ini(arquivo);
     const QByteArray senhaAntes = ini.ReadString(SecaoSistema, "ZipSenha", {});
@@ -225,7 +225,7 @@ TEST_F(SenhaAlteradaNoArquivo, GravarOutrosValoresNaoAbencoaASenha)
     ASSERT_EQ(lida.SenhasAlteradas, QStringList{QStringLiteral("ZipSenha")});
     lida.Copias = 12;
     lida.Ftp.FTPPass = "nova";
-    GravaConfiguracao(arquivo, lida);
+    EXPECT_TRUE(GravaConfiguracao(arquivo, lida).ok());
     const Configuracao depois = LeConfiguracao(arquivo);
     EXPECT_EQ(depois.SenhasAlteradas, QStringList{QStringLiteral("ZipSenha")});
     EXPECT_EQ(depois.Copias, 12);
@@ -235,7 +235,7 @@ TEST_F(SenhaAlteradaNoArquivo, GravarOutrosValoresNaoAbencoaASenha)
 
     lida.ZipSenha = "digitada de novo";
     lida.SenhasAlteradas.removeAll(QStringLiteral("ZipSenha"));
-    GravaConfiguracao(arquivo, lida);
+    EXPECT_TRUE(GravaConfiguracao(arquivo, lida).ok());
     const Configuracao redigitada = LeConfiguracao(arquivo);
     EXPECT_EQ(redigitada.SenhasAlteradas, QStringList());
     EXPECT_EQ(redigitada.ZipSenha, QByteArray("digitada de novo"));
@@ -255,7 +255,7 @@ TEST_F(ZozedadComSenhaAlterada, DefinirOutraChaveNaoAbencoaEDefinirASenhaLimpa)
     v.ZipSenha = frageis.value(0);
     v.Ftp.FTPPass = frageis.value(1);
     v.SYSDBAPass = Robusta();
-    GravaConfiguracao(arquivo, v);
+    EXPECT_TRUE(GravaConfiguracao(arquivo, v).ok());
     SalvaNoEditor(arquivo, Editores[0]);
     const QByteArray zipAntes = TIniFile(arquivo).ReadString(SecaoSistema, "ZipSenha", {});
 
@@ -334,7 +334,7 @@ TEST(ExecucaoComSenhaAlterada, FalhaAntesDoGbakSemArquivoNovo)
             v.Email.EmailAnexo = false;
             v.EmailFalha = true;
         }
-        GravaConfiguracao(config, v);
+        EXPECT_TRUE(GravaConfiguracao(config, v).ok());
 
         const SaidasExecucao boa = ExecutaJson(inst, Instalacao::AmbienteGbakFalso(QString(), chamadas));
         ASSERT_EQ(boa.codigo, 0) << boa.erros.constData();

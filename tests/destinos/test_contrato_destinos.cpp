@@ -361,7 +361,7 @@ protected:
         GetParam().conta(cfg, porta, senha);
         if (ajusta)
             ajusta(cfg);
-        GravaConfiguracao(config, cfg);
+        ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     }
 
     std::unique_ptr<Destino> Cria() const { return GetParam().cria(config, TemposCurtos); }
@@ -915,7 +915,7 @@ TEST_F(DestinosDoArquivo, EnviamComAContaDoArquivoDado)
     ParFtp().conta(cfg, PortaRecusada(), SenhaCerta);
     ParEmail().conta(cfg, PortaRecusada(), SenhaCerta);
     ParS3().conta(cfg, PortaRecusada(), SenhaCerta);
-    GravaConfiguracao(arquivo, cfg);
+    ASSERT_TRUE(GravaConfiguracao(arquivo, cfg).ok());
     const QString local = dir.path() + QStringLiteral("/copia.bkp.zip");
     ASSERT_TRUE(GravaArquivo(local, "zip"));
 
@@ -950,7 +950,7 @@ TEST_F(DestinosDoArquivo, ContaIncompletaNomeiaAsChavesENadaTenta)
     cfg.Email.EmailPort = porta;
     cfg.Email.EmailAute = true;
     cfg.Email.EmailUser = QStringLiteral("backup");
-    GravaConfiguracao(arquivo, cfg);
+    ASSERT_TRUE(GravaConfiguracao(arquivo, cfg).ok());
     const QString local = dir.path() + QStringLiteral("/copia.bkp.zip");
     ASSERT_TRUE(GravaArquivo(local, "zip"));
     const QMap<QString, QString> faltam{
@@ -992,7 +992,7 @@ TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
     ASSERT_TRUE(servidor && servidor->ok()) << "the SFTP peer needs root to make its account";
     Configuracao cfg;
     par.conta(cfg, servidor->porta(), SenhaCerta);
-    GravaConfiguracao(config, cfg);
+    ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     const QByteArray configuracao = LeArquivo(config);
     DestinoFtp destino(config, TemposCurtos);
     SemProgresso progresso;
@@ -1013,7 +1013,7 @@ TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
     servidor = par.inicia(recebidos);
     ASSERT_TRUE(servidor && servidor->ok());
     cfg.Ftp.FTPPort = QString::number(servidor->porta());
-    GravaConfiguracao(config, cfg);
+    ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     ASSERT_EQ(guardadas.grava(ServidorDasFixacoes(cfg), {fixada, {}}), QString());
     const StatusCopia s = destino.envia(arquivo, progresso);
     EXPECT_FALSE(s.ok);
@@ -1039,7 +1039,7 @@ TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         cfg.Ftp.FTPHostKey = c.doOperador;
-        GravaConfiguracao(config, cfg);
+        ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
         const QByteArray antes = LeArquivo(config);
         ASSERT_EQ(guardadas.grava(ServidorDasFixacoes(cfg), {c.doBackup, {}}), QString());
         const StatusCopia r = destino.envia(arquivo, progresso);
@@ -1070,7 +1070,7 @@ TEST(DestinoFtpFtps, CertificadoFixadoNoEstadoEOutroRecusado)
     ASSERT_TRUE(servidor->ok()) << servidor->Erros().toStdString();
     Configuracao cfg;
     par.conta(cfg, servidor->porta(), SenhaCerta);
-    GravaConfiguracao(config, cfg);
+    ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     DestinoFtp destino(config, TemposCurtos);
     SemProgresso progresso;
 
@@ -1090,7 +1090,7 @@ TEST(DestinoFtpFtps, CertificadoFixadoNoEstadoEOutroRecusado)
     ASSERT_TRUE(servidor->ok());
     ASSERT_NE(ImpressaoCertificadoOpenssl(recebidos + QStringLiteral("/cert.pem")), fixado);
     cfg.Ftp.FTPPort = QString::number(servidor->porta());
-    GravaConfiguracao(config, cfg);
+    ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     ASSERT_EQ(guardadas.grava(ServidorDasFixacoes(cfg), {{}, fixado}), QString());
     const StatusCopia s = destino.envia(arquivo, progresso);
     EXPECT_FALSE(s.ok);
@@ -1111,7 +1111,7 @@ TEST(DestinoFtpSftp, ServidorForaDoArNaoEhChaveMudada)
     Configuracao cfg;
     ParSftp().conta(cfg, PortaRecusada(), SenhaCerta);
     cfg.Ftp.FTPHostKey = QStringLiteral("SHA256:") + QString(43, QLatin1Char('A'));
-    GravaConfiguracao(config, cfg);
+    ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     const QString arquivo = dir.path() + QStringLiteral("/DADOS-09-12-2024-0300.bkp.zip");
     ASSERT_TRUE(GravaArquivo(arquivo, "zip"));
     SemProgresso progresso;
@@ -1132,7 +1132,7 @@ TEST(DestinoFtpSftp, ProtocoloDesconhecidoDizQualENadaTenta)
     Configuracao cfg;
     ParFtp().conta(cfg, PortaRecusada(), SenhaCerta);
     cfg.Ftp.FTPProt = QStringLiteral("SCP");
-    GravaConfiguracao(config, cfg);
+    ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     const QString arquivo = dir.path() + QStringLiteral("/copia.bkp.zip");
     ASSERT_TRUE(GravaArquivo(arquivo, "zip"));
     ProgressoGravado progresso;

@@ -288,7 +288,7 @@ TEST_F(Envio, AvisoUsaAConfiguracaoDoInicio)
     Desfecho d;
     d.tipo = TipoDesfecho::Backup;
     d.inicio = QDateTime::currentDateTime();
-    d.mensagem = QStringLiteral("Detectado erro no registro da cópia.");
+    d.falha = Falha{QStringLiteral("Detectado erro no registro da cópia.")};
     const std::optional<StatusAviso> status = aviso.antecipa(d);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(status->ok) << status->motivo.toStdString();

@@ -89,13 +89,17 @@ TEST_F(FormatosBrasileiros, TextoDoResultado)
     for (const auto& c : casos) {
         Desfecho d;
         d.inicio = Inicio;
-        d.mensagem = QString::fromUtf8(c.mensagem);
-        if (!d.mensagem.isEmpty())
-            d.tipo = TipoDesfecho::Backup;
+        if (*c.mensagem)
+            d.falhaEm(TipoDesfecho::Backup, Falha{QString::fromUtf8(c.mensagem)});
         d.copias = c.copias;
         d.provas = c.provas;
         d.alarmes = c.alarmes;
         EXPECT_EQ(TextoResultado(d), QString::fromUtf8(c.texto));
+        // --json states the same verdict and text, without the line's " - ", and
+        // the failure's sentence as it was given.
+        EXPECT_EQ(QStringLiteral(" - ") + ResultadoDe(d).texto, QString::fromUtf8(c.texto));
+        EXPECT_EQ(ResultadoDe(d).mensagem, QString::fromUtf8(c.mensagem)) << c.texto;
+        EXPECT_EQ(ResultadoDe(d).ok, !d.falhou()) << c.texto;
         EXPECT_EQ(ResultadoDe(d).provas, c.provas) << c.texto;
         EXPECT_EQ(ResultadoDe(d).alarmes, c.alarmes) << c.texto;
         // The alert says what the line says after its verdict.
@@ -129,7 +133,7 @@ TEST_F(FormatosBrasileiros, RegistroEscreveControlesVisiveis)
         {QStringLiteral(" - FALHA - C:\\Dados\\ação.FDB"), QStringLiteral(" - FALHA - C:\\Dados\\ação.FDB")},
     };
     for (const auto& c : casos)
-        AcrescentaRegistro(registro, Inicio, c.resultado);
+        ASSERT_TRUE(AcrescentaRegistro(registro, Inicio, c.resultado).ok());
     const QByteArray bytes = LeArquivo(registro);
     QFile::remove(registro);
     const QList<QByteArray> linhas = bytes.split('\n');
@@ -139,6 +143,32 @@ TEST_F(FormatosBrasileiros, RegistroEscreveControlesVisiveis)
                   QStringLiteral("25/12/2023 09:30:00 - Base ") + casos[i].escrito + QLatin1Char('\r'));
         EXPECT_EQ(linhas[int(i)].count('\r'), 1);
     }
+}
+
+// A run log that cannot be written says which file and why, as the system said
+// it, apart: the sentence names the file, the original is the system's reason.
+TEST_F(FormatosBrasileiros, RegistroQueNaoGravaDizArquivoEMotivo)
+{
+    const QTemporaryDir dir;
+    const QString pasta = dir.path() + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkdir(pasta + QStringLiteral("pasta-no-lugar.txt")));
+    ASSERT_TRUE(GravaArquivo(pasta + QStringLiteral("arquivo-comum"), "x"));
+    const struct {
+        const char* caso;
+        QString arquivo;
+    } casos[] = {
+        {"uma pasta no lugar do arquivo", pasta + QStringLiteral("pasta-no-lugar.txt")},
+        {"a pasta não existe", pasta + QStringLiteral("sumiu/registro.txt")},
+        {"um arquivo no lugar da pasta", pasta + QStringLiteral("arquivo-comum/registro.txt")},
+    };
+    for (const auto& c : casos) {
+        const Resultado<> r = AcrescentaRegistro(c.arquivo, Inicio, QStringLiteral(" - OK - x"));
+        ASSERT_FALSE(r.ok()) << c.caso;
+        EXPECT_EQ(r.falha().frase, QStringLiteral("Impossível abrir arquivo ") + c.arquivo) << c.caso;
+        EXPECT_FALSE(r.falha().original.isEmpty()) << c.caso;
+        EXPECT_FALSE(r.falha().original.contains(c.arquivo)) << c.caso;
+    }
+    EXPECT_EQ(LeArquivo(pasta + QStringLiteral("arquivo-comum")), QByteArray("x"));
 }
 
 TEST_F(FormatosBrasileiros, FormatoCOmiteMeiaNoite)
@@ -219,13 +249,12 @@ TEST_F(FormatosBrasileiros, NotificadoresDoDesfecho)
         Desfecho d;
         d.inicio = Inicio;
         d.alerta = c.alerta;
-        d.mensagem = QString::fromUtf8(c.mensagem);
-        if (!d.mensagem.isEmpty())
-            d.tipo = TipoDesfecho::Backup;
+        if (*c.mensagem)
+            d.falhaEm(TipoDesfecho::Backup, Falha{QString::fromUtf8(c.mensagem)});
         d.copias = c.copias;
         const QDateTime antes = QDateTime::currentDateTime();
-        linha.notifica(d);
-        alerta.notifica(d);
+        ASSERT_TRUE(linha.notifica(d).ok());
+        ASSERT_TRUE(alerta.notifica(d).ok());
         const QByteArray bytes = LeArquivo(registro);
         EXPECT_TRUE(bytes.endsWith("\r\n"));
         EXPECT_EQ(bytes.count('\n'), 1);
@@ -308,14 +337,14 @@ TEST_F(FormatosBrasileiros, TextoDoAvisoDeFalha)
         Desfecho d;
         d.tipo = TipoDesfecho::Backup;
         d.inicio = Inicio;
-        d.mensagem = QString::fromUtf8(c.mensagem);
+        d.falha = Falha{QString::fromUtf8(c.mensagem)};
         d.relatorioBackup = c.backup;
         d.relatorioRestauracao = c.restauracao;
         d.restauracaoFalhou = c.restauracaoFalhou;
         d.errosRestauracao = c.errosRestauracao;
         const MensagemAviso m = ComposicaoAviso(d, cfg, agora, QStringLiteral("caixa-01"));
         EXPECT_EQ(m.assunto, QString::fromUtf8(c.assuntoAviso));
-        const QString cabeca = QStringLiteral("25/12/2023 09:31:00 - Base  - FALHA - ") + d.mensagem + QStringLiteral("\n\n")
+        const QString cabeca = QStringLiteral("25/12/2023 09:31:00 - Base  - FALHA - ") + d.falha->texto() + QStringLiteral("\n\n")
             + QStringLiteral("Máquina: caixa-01\nBanco de dados: servidor:") + cfg.Origem + QStringLiteral("\n\n");
         EXPECT_TRUE(m.texto.startsWith(cabeca)) << m.texto.toStdString();
         for (const QString& t : c.contem)
@@ -368,6 +397,8 @@ TEST_F(FormatosBrasileiros, NotificadorQueFalhaNaoCalaOsOutros)
     const Desfecho d = ExecutaBackup({pasta, pasta + QStringLiteral("CONFIG.ini"), progresso, {&quebrado, &bom}});
     EXPECT_TRUE(d.notificacaoFalhou);
     EXPECT_EQ(d.codigoSaida(), 1);
+    ASSERT_TRUE(d.falha.has_value());
+    EXPECT_EQ(d.falha->etapa, QStringLiteral("Verificação"));
     const QString texto = QString::fromLocal8Bit(LeArquivo(outra + QStringLiteral("registro.txt")));
     EXPECT_TRUE(texto.endsWith(QStringLiteral(" - Base  - FALHA - Ferramenta para backup não localizada (GBAK).\r\n")))
         << texto.toStdString();
@@ -501,13 +532,67 @@ TEST(ImpressoraErroPadrao, UmaLinhaPorEtapa)
 {
     QStringList linhas;
     ImpressoraErroPadrao impressora([&linhas](const QString& l) { linhas << l; });
-    impressora.etapa(QStringLiteral("Cópia segurança - "));
+    impressora.etapaDaContagem(QStringLiteral("Cópia segurança - "));
     for (int s = 0; s <= 3; ++s)
         impressora.tempo(s, 2);
     impressora.etapa(QStringLiteral("Aguardando retorno cópia..."));
     impressora.etapa(QStringLiteral("Compactando arquivo..."));
     EXPECT_EQ(linhas, (QStringList{QStringLiteral("Cópia segurança - Restando: 02S"), QStringLiteral("Cópia segurança - Medindo: 02S"),
                                    QStringLiteral("Aguardando retorno cópia..."), QStringLiteral("Compactando arquivo...")}));
+}
+
+// The printer decides from the calls and their figures, never from the words it
+// was given: which lines a sequence of calls prints.
+TEST(ImpressoraErroPadrao, LinhasDeUmaSequencia)
+{
+    // 'P' etapaDaContagem, 'E' etapa, 'T' tempo(decorridos, esperados).
+    struct Chamada {
+        char tipo;
+        const char* texto;
+        int decorridos;
+        int esperados;
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<Chamada> chamadas;
+        QStringList linhas;
+    };
+    const QString copia = QStringLiteral("Cópia segurança - ");
+    const Caso casos[] = {
+        {"sem duração anterior, só Medindo", {{'P', "Cópia segurança - ", 0, 0}, {'T', "", 0, 0}, {'T', "", 1, 0}, {'T', "", 70, 0}},
+         {copia + QStringLiteral("Medindo: 00S")}},
+        {"duração negativa editada à mão conta como nenhuma", {{'P', "Cópia segurança - ", 0, 0}, {'T', "", 0, -5}, {'T', "", 1, -5}},
+         {copia + QStringLiteral("Medindo: 00S")}},
+        {"a mesma contagem depois de outra etapa volta a ser dita",
+         {{'P', "Cópia segurança - ", 0, 0}, {'T', "", 0, 90}, {'E', "Aguardando retorno cópia...", 0, 0},
+          {'P', "Cópia segurança - ", 0, 0}, {'T', "", 0, 90}},
+         {copia + QStringLiteral("Restando: 01:30M"), QStringLiteral("Aguardando retorno cópia..."), copia + QStringLiteral("Restando: 01:30M")}},
+        {"duas contagens seguidas, cada uma com sua linha",
+         {{'P', "Cópia segurança - ", 0, 0}, {'T', "", 0, 3}, {'P', "Análise cópia - ", 0, 0}, {'T', "", 0, 3}, {'T', "", 4, 3}},
+         {copia + QStringLiteral("Restando: 03S"), QStringLiteral("Análise cópia - Restando: 03S"), QStringLiteral("Análise cópia - Medindo: 04S")}},
+        {"a mesma etapa duas vezes é uma linha", {{'E', "Enviando FTP", 0, 0}, {'E', "Enviando FTP", 0, 0}}, {QStringLiteral("Enviando FTP")}},
+        {"uma etapa em branco não é linha", {{'E', "  ", 0, 0}, {'E', "Compactando arquivo...", 0, 0}},
+         {QStringLiteral("Compactando arquivo...")}},
+        // The words are the stage's, not a signal: only the call says that a
+        // countdown follows.
+        {"uma etapa comum é dita como veio, mesmo terminando em traço",
+         {{'E', "Provando cópia externa FTP - ", 0, 0}, {'E', "Medindo: tudo", 0, 0}},
+         {QStringLiteral("Provando cópia externa FTP - "), QStringLiteral("Medindo: tudo")}},
+    };
+    for (const Caso& c : casos) {
+        QStringList linhas;
+        ImpressoraErroPadrao impressora([&linhas](const QString& l) { linhas << l; });
+        for (const Chamada& ch : c.chamadas) {
+            const QString texto = QString::fromUtf8(ch.texto);
+            if (ch.tipo == 'P')
+                impressora.etapaDaContagem(texto);
+            else if (ch.tipo == 'E')
+                impressora.etapa(texto);
+            else
+                impressora.tempo(ch.decorridos, ch.esperados);
+        }
+        EXPECT_EQ(linhas, c.linhas) << c.nome;
+    }
 }
 
 }

@@ -78,7 +78,7 @@ protected:
         const QString bkp = dir.filePath(QStringLiteral("BASE.bkp"));
         const QString zip = dir.filePath(nome);
         EXPECT_TRUE(GravaArquivo(bkp, bytes));
-        Compacta(bkp, zip);
+        EXPECT_TRUE(Compacta(bkp, zip).ok());
         QByteArray conteudo = LeArquivo(zip);
         if (danificado)
             conteudo[conteudo.size() / 2] = char(conteudo[conteudo.size() / 2] ^ 0xFF);

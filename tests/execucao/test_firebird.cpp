@@ -185,7 +185,7 @@ TEST_F(ExecucaoReal, ArquivoCifradoSemTesteDeRestauracao)
                      + "\r\nDestino=" + destino.toLocal8Bit() + "\r\nRestaura=0\r\nServico=1\r\nAlerta=1\r\n");
     // As the settings tool stores a password (this one's scrambled form ends in a
     // byte the reader would trim, so it goes in its protected form).
-    TIniFile(inst.pasta + QStringLiteral("CONFIG.ini")).WriteString(SecaoSistema, "ZipSenha", FormaGuardada(Cripto("C", senha)));
+    EXPECT_TRUE(TIniFile(inst.pasta + QStringLiteral("CONFIG.ini")).WriteString(SecaoSistema, "ZipSenha", FormaGuardada(Cripto("C", senha))).ok());
     QByteArray saida;
     ASSERT_EQ(inst.Executa(Instalacao::AmbienteSemDisplay(), &saida), 0) << saida.constData();
     const QStringList linhas = inst.LinhasRegistro();

@@ -166,7 +166,9 @@ TEST(Monitoramento, PingQueFalhaNaoMudaAFalha)
         NotificaRegistro linha(pasta);
         const Desfecho d = ExecutaBackup({pasta, pasta + QStringLiteral("CONFIG.ini"), progresso, {&monitor, &linha}});
         EXPECT_EQ(d.codigoSaida(), 1) << c.nome;
-        EXPECT_TRUE(d.mensagem.startsWith(QStringLiteral("Detectado erro no registro da cópia."))) << d.mensagem.toStdString();
+        ASSERT_TRUE(d.falha.has_value()) << c.nome;
+        EXPECT_EQ(d.falha->etapa, QStringLiteral("Backup")) << c.nome;
+        EXPECT_TRUE(d.falha->texto().startsWith(QStringLiteral("Detectado erro no registro da cópia."))) << d.falha->texto().toStdString();
         const QString registro = QString::fromLocal8Bit(LeArquivo(pasta + QStringLiteral("registro.txt")));
         static const QRegularExpression forma(
             QStringLiteral("^[^\\r\\n]+ - Base  - FALHA - Detectado erro no registro da cópia\\.[^\\r\\n]*; Monitor: ([^;\\r\\n]+)\\r\\n$"));
@@ -223,7 +225,7 @@ TEST(Monitoramento, SemPingDeInicioQuandoATravaRecusa)
     }
     const Desfecho livre = executa();
     qunsetenv("GBAK_FALSO");
-    EXPECT_EQ(livre.codigoSaida(), 0) << livre.mensagem.toStdString();
+    EXPECT_EQ(livre.codigoSaida(), 0) << (livre.falha ? livre.falha->texto().toStdString() : std::string());
     const QList<QJsonObject> pedidos = Pedidos(recebidos);
     ASSERT_EQ(pedidos.size(), 2) << LeArquivo(recebidos).constData();
     EXPECT_EQ(pedidos[0][QStringLiteral("caminho")].toString(), QStringLiteral("/p/start"));

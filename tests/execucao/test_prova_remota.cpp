@@ -104,7 +104,7 @@ protected:
         for (const QString& nome : nomes) {
             // The archive takes the backup's place, as in a run.
             ASSERT_TRUE(GravaArquivo(bkp, QByteArray(300000, 'x') + nome.toLatin1()));
-            Compacta(bkp, copias + nome);
+            EXPECT_TRUE(Compacta(bkp, copias + nome).ok());
             if (nome == alterada) {
                 QByteArray bytes = LeArquivo(copias + nome);
                 bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0xFF);
@@ -164,7 +164,7 @@ TEST_F(ProvaRemota, PrimeiraExecucaoProvaEASeguinteNaoBuscaDeNovo)
     // The settings window saves every key it knows; the proof lives apart.
     Configuracao cfg = LeConfiguracao(Config());
     cfg.Email.EmailAssu = QStringLiteral("Backup do dia");
-    GravaConfiguracao(Config(), cfg);
+    EXPECT_TRUE(GravaConfiguracao(Config(), cfg).ok());
     ASSERT_EQ(UltimaProva(), provada);
 
     const Execucao segunda = Executa();

@@ -90,7 +90,7 @@ protected:
                            .inicio = inicio,
                            .pastaPrograma = dir.path() + QStringLiteral("/programa/"),
                            .arquivoConfig = config});
-        return ultimo.mensagem;
+        return ultimo.falha ? ultimo.falha->texto() : QString();
     }
 
     // Each recorded call: the account lines, then its arguments.

@@ -82,7 +82,7 @@ protected:
         cfg.SYSDBAPass = "bluefjord";
         cfg.Destino = PastaTeste(dir, QStringLiteral("destino"));
         cfg.ZipSenha = SenhaZip;
-        GravaConfiguracao(config, cfg);
+        EXPECT_TRUE(GravaConfiguracao(config, cfg).ok());
     }
 
     ListaDestinos Destinos() const { return DestinosDe(LeConfiguracao(config), config); }
@@ -103,7 +103,7 @@ protected:
     {
         Configuracao cfg = LeConfiguracao(config);
         ConfiguraDestinoS3(cfg, bucket, prefixo);
-        GravaConfiguracao(config, cfg);
+        EXPECT_TRUE(GravaConfiguracao(config, cfg).ok());
     }
 
     PedidoRestauracao Pedido() const
@@ -167,7 +167,7 @@ TEST_P(BuscaDeCadaDestino, ListaBuscaERestaura)
     PedidoRestauracao pedido = Pedido();
     pedido.etapa = [&](const QString& t) { etapas << t; };
     const ResultadoRestauracao r = RestauraBuscado(pedido, buscado);
-    ASSERT_TRUE(r.restaurado) << r.relatorio.constData();
+    ASSERT_TRUE(r.restaurado()) << r.relatorio.constData();
     EXPECT_EQ(ContaClientes(banco), LinhasBackup);
     EXPECT_TRUE(etapas.contains(QStringLiteral("[ Copiando a base atual ]"))) << etapas.join(u'|').toStdString();
     EXPECT_TRUE(r.notas.value(0).startsWith(QStringLiteral("Cópia da base anterior: "))) << r.notas.value(0).toStdString();
@@ -230,7 +230,7 @@ TEST_F(BuscaRemota, CopiaQueNaoSeLeInteiraERecusada)
         EXPECT_FALSE(QFileInfo::exists(PastaBuscados(programa))) << "nothing of the copy is left";
         // Nothing to restore from: a failed fetch restores nothing.
         const ResultadoRestauracao r = RestauraBuscado(Pedido(), buscado);
-        EXPECT_FALSE(r.restaurado);
+        EXPECT_FALSE(r.restaurado());
         EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
         EXPECT_FALSE(QFile::exists(programa + QStringLiteral("restore.log"))) << "gbak never ran";
     }
@@ -379,7 +379,7 @@ TEST_F(BuscaRemota, BuscaQueFalhaDizOMotivoVerdadeiro)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         Configuracao lista = certa;
-        GravaConfiguracao(config, lista);
+        EXPECT_TRUE(GravaConfiguracao(config, lista).ok());
         ASSERT_TRUE(GravaArquivo(conta.pasta + QLatin1Char('/') + Novo, c.guardado));
         ArquivoVisto novo;
         {
@@ -399,7 +399,7 @@ TEST_F(BuscaRemota, BuscaQueFalhaDizOMotivoVerdadeiro)
         }
         Configuracao cfg = certa;
         cfg.Ftp.FTPPort = QString::number(c.porta);
-        GravaConfiguracao(config, cfg);
+        EXPECT_TRUE(GravaConfiguracao(config, cfg).ok());
         ListaDestinos destinos = DestinosDe(LeConfiguracao(config), config, TemposLimite{2, 2});
         ProgressoGravador progresso;
         const ArquivoBuscado r = BuscaEVerifica(destinos, {novo, programa, SenhaZip, OrigemSenhaZip::Configuracao}, progresso);
@@ -431,7 +431,7 @@ TEST_F(BuscaRemota, FalhaDeListagemENomeadaELocaisJuntos)
     cfg.Email.EmailSMTP = QStringLiteral("127.0.0.1");
     cfg.Email.EmailDest = QStringLiteral("suporte@cliente.com.br");
     cfg.Email.EmailAnexo = true;
-    GravaConfiguracao(config, cfg);
+    EXPECT_TRUE(GravaConfiguracao(config, cfg).ok());
     ListaDestinos destinos = DestinosDe(LeConfiguracao(config), config);
     ASSERT_EQ(destinos.size(), 2u);
     const ArquivosVistos remotos = ArquivosNosDestinos(destinos);

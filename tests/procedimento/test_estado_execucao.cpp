@@ -123,7 +123,7 @@ TEST_F(EstadoExecucaoTeste, ProvasEVersoesSobrevivemAoSalvarDasConfiguracoes)
 
     Configuracao cfg = LeConfiguracao(arquivo);
     cfg.Email.EmailAssu = QStringLiteral("Backup do dia");
-    GravaConfiguracao(arquivo, cfg);
+    EXPECT_TRUE(GravaConfiguracao(arquivo, cfg).ok());
 
     EXPECT_EQ(LeArquivo(Estado()), estado);
     EXPECT_EQ(provas.le(Ftp), provadas);

@@ -97,7 +97,7 @@ protected:
             const QString bkp = origem + QStringLiteral("/BASE.bkp");
             ASSERT_TRUE(GravaArquivo(bkp, QByteArray(200000, 'x') + Chave(c).toUtf8()));
             const QString zip = origem + QLatin1Char('/') + c.nome.nome;
-            Compacta(bkp, zip);
+            EXPECT_TRUE(Compacta(bkp, zip).ok());
             QByteArray bytes = LeArquivo(zip);
             if (Chaves(danificadas).contains(Chave(c)))
                 bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0xFF);

@@ -108,7 +108,7 @@ protected:
         EXPECT_TRUE(QFile::copy(backupReal, arquivo));
         if (!compactado)
             return arquivo;
-        Compacta(arquivo, arquivo + QStringLiteral(".zip"));
+        EXPECT_TRUE(Compacta(arquivo, arquivo + QStringLiteral(".zip")).ok());
         QFile::remove(arquivo);
         return arquivo + QStringLiteral(".zip");
     }
@@ -168,7 +168,7 @@ protected:
     {
         Configuracao c;
         c.SYSDBAPass = senha;
-        GravaConfiguracao(programa + QStringLiteral("CONFIG.ini"), c);
+        EXPECT_TRUE(GravaConfiguracao(programa + QStringLiteral("CONFIG.ini"), c).ok());
     }
 
     QStringList CopiasDeSeguranca() const
@@ -217,7 +217,7 @@ TEST_F(Restauracao, BaseEmUsoDesligadaParaARestauracaoEReligadaDepois)
         EXPECT_TRUE(perguntas.first().startsWith(
             QStringLiteral("A base está em uso por 2 conexões:\rlocalhost:%1\r").arg(banco)))
             << perguntas.first().toStdString();
-        EXPECT_EQ(r.restaurado, c.restaurado) << r.motivo.toStdString() << "\n" << r.relatorio.constData();
+        EXPECT_EQ(r.restaurado(), c.restaurado) << r.motivo().toStdString() << "\n" << r.relatorio.constData();
         EXPECT_EQ(r.cancelado, !c.desligar);
         EXPECT_TRUE(AceitaConexoes()) << "the database is back on line";
         if (c.linhas >= 0) {
@@ -234,7 +234,7 @@ TEST_F(Restauracao, BaseEmUsoDesligadaParaARestauracaoEReligadaDepois)
                 EXPECT_FALSE(u->Responde()) << "the shutdown cut the users' connections";
         }
         if (!c.restaurado && c.desligar) {
-            EXPECT_FALSE(r.motivo.isEmpty());
+            EXPECT_FALSE(r.motivo().isEmpty());
             EXPECT_TRUE(r.notas.join(u'|').contains(QStringLiteral("A base de dados anterior foi reposta a partir de ")))
                 << r.notas.join(u'|').toStdString();
         }
@@ -268,7 +268,7 @@ TEST_F(Restauracao, ConexoesQueChegamDuranteAProvaPerguntamAntesDeSubstituir)
         ASSERT_EQ(usuarios.size(), 2u);
         ASSERT_EQ(perguntas.size(), 1);
         EXPECT_TRUE(perguntas.first().startsWith(QStringLiteral("A base está em uso por 2 conexões")));
-        EXPECT_EQ(r.restaurado, desligar) << r.relatorio.constData();
+        EXPECT_EQ(r.restaurado(), desligar) << r.relatorio.constData();
         EXPECT_EQ(r.cancelado, !desligar);
         EXPECT_EQ(ContaClientes(banco), desligar ? LinhasBackup : LinhasExistentes);
         ConfereNadaFicou();
@@ -300,8 +300,8 @@ TEST_F(Restauracao, DesligamentoImpossivelParaAntesDeTocarABase)
     }
     ASSERT_EQ(perguntas.size(), 1);
     EXPECT_TRUE(perguntas.first().startsWith(QStringLiteral("A base está em uso por 1 conexão:\r")));
-    EXPECT_FALSE(r.restaurado);
-    EXPECT_EQ(r.motivo, QStringLiteral("A base não pôde ser desligada para a restauração: ferramenta gfix não localizada"));
+    EXPECT_FALSE(r.restaurado());
+    EXPECT_EQ(r.motivo(), QStringLiteral("A base não pôde ser desligada para a restauração: ferramenta gfix não localizada"));
     EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
     EXPECT_TRUE(usuario.Responde());
     EXPECT_EQ(ConteudoPasta(destino), copiasAntes);
@@ -312,7 +312,7 @@ TEST_F(Restauracao, DesligamentoImpossivelParaAntesDeTocarABase)
 TEST_F(Restauracao, BaseLivreNaoPerguntaNemDesliga)
 {
     const ResultadoRestauracao r = Restaura(Pedido(Backup()), false);
-    EXPECT_TRUE(r.restaurado) << r.relatorio.constData();
+    EXPECT_TRUE(r.restaurado()) << r.relatorio.constData();
     EXPECT_EQ(perguntas, QStringList());
     EXPECT_FALSE(etapas.contains(QStringLiteral("[ Desligando a base ]")));
     EXPECT_EQ(ContaClientes(banco), LinhasBackup);
@@ -343,7 +343,7 @@ TEST_F(Restauracao, BaseProvadaTomaOLugarDaAtual)
                 provada = st.st_ino;
         };
         const ResultadoRestauracao r = ::Restaura(p);
-        EXPECT_TRUE(r.restaurado) << r.relatorio.constData();
+        EXPECT_TRUE(r.restaurado()) << r.relatorio.constData();
         EXPECT_TRUE(r.relatorio.contains("finishing, closing, and going home")) << r.relatorio.constData();
         ASSERT_NE(provada, ino_t(0)) << "proved before the database is replaced";
         struct stat st {};
@@ -373,8 +373,8 @@ TEST_F(Restauracao, QuemChegaNaHoraDaTrocaNaoECortado)
     };
     const ResultadoRestauracao r = ::Restaura(p);
     ASSERT_TRUE(usuario && usuario->conectada());
-    EXPECT_FALSE(r.restaurado) << r.relatorio.constData();
-    EXPECT_FALSE(r.motivo.isEmpty());
+    EXPECT_FALSE(r.restaurado()) << r.relatorio.constData();
+    EXPECT_FALSE(r.motivo().isEmpty());
     EXPECT_TRUE(usuario->Responde()) << "the late user was cut";
     EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
     EXPECT_TRUE(AceitaConexoes());
@@ -407,11 +407,11 @@ TEST_F(Restauracao, FalhaNaoDeixaBaseProvisoriaNemBackupDescompactado)
             const QString metade = PastaTeste(dir, QStringLiteral("metade")) + QStringLiteral("/BASE-01-02-2024-0930.bkp");
             const QByteArray bytes = LeArquivo(backupReal);
             ASSERT_TRUE(GravaArquivo(metade, bytes.left(bytes.size() / 2)));
-            Compacta(metade, metade + QStringLiteral(".zip"));
+            EXPECT_TRUE(Compacta(metade, metade + QStringLiteral(".zip")).ok());
             backup = metade + QStringLiteral(".zip");
         }
         const ResultadoRestauracao r = Restaura(Pedido(backup), true, c.dano);
-        EXPECT_FALSE(r.restaurado);
+        EXPECT_FALSE(r.restaurado());
         EXPECT_FALSE(r.cancelado);
         ConfereNadaFicou();
     }
@@ -455,7 +455,7 @@ TEST_F(Restauracao, CopiasAnterioresSoDoDonoEAsMaisNovas)
         PedidoRestauracao p = Pedido(Backup());
         p.copiasAnteriores = c.manter;
         const ResultadoRestauracao r = Restaura(p, false);
-        ASSERT_TRUE(r.restaurado) << r.relatorio.constData();
+        ASSERT_TRUE(r.restaurado()) << r.relatorio.constData();
 
         QStringList esperado = alheios + antigas.mid(antigas.size() - c.antigasMantidas);
         QStringList novas = ConteudoPasta(destino);
@@ -514,7 +514,7 @@ TEST_F(Restauracao, SinalTerminaARestauracaoSemDeixarABaseDesligada)
         };
         const ResultadoRestauracao r = ::Restaura(p);
         EXPECT_EQ(r.sinal, c.sinal);
-        EXPECT_EQ(r.restaurado, c.restaurado) << r.relatorio.constData();
+        EXPECT_EQ(r.restaurado(), c.restaurado) << r.relatorio.constData();
         EXPECT_TRUE(AceitaConexoes()) << "the database is back on line";
         EXPECT_FALSE(DesligadaNoCabecalho(banco));
         EXPECT_EQ(ContaClientes(banco), c.restaurado ? LinhasBackup : LinhasExistentes);
@@ -523,7 +523,7 @@ TEST_F(Restauracao, SinalTerminaARestauracaoSemDeixarABaseDesligada)
         if (!c.restaurado) {
             const QString motivo = QStringLiteral("Restauração interrompida pelo sinal %1.")
                                        .arg(QLatin1String(c.sinal == SIGTERM ? "SIGTERM" : "SIGHUP"));
-            EXPECT_EQ(r.motivo, motivo);
+            EXPECT_EQ(r.motivo(), motivo);
             EXPECT_TRUE(QString::fromUtf8(LeArquivo(programa + QStringLiteral("restore.log"))).contains(motivo))
                 << LeArquivo(programa + QStringLiteral("restore.log")).constData();
             EXPECT_FALSE(etapas.contains(EtapaFinal)) << "stopped before the database was replaced";
@@ -555,8 +555,8 @@ TEST_F(Restauracao, SinalParaOGbakQueProva)
     const qint64 gbak = LeArquivo(marca).toLongLong();
     EXPECT_TRUE(ProcessoAcabou(gbak)) << "gbak " << gbak << " still runs";
     EXPECT_EQ(r.sinal, SIGTERM);
-    EXPECT_FALSE(r.restaurado);
-    EXPECT_EQ(r.motivo, QStringLiteral("Restauração interrompida pelo sinal SIGTERM."));
+    EXPECT_FALSE(r.restaurado());
+    EXPECT_EQ(r.motivo(), QStringLiteral("Restauração interrompida pelo sinal SIGTERM."));
     EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
     EXPECT_TRUE(CopiasDeSeguranca().isEmpty());
     ConfereNadaFicou();
@@ -571,9 +571,9 @@ TEST_F(Restauracao, BaseDesligadaPorOutroDizComoReligar)
 {
     ASSERT_TRUE(DesligaAMao(banco));
     const ResultadoRestauracao r = Restaura(Pedido(Backup()), true);
-    EXPECT_FALSE(r.restaurado);
+    EXPECT_FALSE(r.restaurado());
     const QString frase = QStringLiteral("a base está desligada (shutdown); para religar: gfix -online localhost:%1").arg(banco);
-    EXPECT_EQ(r.motivo, frase);
+    EXPECT_EQ(r.motivo(), frase);
     EXPECT_TRUE(QString::fromUtf8(r.relatorio).contains(frase)) << r.relatorio.constData();
     EXPECT_FALSE(QString::fromUtf8(r.relatorio).contains(QStringLiteral("não pôde ser copiada"))) << r.relatorio.constData();
     EXPECT_TRUE(DesligadaNoCabecalho(banco)) << "not this restore's to bring back";
@@ -647,7 +647,7 @@ TEST_F(Restauracao, RestauracaoMortaEDesfeitaNaProximaPartida)
         if (c.desligada) {
             ASSERT_TRUE(DesligaAMao(banco));
         }
-        ASSERT_EQ(GravaDiario(programa, d), QString());
+        ASSERT_TRUE(GravaDiario(programa, d).ok());
 
         const RecuperacaoRestauracao r = RecuperaRestauracaoInterrompida(programa, programa + QStringLiteral("CONFIG.ini"));
         EXPECT_EQ(r.desfecho, c.desfecho) << r.texto.toStdString();
@@ -684,7 +684,7 @@ TEST_F(Restauracao, RestauracaoEmAndamentoOuBaseQueNaoReligaFicamComODiario)
     d.host = QStringLiteral("localhost:");
     d.banco = banco;
     d.gbak = LocalizaPrograma(QStringLiteral("gbak"));
-    ASSERT_EQ(GravaDiario(programa, d), QString());
+    ASSERT_TRUE(GravaDiario(programa, d).ok());
     const QString config = programa + QStringLiteral("CONFIG.ini");
     {
         QLockFile emAndamento(ArquivoTravaRestauracao(programa));
@@ -697,9 +697,9 @@ TEST_F(Restauracao, RestauracaoEmAndamentoOuBaseQueNaoReligaFicamComODiario)
         EXPECT_TRUE(QFile::exists(ArquivoDiarioRestauracao(programa)));
         // Nor does a scheduled backup of that database run meanwhile.
         EXPECT_EQ(RecuperaAntesDoBackup(programa, config, QStringLiteral("localhost:") + banco).impede,
-                  QStringLiteral("Uma restauração de localhost:%1 está em andamento (Zozedad): o backup não foi feito.")
-                      .arg(banco));
-        EXPECT_EQ(RecuperaAntesDoBackup(programa, config, QStringLiteral("localhost:/outra/BASE.FDB")).impede, QString());
+                  Falha{QStringLiteral("Uma restauração de localhost:%1 está em andamento (Zozedad): o backup não foi feito.")
+                            .arg(banco)});
+        EXPECT_EQ(RecuperaAntesDoBackup(programa, config, QStringLiteral("localhost:/outra/BASE.FDB")).impede, std::nullopt);
     }
     // The wrong password: gfix cannot bring it back.
     GravaSenha("errada");
@@ -712,11 +712,13 @@ TEST_F(Restauracao, RestauracaoEmAndamentoOuBaseQueNaoReligaFicamComODiario)
     EXPECT_TRUE(QFile::exists(ArquivoDiarioRestauracao(programa)));
     // The run is stopped with the same sentence.
     EXPECT_TRUE(RecuperaAntesDoBackup(programa, config, QStringLiteral("localhost:") + banco)
-                    .impede.endsWith(QStringLiteral("para religar: gfix -online localhost:%1").arg(banco)));
+                    .impede.value_or(Falha{})
+                    .texto()
+                    .endsWith(QStringLiteral("para religar: gfix -online localhost:%1").arg(banco)));
 
     GravaSenha("bluefjord");
     const RestauracaoAntesDoBackup antes = RecuperaAntesDoBackup(programa, config, QStringLiteral("localhost:") + banco);
-    EXPECT_EQ(antes.impede, QString());
+    EXPECT_EQ(antes.impede, std::nullopt);
     EXPECT_EQ(antes.nota, QStringLiteral("restauração interrompida encontrada: a base localhost:%1 foi religada; ela está "
                                          "como antes da restauração.")
                               .arg(banco));
@@ -734,19 +736,19 @@ TEST_F(Restauracao, RestauracaoComecaDesfazendoAAnterior)
     d.host = QStringLiteral("localhost:");
     d.banco = banco;
     d.gbak = LocalizaPrograma(QStringLiteral("gbak"));
-    ASSERT_EQ(GravaDiario(programa, d), QString());
+    ASSERT_TRUE(GravaDiario(programa, d).ok());
     {
         QLockFile emAndamento(ArquivoTravaRestauracao(programa));
         ASSERT_TRUE(emAndamento.tryLock(0));
         const ResultadoRestauracao r = Restaura(Pedido(Backup()), true);
-        EXPECT_FALSE(r.restaurado);
-        EXPECT_TRUE(r.motivo.startsWith(QStringLiteral("Outra restauração está em andamento nesta instalação")))
-            << r.motivo.toStdString();
+        EXPECT_FALSE(r.restaurado());
+        EXPECT_TRUE(r.motivo().startsWith(QStringLiteral("Outra restauração está em andamento nesta instalação")))
+            << r.motivo().toStdString();
         EXPECT_TRUE(DesligadaNoCabecalho(banco));
         EXPECT_TRUE(etapas.isEmpty()) << etapas.join(u'|').toStdString();
     }
     const ResultadoRestauracao r = Restaura(Pedido(Backup()), true);
-    EXPECT_TRUE(r.restaurado) << r.relatorio.constData();
+    EXPECT_TRUE(r.restaurado()) << r.relatorio.constData();
     EXPECT_EQ(r.notas.first(), QStringLiteral("restauração interrompida encontrada: a base localhost:%1 foi religada; ela "
                                               "está como antes da restauração.")
                                    .arg(banco));
@@ -773,7 +775,7 @@ TEST(DiarioRestauracao, LidoComoFoiGravado)
         d.pid = 4321;
         d.inicio = QDateTime(QDate(2024, 2, 1), QTime(9, 30, 1, 250));
         d.quando = d.inicio.addSecs(75);
-        ASSERT_EQ(GravaDiario(pasta, d), QString());
+        ASSERT_TRUE(GravaDiario(pasta, d).ok());
         const LeituraDiario l = LeDiario(pasta);
         ASSERT_TRUE(l.existe);
         ASSERT_TRUE(l.diario.has_value()) << l.erro.toStdString();

@@ -634,7 +634,7 @@ TEST_F(S3, PodaSoApagaOsArquivosVelhosDoBanco)
     cfg.Ftp.FTPCopias = 2;
     cfg.S3.S3Copias = 2;
     const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
-    GravaConfiguracao(config, cfg);
+    EXPECT_TRUE(GravaConfiguracao(config, cfg).ok());
     const QString enviado = Arquivo(QStringLiteral("DADOS-10-05-2024-0300.bkp.zip"), Aleatorio(5000, 9));
     SemProgresso progresso;
     DestinoS3 destino(config);
@@ -657,7 +657,7 @@ TEST_F(S3, ArquivosEscondidosPorMarcasSeguemNaLista)
     Configuracao cfg = ContaDados(bucket);
     cfg.S3.S3Bloqueio = 2;
     const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
-    GravaConfiguracao(config, cfg);
+    EXPECT_TRUE(GravaConfiguracao(config, cfg).ok());
     const QStringList nomes{QStringLiteral("DADOS-01-12-2026-0300.bkp.zip"), QStringLiteral("DADOS-02-12-2026-0300.bkp.zip")};
     QMap<QString, QByteArray> bytes;
     QMap<QString, QString> versoes;
@@ -935,7 +935,7 @@ TEST_F(S3, EnvioEmPartesAbandonadoHaUmDiaEDescartado)
 
     const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
     Configuracao cfg = ContaDados(bucket);
-    GravaConfiguracao(config, cfg);
+    EXPECT_TRUE(GravaConfiguracao(config, cfg).ok());
     SemProgresso progresso;
     const StatusCopia s = DestinoS3(config, {}, [agora] { return agora; })
                               .envia(Arquivo(QStringLiteral("DADOS-03-12-2026-0300.bkp.zip"), Aleatorio(2000, 14)), progresso);
@@ -960,7 +960,7 @@ TEST_F(S3, LimpezaDeEnviosQueFalhaEhNota)
     Configuracao cfg = ContaDados(bucket);
     cfg.S3.S3URL = QStringLiteral("http://127.0.0.1:%1").arg(relay.porta());
     const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
-    GravaConfiguracao(config, cfg);
+    EXPECT_TRUE(GravaConfiguracao(config, cfg).ok());
     const QString nome = QStringLiteral("DADOS-03-12-2026-0300.bkp.zip");
     const QByteArray bytes = Aleatorio(2000, 15);
     SemProgresso progresso;
@@ -987,7 +987,7 @@ TEST_F(S3, PodaNaoTropecaEmArquivoEscondido)
     cfg.Ftp.FTPCopias = 1;
     cfg.S3.S3Copias = 1;
     const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
-    GravaConfiguracao(config, cfg);
+    EXPECT_TRUE(GravaConfiguracao(config, cfg).ok());
     SemProgresso progresso;
     DestinoS3 destino(config);
     const StatusCopia s = PodaAposEnvio(destino, destino.envia(Arquivo(QStringLiteral("DADOS-10-05-2024-0300.bkp.zip"), Aleatorio(5000, 16)), progresso),

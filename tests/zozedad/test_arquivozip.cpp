@@ -44,7 +44,7 @@ TEST_F(ArquivoZip, DecididoPeloConteudoNaoPeloNome)
     ASSERT_TRUE(GravaArquivo(backup, QByteArray(4096, 'g')));
     const QString copia = base + QStringLiteral("/COPIA.bkp");
     ASSERT_TRUE(QFile::copy(backup, copia));
-    Compacta(copia, base + QStringLiteral("/COPIA.bkp.zip"));
+    EXPECT_TRUE(Compacta(copia, base + QStringLiteral("/COPIA.bkp.zip")).ok());
     const QString semNome = base + QStringLiteral("/arquivo_sem_extensao");
     ASSERT_TRUE(QFile::copy(base + QStringLiteral("/COPIA.bkp.zip"), semNome));
     ASSERT_TRUE(GravaArquivo(base + QStringLiteral("/falso.zip"), "not an archive"));
@@ -74,7 +74,7 @@ TEST_F(ArquivoZip, ArquivoDoCompactaVoltaByteAByte)
         conteudo += char(quint64(i) * 7919 % 251);
     const QString backup = base + QStringLiteral("/BASE-01-02-2024-0930.bkp");
     ASSERT_TRUE(GravaArquivo(backup, conteudo));
-    Compacta(backup, backup + QStringLiteral(".zip"));
+    EXPECT_TRUE(Compacta(backup, backup + QStringLiteral(".zip")).ok());
 
     const QString destino = base + QStringLiteral("/Restaura");
     const Extracao e = ExtraiArquivo(backup + QStringLiteral(".zip"), destino);
@@ -95,7 +95,7 @@ TEST_F(ArquivoZip, DiscoCheioNaoDeixaMeioArquivoEDizPorque)
         conteudo += char(quint64(i) * 2654435761u >> 13);
     const QString backup = base + QStringLiteral("/BASE-01-02-2024-0930.bkp");
     ASSERT_TRUE(GravaArquivo(backup, conteudo));
-    Compacta(backup, backup + QStringLiteral(".zip"));
+    EXPECT_TRUE(Compacta(backup, backup + QStringLiteral(".zip")).ok());
     const struct {
         const char* caso;
         const char* tamanho;  // of the disk
@@ -147,7 +147,7 @@ TEST_F(ArquivoZip, SenhaDoArquivoCifrado)
         const QString backup = pasta + QStringLiteral("/BASE-01-02-2024-0930.bkp");
         ASSERT_TRUE(GravaArquivo(backup, conteudo));
         ASSERT_TRUE(QFile::setPermissions(backup, QFile::permissions(backup) | QFileDevice::ReadOther));
-        Compacta(backup, backup + QStringLiteral(".zip"), c.cifra);
+        EXPECT_TRUE(Compacta(backup, backup + QStringLiteral(".zip"), c.cifra).ok());
         const QString destino = pasta + QStringLiteral("/Restaura");
         const Extracao e = ExtraiArquivo(backup + QStringLiteral(".zip"), destino, c.informada);
         if (!c.erro.isEmpty()) {
@@ -207,7 +207,7 @@ TEST_F(ArquivoZip, EntradaCorrompidaNaoDeixaArquivo)
     const QString backup = base + QStringLiteral("/B.bkp");
     ASSERT_TRUE(GravaArquivo(backup, QByteArray(200000, 'a') + QByteArray(200000, 'b')));
     const QString zip = backup + QStringLiteral(".zip");
-    Compacta(backup, zip);
+    EXPECT_TRUE(Compacta(backup, zip).ok());
     QByteArray bytes = LeArquivo(zip);
     // Damage the compressed data in the middle: the CRC or the inflater notices.
     for (int i = 60; i < 120 && i < bytes.size(); ++i)

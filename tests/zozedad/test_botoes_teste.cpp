@@ -56,7 +56,7 @@ TEST_F(BotoesTeste, TestamOsValoresDaJanelaEAvisam)
     salva.Email.EmailSMTP = salva.Ftp.FTPHost = QStringLiteral("127.0.0.1");
     salva.Email.EmailPort = salva.Ftp.FTPPort = QString::number(PortaRecusada());
     salva.Email.EmailPass = salva.Ftp.FTPPass = salva.SYSDBAPass = "errada";
-    GravaConfiguracao(arquivo, salva);
+    EXPECT_TRUE(GravaConfiguracao(arquivo, salva).ok());
     const QByteArray gravado = LeArquivo(arquivo);
 
     const QString caixa = PastaTeste(dir, QStringLiteral("caixa"));
@@ -182,7 +182,7 @@ TEST_F(BotoesTeste, LinhaDeComandoSemDisplay)
     for (const auto& c : casos) {
         cfg.SYSDBAPass = c.senha;
         Configuracao gravar = cfg;
-        GravaConfiguracao(pasta + QStringLiteral("CONFIG.ini"), gravar);
+        EXPECT_TRUE(GravaConfiguracao(pasta + QStringLiteral("CONFIG.ini"), gravar).ok());
         const Saida s = RodaZozedad(programa, QStringList{QStringLiteral("--testar")} + c.argumentos);
         ASSERT_TRUE(s.terminou);
         const QString saida = QString::fromUtf8(s.saida);

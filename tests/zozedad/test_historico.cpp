@@ -57,8 +57,7 @@ Desfecho Sucesso(const QDateTime& inicio)
 Desfecho Falha(const QString& mensagem)
 {
     Desfecho d;
-    d.tipo = TipoDesfecho::Backup;
-    d.mensagem = mensagem;
+    d.falhaEm(TipoDesfecho::Backup, ::Falha{mensagem});
     return d;
 }
 
@@ -68,9 +67,8 @@ using HistoricoLinha = ComFormatos;
 TEST_F(HistoricoLinha, LeAsLinhasDoRunner)
 {
     Desfecho interrompida;
-    interrompida.tipo = TipoDesfecho::Interrompida;
     interrompida.inicio = Dia(12, 23, 59);
-    interrompida.mensagem = TextoExecucaoInterrompida(interrompida.inicio);
+    interrompida.falhaEm(TipoDesfecho::Interrompida, ::Falha{TextoExecucaoInterrompida(interrompida.inicio)});
     Desfecho copiaFalhou = Sucesso(Dia(12, 1));
     copiaFalhou.copias = {{QStringLiteral("FTP"), false, QStringLiteral("FTP: 550 sem\r\nespaço")}};
     Desfecho comCopias = Sucesso(Dia(12, 1, 30));
@@ -303,9 +301,8 @@ TEST_F(HistoricoRegistro, CabecalhoDizQueAUltimaFalhou)
     const QString sucesso = QStringLiteral("Último backup bem-sucedido: ");
     const QString longa = QStringLiteral("gbak: ") + QString(400, QLatin1Char('x'));
     Desfecho interrompida;
-    interrompida.tipo = TipoDesfecho::Interrompida;
     interrompida.inicio = Dia(13, 1, 30);
-    interrompida.mensagem = TextoExecucaoInterrompida(interrompida.inicio);
+    interrompida.falhaEm(TipoDesfecho::Interrompida, ::Falha{TextoExecucaoInterrompida(interrompida.inicio)});
     const struct {
         const char* caso;
         QByteArray registro;

@@ -337,7 +337,7 @@ TEST_F(LinhaDeComando, Verificar)
         c.GBAK = QStringLiteral("/usr/bin/gbak");
         c.Origem = QStringLiteral("/dados/BASE.FDB");
         caso.altera(c);
-        GravaConfiguracao(arquivo, c);
+        EXPECT_TRUE(GravaConfiguracao(arquivo, c).ok());
         const QByteArray antes = LeArquivo(arquivo);
         const Saida s = Roda({QStringLiteral("--verificar")});
         EXPECT_EQ(s.codigo, caso.codigo) << s.erros.constData();

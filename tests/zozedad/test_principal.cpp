@@ -1038,7 +1038,7 @@ TEST_F(Principal, SenhasAlteradasPorUmEditorSoSeSalvamDigitadasDeNovo)
     v.Ftp.FTPPass = ftp;
     v.ZipSenha = zip;
     v.SYSDBAPass = "abc";
-    GravaConfiguracao(arquivo, v);
+    EXPECT_TRUE(GravaConfiguracao(arquivo, v).ok());
     ASSERT_TRUE(GravaArquivo(arquivo, QString::fromUtf8(Arquivo()).toUtf8()));
     const QByteArray editado = Arquivo();
 

@@ -94,7 +94,7 @@ protected:
         EXPECT_TRUE(QFile::copy(backupReal, arquivo));
         if (!compactado)
             return arquivo;
-        Compacta(arquivo, arquivo + QStringLiteral(".zip"), senhaZip);
+        EXPECT_TRUE(Compacta(arquivo, arquivo + QStringLiteral(".zip"), senhaZip).ok());
         return arquivo + QStringLiteral(".zip");
     }
 

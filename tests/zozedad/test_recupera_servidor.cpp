@@ -103,7 +103,7 @@ protected:
         ASSERT_TRUE(conta.servidor && conta.servidor->ok());
         conta.Configura(valores);
         Configuracao gravada = valores;
-        GravaConfiguracao(programa + QStringLiteral("CONFIG.ini"), gravada);
+        EXPECT_TRUE(GravaConfiguracao(programa + QStringLiteral("CONFIG.ini"), gravada).ok());
         ASSERT_TRUE(conta.Guarda(arquivoCifrado, Antigo));
         ASSERT_TRUE(conta.Guarda(arquivoCifrado, Novo));
     }
@@ -214,7 +214,7 @@ TEST_F(BuscaNaJanela, NadaParaEscolherDizPorQue)
         valores.Ftp.FTPPort = QString::number(c.porta);
         valores.Ftp.FTPUser = QStringLiteral("copias");
         Configuracao gravada = valores;
-        GravaConfiguracao(programa + QStringLiteral("CONFIG.ini"), gravada);
+        EXPECT_TRUE(GravaConfiguracao(programa + QStringLiteral("CONFIG.ini"), gravada).ok());
         const QStringList mensagens = Busca(0, {QStringLiteral("&Ok")});
         ASSERT_EQ(mensagens.size(), 1);
         EXPECT_TRUE(mensagens[0].startsWith(c.inicio)) << mensagens[0].toStdString();
@@ -324,7 +324,7 @@ TEST_F(BuscaNaJanela, MaisRecenteIntegraDeTodosOuDeUmDestino)
     ASSERT_FALSE(bucket.isEmpty()) << erro.toStdString();
     ConfiguraDestinoS3(valores, bucket, QStringLiteral("copias/"));
     Configuracao gravada = valores;
-    GravaConfiguracao(programa + QStringLiteral("CONFIG.ini"), gravada);
+    EXPECT_TRUE(GravaConfiguracao(programa + QStringLiteral("CONFIG.ini"), gravada).ok());
     const QByteArray integro = LeArquivo(arquivoCifrado);
     ASSERT_TRUE(PoeObjetoS3(bucket, QStringLiteral("copias/") + Novo, integro));
     QByteArray danificado = integro;

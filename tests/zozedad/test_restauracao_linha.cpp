@@ -82,7 +82,7 @@ protected:
     void Grava()
     {
         Configuracao c = cfg;
-        GravaConfiguracao(pasta + QStringLiteral("CONFIG.ini"), c);
+        EXPECT_TRUE(GravaConfiguracao(pasta + QStringLiteral("CONFIG.ini"), c).ok());
     }
 
     // The FTP account configured, holding the newest archive.
