@@ -15,12 +15,11 @@
 #include "plataforma/Display.h"
 #include "plataforma/ErroPadrao.h"
 #include "plataforma/Plataforma.h"
-#include "plataforma/TextoLocal.h"
+#include "plataforma/SaidaPadrao.h"
 #include "registro/ResultadoExecucao.h"
 
 #include <QMetaObject>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -29,12 +28,6 @@
 #endif
 
 namespace {
-
-void Escreve(std::FILE* saida, const QByteArray& bytes)
-{
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), saida);
-    std::fflush(saida);
-}
 
 // The run's notifiers and its job, owned together: the job holds the
 // notifiers' addresses until it ends.
@@ -80,7 +73,7 @@ int AteOFim(QCoreApplication& app, const TrabalhoBackup& trabalho, bool json)
 {
     const int codigo = app.exec();
     if (json && trabalho.desfecho())
-        Escreve(stdout, ResultadoEmJson(ResultadoDe(*trabalho.desfecho())) + '\n');
+        EscreveBytesNaSaidaPadrao(ResultadoEmJson(ResultadoDe(*trabalho.desfecho())) + '\n');
     return codigo;
 }
 
@@ -138,7 +131,7 @@ int main(int argc, char** argv)
     switch (opcoes.acao) {
     case OpcoesExecucao::Acao::Ajuda:
     case OpcoesExecucao::Acao::Versao:
-        Escreve(stdout, ParaTextoLocal(opcoes.texto));
+        EscreveNaSaidaPadrao(opcoes.texto);
         return 0;
     case OpcoesExecucao::Acao::Erro:
         EscreveNoErroPadrao(opcoes.texto);

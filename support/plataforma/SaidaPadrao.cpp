@@ -4,9 +4,10 @@
 
 #include <cstdio>
 
-void EscreveNaSaidaPadrao(const QString& texto)
+void EscreveNaSaidaPadrao(const QString& texto) { EscreveBytesNaSaidaPadrao(ParaTextoLocal(texto)); }
+
+void EscreveBytesNaSaidaPadrao(const QByteArray& bytes)
 {
-    const QByteArray bytes = ParaTextoLocal(texto);
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
 }

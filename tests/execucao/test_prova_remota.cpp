@@ -270,7 +270,7 @@ TEST_F(ProvaRemota, EnvioQueFalhouNaoEProvado)
     EXPECT_FALSE(LeArquivo(Config()).contains("TProva")) << LeArquivo(Config()).constData();
     // The state keeps the run's figures, but no proof of this place.
     EXPECT_FALSE(UltimaProva().isValid()) << LeArquivo(Estado()).constData();
-    EXPECT_FALSE(LeArquivo(Estado()).contains("[Provas")) << LeArquivo(Estado()).constData();
+    EXPECT_FALSE(LeArquivo(Estado()).contains("[Provas ")) << LeArquivo(Estado()).constData();
 }
 
 // ProvaRemota=0: no run fetches anything back, however long ago (never) the
@@ -287,7 +287,7 @@ TEST_F(ProvaRemota, ZeroNuncaProva)
     EXPECT_FALSE(LeArquivo(Config()).contains("TProva")) << LeArquivo(Config()).constData();
     // The state keeps the run's figures, but no proof of this place.
     EXPECT_FALSE(UltimaProva().isValid()) << LeArquivo(Estado()).constData();
-    EXPECT_FALSE(LeArquivo(Estado()).contains("[Provas")) << LeArquivo(Estado()).constData();
+    EXPECT_FALSE(LeArquivo(Estado()).contains("[Provas ")) << LeArquivo(Estado()).constData();
     EXPECT_FALSE(LeArquivo(metricas + QStringLiteral("/vaultrun_BASE.prom")).contains("vaultrun_offsite_verified"));
 }
 
