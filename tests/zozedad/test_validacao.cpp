@@ -76,7 +76,7 @@ TEST_P(Validacao, PrimeiraFalhaNaOrdem)
     EXPECT_STREQ(falha->chave, caso.campo);
     if (caso.mensagem)
         EXPECT_EQ(falha->mensagem, QString::fromUtf8(caso.mensagem));
-    else if (falha->aba == AbaConfiguracao::Detalhes)
+    else if (falha->aba == A::Detalhes)
         EXPECT_TRUE(falha->mensagem.startsWith(QStringLiteral("Detalhes: o utilitário gbak não foi encontrado ou não é executável: ")))
             << falha->mensagem.toStdString();
     else
@@ -176,7 +176,14 @@ TEST(ValidacaoServidor, GbakConferidoSoNesteComputador)
     }
 }
 
-using A = AbaConfiguracao;
+// The window's tabs by their pages' object names: its own and the destinations'.
+namespace A {
+constexpr AbaConfiguracao Detalhes = AbaConfiguracao::Detalhes;
+constexpr AbaConfiguracao Avisos = AbaConfiguracao::Avisos;
+constexpr AbaConfiguracao Email{"abaEmail"};
+constexpr AbaConfiguracao FTP{"abaFTP"};
+constexpr AbaConfiguracao Nuvem{"abaNuvem"};
+}  // namespace A
 // A file any test can read, and names that are no readable file.
 const QString ArquivoLegivel = QStringLiteral(VAULTRUN_TESTS_DIR "/zozedad/test_validacao.cpp");
 const QString Pasta = QStringLiteral(VAULTRUN_TESTS_DIR "/zozedad");
