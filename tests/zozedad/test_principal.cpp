@@ -1091,7 +1091,7 @@ TEST_F(Principal, SenhasAlteradasPorUmEditorSoSeSalvamDigitadasDeNovo)
         EXPECT_EQ(dialogos.mensagens[0], r.recusa);
         EXPECT_TRUE(j.isVisible());
         EXPECT_EQ(Arquivo(), editado) << "nothing written";
-        EXPECT_EQ(j.abas->currentIndex(), static_cast<int>(r.aba));
+        EXPECT_EQ(j.abas->currentIndex(), IndiceDaAba(r.aba));
         EXPECT_EQ(NomeDoFocoDe(j.focusWidget()), QLatin1String(r.foco));
     }
 

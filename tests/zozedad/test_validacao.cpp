@@ -76,7 +76,7 @@ TEST_P(Validacao, PrimeiraFalhaNaOrdem)
     EXPECT_STREQ(falha->chave, caso.campo);
     if (caso.mensagem)
         EXPECT_EQ(falha->mensagem, QString::fromUtf8(caso.mensagem));
-    else if (falha->aba == A::Detalhes)
+    else if (falha->aba == AbaConfiguracao::Detalhes)
         EXPECT_TRUE(falha->mensagem.startsWith(QStringLiteral("Detalhes: o utilitário gbak não foi encontrado ou não é executável: ")))
             << falha->mensagem.toStdString();
     else
