@@ -42,13 +42,10 @@ namespace {
 using A = AbaConfiguracao;
 using T = TipoCampo;
 
-const AbaJanela Abas[] = {
-    {"abaDetalhes", "Detalhes"},
-    {"abaEmail", "Email"},
-    {"abaFTP", "FTP"},
-    {"abaAvisos", "Avisos"},
-    {"abaNuvem", "Nuvem"},
-};
+// The window's own tabs; the destinations' stand between and after them
+// (AbasDaJanela).
+const AbaJanela AbaDetalhes{A::Detalhes.nome, "Detalhes"};
+const AbaJanela AbaAvisos{A::Avisos.nome, "Avisos"};
 
 const char* const Informacoes = "Informações : ";
 const char* const ServicoEmRede = "Execução em rede como 'Serviço', especificar pastas para acesso:";
@@ -253,7 +250,30 @@ const std::vector<CampoJanela>& Campos()
 }  // namespace
 
 std::span<const CampoJanela> CamposDaJanela() { return Campos(); }
-std::span<const AbaJanela> AbasDaJanela() { return Abas; }
+std::span<const AbaJanela> AbasDaJanela()
+{
+    static const std::vector<AbaJanela> abas = [] {
+        std::vector<AbaJanela> v{AbaDetalhes};
+        for (const bool depois : {false, true}) {
+            for (const DeclaracaoDestino& d : DeclaracoesDosDestinos())
+                if (d.aba.depoisDosAvisos == depois)
+                    v.push_back({d.aba.aba.nome, d.aba.titulo});
+            if (!depois)
+                v.push_back(AbaAvisos);
+        }
+        return v;
+    }();
+    return abas;
+}
+
+int IndiceDaAba(AbaConfiguracao aba)
+{
+    const std::span<const AbaJanela> abas = AbasDaJanela();
+    for (size_t i = 0; i < abas.size(); ++i)
+        if (std::strcmp(abas[i].nome, aba.nome) == 0)
+            return int(i);
+    return -1;
+}
 
 TFm_Principal::TFm_Principal(const QString& arquivoConfig, const QString& pastaPrograma, QWidget* parent)
     : TFm_Principal(ContextoDaMaquina(pastaPrograma, arquivoConfig), parent)
@@ -334,7 +354,7 @@ TFm_Principal::~TFm_Principal() = default;
 void TFm_Principal::MontaCampos()
 {
     std::vector<QVBoxLayout*> colunas;
-    for (const AbaJanela& a : Abas) {
+    for (const AbaJanela& a : AbasDaJanela()) {
         QWidget* pagina = Nomeado(new QWidget, a.nome);
         abas->addTab(pagina, QString::fromUtf8(a.titulo));
         colunas.push_back(new QVBoxLayout(pagina));
@@ -343,7 +363,7 @@ void TFm_Principal::MontaCampos()
     std::optional<Grupo> grupo;
     const CampoJanela* anterior = nullptr;
     for (const CampoJanela& c : Campos()) {
-        const int aba = static_cast<int>(c.aba);
+        const int aba = IndiceDaAba(c.aba);
         if (!anterior || anterior->aba != c.aba || std::strcmp(anterior->grupo, c.grupo) != 0)
             grupo.emplace(abas->widget(aba), colunas[aba], QString::fromUtf8(c.grupo));
         anterior = &c;
@@ -559,7 +579,7 @@ void TFm_Principal::SalvaConfiguracao()
         for (const CampoMontado& m : campos_)
             if (std::strcmp(m.linha->chave, falha->chave) == 0) {
                 // A field on a hidden tab cannot take the focus: the tab first.
-                abas->setCurrentIndex(static_cast<int>(m.linha->aba));
+                abas->setCurrentIndex(IndiceDaAba(m.linha->aba));
                 m.campo->setFocus();
             }
         Confirma(falha->mensagem, QString::fromUtf8(OpcaoVerificar), QString());

@@ -27,7 +27,8 @@ class TFm_Historico;
 // The maker's web address at the end of both programs' captions.
 inline constexpr const char* EnderecoFabricante = "www.vaultrun.com.br";
 
-// A tab of the window, in the order of AbaConfiguracao.
+// A tab of the window. In order: Detalhes, the destinations' tabs in the order
+// of their table (those declared after the notices aside), Avisos, then those.
 struct AbaJanela {
     const char* nome;    // the page's object name
     const char* titulo;  // the tab's caption
@@ -35,6 +36,8 @@ struct AbaJanela {
 
 std::span<const CampoJanela> CamposDaJanela();
 std::span<const AbaJanela> AbasDaJanela();
+// The place of `aba` among the window's tabs; -1 for none.
+int IndiceDaAba(AbaConfiguracao aba);
 
 class TFm_Principal : public QWidget {
     Q_OBJECT

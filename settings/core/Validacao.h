@@ -10,10 +10,23 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstring>
 #include <optional>
 
-// In the order of the window's tabs (Abas[]); Nuvem, the object storage, came last.
-enum class AbaConfiguracao { Detalhes, Email, FTP, Avisos, Nuvem };
+// A tab of the settings window, named by its page's object name ("abaDetalhes").
+// Detalhes and Avisos are the window's own; each destination declares its tab
+// (DeclaracaoDestino::aba), so no list of them lives here. The window places the
+// tabs (AbasDaJanela).
+struct AbaConfiguracao {
+    const char* nome;
+
+    static const AbaConfiguracao Detalhes;
+    static const AbaConfiguracao Avisos;
+
+    friend bool operator==(const AbaConfiguracao& a, const AbaConfiguracao& b) { return std::strcmp(a.nome, b.nome) == 0; }
+};
+inline constexpr AbaConfiguracao AbaConfiguracao::Detalhes{"abaDetalhes"};
+inline constexpr AbaConfiguracao AbaConfiguracao::Avisos{"abaAvisos"};
 
 struct FalhaValidacao {
     AbaConfiguracao aba;

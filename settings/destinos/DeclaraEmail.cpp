@@ -10,7 +10,9 @@
 
 namespace {
 
-using A = AbaConfiguracao;
+// Its tab: the page's object name.
+constexpr AbaConfiguracao Aba{"abaEmail"};
+
 using T = TipoCampo;
 
 const char* const Servidor = "Servidor : ";
@@ -18,21 +20,21 @@ const char* const Mensagem = "Mensagem : ";
 
 // The fields of the e-mail tab, in Tab order.
 const CampoJanela Campos[] = {
-    {"EmailSMTP", T::Texto, "EdEmailSMTP", "Servidor SMTP:", "Endereço do servidor SMTP.", A::Email, Servidor},
-    {"EmailUser", T::Texto, "EdEmailUser", "Login / Usuário:", "Nome do usuário da conta de email.", A::Email, Servidor},
-    {"EmailPass", T::Senha, "EdEmailPass", "Senha:", "Senha da conta de email.", A::Email, Servidor},
-    {"EmailPort", T::Texto, "EdEmailPort", "Porta SMTP:", "Número da porta de conexão do servidor SMTP.", A::Email,
+    {"EmailSMTP", T::Texto, "EdEmailSMTP", "Servidor SMTP:", "Endereço do servidor SMTP.", Aba, Servidor},
+    {"EmailUser", T::Texto, "EdEmailUser", "Login / Usuário:", "Nome do usuário da conta de email.", Aba, Servidor},
+    {"EmailPass", T::Senha, "EdEmailPass", "Senha:", "Senha da conta de email.", Aba, Servidor},
+    {"EmailPort", T::Texto, "EdEmailPort", "Porta SMTP:", "Número da porta de conexão do servidor SMTP.", Aba,
      Servidor},
-    {"EmailAute", T::Marca, "CBEmailAute", "Servidor de saída requer autenticação.", "", A::Email, Servidor},
+    {"EmailAute", T::Marca, "CBEmailAute", "Servidor de saída requer autenticação.", "", Aba, Servidor},
     {"EmailTLS", T::Lista, "CBEmailTLS", "Criptografia:",
      "Automatico: TLS desde o início na porta 465, STARTTLS quando o servidor oferece.\n"
      "Exigir: sem TLS a senha não é enviada e o envio falha.\nNenhum: sem criptografia.",
-     A::Email, Servidor, nullptr, nullptr, nullptr, "Automatico|Exigir|Nenhum"},
-    {"EmailFrom", T::Texto, "EdEmailFrom", "Remetente:", "Endereço de email do remetente.", A::Email, Mensagem},
-    {"EmailDest", T::Texto, "EdEmailDest", "Destinatário:", "Endereço de email para envio do backup.", A::Email, Mensagem},
-    {"EmailAssu", T::Texto, "EdEmailAssu", "Assunto :", "Assunto para a mensagem do email.", A::Email, Mensagem},
+     Aba, Servidor, nullptr, nullptr, nullptr, "Automatico|Exigir|Nenhum"},
+    {"EmailFrom", T::Texto, "EdEmailFrom", "Remetente:", "Endereço de email do remetente.", Aba, Mensagem},
+    {"EmailDest", T::Texto, "EdEmailDest", "Destinatário:", "Endereço de email para envio do backup.", Aba, Mensagem},
+    {"EmailAssu", T::Texto, "EdEmailAssu", "Assunto :", "Assunto para a mensagem do email.", Aba, Mensagem},
     {"EmailAnexo", T::Marca, "CBEmailAnexo", "Enviar o arquivo de backup anexado",
-     "Desmarcado: o backup não vai por email; os avisos de falha continuam indo ao destinatário.", A::Email,
+     "Desmarcado: o backup não vai por email; os avisos de falha continuam indo ao destinatário.", Aba,
      Mensagem},
 };
 
@@ -44,13 +46,12 @@ std::span<const CampoJanela> CamposJanelaEmail() { return Campos; }
 
 void ValidaPortaEmail(const Configuracao& c, ColetaFalhas& falhas)
 {
-    ConferePorta(falhas, !c.Email.EmailDest.isEmpty(), c.Email.EmailPort, "Email", AbaConfiguracao::Email, "EmailPort");
+    ConferePorta(falhas, !c.Email.EmailDest.isEmpty(), c.Email.EmailPort, "Email", Aba, "EmailPort");
 }
 
 void ValidaEmail(const Configuracao& c, ColetaFalhas& falhas)
 {
-    using A = AbaConfiguracao;
-    // What the transport needs, and a subject, which the window asks for too.
+        // What the transport needs, and a subject, which the window asks for too.
     QStringList faltam = FaltasDaContaEmail(c);
     if (!c.Email.EmailDest.isEmpty() && c.Email.EmailAssu.isEmpty())
         faltam << QStringLiteral("EmailAssu");
@@ -58,7 +59,7 @@ void ValidaEmail(const Configuracao& c, ColetaFalhas& falhas)
     // Read as the transport reads it: an entry it would refuse is named now.
     if (!c.Email.EmailDest.isEmpty())
         if (const ListaEnderecos dest = LeEnderecos(c.Email.EmailDest); !dest.Valida())
-            falhas.DaChave({A::Email, "EmailDest",
+            falhas.DaChave({Aba, "EmailDest",
                             dest.invalido.isEmpty()
                                 ? QStringLiteral("Email: nenhum endereço de destinatário informado.")
                                 : QStringLiteral("Email: \"%1\" não é um endereço de email (separe os destinatários com "
@@ -66,14 +67,14 @@ void ValidaEmail(const Configuracao& c, ColetaFalhas& falhas)
                                       .arg(dest.invalido)});
     // Like the FTP protocol: an unknown value is refused even when e-mail is unused.
     if (!LeModoTlsEmail(c.Email.EmailTLS))
-        falhas.DaChave({A::Email, "EmailTLS",
+        falhas.DaChave({Aba, "EmailTLS",
                         QStringLiteral("Email: criptografia \"%1\" desconhecida (use Automatico, Exigir ou Nenhum).")
                             .arg(c.Email.EmailTLS)});
 }
 
 const Verificacao& TesteEmail()
 {
-    static const Verificacao teste = {"email", "envia uma mensagem de teste para o destinatário", AbaConfiguracao::Email,
+    static const Verificacao teste = {"email", "envia uma mensagem de teste para o destinatário", Aba,
                                       "&Testar email", "BtTestarEmail",
                                       [](const Configuracao& c, const QString&) { return TestaEmail(c); }};
     return teste;
@@ -83,6 +84,6 @@ const Verificacao& TesteEmail()
 
 const DeclaracaoDestino& DeclaracaoEmail()
 {
-    static const DeclaracaoDestino declaracao = {CamposJanelaEmail, ValidaPortaEmail, ValidaEmail, TesteEmail};
+    static const DeclaracaoDestino declaracao = {{Aba, "Email", false}, CamposJanelaEmail, ValidaPortaEmail, ValidaEmail, TesteEmail};
     return declaracao;
 }

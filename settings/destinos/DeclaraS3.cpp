@@ -10,7 +10,9 @@
 
 namespace {
 
-using A = AbaConfiguracao;
+// Its tab: the page's object name.
+constexpr AbaConfiguracao Aba{"abaNuvem"};
+
 using T = TipoCampo;
 
 const char* const Bucket = "Armazenamento de objetos (S3 e compatíveis) : ";
@@ -22,23 +24,23 @@ const CampoJanela Campos[] = {
      "Endereço do serviço, por exemplo https://s3.us-east-1.amazonaws.com,\n"
      "https://s3.us-west-004.backblazeb2.com ou https://minio.empresa.com.br:9000.\n"
      "Se o endereço começar pelo nome do bucket, ele é usado assim (estilo de host virtual).",
-     A::Nuvem, Bucket},
-    {"S3Bucket", T::Texto, "EdS3Bucket", "Bucket:", "Nome do bucket. Vazio: não envia para a nuvem.", A::Nuvem, Bucket},
+     Aba, Bucket},
+    {"S3Bucket", T::Texto, "EdS3Bucket", "Bucket:", "Nome do bucket. Vazio: não envia para a nuvem.", Aba, Bucket},
     {"S3Prefixo", T::Texto, "EdS3Prefixo", "Pasta no bucket:", "Pasta dentro do bucket onde os backups ficam.\nVazio: a raiz do bucket.",
-     A::Nuvem, Bucket},
-    {"S3Regiao", T::Texto, "EdS3Regiao", "Região:", "Região do bucket (us-east-1 quando o serviço não usa regiões).", A::Nuvem,
+     Aba, Bucket},
+    {"S3Regiao", T::Texto, "EdS3Regiao", "Região:", "Região do bucket (us-east-1 quando o serviço não usa regiões).", Aba,
      Bucket},
-    {"S3Chave", T::Texto, "EdS3Chave", "Chave de acesso:", "Identificação da chave de acesso (access key id).", A::Nuvem, Bucket},
-    {"S3Segredo", T::Senha, "EdS3Segredo", "Segredo:", "Chave secreta (secret access key).", A::Nuvem, Bucket},
+    {"S3Chave", T::Texto, "EdS3Chave", "Chave de acesso:", "Identificação da chave de acesso (access key id).", Aba, Bucket},
+    {"S3Segredo", T::Senha, "EdS3Segredo", "Segredo:", "Chave secreta (secret access key).", Aba, Bucket},
     {"S3Copias", T::Numero, "RxS3Copias", "Cópias no bucket:",
      "Quantidade de backups mantidos no bucket; os mais antigos são apagados\n"
      "(as cópias ainda bloqueadas ficam até o fim do bloqueio).\n0 mantém todos.",
-     A::Nuvem, Bucket, nullptr, nullptr, nullptr, nullptr, true},
+     Aba, Bucket, nullptr, nullptr, nullptr, nullptr, true},
     {"S3Bloqueio", T::Numero, "RxS3Bloqueio", "Dias de bloqueio:",
      "Cada backup é gravado bloqueado (Object Lock, modo COMPLIANCE) por N dias:\n"
      "ninguém o apaga antes disso, nem com estas chaves.\n"
      "Exige um bucket criado com Object Lock. 0: sem bloqueio.",
-     A::Nuvem, Bloqueio, nullptr, nullptr, nullptr, nullptr, true},
+     Aba, Bloqueio, nullptr, nullptr, nullptr, nullptr, true},
 };
 
 std::span<const CampoJanela> CamposJanelaS3() { return Campos; }
@@ -52,7 +54,7 @@ bool EmUso(const Configuracao& c) { return !c.S3.S3Bucket.trimmed().isEmpty(); }
 void ValidaPortaS3(const Configuracao& c, ColetaFalhas& falhas)
 {
     if (const LeituraPorta p = PortaDoS3(c); !p.Aceita())
-        falhas.DaChave({A::Nuvem, "S3URL", p.problema});
+        falhas.DaChave({Aba, "S3URL", p.problema});
 }
 
 void ValidaS3(const Configuracao& c, ColetaFalhas& falhas)
@@ -62,18 +64,18 @@ void ValidaS3(const Configuracao& c, ColetaFalhas& falhas)
     const PedidoS3 pedido = PedidoS3De(c, {});
     if (const QString bucket = pedido.bucket; !bucket.isEmpty())
         if (const QString problema = ProblemaDoBucketS3(bucket); !problema.isEmpty())
-            falhas.DaChave({A::Nuvem, "S3Bucket", QStringLiteral("S3: %1.").arg(problema)});
+            falhas.DaChave({Aba, "S3Bucket", QStringLiteral("S3: %1.").arg(problema)});
     if (const QString problema = ProblemaDoPrefixoS3(pedido.prefixo); !problema.isEmpty())
-        falhas.DaChave({A::Nuvem, "S3Prefixo", QStringLiteral("S3: %1.").arg(problema)});
+        falhas.DaChave({Aba, "S3Prefixo", QStringLiteral("S3: %1.").arg(problema)});
     if (const QString problema = ProblemaDoBloqueioS3(pedido.bloqueioDias); !problema.isEmpty())
-        falhas.DaChave({A::Nuvem, "S3Bloqueio", QStringLiteral("S3: %1.").arg(problema)});
+        falhas.DaChave({Aba, "S3Bloqueio", QStringLiteral("S3: %1.").arg(problema)});
     if (c.S3.S3Copias < 0)
-        falhas.DaChave({A::Nuvem, "S3Copias", QStringLiteral("S3: cópias a manter no bucket não pode ser negativo.")});
+        falhas.DaChave({Aba, "S3Copias", QStringLiteral("S3: cópias a manter no bucket não pode ser negativo.")});
     NomeiaFaltas(falhas, Campos, FaltasDaContaS3(c), "S3");
     // A port that names none was said with the ports.
     if (!pedido.url.isEmpty() && PortaDoS3(c).Aceita())
         if (const QString problema = ProblemaDoServidorS3(pedido.url); !problema.isEmpty())
-            falhas.DaChave({A::Nuvem, "S3URL", QStringLiteral("S3: %1.").arg(problema)});
+            falhas.DaChave({Aba, "S3URL", QStringLiteral("S3: %1.").arg(problema)});
 }
 
 RespostaTeste TestaNuvem(const Configuracao& cfg)
@@ -121,7 +123,7 @@ const Verificacao& TesteS3()
     static const Verificacao teste = {"nuvem",
                                       "envia, lê de volta e apaga um objeto de teste no bucket (onde a retenção padrão o "
                                       "bloquearia, envia e descarta uma parte) e diz se ele tem bloqueio de objetos",
-                                      AbaConfiguracao::Nuvem, "&Testar nuvem", "BtTestarNuvem",
+                                      Aba, "&Testar nuvem", "BtTestarNuvem",
                                       [](const Configuracao& c, const QString&) { return TestaNuvem(c); }};
     return teste;
 }
@@ -130,6 +132,6 @@ const Verificacao& TesteS3()
 
 const DeclaracaoDestino& DeclaracaoS3()
 {
-    static const DeclaracaoDestino declaracao = {CamposJanelaS3, ValidaPortaS3, ValidaS3, TesteS3};
+    static const DeclaracaoDestino declaracao = {{Aba, "Nuvem", true}, CamposJanelaS3, ValidaPortaS3, ValidaS3, TesteS3};
     return declaracao;
 }

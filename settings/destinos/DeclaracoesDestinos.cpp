@@ -1,29 +1,21 @@
 #include "destinos/DeclaracoesDestinos.h"
 
+#include "destinos/TabelaDestinos.h"
+
 #include <vector>
 
 // Each destination's declaration, defined in its own file (settings/destinos/Declara*.cpp).
-const DeclaracaoDestino& DeclaracaoEmail();
-const DeclaracaoDestino& DeclaracaoFtp();
-const DeclaracaoDestino& DeclaracaoS3();
-
-namespace {
-
-// In the order of the window's tabs.
-const DeclaracaoDestino& (*const Destinos[])() = {
-    DeclaracaoEmail,
-    DeclaracaoFtp,
-    DeclaracaoS3,
-};
-
-}  // namespace
+#define VAULTRUN_DECLARA(Nome) const DeclaracaoDestino& Declaracao##Nome();
+VAULTRUN_DESTINOS(VAULTRUN_DECLARA)
+#undef VAULTRUN_DECLARA
 
 std::span<const DeclaracaoDestino> DeclaracoesDosDestinos()
 {
     static const std::vector<DeclaracaoDestino> todos = [] {
         std::vector<DeclaracaoDestino> v;
-        for (const auto& declaracao : Destinos)
-            v.push_back(declaracao());
+#define VAULTRUN_LINHA(Nome) v.push_back(Declaracao##Nome());
+        VAULTRUN_DESTINOS(VAULTRUN_LINHA)
+#undef VAULTRUN_LINHA
         return v;
     }();
     return todos;

@@ -15,7 +15,7 @@ namespace {
 
 void Botao(TFm_Principal* janela, const Verificacao& v)
 {
-    QWidget* pagina = janela->abas->widget(static_cast<int>(v.aba));
+    QWidget* pagina = janela->abas->widget(IndiceDaAba(v.aba));
     auto* botao = new QPushButton(QString::fromUtf8(v.legenda), pagina);
     botao->setObjectName(QLatin1String(v.objeto));
     botao->setAutoDefault(true);

@@ -79,6 +79,11 @@ public:
     }
     // The archives of the database of the settings kept there.
     virtual ListagemDestino lista() = 0;
+    // The same without what costs a request per version (the end of each
+    // version's lock: `bloqueadaAte` stays unset): what the pruning after a send
+    // lists by, which needs no lock to decide (a deletion refused as locked is
+    // its own answer), on a bucket of hundreds of archives every run.
+    virtual ListagemDestino listaSemBloqueios() { return lista(); }
     // Copies the archive `arquivo` (one lista gave: its name, and its version
     // where the destination keeps versions) into the local file `destino`,
     // replaced only by a whole copy; `aoReceber` hears the bytes as they arrive.

@@ -1,6 +1,7 @@
 #include "destinos/DestinoEmail.h"
 
 #include "configuracao/Configuracao.h"
+#include "destinos/Destinos.h"
 
 #include <utility>
 
@@ -95,4 +96,15 @@ ResultadoTransferencia DestinoEmail::busca(const ArquivoRemoto&, const QString&,
 ResultadoTransferencia DestinoEmail::apaga(const ArquivoRemoto&)
 {
     return NaoSeLeCaixaPostal();
+}
+
+// Its row of the table, after the uploads. EmailAnexo off keeps the archive
+// out of the mail; the account still carries the failure notices.
+LinhaDestino LinhaDestinoEmail()
+{
+    return {[](const Configuracao& cfg) { return !cfg.Email.EmailDest.isEmpty() && cfg.Email.EmailAnexo; },
+            [](const QString& arquivo, TemposLimite tempos) -> std::unique_ptr<Destino> {
+                return std::make_unique<DestinoEmail>(arquivo, tempos);
+            },
+            true};
 }

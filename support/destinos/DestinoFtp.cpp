@@ -1,6 +1,7 @@
 #include "destinos/DestinoFtp.h"
 
 #include "configuracao/Configuracao.h"
+#include "destinos/Destinos.h"
 #include "destinos/FixacoesFtp.h"
 #include "plataforma/ErroPadrao.h"
 #include "configuracao/Porta.h"
@@ -180,4 +181,14 @@ ResultadoTransferencia DestinoFtp::apagaParcial(const ArquivoRemoto& arquivo)
     if (const QString recusa = RecusaParcialAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
         return Falha{recusa};
     return ContaFtp(*c.pedido).apaga(arquivo);
+}
+
+// Its row of the table: in use when a server is given.
+LinhaDestino LinhaDestinoFtp()
+{
+    return {[](const Configuracao& cfg) { return !cfg.Ftp.FTPHost.isEmpty(); },
+            [](const QString& arquivo, TemposLimite tempos) -> std::unique_ptr<Destino> {
+                return std::make_unique<DestinoFtp>(arquivo, tempos);
+            },
+            false};
 }

@@ -1,6 +1,7 @@
 #include "destinos/DestinoS3.h"
 
 #include "configuracao/Configuracao.h"
+#include "destinos/Destinos.h"
 #include "configuracao/Porta.h"
 #include "destinos/Retencao.h"
 #include "transferencias/ContaS3.h"
@@ -123,6 +124,16 @@ DestinoS3::Conta DestinoS3::conta() const
 
 ListagemDestino DestinoS3::lista()
 {
+    return Lista(true);
+}
+
+ListagemDestino DestinoS3::listaSemBloqueios()
+{
+    return Lista(false);
+}
+
+ListagemDestino DestinoS3::Lista(bool comBloqueios)
+{
     const Conta c = conta();
     if (!c.problema.isEmpty())
         return {Falha{c.problema}, {}, {}};
@@ -130,9 +141,10 @@ ListagemDestino DestinoS3::lista()
     ListagemDestino lida = ArquivosDoBancoNoArmazem(pasta.lista(), c.nomeBanco);
     // The listing does not carry the locks: asked of each of this database's
     // versions alone, not of every object of the bucket.
-    for (ArquivoNoDestino& a : lida.arquivos)
-        if (!a.versao.id.isEmpty())
-            a.versao.bloqueadaAte = pasta.bloqueadaAte(a.remoto());
+    if (comBloqueios)
+        for (ArquivoNoDestino& a : lida.arquivos)
+            if (!a.versao.id.isEmpty())
+                a.versao.bloqueadaAte = pasta.bloqueadaAte(a.remoto());
     return lida;
 }
 
@@ -164,4 +176,14 @@ ResultadoTransferencia DestinoS3::apagaParcial(const ArquivoRemoto& arquivo)
     if (const QString recusa = RecusaParcialAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
         return Falha{recusa};
     return ContaS3(c.pedido).apaga(arquivo);
+}
+
+// Its row of the table: in use when a bucket is named (blanks name none).
+LinhaDestino LinhaDestinoS3()
+{
+    return {[](const Configuracao& cfg) { return !cfg.S3.S3Bucket.trimmed().isEmpty(); },
+            [](const QString& arquivo, TemposLimite tempos) -> std::unique_ptr<Destino> {
+                return std::make_unique<DestinoS3>(arquivo, tempos);
+            },
+            false};
 }

@@ -42,11 +42,14 @@ public:
     // This database's archives, every version, each with the end of its lock
     // (one HEAD a version, asked only for these).
     ListagemDestino lista() override;
+    // ...and without the locks: the bucket's listing requests alone.
+    ListagemDestino listaSemBloqueios() override;
     ResultadoTransferencia busca(const ArquivoRemoto& arquivo, const QString& destino, const AoReceber& aoReceber) override;
     ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) override;
     ResultadoTransferencia apagaParcial(const ArquivoRemoto& arquivo) override;
 
 private:
+    ListagemDestino Lista(bool comBloqueios);
     // The account as the settings say it now, with the database it keeps
     // archives of; or why the settings cannot say it (a port that names none).
     struct Conta {

@@ -15,7 +15,8 @@ public:
 
     ListagemRemota lista() override
     {
-        const ListagemDestino lida = destino_.lista();
+        // No lock is asked: a deletion refused as locked says so itself.
+        const ListagemDestino lida = destino_.listaSemBloqueios();
         ListagemRemota listagem{lida.resultado, {}, lida.marcas};
         for (const ArquivoNoDestino& a : lida.arquivos)
             listagem.arquivos << a.remoto();

@@ -1142,3 +1142,66 @@ TEST(DestinoFtpSftp, ProtocoloDesconhecidoDizQualENadaTenta)
     EXPECT_TRUE(progresso.etapas.isEmpty());
 }
 }
+
+namespace {
+
+// The HEAD requests a relay in front of the gateway passed on so far.
+qsizetype PedidosHead(ServidorTeste& relay)
+{
+    return relay.Erros().count(QStringLiteral("PEDIDO HEAD "));
+}
+
+}  // namespace
+
+// The pruning after a send lists the bucket without asking each version's lock
+// (one HEAD a version: hundreds every run on a year of archives). A relay in
+// front of the gateway sees every request: a send pruned asks no more HEADs than
+// a send alone, while the full listing asks one of each version (so the relay
+// would have seen them).
+TEST(PodaS3, NaoPerguntaOBloqueioDeCadaVersao)
+{
+    ASSERT_EQ(GaranteParS3(), QString());
+    const QString bucket = NovoBucketS3(true);
+    ASSERT_FALSE(bucket.isEmpty());
+    const QStringList guardados{QStringLiteral("DADOS-01-01-2024-0300.bkp.zip"), QStringLiteral("DADOS-02-01-2024-0300.bkp.zip"),
+                                QStringLiteral("DADOS-03-01-2024-0300.bkp.zip"), QStringLiteral("DADOS-04-01-2024-0300.bkp.zip")};
+    for (const QString& n : guardados)
+        ASSERT_TRUE(PoeObjetoS3(bucket, PastaS3 + n, n.toUtf8()));
+    ServidorTeste relay(QStringLiteral("recusa_s3.py"), {QStringLiteral("--destino"), QString::number(PortaParS3()),
+                                                         QStringLiteral("--trecho"), QStringLiteral("nenhum-pedido-tem-isto"),
+                                                         QStringLiteral("--vezes"), QStringLiteral("0")});
+    ASSERT_TRUE(relay.ok()) << relay.Erros().toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString config = dir.path() + QStringLiteral("/CONFIG.ini");
+    Configuracao cfg;
+    cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
+    ConfiguraDestinoS3(cfg, bucket, PastaS3);
+    cfg.S3.S3URL = QStringLiteral("http://127.0.0.1:%1").arg(relay.porta());
+    cfg.S3.S3Copias = 50;  // nothing goes: the pruning only lists
+    ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
+    DestinoS3 destino(config, TemposCurtos);
+    SemProgresso progresso;
+    const auto envia = [&](const QString& nome) {
+        const QString local = dir.path() + QLatin1Char('/') + nome;
+        EXPECT_TRUE(GravaArquivo(local, nome.toUtf8()));
+        return destino.envia(local, progresso);
+    };
+
+    qsizetype antes = PedidosHead(relay);
+    ASSERT_TRUE(envia(QStringLiteral("DADOS-05-01-2024-0300.bkp.zip")).ok);
+    const qsizetype doEnvio = PedidosHead(relay) - antes;
+
+    antes = PedidosHead(relay);
+    const QString podado = QStringLiteral("DADOS-06-01-2024-0300.bkp.zip");
+    const StatusCopia s = PodaAposEnvio(destino, envia(podado), podado);
+    EXPECT_EQ(s.texto, QStringLiteral("S3 OK"));
+    EXPECT_EQ(PedidosHead(relay) - antes, doEnvio) << relay.Erros().toStdString();
+    EXPECT_EQ(ChavesS3(bucket, PastaS3).size(), guardados.size() + 2) << "kept all";
+
+    antes = PedidosHead(relay);
+    const ListagemDestino lista = destino.lista();
+    ASSERT_TRUE(lista.resultado.ok()) << TextoDaFalha(lista.resultado).toStdString();
+    EXPECT_EQ(lista.arquivos.size(), guardados.size() + 2);
+    EXPECT_EQ(PedidosHead(relay) - antes, lista.arquivos.size()) << "one lock asked of each version";
+}

@@ -552,7 +552,7 @@ TEST_F(S3, TestarNuvemDizSeOBucketTemBloqueio)
         if (std::strcmp(v.nome, "nuvem") == 0)
             nuvem = &v;
     ASSERT_NE(nuvem, nullptr);
-    EXPECT_EQ(nuvem->aba, AbaConfiguracao::Nuvem);
+    EXPECT_STREQ(nuvem->aba.nome, "abaNuvem");
     EXPECT_STREQ(nuvem->legenda, "&Testar nuvem");
     const struct {
         const char* caso;

@@ -39,6 +39,15 @@
 
 namespace {
 
+// The window's tabs by their pages' object names: its own and the destinations'.
+namespace Abas {
+constexpr AbaConfiguracao Detalhes = AbaConfiguracao::Detalhes;
+constexpr AbaConfiguracao Avisos = AbaConfiguracao::Avisos;
+constexpr AbaConfiguracao Email{"abaEmail"};
+constexpr AbaConfiguracao FTP{"abaFTP"};
+constexpr AbaConfiguracao Nuvem{"abaNuvem"};
+}  // namespace Abas
+
 // The keys of section Sistema in file order, each with its value's bytes, as
 // Python's configparser reads them.
 QList<QPair<QString, QByteArray>> LidoPeloPython(const QString& arquivo)
@@ -95,7 +104,7 @@ QLineEdit* Confirmacao(const TFm_Principal& j, const char* chave)
     EXPECT_NE(caixa, nullptr) << chave;
     return caixa;
 }
-QWidget* Aba(const TFm_Principal& j, AbaConfiguracao aba) { return j.abas->widget(static_cast<int>(aba)); }
+QWidget* Aba(const TFm_Principal& j, AbaConfiguracao aba) { return j.abas->widget(IndiceDaAba(aba)); }
 
 // A setting of `c` as the window shows it: text, number or tick.
 QVariant ValorMostrado(const Configuracao& c, const char* chave)
@@ -268,8 +277,8 @@ TEST_F(Principal, CadaConfiguracaoTemSeuCampo)
     EXPECT_EQ(protocolos, (QStringList{QStringLiteral("FTP"), QStringLiteral("FTPS"), QStringLiteral("SFTP")}));
     EXPECT_EQ(Numero(j, "FTPCopias")->minimum(), 0) << "0 keeps all; fewer is no number of copies";
     EXPECT_EQ(rotulos.value(Edit(j, "ZipSenha")), QStringLiteral("Senha do arquivo:"));
-    EXPECT_TRUE(Aba(j, AbaConfiguracao::Avisos)->isAncestorOf(Marca(j, "EmailFalha")));
-    EXPECT_TRUE(Aba(j, AbaConfiguracao::Avisos)->isAncestorOf(Edit(j, "AvisoURL")));
+    EXPECT_TRUE(Aba(j, Abas::Avisos)->isAncestorOf(Marca(j, "EmailFalha")));
+    EXPECT_TRUE(Aba(j, Abas::Avisos)->isAncestorOf(Edit(j, "AvisoURL")));
     EXPECT_NE(qobject_cast<TFilenameEdit*>(j.Campo(QLatin1StringView("FTPChave"))), nullptr);
     for (const char* chave : {"ZipSenha", "FTPProt", "FTPChave", "FTPCopias", "FTPHostKey", "EmailFalha", "AvisoURL", "Metricas"})
         EXPECT_FALSE(j.Campo(QLatin1StringView(chave))->toolTip().isEmpty()) << chave;
@@ -497,7 +506,7 @@ TEST_F(Principal, VerificacoesVeemOValorSemAspas)
         const QByteArray antes = Arquivo();
         Abre();
         TFm_Principal& j = *janela;
-        j.abas->setCurrentWidget(Aba(j, AbaConfiguracao::FTP));
+        j.abas->setCurrentWidget(Aba(j, Abas::FTP));
         Digita(Edit(j, caso.campo), caso.digitado);
         RespondeDialogos dialogos({});
         j.BtSalvar->click();
@@ -656,20 +665,20 @@ TEST_F(Principal, OrdemDeTabulacaoDasOutrasAbas)
         AbaConfiguracao aba;
         QStringList ordem;
     } abas[] = {
-        {AbaConfiguracao::Email,
+        {Abas::Email,
          {QStringLiteral("EdEmailSMTP"), QStringLiteral("EdEmailUser"), QStringLiteral("EdEmailPass"),
           QStringLiteral("EdEmailPort"), QStringLiteral("CBEmailAute"), QStringLiteral("CBEmailTLS"),
           QStringLiteral("EdEmailFrom"), QStringLiteral("EdEmailDest"), QStringLiteral("EdEmailAssu"),
           QStringLiteral("CBEmailAnexo"), QStringLiteral("BtSalvar"), QStringLiteral("BtRestaurar")}},
-        {AbaConfiguracao::FTP,
+        {Abas::FTP,
          {QStringLiteral("EdFTPHost"), QStringLiteral("CBFTPProt"), QStringLiteral("EdFTPUser"), QStringLiteral("EdFTPPass"),
           QStringLiteral("EdFTPPort"), QStringLiteral("EdFTPDir"), QStringLiteral("RxFTPCopias"), QStringLiteral("CBFTPAtiv"),
           QStringLiteral("EdFTPChave"), QStringLiteral("EdFTPHostKey"), QStringLiteral("btEsquecer_1"),
           QStringLiteral("EdFTPCertificado"), QStringLiteral("btEsquecer_2"), QStringLiteral("BtSalvar"), QStringLiteral("BtRestaurar")}},
-        {AbaConfiguracao::Avisos,
+        {Abas::Avisos,
          {QStringLiteral("CBEmailFalha"), QStringLiteral("EdAvisoURL"), QStringLiteral("EdMetricas"),
           QStringLiteral("btMetricas_1"), QStringLiteral("BtSalvar"), QStringLiteral("BtRestaurar")}},
-        {AbaConfiguracao::Nuvem,
+        {Abas::Nuvem,
          {QStringLiteral("EdS3URL"), QStringLiteral("EdS3Bucket"), QStringLiteral("EdS3Prefixo"), QStringLiteral("EdS3Regiao"),
           QStringLiteral("EdS3Chave"), QStringLiteral("EdS3Segredo"), QStringLiteral("RxS3Copias"), QStringLiteral("RxS3Bloqueio"),
           QStringLiteral("BtSalvar"),
@@ -688,7 +697,7 @@ TEST_F(Principal, OrdemDeTabulacaoDasOutrasAbas)
         EXPECT_EQ(visitados, a.ordem);
     }
     // Enter in the drop-down list moves on as Tab does and keeps the option.
-    j.abas->setCurrentWidget(Aba(j, AbaConfiguracao::FTP));
+    j.abas->setCurrentWidget(Aba(j, Abas::FTP));
     Lista(j, "FTPProt")->setFocus();
     QTest::keyClick(Lista(j, "FTPProt"), Qt::Key_Return);
     EXPECT_EQ(NomeDoFoco(), QStringLiteral("EdFTPUser"));
@@ -730,7 +739,7 @@ TEST_F(Principal, EsquecerChaveDoServidor)
     TFm_Principal& j = *janela;
     QLineEdit* chave = Edit(j, "FTPHostKey");
     EXPECT_EQ(chave->text(), QStringLiteral("AAAAC3NzaC1lZDI1NTE5AAAAIOMq"));
-    j.abas->setCurrentWidget(Aba(j, AbaConfiguracao::FTP));
+    j.abas->setCurrentWidget(Aba(j, Abas::FTP));
     chave->setFocus();
     QTest::keyClicks(chave, QStringLiteral("zz"));
     QTest::keyClick(chave, Qt::Key_Backspace);
@@ -837,7 +846,7 @@ TEST_F(Principal, CoresDoFoco)
     const QColor corAviso = QApplication::palette(pasta).color(QPalette::ToolTipBase);
     aviso.setColor(QPalette::Base, corAviso);
     pasta->setPalette(aviso);
-    j.abas->setCurrentWidget(Aba(j, AbaConfiguracao::FTP));
+    j.abas->setCurrentWidget(Aba(j, Abas::FTP));
     pasta->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), pasta);
     EXPECT_EQ(pasta->palette().color(QPalette::Base), corAviso);
@@ -1066,11 +1075,11 @@ TEST_F(Principal, SenhasAlteradasPorUmEditorSoSeSalvamDigitadasDeNovo)
         const char* foco;
         AbaConfiguracao aba;
     } recusadas[] = {
-        {nullptr, ambas, "EdFTPPass", AbaConfiguracao::FTP},
+        {nullptr, ambas, "EdFTPPass", Abas::FTP},
         {"FTPPass",
          QStringLiteral("ZipSenha foi alterada fora do Zozedad (o CONFIG.ini foi salvo por um editor que trocou seus "
                         "bytes): digite-a de novo no Zozedad."),
-         "EdZipSenha", AbaConfiguracao::Detalhes},
+         "EdZipSenha", Abas::Detalhes},
     };
     for (const auto& r : recusadas) {
         SCOPED_TRACE(r.foco);
@@ -1082,7 +1091,7 @@ TEST_F(Principal, SenhasAlteradasPorUmEditorSoSeSalvamDigitadasDeNovo)
         EXPECT_EQ(dialogos.mensagens[0], r.recusa);
         EXPECT_TRUE(j.isVisible());
         EXPECT_EQ(Arquivo(), editado) << "nothing written";
-        EXPECT_EQ(j.abas->currentIndex(), static_cast<int>(r.aba));
+        EXPECT_EQ(j.abas->currentIndex(), IndiceDaAba(r.aba));
         EXPECT_EQ(NomeDoFocoDe(j.focusWidget()), QLatin1String(r.foco));
     }
 

@@ -176,7 +176,14 @@ TEST(ValidacaoServidor, GbakConferidoSoNesteComputador)
     }
 }
 
-using A = AbaConfiguracao;
+// The window's tabs by their pages' object names: its own and the destinations'.
+namespace A {
+constexpr AbaConfiguracao Detalhes = AbaConfiguracao::Detalhes;
+constexpr AbaConfiguracao Avisos = AbaConfiguracao::Avisos;
+constexpr AbaConfiguracao Email{"abaEmail"};
+constexpr AbaConfiguracao FTP{"abaFTP"};
+constexpr AbaConfiguracao Nuvem{"abaNuvem"};
+}  // namespace A
 // A file any test can read, and names that are no readable file.
 const QString ArquivoLegivel = QStringLiteral(VAULTRUN_TESTS_DIR "/zozedad/test_validacao.cpp");
 const QString Pasta = QStringLiteral(VAULTRUN_TESTS_DIR "/zozedad");
