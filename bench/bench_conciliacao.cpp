@@ -30,10 +30,10 @@ int main(int argc, char** argv)
     }
     QElapsedTimer relogio;
     relogio.start();
-    const QString veredicto = ConfereRestauracao(backup, restauracao);
+    const std::optional<Falha> veredicto = ConfereRestauracao(backup, restauracao);
     const qint64 ms = relogio.elapsed();
     std::printf("tabelas=%d relatorio_backup=%lld bytes relatorio_restauracao=%lld bytes ms=%lld veredicto=%s\n", tabelas,
                 static_cast<long long>(backup.size()), static_cast<long long>(restauracao.size()), static_cast<long long>(ms),
-                veredicto.isEmpty() ? "ok" : qPrintable(veredicto));
-    return veredicto.isEmpty() ? 0 : 1;
+                veredicto ? qPrintable(veredicto->texto()) : "ok");
+    return veredicto ? 1 : 0;
 }

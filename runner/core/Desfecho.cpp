@@ -31,8 +31,8 @@ void Desfecho::falhaEm(TipoDesfecho etapa, const Falha& motivo)
 bool Desfecho::falhou() const
 {
     return falha.has_value() || tipo != TipoDesfecho::Sucesso
-        || std::any_of(copias.cbegin(), copias.cend(), [](const StatusCopia& s) { return !s.ok; })
-        || std::any_of(provas.cbegin(), provas.cend(), [](const StatusProva& s) { return !s.ok; }) || !alarmes.isEmpty();
+        || std::any_of(copias.cbegin(), copias.cend(), [](const StatusCopia& s) { return !s.ok(); })
+        || std::any_of(provas.cbegin(), provas.cend(), [](const StatusProva& s) { return !s.ok(); }) || !alarmes.isEmpty();
 }
 
 namespace {
@@ -101,7 +101,7 @@ ResultadoExecucao ResultadoDe(const Desfecho& d)
     r.mensagem = d.falha ? d.falha->texto() : QString();
     r.arquivo = d.arquivo;
     for (const StatusCopia& s : d.copias)
-        r.copias.append({s.destino, s.ok, s.texto});
+        r.copias.append({s.destino, s.ok(), s.texto});
     r.avisos = d.avisos;
     r.provas = d.provas;
     r.alarmes = d.alarmes;

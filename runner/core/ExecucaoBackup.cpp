@@ -176,9 +176,9 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     for (const std::unique_ptr<Destino>& destino : destinos) {
         d.copias << PodaAposEnvio(*destino, destino->envia(d.arquivo, p.progresso), QFileInfo(d.arquivo).fileName());
         const StatusCopia copia = d.copias.last();
-        if (copia.interrompe)
+        if (copia.semConexao())
             return Conclui(p, &trava, d);
-        if (!copia.ok)
+        if (!copia.ok())
             continue;
         ListagemUnica& enviado = enviados.emplace_back(*destino);
         const VersaoGravada gravada{QFileInfo(d.arquivo).fileName(), copia.versao, copia.etag};

@@ -91,15 +91,15 @@ std::optional<StatusAviso> NotificaEmail::antecipa(const Desfecho& desfecho)
     const Configuracao cfg = cfg_ ? *cfg_ : ConfiguracaoDaExecucao(arquivoConfiguracao_, pastaPrograma_);
     if (!cfg.EmailFalha || cfg.Email.EmailSMTP.isEmpty() || cfg.Email.EmailDest.isEmpty())
         return {};
-    const auto falha = [](const QString& motivo) { return StatusAviso{TipoAviso::Email, false, motivo}; };
+    const auto falha = [](const Falha& motivo) { return StatusAviso{TipoAviso::Email, motivo}; };
     // Garbled bytes sent as the account's password would only be refused, and
     // refusals may lock the account.
     if (cfg.Email.EmailAute && cfg.SenhasAlteradas.contains(QLatin1StringView("EmailPass")))
-        return falha(QStringLiteral("EmailPass foi alterada fora do Zozedad; o aviso não foi enviado"));
+        return falha(Falha{QStringLiteral("EmailPass foi alterada fora do Zozedad; o aviso não foi enviado")});
     if (!ConectadoInternet())
-        return falha(QStringLiteral("sem conexão"));
+        return falha(Falha{QStringLiteral("sem conexão"), {}, {}, TipoFalha::SemConexao});
     if (const LeituraPorta porta = cfg.LeituraPortaEmail(); !porta.Aceita())
-        return falha(porta.problema);
+        return falha(Falha{porta.problema});
 
     const MensagemAviso aviso = ComposicaoAviso(desfecho, cfg, QDateTime::currentDateTime(), QHostInfo::localHostName());
     // The archive mail's account, encryption and time-outs, without its archive.
@@ -108,6 +108,6 @@ std::optional<StatusAviso> NotificaEmail::antecipa(const Desfecho& desfecho)
     pedido.texto = aviso.texto;
     pedido.tempos = tempos_;
     if (const ResultadoTransferencia resposta = EnviaEmail(pedido); !resposta)
-        return falha(resposta.falha().texto());
-    return StatusAviso{TipoAviso::Email, true, {}};
+        return falha(resposta.falha());
+    return StatusAviso{TipoAviso::Email, std::nullopt};
 }

@@ -47,16 +47,16 @@ QString Medida(const QString& nome, const QString& ajuda)
 }
 
 // Told on standard error and returned as the status for the line.
-StatusAviso Avisa(const QString& motivo)
+StatusAviso Avisa(const Falha& motivo)
 {
-    const StatusAviso aviso{TipoAviso::Metricas, false, motivo};
+    const StatusAviso aviso{TipoAviso::Metricas, motivo};
     EscreveErroPadrao(TextoAviso(aviso));
     return aviso;
 }
 
 StatusAviso NaoGravou(const QString& arquivo, const QString& erro)
 {
-    return Avisa(QStringLiteral("não foi possível gravar %1: %2").arg(arquivo, erro));
+    return Avisa(Falha{QStringLiteral("não foi possível gravar %1: %2").arg(arquivo, erro)});
 }
 
 // Seconds of a duration kept in milliseconds.
@@ -137,7 +137,7 @@ std::optional<StatusAviso> NotificaMetricas::antecipa(const Desfecho& d)
     if (banco_.isEmpty()) {
         if (pasta_.isEmpty())
             return {};
-        return Avisa(QStringLiteral("a origem não dá nome ao banco, arquivo de métricas não gravado"));
+        return Avisa(Falha{QStringLiteral("a origem não dá nome ao banco, arquivo de métricas não gravado")});
     }
 
     // The figures are kept whether or not the metrics are written, so that
@@ -154,7 +154,7 @@ std::optional<StatusAviso> NotificaMetricas::antecipa(const Desfecho& d)
         figuras.milissegundosBackup = d.milissegundosBackup;
     if (d.milissegundosRestauracao >= 0)
         figuras.milissegundosRestauracao = d.milissegundosRestauracao;
-    QString naoGuardou = guardadas.grava(figuras);
+    std::optional<Falha> naoGuardou = guardadas.grava(figuras).falhaSeHouver();
 
     Metricas m;
     m.banco = banco_;
@@ -171,11 +171,11 @@ std::optional<StatusAviso> NotificaMetricas::antecipa(const Desfecho& d)
         bool ok = false;
         for (const StatusCopia& s : d.copias)
             if (s.destino == nome)
-                ok = s.ok;
+                ok = s.ok();
         m.copias << qMakePair(nome.toLower(), ok);
         if (ok)
-            if (const QString erro = guardadas.gravaEnvio(identidades_[i], agora); !erro.isEmpty() && naoGuardou.isEmpty())
-                naoGuardou = erro;
+            if (const Resultado<> gravou = guardadas.gravaEnvio(identidades_[i], agora); !gravou && !naoGuardou)
+                naoGuardou = gravou.falha();
         m.ultimosEnvios.insert(nome.toLower(), ok ? m.ultimaExecucao : Segundos(guardadas.ultimoEnvio(identidades_[i])));
     }
     // Read after this run's proofs kept theirs; a run that failed before them
@@ -188,7 +188,7 @@ std::optional<StatusAviso> NotificaMetricas::antecipa(const Desfecho& d)
     }
 
     if (pasta_.isEmpty())
-        return naoGuardou.isEmpty() ? std::nullopt : std::optional<StatusAviso>(Avisa(naoGuardou));
+        return naoGuardou ? std::optional<StatusAviso>(Avisa(*naoGuardou)) : std::nullopt;
 
     // QSaveFile writes beside the file and renames over it on commit.
     const QString arquivo = QDir(pasta_).filePath(QStringLiteral("vaultrun_") + banco_ + QStringLiteral(".prom"));
@@ -201,7 +201,7 @@ std::optional<StatusAviso> NotificaMetricas::antecipa(const Desfecho& d)
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     if (!f.commit())
         return NaoGravou(arquivo, f.errorString());
-    if (!naoGuardou.isEmpty())
-        return Avisa(naoGuardou);
-    return StatusAviso{TipoAviso::Metricas, true, {}};
+    if (naoGuardou)
+        return Avisa(*naoGuardou);
+    return StatusAviso{TipoAviso::Metricas, std::nullopt};
 }

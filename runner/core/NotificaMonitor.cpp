@@ -7,12 +7,12 @@
 void NotificaMonitor::inicia(const Configuracao& cfg)
 {
     url_ = UrlDoMonitor(cfg.AvisoURL);
-    falhaInicio_.clear();
+    falhaInicio_.reset();
     if (url_.isEmpty())
         return;
     if (const Resultado<> ping = EnviaPing(url_ + QStringLiteral("/start"), {}, tempos_); !ping) {
-        falhaInicio_ = ping.falha().texto();
-        Falhou(falhaInicio_);
+        falhaInicio_ = ping.falha();
+        Falhou(*falhaInicio_);
     }
 }
 
@@ -25,13 +25,12 @@ std::optional<StatusAviso> NotificaMonitor::antecipa(const Desfecho& d)
     const QString linha = TextoSemControles(TextoResultado(d).trimmed());
     const QString alvo = d.falhou() ? url_ + QStringLiteral("/fail") : url_;
     const Resultado<> ping = EnviaPing(alvo, linha.toUtf8(), tempos_);
-    const QString erro = ping ? falhaInicio_ : ping.falha().texto();
     if (!ping)
-        Falhou(erro);
-    return StatusAviso{TipoAviso::Monitor, erro.isEmpty(), erro};
+        Falhou(ping.falha());
+    return StatusAviso{TipoAviso::Monitor, ping ? falhaInicio_ : ping.falhaSeHouver()};
 }
 
-void NotificaMonitor::Falhou(const QString& motivo)
+void NotificaMonitor::Falhou(const Falha& motivo)
 {
-    EscreveErroPadrao(TextoAviso({TipoAviso::Monitor, false, motivo}));
+    EscreveErroPadrao(TextoAviso({TipoAviso::Monitor, motivo}));
 }

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class NotificaMonitor : public Notificador {
 public:
     explicit NotificaMonitor(TemposMonitor tempos = {}) : tempos_(tempos) {}
@@ -19,9 +21,9 @@ public:
 
 private:
     // Tells standard error and keeps the reason for the line.
-    void Falhou(const QString& motivo);
+    void Falhou(const Falha& motivo);
 
     TemposMonitor tempos_;
     QString url_;          // without a final '/'; empty: no monitor
-    QString falhaInicio_;  // why the start ping failed, if it did
+    std::optional<Falha> falhaInicio_;  // why the start ping failed, if it did
 };

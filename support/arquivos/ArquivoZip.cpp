@@ -77,7 +77,7 @@ using ZipAberto = std::unique_ptr<zip_t, FechaZip>;
 
 // The archive opened for reading, or why not (the sentence, and libzip's own words
 // in `causa`).
-ZipAberto AbreZip(const QString& arquivoZip, QString& erro, QString* causa = nullptr)
+ZipAberto AbreZip(const QString& arquivoZip, QString& erro, QString* causa = nullptr, const QString& nomeNaFrase = {})
 {
     int codigo = 0;
     ZipAberto za(zip_open(QFile::encodeName(arquivoZip).constData(), ZIP_RDONLY, &codigo));
@@ -85,7 +85,7 @@ ZipAberto AbreZip(const QString& arquivoZip, QString& erro, QString* causa = nul
         zip_error_t e;
         zip_error_init_with_code(&e, codigo);
         const QString texto = DeTextoLocal(zip_error_strerror(&e));
-        erro = Falhou(arquivoZip, texto);
+        erro = Falhou(nomeNaFrase.isEmpty() ? arquivoZip : nomeNaFrase, texto);
         if (causa)
             *causa = texto;
         zip_error_fini(&e);
@@ -114,14 +114,16 @@ void LimpaPasta(const QString& pasta)
     }
 }
 
-Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QByteArray& senha, OrigemSenhaZip origem)
+Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QByteArray& senha, OrigemSenhaZip origem,
+                       const QString& nomeMostrado)
 {
     Extracao r;
-    const ZipAberto za = AbreZip(arquivoZip, r.erro);
+    const QString comoSeChama = nomeMostrado.isEmpty() ? arquivoZip : nomeMostrado;
+    const ZipAberto za = AbreZip(arquivoZip, r.erro, nullptr, comoSeChama);
     if (!za)
         return r;
     if (!QDir().mkpath(pasta)) {
-        r.erro = Falhou(arquivoZip, QStringLiteral("a pasta %1 não pode ser criada.").arg(pasta));
+        r.erro = Falhou(comoSeChama, QStringLiteral("a pasta %1 não pode ser criada.").arg(pasta));
         return r;
     }
     const zip_int64_t entradas = zip_get_num_entries(za.get(), 0);
@@ -138,7 +140,7 @@ Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QB
         const std::unique_ptr<zip_file_t, FechaEntrada> entrada(zip_fopen_index_encrypted(
             za.get(), static_cast<zip_uint64_t>(i), 0, senha.isEmpty() ? nullptr : senha.constData()));
         if (!entrada) {
-            r.erro = MotivoDaAbertura(arquivoZip, za.get(), origem).motivo;
+            r.erro = MotivoDaAbertura(comoSeChama, za.get(), origem).motivo;
             return r;
         }
         // The backup inside is the database: owner-only from its first byte. A
@@ -146,14 +148,14 @@ Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QB
         QFile::remove(destino);
         errno = 0;
         if (!CriaSoDoDono(destino)) {
-            r.erro = Falhou(arquivoZip, QStringLiteral("%1 (%2)").arg(DeTextoLocal(std::strerror(errno)), destino));
+            r.erro = Falhou(comoSeChama, QStringLiteral("%1 (%2)").arg(DeTextoLocal(std::strerror(errno)), destino));
             return r;
         }
         // Unbuffered: each block goes to the disk as it is written, so a disk that
         // fills up answers that write, with its reason.
         QFile saida(destino);
         if (!saida.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-            r.erro = Falhou(arquivoZip, QStringLiteral("%1 (%2)").arg(saida.errorString(), destino));
+            r.erro = Falhou(comoSeChama, QStringLiteral("%1 (%2)").arg(saida.errorString(), destino));
             return r;
         }
         // A half-written backup must not be taken for the whole one: it goes. The
@@ -161,7 +163,7 @@ Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QB
         const auto desiste = [&](auto motivo) {
             const QString texto = motivo();
             saida.remove();
-            r.erro = Falhou(arquivoZip, texto);
+            r.erro = Falhou(comoSeChama, texto);
             return r;
         };
         // A full disk is said as such, with what the entry needs whole.

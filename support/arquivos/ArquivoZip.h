@@ -31,9 +31,11 @@ struct Extracao {
 // base name is empty, "." or ".." are skipped. Stops at the first failure. An
 // encrypted entry is opened with `senha`; without it, or with a wrong one, the
 // error says so in a sentence of its own; a disk that fills up is named with the
-// bytes the entry needs. The files written are owner-only.
+// bytes the entry needs. The files written are owner-only. The sentences name
+// the archive as `nomeMostrado` (a copy fetched into a scratch file is named as
+// the server keeps it), or by its path when that is empty.
 Extracao ExtraiArquivo(const QString& arquivoZip, const QString& pasta, const QByteArray& senha = {},
-                       OrigemSenhaZip origem = OrigemSenhaZip::Configuracao);
+                       OrigemSenhaZip origem = OrigemSenhaZip::Configuracao, const QString& nomeMostrado = {});
 
 enum class EstadoZip {
     Integro,      // every entry read whole, each checked

@@ -7,20 +7,26 @@
 
 #include <algorithm>
 
+StatusCopia CopiaRecusada(const QString& nome, const Falha& falha)
+{
+    return {nome, falha, TextoDaCopia(nome, falha)};
+}
+
 StatusCopia EnviaPorTransporte(const EnvioPorTransporte& e, const LeituraPorta& porta, SaidaProgresso& progresso,
                                const std::function<ResultadoTransferencia(std::function<void(qint64, qint64)>)>& transporte)
 {
     if (!ConectadoInternet())
-        return {e.nome, false, e.nome + QStringLiteral(" sem conexão"), true};
+        return {e.nome, Falha{QStringLiteral("sem conexão"), {}, {}, TipoFalha::SemConexao}, e.nome + QStringLiteral(" sem conexão")};
+    // The port's sentence names the service already ("FTP: número de porta inválido.").
     if (!porta.Aceita())
-        return {e.nome, false, porta.problema};
+        return {e.nome, Falha{porta.problema}, porta.problema};
     progresso.etapa(e.etapa);
     const ResultadoTransferencia resultado = transporte([&progresso](qint64 feito, qint64 total) { progresso.bytes(feito, total); });
     if (!resultado && resultado.falha().vazio())
-        return {e.nome, false, e.nome + QStringLiteral(" não enviado")};
+        return {e.nome, Falha{QStringLiteral("não enviado")}, e.nome + QStringLiteral(" não enviado")};
     if (!resultado)
-        return {e.nome, false, TextoDaCopia(e.nome, resultado)};
-    return {e.nome, true, TextoDaCopia(e.nome, resultado), false, resultado->versao, resultado->etag, resultado->notas};
+        return {e.nome, resultado.falha(), TextoDaCopia(e.nome, resultado)};
+    return {e.nome, std::nullopt, TextoDaCopia(e.nome, resultado), resultado->versao, resultado->etag, resultado->notas};
 }
 
 ListagemDestino ArquivosDoBancoNoArmazem(const ListagemRemota& listagem, const QString& nomeBanco)
@@ -60,17 +66,17 @@ QString FraseContaIncompleta(const QStringList& faltam)
         .arg(faltam.first(faltam.size() - 1).join(QStringLiteral(", ")), faltam.back());
 }
 
-QString RecusaNomeAlheio(const QString& nome, const QString& nomeBanco)
+std::optional<Falha> RecusaNomeAlheio(const QString& nome, const QString& nomeBanco)
 {
     const auto lido = LeNomeArquivo(nome, nomeBanco, Qt::CaseSensitive);
     if (lido && !lido->parcial)
-        return {};
-    return QStringLiteral("\"%1\" não é um arquivo de backup do banco %2").arg(nome, nomeBanco);
+        return std::nullopt;
+    return Falha{QStringLiteral("\"%1\" não é um arquivo de backup do banco %2").arg(nome, nomeBanco)};
 }
 
-QString RecusaParcialAlheio(const QString& nome, const QString& nomeBanco)
+std::optional<Falha> RecusaParcialAlheio(const QString& nome, const QString& nomeBanco)
 {
     if (const auto lido = LeNomeArquivo(nome, nomeBanco, Qt::CaseSensitive); lido && lido->parcial)
-        return {};
-    return QStringLiteral("\"%1\" não é um envio parcial do banco %2").arg(nome, nomeBanco);
+        return std::nullopt;
+    return Falha{QStringLiteral("\"%1\" não é um envio parcial do banco %2").arg(nome, nomeBanco)};
 }

@@ -18,13 +18,14 @@ class SaidaProgresso;
 // What one destination did with the archive.
 struct StatusCopia {
     QString destino;  // its short name, as the run log line shows it ("FTP", "Email")
-    bool ok = false;
-    // Its part of the run log line, without the leading "; ": "FTP OK",
-    // "FTP: Authentication failed.", "Email sem conexão".
+    // Why the copy did not go; none when it went. TipoFalha::SemConexao: no copy
+    // can go anywhere (the machine has no network), and the destinations after
+    // this one are not tried.
+    std::optional<Falha> falha;
+    // Its part of the run log line, without the leading "; ", made from the
+    // above where the status is made: "FTP OK", "FTP: Authentication failed.",
+    // "Email sem conexão".
     QString texto;
-    // No copy can go anywhere (the machine has no network): the destinations
-    // after this one are not tried.
-    bool interrompe = false;
     // What the server stored, where it tells (ResultadoTransferencia): the
     // version id and ETag of the copy on a store that keeps versions.
     QString versao = {};
@@ -33,7 +34,13 @@ struct StatusCopia {
     // says it after "<nome> OK" (the transport's own notes); the pruning after
     // the send adds its own to them.
     QStringList notas = {};
+
+    bool ok() const { return !falha; }
+    bool semConexao() const { return falha && falha->tipo == TipoFalha::SemConexao; }
 };
+
+// A copy `nome` refused before anything was sent, its line "<nome>: <why>".
+StatusCopia CopiaRecusada(const QString& nome, const Falha& falha);
 
 // One archive of this database kept at a destination.
 struct ArquivoNoDestino {
@@ -119,12 +126,12 @@ StatusCopia EnviaPorTransporte(const EnvioPorTransporte& envio, const LeituraPor
 // with case as servers compare names.
 ListagemDestino ArquivosDoBancoNoArmazem(const ListagemRemota& listagem, const QString& nomeBanco);
 
-// The reason `nome` may not be fetched or deleted in the name of `nomeBanco`'s
-// settings (not one of its archives); empty when it may.
-QString RecusaNomeAlheio(const QString& nome, const QString& nomeBanco);
-// The reason `nome` is not a partial upload of `nomeBanco`'s archives, which
-// apagaParcial may delete; empty when it is one.
-QString RecusaParcialAlheio(const QString& nome, const QString& nomeBanco);
+// Why `nome` may not be fetched or deleted in the name of `nomeBanco`'s
+// settings (not one of its archives); none when it may.
+std::optional<Falha> RecusaNomeAlheio(const QString& nome, const QString& nomeBanco);
+// Why `nome` is not a partial upload of `nomeBanco`'s archives, which
+// apagaParcial may delete; none when it is one.
+std::optional<Falha> RecusaParcialAlheio(const QString& nome, const QString& nomeBanco);
 
 // Why an account in use cannot be used, naming the keys it lacks in the order
 // given ("configurações incompletas: faltam S3Chave e S3Segredo"); each

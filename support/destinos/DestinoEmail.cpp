@@ -64,7 +64,7 @@ StatusCopia DestinoEmail::envia(const QString& arquivo, SaidaProgresso& progress
     // Nothing is tried with an account that lacks a key: the server's answer would
     // not say which.
     if (const QStringList faltam = FaltasDaContaEmail(cfg); !faltam.isEmpty())
-        return {nome(), false, TextoDaCopia(nome(), Falha{FraseContaIncompleta(faltam)})};
+        return CopiaRecusada(nome(), Falha{FraseContaIncompleta(faltam)});
     return EnviaPorTransporte({nome(), QStringLiteral("Enviando Email...")}, cfg.LeituraPortaEmail(), progresso,
                               [&](std::function<void(qint64, qint64)> aoProgredir) {
                                   auto pedido = PedidoEmailDe(cfg, arquivo);

@@ -59,8 +59,8 @@ void FixaNoEstado(PedidoFtp& pedido, const Configuracao& cfg, const QString& arq
         muda(*fixadas);
         // A pin the file refused only costs the check of the next run: the
         // upload goes on, and the next run pins again.
-        if (const QString erro = guardadas.grava(servidor, f); !erro.isEmpty())
-            EscreveLinhaNoErroPadrao(erro);
+        if (const Resultado<> gravou = guardadas.grava(servidor, f); !gravou)
+            EscreveLinhaNoErroPadrao(gravou.falha().texto());
     };
     pedido.aoFixarChave = [guarda](const QString& impressao) { guarda([&](FixacoesFtp& f) { f.chave = impressao; }); };
     pedido.aoFixarCertificado = [guarda](const QString& impressao) {
@@ -85,10 +85,10 @@ StatusCopia DestinoFtp::envia(const QString& arquivo, SaidaProgresso& progresso)
     // password corrected meanwhile should already count.
     const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
     if (!LeProtocoloFtp(cfg.Ftp.FTPProt))
-        return {nome(), false,
-                QStringLiteral("FTP: protocolo \"%1\" desconhecido em FTPProt (use FTP, FTPS ou SFTP)").arg(cfg.Ftp.FTPProt)};
+        return CopiaRecusada(nome(), Falha{QStringLiteral("protocolo \"%1\" desconhecido em FTPProt (use FTP, FTPS ou SFTP)")
+                                               .arg(cfg.Ftp.FTPProt)});
     if (const QStringList faltam = FaltasDaContaFtp(cfg); !faltam.isEmpty())
-        return {nome(), false, TextoDaCopia(nome(), Falha{FraseContaIncompleta(faltam)})};
+        return CopiaRecusada(nome(), Falha{FraseContaIncompleta(faltam)});
     return EnviaPorTransporte({nome(), QStringLiteral("Enviando FTP")}, cfg.LeituraPortaFTP(), progresso,
                               [&](std::function<void(qint64, qint64)> aoProgredir) {
                                   auto pedido = PedidoFtpDe(cfg, arquivo);
@@ -158,8 +158,8 @@ ResultadoTransferencia DestinoFtp::busca(const ArquivoRemoto& arquivo, const QSt
     const Conta c = conta();
     if (!c.pedido)
         return Falha{c.problema};
-    if (const QString recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
-        return Falha{recusa};
+    if (const std::optional<Falha> recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco))
+        return *recusa;
     return ContaFtp(*c.pedido).busca(arquivo, destino, aoReceber);
 }
 
@@ -168,8 +168,8 @@ ResultadoTransferencia DestinoFtp::apaga(const ArquivoRemoto& arquivo)
     const Conta c = conta();
     if (!c.pedido)
         return Falha{c.problema};
-    if (const QString recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
-        return Falha{recusa};
+    if (const std::optional<Falha> recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco))
+        return *recusa;
     return ContaFtp(*c.pedido).apaga(arquivo);
 }
 
@@ -178,8 +178,8 @@ ResultadoTransferencia DestinoFtp::apagaParcial(const ArquivoRemoto& arquivo)
     const Conta c = conta();
     if (!c.pedido)
         return Falha{c.problema};
-    if (const QString recusa = RecusaParcialAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
-        return Falha{recusa};
+    if (const std::optional<Falha> recusa = RecusaParcialAlheio(arquivo.nome, c.nomeBanco))
+        return *recusa;
     return ContaFtp(*c.pedido).apaga(arquivo);
 }
 

@@ -76,9 +76,9 @@ StatusCopia DestinoS3::envia(const QString& arquivo, SaidaProgresso& progresso)
     // secret corrected meanwhile should already count.
     const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
     if (const auto recusa = RecusaDosLimitesS3(PedidoS3De(cfg, arquivo)))  // a hand-edited file: no request at all
-        return {nome(), false, TextoDaCopia(nome(), Falha{recusa->motivo})};
+        return CopiaRecusada(nome(), Falha{recusa->motivo});
     if (const QStringList faltam = FaltasDaContaS3(cfg); !faltam.isEmpty())
-        return {nome(), false, TextoDaCopia(nome(), Falha{FraseContaIncompleta(faltam)})};
+        return CopiaRecusada(nome(), Falha{FraseContaIncompleta(faltam)});
     return EnviaPorTransporte({nome(), QStringLiteral("Enviando S3")}, PortaDoS3(cfg), progresso,
                               [&](std::function<void(qint64, qint64)> aoProgredir) {
                                   PedidoS3 pedido = PedidoS3De(cfg, arquivo);
@@ -87,11 +87,11 @@ StatusCopia DestinoS3::envia(const QString& arquivo, SaidaProgresso& progresso)
                                   const QString nomeBanco = NomeBanco(cfg.Origem);
                                   // A day: no run of this database is still sending one.
                                   const LimpezaEnviosS3 limpeza = AbortaEnviosAbandonados(
-                                      pedido, [&](const QString& n) { return RecusaNomeAlheio(n, nomeBanco).isEmpty(); },
+                                      pedido, [&](const QString& n) { return !RecusaNomeAlheio(n, nomeBanco); },
                                       agora_().addDays(-1));
                                   ResultadoTransferencia envio = EnviaS3(pedido);
-                                  if (envio && !limpeza.falha.isEmpty())
-                                      envio->notas << QStringLiteral("envios em partes abandonados: ") + limpeza.falha;
+                                  if (envio && limpeza.falha)
+                                      envio->notas << QStringLiteral("envios em partes abandonados: ") + limpeza.falha->texto();
                                   return envio;
                               });
 }
@@ -153,8 +153,8 @@ ResultadoTransferencia DestinoS3::busca(const ArquivoRemoto& arquivo, const QStr
     const Conta c = conta();
     if (!c.problema.isEmpty())
         return Falha{c.problema};
-    if (const QString recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
-        return Falha{recusa};
+    if (const std::optional<Falha> recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco))
+        return *recusa;
     return ContaS3(c.pedido).busca(arquivo, destino, aoReceber);
 }
 
@@ -163,8 +163,8 @@ ResultadoTransferencia DestinoS3::apaga(const ArquivoRemoto& arquivo)
     const Conta c = conta();
     if (!c.problema.isEmpty())
         return Falha{c.problema};
-    if (const QString recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
-        return Falha{recusa};
+    if (const std::optional<Falha> recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco))
+        return *recusa;
     return ContaS3(c.pedido).apaga(arquivo);
 }
 
@@ -173,8 +173,8 @@ ResultadoTransferencia DestinoS3::apagaParcial(const ArquivoRemoto& arquivo)
     const Conta c = conta();
     if (!c.problema.isEmpty())
         return Falha{c.problema};
-    if (const QString recusa = RecusaParcialAlheio(arquivo.nome, c.nomeBanco); !recusa.isEmpty())
-        return Falha{recusa};
+    if (const std::optional<Falha> recusa = RecusaParcialAlheio(arquivo.nome, c.nomeBanco))
+        return *recusa;
     return ContaS3(c.pedido).apaga(arquivo);
 }
 

@@ -36,7 +36,7 @@ FixacoesFtp FixacoesGuardadas::le(const QString& servidor) const
     return f;
 }
 
-QString FixacoesGuardadas::grava(const QString& servidor, const FixacoesFtp& f) const
+Resultado<> FixacoesGuardadas::grava(const QString& servidor, const FixacoesFtp& f) const
 {
     QList<RegistroEstado> registros;
     if (!f.chave.isEmpty())

@@ -11,6 +11,7 @@
 //
 // A runner's pin is replaced by the operator: after checking the new key
 // (Zozedad's "Testar conexão" shows it), FTPHostKey=<key> with Zozedad.
+#include "nucleo/Resultado.h"
 #include "transferencias/PedidoFtp.h"
 
 #include <QString>
@@ -31,8 +32,8 @@ public:
     // The runner's pins kept beside `arquivoConfig` (an empty one: none).
     explicit FixacoesGuardadas(QString arquivoConfig);
     FixacoesFtp le(const QString& servidor) const;
-    // Why the file refused the write; empty when it took it.
-    QString grava(const QString& servidor, const FixacoesFtp& fixacoes) const;
+    // Fails with why the file refused the write.
+    Resultado<> grava(const QString& servidor, const FixacoesFtp& fixacoes) const;
 
 private:
     QString arquivoConfig_;

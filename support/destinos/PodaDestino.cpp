@@ -44,7 +44,7 @@ private:
 
 StatusCopia PodaAposEnvio(Destino& destino, StatusCopia copia, const QString& enviado)
 {
-    if (!copia.ok)
+    if (!copia.ok())
         return copia;
     const std::optional<RegraRetencao> regra = destino.retencao(enviado);
     if (!regra)

@@ -107,10 +107,10 @@ QList<ContagemTabela> TabelasRestauradas(const QByteArray& relatorioRestauracao)
     return Contagens(relatorioRestauracao, "restoring data for table ", "restored");
 }
 
-QString ConfereRestauracao(const QByteArray& relatorioBackup, const QByteArray& relatorioRestauracao)
+std::optional<Falha> ConfereRestauracao(const QByteArray& relatorioBackup, const QByteArray& relatorioRestauracao)
 {
     if (const QString indices = FalhaDeIndices(relatorioRestauracao); !indices.isEmpty())
-        return indices;
+        return Falha{indices};
 
     QHash<QByteArray, qint64> restauradas;
     for (const ContagemTabela& t : TabelasRestauradas(relatorioRestauracao))
@@ -132,10 +132,10 @@ QString ConfereRestauracao(const QByteArray& relatorioBackup, const QByteArray& 
         }
     }
     if (divergencias.isEmpty())
-        return {};
+        return std::nullopt;
     if (divergencias.size() == 1)
-        return divergencias.first();
+        return Falha{divergencias.first()};
     const qsizetype outras = divergencias.size() - 1;
-    return divergencias.first()
-        + (outras == 1 ? QStringLiteral(" Mais uma tabela diverge.") : QStringLiteral(" Mais %1 tabelas divergem.").arg(outras));
+    return Falha{divergencias.first()
+                 + (outras == 1 ? QStringLiteral(" Mais uma tabela diverge.") : QStringLiteral(" Mais %1 tabelas divergem.").arg(outras))};
 }

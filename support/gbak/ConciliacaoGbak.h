@@ -7,9 +7,13 @@
 // could not activate an index says so ("cannot commit index X", "Index "X"
 // failed to activate because:", "Database is not online due to failure to
 // activate one or more indices.").
+#include "nucleo/Falha.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 struct ContagemTabela {
     QByteArray tabela;   // as gbak wrote it
@@ -22,8 +26,8 @@ QList<ContagemTabela> TabelasCopiadas(const QByteArray& relatorioBackup);
 // The tables whose data the restore report says were restored, in its order.
 QList<ContagemTabela> TabelasRestauradas(const QByteArray& relatorioRestauracao);
 
-// The verdict on a restore that gbak itself reported clean: empty when the
+// The verdict on a restore that gbak itself reported clean: none when the
 // restored database went online with its indices and every table holds the
-// records the backup wrote; otherwise the message for the run log, naming the
+// records the backup wrote; otherwise the sentence for the run log, naming the
 // index or the table and both counts.
-QString ConfereRestauracao(const QByteArray& relatorioBackup, const QByteArray& relatorioRestauracao);
+std::optional<Falha> ConfereRestauracao(const QByteArray& relatorioBackup, const QByteArray& relatorioRestauracao);

@@ -148,13 +148,13 @@ bool RelatorioTemErro(const QByteArray& texto)
     return false;
 }
 
-QString FalhaDoGbak(int saida)
+std::optional<Falha> FalhaDoGbak(int saida)
 {
     if (saida == 0)
-        return {};
+        return std::nullopt;
     QString frase = FimDoGbak(saida);
     frase[0] = frase[0].toUpper();
-    return frase + QLatin1Char('.');
+    return Falha{frase + QLatin1Char('.')};
 }
 
 Falha MotivoDaFalha(const QByteArray& relatorio, const QByteArray& erros, int saida)
@@ -164,7 +164,7 @@ Falha MotivoDaFalha(const QByteArray& relatorio, const QByteArray& erros, int sa
         for (const QByteArray& linha : erros.split('\n'))
             AcrescentaSemRepetir(linhas, SemMarcas(linha));
     if (linhas.isEmpty())
-        return {FalhaDoGbak(saida), {}};
+        return FalhaDoGbak(saida).value_or(Falha{});
     // The table reads the lines as gbak wrote them, whole: a message past the
     // cut still names the failure.
     QString frase = FraseFirebird(DeTextoLocal(linhas.join('\n')));

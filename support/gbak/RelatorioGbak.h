@@ -22,9 +22,9 @@ std::optional<QByteArray> LeRelatorio(const QString& caminho);
 // tables, fields and files the report lists never count, whatever they hold.
 bool RelatorioTemErro(const QByteArray& texto);
 
-// gbak's own verdict, which a report cut short by a crash cannot give: empty when
-// it ended normally with code 0, otherwise the message for the run log.
-QString FalhaDoGbak(int saida);
+// gbak's own verdict, which a report cut short by a crash cannot give: none when
+// it ended normally with code 0, otherwise the sentence for the run log.
+std::optional<Falha> FalhaDoGbak(int saida);
 
 // The longest text of gbak's that MotivoDaFalha keeps as the original, in
 // characters.

@@ -119,8 +119,8 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
         // A gbak that crashed or was killed leaves a report with no error in it
         // and a truncated backup: its own exit code is the only witness, and
         // through the service manager its error output the only reason.
-        if (const QString falhaGbak = FalhaDoGbak(backup.saida); !falhaGbak.isEmpty())
-            return falha(Falha{ComMotivo(falhaGbak, MotivoDaFalha({}, backup.erros, 0))});
+        if (const std::optional<Falha> falhaGbak = FalhaDoGbak(backup.saida))
+            return falha(Falha{ComMotivo(falhaGbak->texto(), MotivoDaFalha({}, backup.erros, 0))});
         duracoes.gravaBackup(backup.segundos);
         r.milissegundosBackup = backup.milissegundos;
 

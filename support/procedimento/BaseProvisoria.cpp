@@ -12,34 +12,35 @@ namespace {
 
 // Drops a database through its server: isql connects with the account in its
 // environment and reads the statement from its input, so neither the password
-// nor the path passes through a command line of text. Empty when it went; else
-// why not.
-QString ApagaPeloServidor(const PedidoRestauracao& p, const QString& banco)
+// nor the path passes through a command line of text.
+Resultado<> ApagaPeloServidor(const PedidoRestauracao& p, const QString& banco)
 {
     const QString isql = ProgramaIsql(ProgramaGbak(p.gbak));
     if (isql.isEmpty())
-        return QStringLiteral("ferramenta isql não localizada");
+        return Falha{QStringLiteral("ferramenta isql não localizada")};
     const SaidaFerramenta s = RodaFerramenta(isql, {QStringLiteral("-q"), QStringLiteral("-b"), p.host + banco}, p.senha,
                                              QByteArrayLiteral("DROP DATABASE;\n"));
     // A gbak that failed before it created anything left nothing to drop.
     if (s.ok || (s.iniciada && BaseAusente(s.saida)))
         return {};
-    return s.motivo.texto();
+    return s.motivo;
 }
 
 }  // namespace
 
 QString BancoProvisorio(const QString& banco) { return banco + QStringLiteral(".restaura.tmp"); }
 
-QString RemoveProvisorio(const PedidoRestauracao& p, const QString& provisorio, bool local)
+Resultado<> RemoveProvisorio(const PedidoRestauracao& p, const QString& provisorio, bool local)
 {
     if (local && (QFile::remove(provisorio) || !QFileInfo::exists(provisorio)))
         return {};
-    const QString erro = ApagaPeloServidor(p, provisorio);
-    if (erro.isEmpty())
+    const Resultado<> apagada = ApagaPeloServidor(p, provisorio);
+    if (apagada)
         return {};
-    return QStringLiteral("A base provisória %1 não pôde ser removida (%2): apague-a para liberar o espaço.")
-        .arg(p.host + provisorio, erro);
+    // The note names the server's reason inside its own sentence, as the
+    // operator has always read it.
+    return Falha{QStringLiteral("A base provisória %1 não pôde ser removida (%2): apague-a para liberar o espaço.")
+                     .arg(p.host + provisorio, apagada.falha().texto())};
 }
 
 bool TrocaPelaProvisoria(const PedidoRestauracao& p, GuardaRestauracao& guarda, const FerramentasDaBase& s,

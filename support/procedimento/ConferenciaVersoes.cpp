@@ -129,7 +129,7 @@ std::optional<AlarmeAdulteracao> ConfereDestino(const PedidoConferencia& p)
         return std::nullopt;
     }
     // What was found stands even when the record cannot be kept.
-    if (const QString erro = p.gravadas.grava(identidade, registro); !erro.isEmpty())
-        EscreveLinhaNoErroPadrao(erro);
+    if (const Resultado<> gravou = p.gravadas.grava(identidade, registro); !gravou)
+        EscreveLinhaNoErroPadrao(gravou.falha().texto());
     return alarme;
 }

@@ -87,8 +87,8 @@ std::optional<QList<RegistroEstado>> EstadoExecucao::le(const QString& assunto, 
     return registros;
 }
 
-QString EstadoExecucao::grava(const QString& assunto, const QString& identidade, const QString& banco,
-                              const QList<RegistroEstado>& registros) const
+Resultado<> EstadoExecucao::grava(const QString& assunto, const QString& identidade, const QString& banco,
+                                  const QList<RegistroEstado>& registros) const
 {
     if (arquivo_.isEmpty())
         return {};
@@ -106,7 +106,5 @@ QString EstadoExecucao::grava(const QString& assunto, const QString& identidade,
         const QByteArray sufixo = porTipo.value(r.tipo) == 1 ? QByteArray() : QByteArray::number(++numero[r.tipo]);
         linhas.append({r.tipo.toUtf8() + sufixo, campos.join(' ')});
     }
-    if (const Resultado<> gravou = TIniFile(arquivo_).ReplaceSection(Secao(assunto, identidade, banco), linhas); !gravou)
-        return gravou.falha().texto();
-    return {};
+    return TIniFile(arquivo_).ReplaceSection(Secao(assunto, identidade, banco), linhas);
 }

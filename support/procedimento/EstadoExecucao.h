@@ -35,6 +35,8 @@
 //   Ultima=2026-12-13T02:04:11Z
 //   Copia1=BASE-13-12-2026-0200.bkp.zip  2026-12-13T02:04:11Z
 //   Copia2=BASE-01-12-2026-0200.bkp.zip  2026-12-13T02:04:11Z
+#include "nucleo/Resultado.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -61,9 +63,9 @@ public:
     // written; nothing when none were ever written there (as against a section
     // written with no record).
     std::optional<QList<RegistroEstado>> le(const QString& assunto, const QString& identidade, const QString& banco) const;
-    // Replaces them; why the file refused the write, empty when it took it.
-    QString grava(const QString& assunto, const QString& identidade, const QString& banco,
-                  const QList<RegistroEstado>& registros) const;
+    // Replaces them; fails with why the file refused the write.
+    Resultado<> grava(const QString& assunto, const QString& identidade, const QString& banco,
+                      const QList<RegistroEstado>& registros) const;
 
 private:
     QString arquivo_;

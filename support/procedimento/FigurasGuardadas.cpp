@@ -48,7 +48,7 @@ FigurasDoBanco FigurasGuardadas::le() const
     return f;
 }
 
-QString FigurasGuardadas::grava(const FigurasDoBanco& f) const
+Resultado<> FigurasGuardadas::grava(const FigurasDoBanco& f) const
 {
     QList<RegistroEstado> registros;
     if (f.ultimoSucesso.isValid())
@@ -70,7 +70,7 @@ QDateTime FigurasGuardadas::ultimoEnvio(const QString& identidade) const
     return {};
 }
 
-QString FigurasGuardadas::gravaEnvio(const QString& identidade, const QDateTime& quando) const
+Resultado<> FigurasGuardadas::gravaEnvio(const QString& identidade, const QDateTime& quando) const
 {
     return EstadoExecucao(arquivoConfig_).grava(AssuntoEnvios, identidade, nomeBanco_, {{TipoUltimo, {Momento(quando)}}});
 }

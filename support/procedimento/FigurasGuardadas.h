@@ -17,6 +17,8 @@
 //   Tamanho=1048576
 //   Backup=61234
 //   Restauracao=40210
+#include "nucleo/Resultado.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -35,12 +37,12 @@ public:
 
     // What is kept; a figure never kept or that does not read is as never known.
     FigurasDoBanco le() const;
-    // Why the file refused the write; empty when it took it.
-    QString grava(const FigurasDoBanco& figuras) const;
+    // Fails with why the file refused the write.
+    Resultado<> grava(const FigurasDoBanco& figuras) const;
 
     // When `identidade` last took a copy; invalid: never.
     QDateTime ultimoEnvio(const QString& identidade) const;
-    QString gravaEnvio(const QString& identidade, const QDateTime& quando) const;
+    Resultado<> gravaEnvio(const QString& identidade, const QDateTime& quando) const;
 
 private:
     QString nomeBanco_;

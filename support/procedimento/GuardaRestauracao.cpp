@@ -198,8 +198,8 @@ void GuardaRestauracao::desfaz(ResultadoRestauracao& r)
                                        "tente este backup de novo (a cópia não pôde ser reposta sozinha: %1).")
                             .arg(motivoReposicao));
     if (!provisorio_.isEmpty()) {
-        if (const QString nota = RemoveProvisorio(p_, provisorio_, local_); !nota.isEmpty())
-            notas << nota;
+        if (const Resultado<> removida = RemoveProvisorio(p_, provisorio_, local_); !removida)
+            notas << removida.falha().texto();
         provisorio_.clear();
     }
     if (!copia_.isEmpty()) {

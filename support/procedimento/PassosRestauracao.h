@@ -4,6 +4,7 @@
 // (RelatorioRestauracao.cpp), the copy of the database it replaces
 // (CopiaBaseAtual.cpp), the scratch database that proves the backup and may take
 // the database's place (BaseProvisoria.cpp). For the restore's own use only.
+#include "nucleo/Resultado.h"
 #include "procedimento/Restauracao.h"
 
 #include <QByteArray>
@@ -77,9 +78,9 @@ struct FerramentasDaBase {
 
 // The scratch database, as large as the database, goes once it has served: a
 // file here when the server is this machine, through the server otherwise (and
-// when this process may not remove the server's file). Empty when it is gone;
-// else the note that names it.
-QString RemoveProvisorio(const PedidoRestauracao& p, const QString& provisorio, bool local);
+// when this process may not remove the server's file). Fails with the note
+// that names it when it stays.
+Resultado<> RemoveProvisorio(const PedidoRestauracao& p, const QString& provisorio, bool local);
 
 // The proven scratch database takes the database's place by a rename in its
 // folder, rather than by a second gbak run that would build the same file from

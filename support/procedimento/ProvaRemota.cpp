@@ -15,8 +15,6 @@
 
 namespace {
 
-const ResultadoProva Provada{true, {}};
-
 // What an earlier proof that died left behind: files of this destination's
 // prefix and this database only.
 void ApagaRestos(const QString& pasta, const QString& prefixo)
@@ -53,18 +51,20 @@ ServidorGbak ServidorDaProva(const ServidorGbak& servidor, const PapeisPastas& p
 
 QString PrefixoProva(const QString& destino) { return QStringLiteral("prova-remota-") + destino + QLatin1Char('-'); }
 
-ResultadoProva ProvaCopiaRemota(const PedidoProva& p)
+Resultado<> ProvaCopiaRemota(const PedidoProva& p)
 {
     const QString nome = p.destino.nome();
     const ArquivoNoDestino& copia = p.copia;
     const QString arquivo = copia.nome.nome;
-    // The reason names the copy: which archive, and which version of it.
-    const auto Falha = [&](QString motivo) {
-        if (!motivo.contains(arquivo))
+    // The reason names the copy: which archive (before the reason, unless its
+    // sentence names it already), and which version of it.
+    enum class Nomeia { Copia, Nada };
+    const auto Falha = [&](QString motivo, Nomeia nomeia) {
+        if (nomeia == Nomeia::Nada)
             motivo = arquivo + QStringLiteral(": ") + motivo;
         if (!copia.versao.id.isEmpty())
             motivo += QStringLiteral(" (versão %1)").arg(copia.versao.id);
-        return ResultadoProva{false, motivo};
+        return Resultado<>(::Falha{motivo});
     };
     p.progresso.etapa(QStringLiteral("Provando cópia externa %1: %2").arg(nome, arquivo));
 
@@ -78,32 +78,36 @@ ResultadoProva ProvaCopiaRemota(const PedidoProva& p)
     p.progresso.bytes(0, qMax<qint64>(copia.tamanho, 0));
     if (const ResultadoTransferencia busca =
             p.destino.busca(copia.remoto(), zip, BytesRecebidos(p.progresso, qMax<qint64>(copia.tamanho, 0)));
-        !busca)
-        return Falha(busca.falha().vazio() ? QStringLiteral("%1 não pôde ser trazido").arg(arquivo) : busca.falha().texto());
+        !busca) {
+        if (busca.falha().vazio())
+            return Falha(QStringLiteral("%1 não pôde ser trazido").arg(arquivo), Nomeia::Copia);
+        return Falha(busca.falha().texto(), Nomeia::Nada);
+    }
     const qint64 tamanho = QFileInfo(zip).size();
     // The counts end at the listed size; a size the listing did not tell ends here.
     if (tamanho != copia.tamanho)
         p.progresso.bytes(tamanho, tamanho);
     if (copia.tamanho >= 0 && tamanho != copia.tamanho)
         return Falha(QStringLiteral("%1 tem %2 bytes no servidor, mas %3 chegaram")
-                         .arg(arquivo, QString::number(copia.tamanho), QString::number(tamanho)));
+                         .arg(arquivo, QString::number(copia.tamanho), QString::number(tamanho)),
+                     Nomeia::Copia);
 
     // Every entry read to its end: libzip checks its CRC, and the authentication
     // code of an encrypted one, as it reaches it.
     p.progresso.etapa(QStringLiteral("Conferindo cópia externa ") + nome);
-    const Extracao extracao = ExtraiArquivo(zip, conteudo, p.senhaZip);
     // The reason names the archive as the server keeps it, not the scratch copy.
+    const Extracao extracao = ExtraiArquivo(zip, conteudo, p.senhaZip, OrigemSenhaZip::Configuracao, arquivo);
     if (!extracao.erro.isEmpty())
-        return Falha(QString(extracao.erro).replace(zip, arquivo));
+        return Falha(extracao.erro, Nomeia::Copia);
     if (extracao.arquivos.isEmpty())
-        return Falha(QStringLiteral("o arquivo %1 não contém nenhum arquivo").arg(arquivo));
+        return Falha(QStringLiteral("o arquivo %1 não contém nenhum arquivo").arg(arquivo), Nomeia::Copia);
     if (!p.restaura)
-        return Provada;
+        return {};
 
     // The backup beside the scratch database, where gbak is told to find it.
     const QString arqBackup = prefixo + QStringLiteral("restauracao-") + QFileInfo(extracao.arquivos.last()).fileName();
     if (!QFile::rename(extracao.arquivos.last(), pasta + arqBackup))
-        return Falha(QStringLiteral("não foi possível preparar %1 para a restauração").arg(arqBackup));
+        return Falha(QStringLiteral("não foi possível preparar %1 para a restauração").arg(arqBackup), Nomeia::Nada);
     const ServidorGbak servidor = ServidorDaProva(p.servidor, p.papeis, pasta + arqBackup);
     const QString arqLog = arqBackup + QStringLiteral(".log");
     // The backup's own report is not at hand (the archive may be an earlier
@@ -113,6 +117,6 @@ ResultadoProva ProvaCopiaRemota(const PedidoProva& p)
     const ResultadoTeste teste = TesteRestauracao(
         {p.papeis, servidor, p.papeis.pastaGbak + arqLog, arqBackup, arqLog, semRelatorio, semDuracoes, p.progresso});
     if (teste.falha)
-        return Falha(teste.falha->texto());
-    return Provada;
+        return Falha(teste.falha->texto(), Nomeia::Nada);
+    return {};
 }

@@ -8,6 +8,8 @@
 // does it (TesteRestauracao, judged by the same verdict). What it fetched,
 // unpacked and restored is removed whatever the outcome. It takes one download
 // of the archive plus one test restore.
+#include "nucleo/Resultado.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -27,14 +29,9 @@ struct PedidoProva {
     SaidaProgresso& progresso;
 };
 
-struct ResultadoProva {
-    bool ok = false;
-    // Why the copy is not what it should be, naming it (its version too, where
-    // it has one); empty when ok.
-    QString motivo;
-};
-
-ResultadoProva ProvaCopiaRemota(const PedidoProva& pedido);
+// Fails with why the copy is not what it should be, naming it (its version
+// too, where it has one).
+Resultado<> ProvaCopiaRemota(const PedidoProva& pedido);
 
 // The text before the names of the files a proof of `destino` leaves in the
 // scratch folder while it works ("prova-remota-FTP-").

@@ -14,11 +14,11 @@ namespace {
 const QString AssuntoMovidas = QStringLiteral("ProvasAntigas");
 const QString LugarMovidas = QStringLiteral("CONFIG.ini");
 
-Resultado<> Gravou(const QString& recusa)
+Resultado<> Gravou(const Resultado<>& gravou)
 {
-    if (recusa.isEmpty())
+    if (gravou)
         return {};
-    return Falha{QStringLiteral("as provas anteriores não puderam ser levadas para o estado.ini"), recusa};
+    return Falha{QStringLiteral("as provas anteriores não puderam ser levadas para o estado.ini"), gravou.falha().texto()};
 }
 
 }

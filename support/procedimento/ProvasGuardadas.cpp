@@ -38,7 +38,7 @@ ProvasDoDestino ProvasGuardadas::le(const QString& identidade) const
     return provas;
 }
 
-QString ProvasGuardadas::grava(const QString& identidade, const ProvasDoDestino& provas) const
+Resultado<> ProvasGuardadas::grava(const QString& identidade, const ProvasDoDestino& provas) const
 {
     QList<RegistroEstado> registros;
     if (provas.ultima.isValid())

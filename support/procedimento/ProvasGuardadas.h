@@ -10,6 +10,8 @@
 // Before this file, a proof was kept in CONFIG.ini as "TProva<destination><
 // database>" (per type of destination, not per place); the first run after the
 // upgrade takes those over once (procedimento/ProvasAntigas).
+#include "nucleo/Resultado.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -38,9 +40,9 @@ public:
     // there, or when a moment cannot be read.
     ProvasDoDestino le(const QString& identidade) const;
     QDateTime ultima(const QString& identidade) const { return le(identidade).ultima; }
-    // Keeps `provas` for `identidade`; why it could not (the file refused the
-    // write), empty when it was kept.
-    QString grava(const QString& identidade, const ProvasDoDestino& provas) const;
+    // Keeps `provas` for `identidade`; fails with why it could not (the file
+    // refused the write).
+    Resultado<> grava(const QString& identidade, const ProvasDoDestino& provas) const;
 
 private:
     QString nomeBanco_;

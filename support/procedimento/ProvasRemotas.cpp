@@ -76,29 +76,30 @@ std::optional<StatusProva> ProvaDestino(ListagemUnica& d, const PedidoProvas& p)
         return std::nullopt;
     p.progresso.etapa(QStringLiteral("Provando cópia externa ") + nome);
     if (!lista.resultado)
-        return StatusProva{nome, false,
-                           lista.resultado.falha().vazio() ? QStringLiteral("a listagem do servidor falhou")
-                                                           : lista.resultado.falha().texto()};
+        return StatusProva{nome, lista.resultado.falha().vazio() ? Falha{QStringLiteral("a listagem do servidor falhou")}
+                                                                 : lista.resultado.falha()};
 
     ProvasDoDestino novas{guardadas.ultima, AindaGuardadas(guardadas.copias, lista.arquivos)};
     QStringList falhas;
     if (lista.arquivos.isEmpty())
         falhas << QStringLiteral("nenhum arquivo deste banco no servidor");
     for (const ArquivoNoDestino& copia : CopiasAProvar(lista.arquivos, guardadas.copias, p.agora, p.dias)) {
-        const ResultadoProva prova =
+        const Resultado<> prova =
             ProvaCopiaRemota({destino, copia, p.papeis, p.servidor, p.senhaZip, p.restaura, p.progresso});
-        if (prova.ok)
+        if (prova)
             Renova(novas.copias, copia, p.agora);
         else
-            falhas << prova.motivo;
+            falhas << prova.falha().texto();
     }
     if (falhas.isEmpty())
         novas.ultima = p.agora;
     // The proof stands even when what it learnt cannot be kept: the next run only
     // proves again.
-    if (const QString erro = p.guardadas.grava(identidade, novas); !erro.isEmpty())
-        EscreveLinhaNoErroPadrao(erro);
-    return StatusProva{nome, falhas.isEmpty(), falhas.join(QStringLiteral("; "))};
+    if (const Resultado<> gravou = p.guardadas.grava(identidade, novas); !gravou)
+        EscreveLinhaNoErroPadrao(gravou.falha().texto());
+    if (falhas.isEmpty())
+        return StatusProva{nome, std::nullopt};
+    return StatusProva{nome, Falha{falhas.join(QStringLiteral("; "))}};
 }
 
 QList<StatusProva> ProvaDestinos(const PedidoProvas& p)

@@ -53,8 +53,8 @@ ExecucaoJulgada ExecutaJulgado(const ComandoGbak& comando, const QString& relato
     const QByteArray& erros = resultado.erros;
     if (!erros.isEmpty())
         e.relatorio += erros.endsWith('\n') ? erros : erros + '\n';
-    if (const QString falha = FalhaDoGbak(resultado.saida); !falha.isEmpty())
-        e.relatorio += Linha(falha);
+    if (const std::optional<Falha> falha = FalhaDoGbak(resultado.saida))
+        e.relatorio += Linha(falha->texto());
     if (!v.temRelatorio)
         e.relatorio += Linha(QStringLiteral("O gbak não gerou o registro %1.").arg(relatorio));
     return e;

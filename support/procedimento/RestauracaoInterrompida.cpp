@@ -78,7 +78,7 @@ RecuperacaoRestauracao DesfazRestauracaoInterrompida(const QString& pasta, const
             // No database was there before: nothing to put back, and restoring
             // the backup again is the way; the journal would only stand in its way.
             if (!d.provisorio.isEmpty())
-                RemoveProvisorio(p, d.provisorio, local);
+                (void)RemoveProvisorio(p, d.provisorio, local);
             RemoveDiario(pasta);
             return Recuperacao(DesfechoRecuperacao::Falhou, alvo,
                              QStringLiteral("a base %1 pode ter ficado incompleta e não havia base anterior a repor: "
@@ -103,8 +103,8 @@ RecuperacaoRestauracao DesfazRestauracaoInterrompida(const QString& pasta, const
     // database that was never changed is no way back from anything.
     QStringList avisos;
     if (!d.provisorio.isEmpty() && !trocada)
-        if (const QString nota = RemoveProvisorio(p, d.provisorio, local); !nota.isEmpty())
-            avisos << nota;
+        if (const Resultado<> removida = RemoveProvisorio(p, d.provisorio, local); !removida)
+            avisos << removida.falha().texto();
     d.provisorio.clear();
     if (intocada && !d.copia.isEmpty()) {
         QFile::remove(d.copia);

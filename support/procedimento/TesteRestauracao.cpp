@@ -70,7 +70,8 @@ ResultadoTeste TesteRestauracao(const EtapaRestauracao& e)
         relatorioLido = true;
     } else if (mensagem.isEmpty()) {
         // gbak's silence is not enough: the restore must hold what was written.
-        mensagem = ConfereRestauracao(e.relatorioBackup, v.relatorio);
+        if (const std::optional<Falha> conferida = ConfereRestauracao(e.relatorioBackup, v.relatorio))
+            mensagem = conferida->texto();
         relatorioLido = true;
     }
     if (!mensagem.isEmpty())

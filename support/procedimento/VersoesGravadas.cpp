@@ -32,7 +32,7 @@ std::optional<RegistroVersoes> VersoesGravadas::le(const QString& identidade) co
     return r;
 }
 
-QString VersoesGravadas::grava(const QString& identidade, const RegistroVersoes& r) const
+Resultado<> VersoesGravadas::grava(const QString& identidade, const RegistroVersoes& r) const
 {
     QList<RegistroEstado> registros;
     for (const VersaoGravada& v : r.versoes)

@@ -6,6 +6,8 @@
 // version id, the ETag), and the delete markers that were already there when it
 // first met the place ("Marca": the name, the marker's version id). Against this
 // record a later listing shows what someone else did there (ConferenciaVersoes).
+#include "nucleo/Resultado.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -40,8 +42,8 @@ public:
     // What is kept of `identidade`; nothing when nothing was ever kept there (a
     // place this program has not met yet).
     std::optional<RegistroVersoes> le(const QString& identidade) const;
-    // Keeps `registro` for `identidade`; why the file refused it, empty when kept.
-    QString grava(const QString& identidade, const RegistroVersoes& registro) const;
+    // Keeps `registro` for `identidade`; fails with why the file refused it.
+    Resultado<> grava(const QString& identidade, const RegistroVersoes& registro) const;
 
 private:
     QString nomeBanco_;

@@ -27,17 +27,26 @@ QJsonValue Milissegundos(qint64 ms) { return ms < 0 ? QJsonValue() : QJsonValue(
 
 qint64 LeMilissegundos(const QJsonValue& v) { return v.isDouble() ? qint64(v.toDouble()) : -1; }
 
+// A status's "ok" and "motivo" as the failure they stand for: the sentence as
+// written (the line keeps no apart original), none when it went.
+std::optional<Falha> FalhaLida(const QJsonObject& o)
+{
+    if (o.value(QStringLiteral("ok")).toBool())
+        return std::nullopt;
+    return Falha{o.value(QStringLiteral("motivo")).toString(), {}, {}, TipoFalha::Comum};
+}
+
 }
 
 QString TextoAviso(const StatusAviso& s)
 {
     switch (s.aviso) {
     case TipoAviso::Email:
-        return s.ok ? QStringLiteral("Aviso por email enviado") : QStringLiteral("Aviso por email: ") + s.motivo;
+        return s.ok() ? QStringLiteral("Aviso por email enviado") : QStringLiteral("Aviso por email: ") + s.motivo();
     case TipoAviso::Monitor:
-        return s.ok ? QString() : QStringLiteral("Monitor: ") + s.motivo;
+        return s.ok() ? QString() : QStringLiteral("Monitor: ") + s.motivo();
     case TipoAviso::Metricas:
-        return s.ok ? QString() : QStringLiteral("Métricas: ") + s.motivo;
+        return s.ok() ? QString() : QStringLiteral("Métricas: ") + s.motivo();
     }
     return {};
 }
@@ -45,7 +54,7 @@ QString TextoAviso(const StatusAviso& s)
 QString TextoProva(const StatusProva& s)
 {
     const QString prova = QStringLiteral("Prova remota ") + s.destino;
-    return s.ok ? prova + QStringLiteral(" OK") : prova + QStringLiteral(": ") + s.motivo;
+    return s.ok() ? prova + QStringLiteral(" OK") : prova + QStringLiteral(": ") + s.motivo();
 }
 
 QString TextoAlarme(const AlarmeAdulteracao& a)
@@ -93,13 +102,13 @@ QByteArray ResultadoEmJson(const ResultadoExecucao& r)
     for (const StatusAviso& a : r.avisos)
         for (const auto& [tipo, nome] : NomesAvisos)
             if (tipo == a.aviso)
-                avisos.append(QJsonObject{{QStringLiteral("aviso"), QString(nome)}, {QStringLiteral("ok"), a.ok},
-                                          {QStringLiteral("motivo"), a.motivo}, {QStringLiteral("texto"), TextoAviso(a)}});
+                avisos.append(QJsonObject{{QStringLiteral("aviso"), QString(nome)}, {QStringLiteral("ok"), a.ok()},
+                                          {QStringLiteral("motivo"), a.motivo()}, {QStringLiteral("texto"), TextoAviso(a)}});
     o[QStringLiteral("avisos")] = avisos;
     QJsonArray provas;
     for (const StatusProva& p : r.provas)
-        provas.append(QJsonObject{{QStringLiteral("destino"), p.destino}, {QStringLiteral("ok"), p.ok},
-                                  {QStringLiteral("motivo"), p.motivo}, {QStringLiteral("texto"), TextoProva(p)}});
+        provas.append(QJsonObject{{QStringLiteral("destino"), p.destino}, {QStringLiteral("ok"), p.ok()},
+                                  {QStringLiteral("motivo"), p.motivo()}, {QStringLiteral("texto"), TextoProva(p)}});
     o[QStringLiteral("provas")] = provas;
     QJsonArray alarmes;
     for (const AlarmeAdulteracao& a : r.alarmes)
@@ -154,12 +163,11 @@ std::optional<ResultadoExecucao> ResultadoDeJson(const QByteArray& linha)
                 aviso = t;
         if (!aviso)
             return std::nullopt;
-        r.avisos.append({*aviso, a.value(QStringLiteral("ok")).toBool(), a.value(QStringLiteral("motivo")).toString()});
+        r.avisos.append({*aviso, FalhaLida(a)});
     }
     for (const QJsonValue& v : o.value(QStringLiteral("provas")).toArray()) {
         const QJsonObject p = v.toObject();
-        r.provas.append({p.value(QStringLiteral("destino")).toString(), p.value(QStringLiteral("ok")).toBool(),
-                         p.value(QStringLiteral("motivo")).toString()});
+        r.provas.append({p.value(QStringLiteral("destino")).toString(), FalhaLida(p)});
     }
     for (const QJsonValue& v : o.value(QStringLiteral("alarmes")).toArray()) {
         const QJsonObject a = v.toObject();

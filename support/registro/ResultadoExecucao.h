@@ -15,6 +15,8 @@
 // back and proven in this run, "alarmes": [{"destino", "ocultas", "sobrescritas",
 // "alheias", "bloqueadas", "texto"}]: what someone else did to the copies kept
 // at a destination that keeps versions}.
+#include "nucleo/Falha.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -48,8 +50,10 @@ enum class TipoAviso {
 // What a notifier says of its own work in a run.
 struct StatusAviso {
     TipoAviso aviso = TipoAviso::Email;
-    bool ok = false;
-    QString motivo;  // why it did not go; empty when it went
+    std::optional<Falha> falha = {};  // why it did not go; none when it went
+    bool ok() const { return !falha; }
+    // The reason as the line and the JSON say it; empty when it went.
+    QString motivo() const { return falha ? falha->texto() : QString(); }
     bool operator==(const StatusAviso&) const = default;
 };
 
@@ -63,8 +67,10 @@ QString TextoAviso(const StatusAviso& s);
 // every entry checked and, with the test restore on, restored.
 struct StatusProva {
     QString destino;  // its short name, as the run log line shows it ("FTP")
-    bool ok = false;
-    QString motivo;   // why the copy there is not what it should be; empty when ok
+    std::optional<Falha> falha = {};  // why the copy there is not what it should be; none when proven
+    bool ok() const { return !falha; }
+    // The reason as the line and the JSON say it; empty when proven.
+    QString motivo() const { return falha ? falha->texto() : QString(); }
     bool operator==(const StatusProva&) const = default;
 };
 

@@ -61,7 +61,7 @@ LimpezaEnviosS3 AbortaEnviosAbandonados(const PedidoS3& pedido, const std::funct
 {
     LimpezaEnviosS3 limpeza;
     if (const QString problema = ProblemaDoEnderecoS3(pedido); !problema.isEmpty()) {
-        limpeza.falha = problema;
+        limpeza.falha = Falha{problema};
         return limpeza;
     }
     const QString prefixo = PrefixoDoBucket(pedido.prefixo);
@@ -80,7 +80,7 @@ LimpezaEnviosS3 AbortaEnviosAbandonados(const PedidoS3& pedido, const std::funct
         // server that does not answer must not delay the upload that follows.
         const RespostaS3 resposta = ExecutaS3(pedido, r);
         if (!resposta.ok()) {
-            limpeza.falha = QStringLiteral("a lista dos envios abertos não pôde ser lida: ") + MotivoS3(pedido, resposta).texto();
+            limpeza.falha = Falha{QStringLiteral("a lista dos envios abertos não pôde ser lida: ") + MotivoS3(pedido, resposta).texto()};
             return limpeza;
         }
         const Pagina pagina = LePagina(resposta.corpo);
@@ -110,6 +110,6 @@ LimpezaEnviosS3 AbortaEnviosAbandonados(const PedidoS3& pedido, const std::funct
             falhas << nome + QStringLiteral(": ") + MotivoS3(pedido, resposta).texto();
     }
     if (!falhas.isEmpty())
-        limpeza.falha = QStringLiteral("não foi possível descartar o de ") + falhas.join(QStringLiteral(", "));
+        limpeza.falha = Falha{QStringLiteral("não foi possível descartar o de ") + falhas.join(QStringLiteral(", "))};
     return limpeza;
 }

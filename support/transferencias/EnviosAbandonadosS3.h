@@ -2,6 +2,7 @@
 // Uploads in parts that were started and never completed nor aborted (a run
 // killed, a machine switched off in the middle): the server keeps their parts,
 // unseen in any listing of objects, and bills them until someone aborts them.
+#include "nucleo/Falha.h"
 #include "transferencias/PedidoS3.h"
 
 #include <QDateTime>
@@ -9,13 +10,14 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 struct LimpezaEnviosS3 {
     QStringList abortados;  // the names (in the folder) whose open uploads were aborted
     // Why the clean-up failed, in part or whole ("a lista dos envios abertos não
-    // pôde ser lida: ...", "não foi possível descartar o de <nome>: ..."); empty
+    // pôde ser lida: ...", "não foi possível descartar o de <nome>: ..."); none
     // when it did not.
-    QString falha;
+    std::optional<Falha> falha = {};
 };
 
 // Aborts the uploads in parts still open in the folder of `pedido` (directly in

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-ResultadoTransferencia ProvaContaFtp(const PedidoFtp& pedido, bool* certificadoGarantido)
+Resultado<ContaFtpProvada> ProvaContaFtp(const PedidoFtp& pedido)
 {
     QFile arquivo(pedido.arquivo);
     if (!arquivo.open(QIODevice::ReadOnly))
@@ -42,8 +42,7 @@ ResultadoTransferencia ProvaContaFtp(const PedidoFtp& pedido, bool* certificadoG
             return erro;
         }
     }
-    if (certificadoGarantido)
-        *certificadoGarantido = s.certificadoGarantido();
+    const ContaFtpProvada provada{s.certificadoGarantido()};
 
     Leitura leitura{&arquivo};
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
@@ -72,5 +71,5 @@ ResultadoTransferencia ProvaContaFtp(const PedidoFtp& pedido, bool* certificadoG
     if (const Resultado<> apagado = apaga(false); !apagado)
         return Precedida(QStringLiteral("o arquivo de teste %1 foi enviado mas não pôde ser apagado do servidor: ").arg(nome),
                          apagado.falha());
-    return Transferido();
+    return provada;
 }

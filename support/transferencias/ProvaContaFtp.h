@@ -8,7 +8,10 @@
 // name, checks the stored size and deletes it again, also when a step after the
 // store fails. An SFTP host key is checked against `chaveServidor` when one is
 // given, and reported through `aoFixarChave` otherwise (the caller decides whether
-// to keep it); an FTPS certificate likewise, with `certificadoGarantido` (when
-// given) told whether the system's authorities vouch for it. Fails with what
-// failed, with the server's reply when it refused a command.
-ResultadoTransferencia ProvaContaFtp(const PedidoFtp& pedido, bool* certificadoGarantido = nullptr);
+// to keep it); an FTPS certificate likewise, and the proof says whether the
+// system's authorities vouch for it. Fails with what failed, with the server's
+// reply when it refused a command.
+struct ContaFtpProvada {
+    bool certificadoGarantido = false;  // FTPS: a recognised authority vouches for the server's certificate
+};
+Resultado<ContaFtpProvada> ProvaContaFtp(const PedidoFtp& pedido);

@@ -47,8 +47,8 @@ RespostaTeste TestaConexao(const Configuracao& cfg, const TemposLimite& tempos, 
     QString chaveVista, certificadoVisto;
     pedido.aoFixarChave = [&chaveVista](const QString& impressao) { chaveVista = impressao; };
     pedido.aoFixarCertificado = [&certificadoVisto](const QString& impressao) { certificadoVisto = impressao; };
-    bool certificadoGarantido = false;
-    if (const ResultadoTransferencia prova = ProvaContaFtp(pedido, &certificadoGarantido); !prova)
+    const Resultado<ContaFtpProvada> prova = ProvaContaFtp(pedido);
+    if (!prova)
         return {false, falha + prova.falha().texto()};
 
     const QString pastaServidor = cfg.Ftp.FTPDir.isEmpty() ? QStringLiteral("a pasta inicial") : QStringLiteral("pasta \"%1\"").arg(cfg.Ftp.FTPDir);
@@ -64,7 +64,7 @@ RespostaTeste TestaConexao(const Configuracao& cfg, const TemposLimite& tempos, 
         texto += pedido.chaveDoBackup ? QStringLiteral(" A chave do servidor confere com a guardada pelo backup (estado.ini).")
                                       : QStringLiteral(" A chave do servidor confere com FTPHostKey.");
     if (*protocolo == ProtocoloFtp::Ftps) {
-        if (certificadoGarantido)
+        if (prova->certificadoGarantido)
             texto += QStringLiteral(" O certificado do servidor é garantido por uma autoridade reconhecida para %1.").arg(cfg.Ftp.FTPHost);
         else if (!certificadoVisto.isEmpty())
             texto += QStringLiteral(" Certificado do servidor: %1 (nenhuma autoridade reconhecida o garante; ainda não "

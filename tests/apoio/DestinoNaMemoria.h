@@ -47,12 +47,12 @@ public:
         const QString nomeArquivo = QFileInfo(arquivo).fileName();
         const auto lido = LeNomeArquivo(nomeArquivo, nomeBanco, Qt::CaseSensitive);
         if (!lido || lido->parcial)
-            return {nomeDestino, false, nomeDestino + QStringLiteral(": ") + RecusaNomeAlheio(nomeArquivo, nomeBanco)};
+            return CopiaRecusada(nomeDestino, *RecusaNomeAlheio(nomeArquivo, nomeBanco));
         conteudo.insert(nomeArquivo, LeArquivo(arquivo));
         listagem.arquivos.prepend({*lido, conteudo.value(nomeArquivo).size(), {}});
         std::stable_sort(listagem.arquivos.begin(), listagem.arquivos.end(),
                          [](const ArquivoNoDestino& a, const ArquivoNoDestino& b) { return MaisNovoPrimeiro(a.nome, b.nome); });
-        return {nomeDestino, true, nomeDestino + QStringLiteral(" OK")};
+        return {nomeDestino, std::nullopt, nomeDestino + QStringLiteral(" OK")};
     }
     std::optional<RegraRetencao> retencao(const QString& enviado) const override
     {
@@ -89,10 +89,10 @@ public:
     }
 
 private:
-    ResultadoTransferencia Apaga(const ArquivoRemoto& arquivo, const QString& recusa)
+    ResultadoTransferencia Apaga(const ArquivoRemoto& arquivo, const std::optional<Falha>& recusa)
     {
-        if (!recusa.isEmpty())
-            return Falha{recusa};
+        if (recusa)
+            return *recusa;
         if (recusasAoApagar.contains(Chave(arquivo)))
             return recusasAoApagar.value(Chave(arquivo));
         const auto mesma = [&](const ArquivoRemoto& a) { return Chave(a) == Chave(arquivo); };

@@ -377,7 +377,7 @@ protected:
             ASSERT_TRUE(GravaArquivo(pastaLocal + QLatin1Char('/') + enviados[i], conteudo.left(1000 * (i + 1))));
             SemProgresso progresso;
             const StatusCopia s = destino.envia(pastaLocal + QLatin1Char('/') + enviados[i], progresso);
-            ASSERT_TRUE(s.ok) << s.texto.toStdString();
+            ASSERT_TRUE(s.ok()) << s.texto.toStdString();
         }
     }
 
@@ -386,10 +386,10 @@ protected:
     void ConfereFalha(const StatusCopia& s, const Destino& destino)
     {
         EXPECT_EQ(s.destino, destino.nome());
-        EXPECT_FALSE(s.ok);
+        EXPECT_FALSE(s.ok());
         EXPECT_TRUE(s.texto.startsWith(destino.nome() + QStringLiteral(": "))) << s.texto.toStdString();
         EXPECT_GT(s.texto.size(), destino.nome().size() + 2) << "a reason is given";
-        EXPECT_FALSE(s.interrompe);
+        EXPECT_FALSE(s.semConexao());
         EXPECT_FALSE(GetParam().recebido(recebidos, nome).has_value());
         EXPECT_TRUE(LeArquivo(arquivo) == conteudo);
     }
@@ -405,9 +405,9 @@ TEST_P(ContratoDestino, ArquivoChegaIgualEStatusOk)
     SemProgresso progresso;
     const StatusCopia s = destino->envia(arquivo, progresso);
     EXPECT_EQ(s.destino, destino->nome());
-    EXPECT_TRUE(s.ok) << s.texto.toStdString();
+    EXPECT_TRUE(s.ok()) << s.texto.toStdString();
     EXPECT_EQ(s.texto, QString::fromUtf8(GetParam().textoOk));
-    EXPECT_FALSE(s.interrompe);
+    EXPECT_FALSE(s.semConexao());
     const std::optional<QByteArray> recebido = GetParam().recebido(recebidos, nome);
     ASSERT_TRUE(recebido.has_value()) << "kept under the archive's own name";
     EXPECT_TRUE(*recebido == conteudo) << "byte-identical";
@@ -419,7 +419,7 @@ TEST_P(ContratoDestino, ProgressoSoAvancaEAcabaNoTotal)
     IniciaServidor();
     Configura(porta, SenhaCerta);
     ProgressoGravado progresso;
-    ASSERT_TRUE(Cria()->envia(arquivo, progresso).ok);
+    ASSERT_TRUE(Cria()->envia(arquivo, progresso).ok());
 
     ASSERT_FALSE(progresso.etapas.isEmpty());
     EXPECT_FALSE(progresso.etapas.first().isEmpty());
@@ -474,8 +474,8 @@ TEST_P(ContratoDestino, ArquivoLocalAusenteDizQual)
     const StatusCopia s = destino->envia(arquivo, progresso);
     EXPECT_TRUE(s.texto.contains(arquivo)) << "names the archive: " << s.texto.toStdString();
     EXPECT_EQ(s.destino, destino->nome());
-    EXPECT_FALSE(s.ok);
-    EXPECT_FALSE(s.interrompe);
+    EXPECT_FALSE(s.ok());
+    EXPECT_FALSE(s.semConexao());
     EXPECT_FALSE(GetParam().recebido(recebidos, nome).has_value());
 }
 
@@ -498,10 +498,10 @@ TEST_P(ContratoDestino, ContaLidaACadaEnvio)
     const auto destino = Cria();
     Configura(porta, SenhaErrada);
     SemProgresso progresso;
-    EXPECT_FALSE(destino->envia(arquivo, progresso).ok);
+    EXPECT_FALSE(destino->envia(arquivo, progresso).ok());
     Configura(porta, SenhaCerta);
     const StatusCopia s = destino->envia(arquivo, progresso);
-    EXPECT_TRUE(s.ok) << s.texto.toStdString();
+    EXPECT_TRUE(s.ok()) << s.texto.toStdString();
     const std::optional<QByteArray> recebido = GetParam().recebido(recebidos, nome);
     EXPECT_TRUE(recebido.has_value() && *recebido == conteudo);
 }
@@ -518,9 +518,9 @@ TEST_P(ContratoDestino, SemRedeNadaTentaEInterrompe)
         ProgressoGravado progresso;
         const StatusCopia s = destino->envia(arquivo, progresso);
         EXPECT_EQ(s.destino, destino->nome());
-        EXPECT_FALSE(s.ok);
+        EXPECT_FALSE(s.ok());
         EXPECT_EQ(s.texto, destino->nome() + QStringLiteral(" sem conexão"));
-        EXPECT_TRUE(s.interrompe);
+        EXPECT_TRUE(s.semConexao());
         EXPECT_EQ(progresso.etapas, QStringList{}) << "no stage shown";
         EXPECT_TRUE(progresso.passos.isEmpty());
         return;
@@ -578,7 +578,7 @@ TEST_P(ContratoDestino, ListaBuscaEApagaOsArquivosDoBanco)
         ASSERT_TRUE(GravaArquivo(pastaLocal + QLatin1Char('/') + doBanco[i], conteudo.left(1000 * (i + 1))));
         SemProgresso progresso;
         const StatusCopia s = destino->envia(pastaLocal + QLatin1Char('/') + doBanco[i], progresso);
-        ASSERT_TRUE(s.ok) << s.texto.toStdString();
+        ASSERT_TRUE(s.ok()) << s.texto.toStdString();
     }
     const QString pasta = GetParam().guardados(recebidos);
     const QStringList alheios{QStringLiteral("OUTRO-01-01-2030-0000.bkp.zip"), QStringLiteral("dados-01-01-2030-0000.bkp.zip"),
@@ -965,7 +965,7 @@ TEST_F(DestinosDoArquivo, ContaIncompletaNomeiaAsChavesENadaTenta)
         SCOPED_TRACE(d->nome().toStdString());
         ProgressoGravado progresso;
         const StatusCopia s = d->envia(local, progresso);
-        EXPECT_FALSE(s.ok);
+        EXPECT_FALSE(s.ok());
         EXPECT_EQ(s.texto, d->nome() + QStringLiteral(": ") + faltam.value(d->nome()));
         EXPECT_TRUE(progresso.etapas.isEmpty()) << progresso.etapas.join(u'|').toStdString();
         if (d->nome() != QLatin1String("Email")) {
@@ -998,12 +998,12 @@ TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
     SemProgresso progresso;
     const FixacoesGuardadas guardadas(config);
 
-    ASSERT_TRUE(destino.envia(arquivo, progresso).ok);
+    ASSERT_TRUE(destino.envia(arquivo, progresso).ok());
     EXPECT_EQ(LeArquivo(config), configuracao) << "CONFIG.ini is the operator's";
     const QString fixada = guardadas.le(ServidorDasFixacoes(cfg)).chave;
     EXPECT_TRUE(fixada.startsWith(QStringLiteral("SHA256:"))) << LeArquivo(ArquivoEstado(config)).constData();
     EXPECT_EQ(ModoDe(ArquivoEstado(config)), 0600);
-    EXPECT_TRUE(destino.envia(arquivo, progresso).ok) << "the same key gets in again";
+    EXPECT_TRUE(destino.envia(arquivo, progresso).ok()) << "the same key gets in again";
 
     // Another server, with a key of its own, answers at the same settings (its
     // port is another: the runner's pin is carried to it as if it were the same).
@@ -1014,9 +1014,9 @@ TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
     ASSERT_TRUE(servidor && servidor->ok());
     cfg.Ftp.FTPPort = QString::number(servidor->porta());
     ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
-    ASSERT_EQ(guardadas.grava(ServidorDasFixacoes(cfg), {fixada, {}}), QString());
+    ASSERT_TRUE(guardadas.grava(ServidorDasFixacoes(cfg), {fixada, {}}).ok());
     const StatusCopia s = destino.envia(arquivo, progresso);
-    EXPECT_FALSE(s.ok);
+    EXPECT_FALSE(s.ok());
     static const QRegularExpression mudou(QStringLiteral(
         "^FTP: a chave do servidor SFTP mudou \\(o servidor mostrou (SHA256:[^,]+), a guardada pelo backup em estado.ini é "));
     const QRegularExpressionMatch m = mudou.match(s.texto);
@@ -1041,9 +1041,9 @@ TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
         cfg.Ftp.FTPHostKey = c.doOperador;
         ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
         const QByteArray antes = LeArquivo(config);
-        ASSERT_EQ(guardadas.grava(ServidorDasFixacoes(cfg), {c.doBackup, {}}), QString());
+        ASSERT_TRUE(guardadas.grava(ServidorDasFixacoes(cfg), {c.doBackup, {}}).ok());
         const StatusCopia r = destino.envia(arquivo, progresso);
-        EXPECT_EQ(r.ok, c.aceita) << r.texto.toStdString();
+        EXPECT_EQ(r.ok(), c.aceita) << r.texto.toStdString();
         if (!c.aceita) {
             EXPECT_TRUE(r.texto.contains(QStringLiteral("a guardada em FTPHostKey é ") + c.doOperador)) << r.texto.toStdString();
         }
@@ -1077,11 +1077,11 @@ TEST(DestinoFtpFtps, CertificadoFixadoNoEstadoEOutroRecusado)
     const QByteArray configuracao = LeArquivo(config);
     const FixacoesGuardadas guardadas(config);
     const StatusCopia primeiro = destino.envia(arquivo, progresso);
-    ASSERT_TRUE(primeiro.ok) << primeiro.texto.toStdString();
+    ASSERT_TRUE(primeiro.ok()) << primeiro.texto.toStdString();
     EXPECT_EQ(LeArquivo(config), configuracao) << "CONFIG.ini is the operator's";
     const QString fixado = guardadas.le(ServidorDasFixacoes(cfg)).certificado;
     EXPECT_EQ(fixado, ImpressaoCertificadoOpenssl(recebidos + QStringLiteral("/cert.pem")));
-    EXPECT_TRUE(destino.envia(arquivo, progresso).ok) << "the same certificate gets in again";
+    EXPECT_TRUE(destino.envia(arquivo, progresso).ok()) << "the same certificate gets in again";
 
     // Another server, with a certificate of its own, answers at the same settings.
     servidor.reset();
@@ -1091,9 +1091,9 @@ TEST(DestinoFtpFtps, CertificadoFixadoNoEstadoEOutroRecusado)
     ASSERT_NE(ImpressaoCertificadoOpenssl(recebidos + QStringLiteral("/cert.pem")), fixado);
     cfg.Ftp.FTPPort = QString::number(servidor->porta());
     ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
-    ASSERT_EQ(guardadas.grava(ServidorDasFixacoes(cfg), {{}, fixado}), QString());
+    ASSERT_TRUE(guardadas.grava(ServidorDasFixacoes(cfg), {{}, fixado}).ok());
     const StatusCopia s = destino.envia(arquivo, progresso);
-    EXPECT_FALSE(s.ok);
+    EXPECT_FALSE(s.ok());
     EXPECT_TRUE(s.texto.startsWith(QStringLiteral("FTP: o certificado do servidor FTPS mudou"))) << s.texto.toStdString();
     EXPECT_TRUE(s.texto.contains(QStringLiteral("o guardado pelo backup em estado.ini é ") + fixado)) << s.texto.toStdString();
     EXPECT_EQ(guardadas.le(ServidorDasFixacoes(cfg)).certificado, fixado);
@@ -1116,7 +1116,7 @@ TEST(DestinoFtpSftp, ServidorForaDoArNaoEhChaveMudada)
     ASSERT_TRUE(GravaArquivo(arquivo, "zip"));
     SemProgresso progresso;
     const StatusCopia s = DestinoFtp(config, TemposCurtos).envia(arquivo, progresso);
-    EXPECT_FALSE(s.ok);
+    EXPECT_FALSE(s.ok());
     EXPECT_TRUE(s.texto.startsWith(QStringLiteral("FTP: não foi possível conectar ao servidor 127.0.0.1, porta %1: ")
                                        .arg(cfg.Ftp.FTPPort)))
         << s.texto.toStdString();
@@ -1137,7 +1137,7 @@ TEST(DestinoFtpSftp, ProtocoloDesconhecidoDizQualENadaTenta)
     ASSERT_TRUE(GravaArquivo(arquivo, "zip"));
     ProgressoGravado progresso;
     const StatusCopia s = DestinoFtp(config, TemposCurtos).envia(arquivo, progresso);
-    EXPECT_FALSE(s.ok);
+    EXPECT_FALSE(s.ok());
     EXPECT_EQ(s.texto, QStringLiteral("FTP: protocolo \"SCP\" desconhecido em FTPProt (use FTP, FTPS ou SFTP)"));
     EXPECT_TRUE(progresso.etapas.isEmpty());
 }

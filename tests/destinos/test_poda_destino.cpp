@@ -61,13 +61,13 @@ TEST_P(PodaAcimaDosDestinos, ApagaPelaRegraDoDestinoEDizNaLinha)
     destino.recusasAoApagar = c.recusas;
     if (c.listagemFalha)
         destino.listagem.resultado = Falha{QStringLiteral("550 sem permissão")};
-    StatusCopia enviada{QStringLiteral("S3"), true, QStringLiteral("S3 OK"), false, {}, {}, c.notasDoEnvio};
+    StatusCopia enviada{QStringLiteral("S3"), std::nullopt, QStringLiteral("S3 OK"), {}, {}, c.notasDoEnvio};
     for (const QString& nota : c.notasDoEnvio)
         enviada.texto += QStringLiteral("; ") + nota;
 
     const StatusCopia s = PodaAposEnvio(destino, enviada, Enviado);
 
-    EXPECT_TRUE(s.ok) << "the pruning never undoes a sent copy";
+    EXPECT_TRUE(s.ok()) << "the pruning never undoes a sent copy";
     EXPECT_EQ(s.texto, c.texto);
     EXPECT_EQ(destino.apagados, c.apagar);
     EXPECT_FALSE(destino.apagados.contains(Enviado));
@@ -152,7 +152,7 @@ TEST(PodaAcimaDosDestinos, CopiaQueFalhouNaoPoda)
     DestinoNaMemoria destino;
     destino.regra = Regra(1);
     destino.listagem.arquivos << Copia(Enviado) << Copia(Velhos[0]);
-    const StatusCopia falha{QStringLiteral("S3"), false, QStringLiteral("S3: 403 Forbidden")};
+    const StatusCopia falha = CopiaRecusada(QStringLiteral("S3"), Falha{QStringLiteral("403 Forbidden")});
     const StatusCopia s = PodaAposEnvio(destino, falha, Enviado);
     EXPECT_EQ(s.texto, falha.texto);
     EXPECT_EQ(destino.listagens, 0);
@@ -167,7 +167,7 @@ TEST(PodaAcimaDosDestinos, SoOsArquivosDoBancoComCaixa)
     destino.regra = Regra(1);
     destino.listagem.arquivos << Copia(Enviado) << Copia(Velhos[0]);
     destino.listagem.parciais.append(PeloNome(QStringLiteral("dados-09-05-2024-0300.bkp.zip.parcial")));
-    const StatusCopia s = PodaAposEnvio(destino, {QStringLiteral("S3"), true, QStringLiteral("S3 OK")}, Enviado);
+    const StatusCopia s = PodaAposEnvio(destino, {QStringLiteral("S3"), std::nullopt, QStringLiteral("S3 OK")}, Enviado);
     EXPECT_EQ(s.texto, QStringLiteral("S3 OK"));
     EXPECT_EQ(destino.apagados, QStringList{Velhos[0]});
 }

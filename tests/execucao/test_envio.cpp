@@ -291,7 +291,7 @@ TEST_F(Envio, AvisoUsaAConfiguracaoDoInicio)
     d.falha = Falha{QStringLiteral("Detectado erro no registro da cópia.")};
     const std::optional<StatusAviso> status = aviso.antecipa(d);
     ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(status->ok) << status->motivo.toStdString();
+    EXPECT_TRUE(status->ok()) << status->motivo().toStdString();
     EXPECT_EQ(TextoAviso(*status), QStringLiteral("Aviso por email enviado"));
     EXPECT_EQ(Recebidas().size(), 1);
 }

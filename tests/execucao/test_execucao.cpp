@@ -49,7 +49,8 @@ using FormatosBrasileiros = ComFormatos;
 StatusCopia Copia(const char* destino, const char* texto)
 {
     const QString t = QString::fromUtf8(texto);
-    return {QString::fromLatin1(destino), t.endsWith(QStringLiteral(" OK")), t};
+    const bool ok = t.endsWith(QStringLiteral(" OK"));
+    return {QString::fromLatin1(destino), ok ? std::nullopt : std::optional<Falha>(Falha{t}), t};
 }
 
 // The outcome line is read off the run's outcome alone: the sentence, the copies
@@ -76,15 +77,15 @@ TEST_F(FormatosBrasileiros, TextoDoResultado)
         // The proofs of the copies follow them; a failed proof fails the run.
         {"", {Copia("FTP", "FTP OK"), Copia("Email", "Email OK")},
          " - OK - Executado com sucesso; Email OK; FTP OK; Prova remota FTP OK; iniciado 25/12/2023 09:30:00", false,
-         {{QStringLiteral("FTP"), true, {}}}},
+         {{QStringLiteral("FTP"), std::nullopt}}},
         {"", {Copia("FTP", "FTP OK")}, " - FALHA - Local OK; FTP OK; Prova remota FTP: CRC error", true,
-         {{QStringLiteral("FTP"), false, QStringLiteral("CRC error")}}},
+         {{QStringLiteral("FTP"), Falha{QStringLiteral("CRC error")}}}},
         // What was found among a destination's versions fails a run whose copies
         // and proofs went well; it follows the copies.
         {"", {Copia("S3", "S3 OK"), Copia("Email", "Email OK")},
          " - FALHA - Local OK; S3 OK; Email OK; S3: 1 cópia oculta por uma marca de remoção; as versões originais continuam "
          "no servidor (Zozedad --listar); Prova remota S3 OK",
-         true, {{QStringLiteral("S3"), true, {}}}, {{QStringLiteral("S3"), 1, 0, 0, false}}},
+         true, {{QStringLiteral("S3"), std::nullopt}}, {{QStringLiteral("S3"), 1, 0, 0, false}}},
     };
     for (const auto& c : casos) {
         Desfecho d;
@@ -110,6 +111,57 @@ TEST_F(FormatosBrasileiros, TextoDoResultado)
         EXPECT_EQ(d.falhou(), c.falhou) << c.texto;
         EXPECT_EQ(d.codigoSaida(), c.falhou ? 1 : 0) << c.texto;
     }
+}
+
+// A run's failures reach --json with the bytes stored files and other programs
+// read: each status's "ok" from whether it has a failure,
+// "motivo" the failure's text (its sentence with the original in brackets), and
+// "texto" its part of the line. A copy with no network fails the run like any.
+TEST_F(FormatosBrasileiros, JsonDasFalhasByteAByte)
+{
+    Desfecho d;
+    d.inicio = Inicio;
+    d.copias = {{QStringLiteral("FTP"), Falha{QStringLiteral("sem conexão"), {}, {}, TipoFalha::SemConexao},
+                 QStringLiteral("FTP sem conexão")},
+                CopiaRecusada(QStringLiteral("S3"), Falha{QStringLiteral("o servidor recusou a chave"), QStringLiteral("AccessDenied")}),
+                {QStringLiteral("Email"), std::nullopt, QStringLiteral("Email OK")}};
+    d.avisos = {{TipoAviso::Email, Falha{QStringLiteral("sem conexão"), {}, {}, TipoFalha::SemConexao}},
+                {TipoAviso::Monitor, Falha{QStringLiteral("o monitor recusou o aviso"), QStringLiteral("HTTP 503")}},
+                {TipoAviso::Metricas, std::nullopt}};
+    d.provas = {{QStringLiteral("FTP"), Falha{QStringLiteral("BASE-12-12-2026-0200.bkp.zip: CRC error")}},
+                {QStringLiteral("S3"), std::nullopt}};
+    ASSERT_TRUE(d.falhou());
+    const QByteArray linha = ResultadoEmJson(ResultadoDe(d));
+    const QByteArray partes[] = {
+        R"("copias":[{"destino":"FTP","ok":false,"texto":"FTP sem conexão"},)"
+        R"({"destino":"S3","ok":false,"texto":"S3: o servidor recusou a chave [AccessDenied]"},)"
+        R"({"destino":"Email","ok":true,"texto":"Email OK"}])",
+        R"("avisos":[{"aviso":"email","motivo":"sem conexão","ok":false,"texto":"Aviso por email: sem conexão"},)"
+        R"({"aviso":"monitor","motivo":"o monitor recusou o aviso [HTTP 503]","ok":false,)"
+        R"("texto":"Monitor: o monitor recusou o aviso [HTTP 503]"},)"
+        R"({"aviso":"metricas","motivo":"","ok":true,"texto":""}])",
+        R"("provas":[{"destino":"FTP","motivo":"BASE-12-12-2026-0200.bkp.zip: CRC error","ok":false,)"
+        R"("texto":"Prova remota FTP: BASE-12-12-2026-0200.bkp.zip: CRC error"},)"
+        R"({"destino":"S3","motivo":"","ok":true,"texto":"Prova remota S3 OK"}])",
+        R"("veredito":"FALHA")",
+    };
+    for (const QByteArray& parte : partes)
+        EXPECT_TRUE(linha.contains(parte)) << parte.constData() << "\nin\n" << linha.constData();
+    // What the settings tool reads back decides as the runner did.
+    const std::optional<ResultadoExecucao> lido = ResultadoDeJson(linha);
+    ASSERT_TRUE(lido.has_value());
+    ASSERT_EQ(lido->avisos.size(), 3);
+    EXPECT_FALSE(lido->avisos[1].ok());
+    EXPECT_EQ(TextoAviso(lido->avisos[1]), QStringLiteral("Monitor: o monitor recusou o aviso [HTTP 503]"));
+    EXPECT_TRUE(lido->avisos[2].ok());
+    ASSERT_EQ(lido->provas.size(), 2);
+    EXPECT_EQ(TextoProva(lido->provas[0]), TextoProva(d.provas[0]));
+    EXPECT_TRUE(lido->provas[1].ok());
+    // The run log line reads the same values.
+    EXPECT_EQ(TextoResultado(d),
+              QStringLiteral(" - FALHA - Local OK; FTP sem conexão; S3: o servidor recusou a chave [AccessDenied]; Email OK; "
+                             "Prova remota FTP: BASE-12-12-2026-0200.bkp.zip: CRC error; Prova remota S3 OK; "
+                             "Aviso por email: sem conexão; Monitor: o monitor recusou o aviso [HTTP 503]"));
 }
 
 // A server name or a setting echoed into the outcome must stay inside its one
@@ -357,7 +409,7 @@ TEST_F(FormatosBrasileiros, TextoDoAvisoDeFalha)
     Desfecho d;
     d.inicio = Inicio;
     d.copias = {Copia("FTP", "FTP: recusado")};
-    d.avisos = {{TipoAviso::Email, true, {}}};
+    d.avisos = {{TipoAviso::Email, std::nullopt}};
     EXPECT_EQ(TextoResultado(d), QStringLiteral(" - FALHA - Local OK; FTP: recusado; Aviso por email enviado"));
     // Each notifier's status as the line words it; a ping or a metrics file
     // that went says nothing there.
@@ -365,12 +417,12 @@ TEST_F(FormatosBrasileiros, TextoDoAvisoDeFalha)
         StatusAviso status;
         QString texto;
     } avisos[] = {
-        {{TipoAviso::Email, true, {}}, QStringLiteral("Aviso por email enviado")},
-        {{TipoAviso::Email, false, QStringLiteral("sem conexão")}, QStringLiteral("Aviso por email: sem conexão")},
-        {{TipoAviso::Monitor, false, QStringLiteral("HTTP 503")}, QStringLiteral("Monitor: HTTP 503")},
-        {{TipoAviso::Monitor, true, {}}, QString()},
-        {{TipoAviso::Metricas, false, QStringLiteral("sem espaço")}, QStringLiteral("Métricas: sem espaço")},
-        {{TipoAviso::Metricas, true, {}}, QString()},
+        {{TipoAviso::Email, std::nullopt}, QStringLiteral("Aviso por email enviado")},
+        {{TipoAviso::Email, Falha{QStringLiteral("sem conexão")}}, QStringLiteral("Aviso por email: sem conexão")},
+        {{TipoAviso::Monitor, Falha{QStringLiteral("HTTP 503")}}, QStringLiteral("Monitor: HTTP 503")},
+        {{TipoAviso::Monitor, std::nullopt}, QString()},
+        {{TipoAviso::Metricas, Falha{QStringLiteral("sem espaço")}}, QStringLiteral("Métricas: sem espaço")},
+        {{TipoAviso::Metricas, std::nullopt}, QString()},
     };
     for (const auto& c : avisos) {
         EXPECT_EQ(TextoAviso(c.status), c.texto) << c.texto.toStdString();

@@ -368,7 +368,7 @@ TEST_F(ExecucaoReal, RestauracaoConfereTabelaATabela)
         << backup.constData();
     EXPECT_EQ(restauradas, (QList<ContagemTabela>{{"CLIENTES", Linhas}, {"ERROR_LOG", 1}, {"Itens do Pedido", 3}, {"PEDIDOS", 12345}}))
         << restauracao.constData();
-    EXPECT_EQ(ConfereRestauracao(backup, restauracao), QString());
+    EXPECT_FALSE(ConfereRestauracao(backup, restauracao).has_value());
 }
 
 }

@@ -358,11 +358,11 @@ TEST_F(ProvaRemota, ProvaOMaisNovoEOMaisAntigoDoServidor)
         ProgressoGravador progresso;
         const QList<StatusProva> r = ProvaDestinos({destinos, 7, guardadas, papeis, servidor, {}, false, progresso, QDateTime::currentDateTime()});
         ASSERT_EQ(r.size(), 1);
-        EXPECT_EQ(r.first().ok, c.ok) << r.first().motivo.toStdString();
+        EXPECT_EQ(r.first().ok(), c.ok) << r.first().motivo().toStdString();
         if (c.ok)
-            EXPECT_EQ(r.first().motivo, QString());
+            EXPECT_EQ(r.first().motivo(), QString());
         else
-            EXPECT_TRUE(r.first().motivo.startsWith(QString::fromUtf8(c.motivo))) << r.first().motivo.toStdString();
+            EXPECT_TRUE(r.first().motivo().startsWith(QString::fromUtf8(c.motivo))) << r.first().motivo().toStdString();
         EXPECT_TRUE(progresso.etapas.contains(QStringLiteral("Provando cópia externa FTP"))) << progresso.etapas.join('|').toStdString();
         QList<QPair<qint64, qint64>> bytes;
         for (const QString& nome : c.provados) {

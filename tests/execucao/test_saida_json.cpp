@@ -167,10 +167,10 @@ TEST(SaidaJson, LeOQueEscreveERecusaOResto)
     cheio.arquivo = QStringLiteral("/cópias/BASE-12-12-2026-0200.bkp.zip");
     cheio.copias = {{QStringLiteral("FTP"), false, QStringLiteral("FTP: 550 sem espaço \"x\"\\n")},
                     {QStringLiteral("Email"), true, QStringLiteral("Email OK")}};
-    cheio.avisos = {{TipoAviso::Email, true, {}},
-                    {TipoAviso::Monitor, false, QStringLiteral("recusado \"x\"")},
-                    {TipoAviso::Metricas, true, {}}};
-    cheio.provas = {{QStringLiteral("FTP"), false, QStringLiteral("CRC error \"x\"")}, {QStringLiteral("S3"), true, {}}};
+    cheio.avisos = {{TipoAviso::Email, std::nullopt},
+                    {TipoAviso::Monitor, Falha{QStringLiteral("recusado \"x\"")}},
+                    {TipoAviso::Metricas, std::nullopt}};
+    cheio.provas = {{QStringLiteral("FTP"), Falha{QStringLiteral("CRC error \"x\"")}}, {QStringLiteral("S3"), std::nullopt}};
     cheio.alarmes = {{QStringLiteral("S3"), 3, 1, 0, true}};
     cheio.inicio = QDateTime(QDate(2026, 12, 12), QTime(2, 0, 0, 125));
     cheio.milissegundosBackup = 61250;

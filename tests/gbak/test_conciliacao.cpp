@@ -110,7 +110,7 @@ TEST(ConciliacaoGbak, VeredictoDaRestauracao)
          "gbak:restoring data for table CANNOT_COMMIT\ngbak:   1 records restored\ngbak:    restoring index ONLINE\n", {}},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(ConfereRestauracao(c.backup, c.restauracao), c.mensagem) << c.nome;
+        EXPECT_EQ(ConfereRestauracao(c.backup, c.restauracao).value_or(Falha{}).texto(), QString(c.mensagem)) << c.nome;
 }
 
 }

@@ -37,10 +37,10 @@ TEST(RelatorioGbak, SoAsLinhasDeErroDoProprioGbakContam)
 
 TEST(RelatorioGbak, FalhaDoGbakPelaSaida)
 {
-    EXPECT_EQ(FalhaDoGbak(0), QString());
-    EXPECT_EQ(FalhaDoGbak(1), QStringLiteral("O gbak terminou com o código de erro 1."));
-    EXPECT_EQ(FalhaDoGbak(ProcessoInterrompido), QStringLiteral("O gbak terminou de forma anormal."));
-    EXPECT_EQ(FalhaDoGbak(ProcessoNaoIniciado), QStringLiteral("O gbak não pôde ser iniciado."));
+    EXPECT_FALSE(FalhaDoGbak(0).has_value());
+    EXPECT_EQ(FalhaDoGbak(1).value_or(Falha{}).texto(), QStringLiteral("O gbak terminou com o código de erro 1."));
+    EXPECT_EQ(FalhaDoGbak(ProcessoInterrompido).value_or(Falha{}).texto(), QStringLiteral("O gbak terminou de forma anormal."));
+    EXPECT_EQ(FalhaDoGbak(ProcessoNaoIniciado).value_or(Falha{}).texto(), QStringLiteral("O gbak não pôde ser iniciado."));
 }
 
 // The reports and error output below are Firebird 3's gbak's own, as it writes

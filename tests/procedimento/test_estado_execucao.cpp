@@ -59,15 +59,14 @@ TEST_F(EstadoExecucaoTeste, CadaLugarEBancoGuardaOsSeusRegistrosComoEscritos)
         EXPECT_EQ(estado.le(l.assunto, l.identidade, l.banco), std::nullopt) << "never written";
     for (qsizetype i = 0; i < std::ssize(lugares); ++i) {
         // Each its own: the first one's records, then one record fewer each.
-        ASSERT_EQ(estado.grava(lugares[i].assunto, lugares[i].identidade, lugares[i].banco, registros.first(std::max<qsizetype>(0, 3 - i))),
-                  QString());
+        ASSERT_TRUE(estado.grava(lugares[i].assunto, lugares[i].identidade, lugares[i].banco, registros.first(std::max<qsizetype>(0, 3 - i))).ok());
     }
     for (qsizetype i = 0; i < std::ssize(lugares); ++i)
         EXPECT_EQ(estado.le(lugares[i].assunto, lugares[i].identidade, lugares[i].banco), registros.first(std::max<qsizetype>(0, 3 - i)))
             << lugares[i].identidade.toStdString() << "\n" << LeArquivo(Estado()).constData();
 
     // Rewriting one leaves the others as they were.
-    ASSERT_EQ(estado.grava(lugares[1].assunto, lugares[1].identidade, lugares[1].banco, registros), QString());
+    ASSERT_TRUE(estado.grava(lugares[1].assunto, lugares[1].identidade, lugares[1].banco, registros).ok());
     EXPECT_EQ(estado.le(lugares[0].assunto, lugares[0].identidade, lugares[0].banco), registros);
     EXPECT_EQ(estado.le(lugares[2].assunto, lugares[2].identidade, lugares[2].banco), registros.first(1));
     // A section written with no record is not a place never met.
@@ -76,7 +75,7 @@ TEST_F(EstadoExecucaoTeste, CadaLugarEBancoGuardaOsSeusRegistrosComoEscritos)
     EXPECT_EQ(LeArquivo(arquivo), configuracao) << "CONFIG.ini written";
     EXPECT_EQ(ConteudoPasta(PastaTeste(dir)), (QStringList{QStringLiteral("CONFIG.ini"), QStringLiteral("estado.ini")}));
     // Without a CONFIG.ini (a procedure run without one) nothing is kept anywhere.
-    EXPECT_EQ(EstadoExecucao(QString()).grava(QStringLiteral("Provas"), Ftp, QStringLiteral("BASE"), registros), QString());
+    EXPECT_TRUE(EstadoExecucao(QString()).grava(QStringLiteral("Provas"), Ftp, QStringLiteral("BASE"), registros).ok());
     EXPECT_EQ(EstadoExecucao(QString()).le(QStringLiteral("Provas"), Ftp, QStringLiteral("BASE")), std::nullopt);
 }
 
@@ -85,8 +84,7 @@ TEST_F(EstadoExecucaoTeste, CadaLugarEBancoGuardaOsSeusRegistrosComoEscritos)
 TEST_F(EstadoExecucaoTeste, SecaoDeOutroLugarNaoVale)
 {
     const EstadoExecucao estado(arquivo);
-    ASSERT_EQ(estado.grava(QStringLiteral("Provas"), Ftp, QStringLiteral("BASE"), {{QStringLiteral("Ultima"), {QStringLiteral("2026-12-13T02:00:00Z")}}}),
-              QString());
+    ASSERT_TRUE(estado.grava(QStringLiteral("Provas"), Ftp, QStringLiteral("BASE"), {{QStringLiteral("Ultima"), {QStringLiteral("2026-12-13T02:00:00Z")}}}).ok());
     QByteArray bytes = LeArquivo(Estado());
     ASSERT_TRUE(bytes.contains("Identidade=" + Ftp.toUtf8() + "\r\n")) << bytes.constData();
     ASSERT_TRUE(GravaArquivo(Estado(), bytes.replace("/Backups", "/Outra")));
@@ -109,11 +107,11 @@ TEST_F(EstadoExecucaoTeste, ProvasEVersoesSobrevivemAoSalvarDasConfiguracoes)
     const QDateTime quando(QDate(2026, 12, 13), QTime(2, 4, 11), QTimeZone::utc());
     const ProvasDoDestino provadas{quando, {{QStringLiteral("BASE-13-12-2026-0200.bkp.zip"), QString(), quando},
                                             {QStringLiteral("BASE-01-12-2026-0200.bkp.zip"), QStringLiteral("v1"), quando.addDays(-3)}}};
-    ASSERT_EQ(provas.grava(Ftp, provadas), QString());
+    ASSERT_TRUE(provas.grava(Ftp, provadas).ok());
     const VersoesGravadas versoes(QStringLiteral("BASE"), arquivo);
     const RegistroVersoes gravadas{{{QStringLiteral("BASE-13-12-2026-0200.bkp.zip"), QStringLiteral("v13"), "e13"}},
                                    {{QStringLiteral("BASE-12-12-2026-0200.bkp.zip"), QStringLiteral("m12")}}};
-    ASSERT_EQ(versoes.grava(Ftp, gravadas), QString());
+    ASSERT_TRUE(versoes.grava(Ftp, gravadas).ok());
     const QByteArray estado = LeArquivo(Estado());
     // A person can read it: the place, the moments, the names as they are.
     for (const QByteArray& linha : {"\r\nIdentidade=" + Ftp.toUtf8() + "\r\nBanco=BASE\r\nUltima=2026-12-13T02:04:11Z\r\n",
@@ -151,7 +149,7 @@ TEST_F(EstadoExecucaoTeste, ProvasAntigasSaoLevadasUmaVezParaOLugarDeHoje)
     } casos[] = {
         {"nothing kept yet: the old key moves", [](const QString&) {}, antiga},
         {"the place already has its own proof: it wins",
-         [&](const QString& a) { ASSERT_EQ(ProvasGuardadas(QStringLiteral("BASE"), a).grava(Ftp, {recente, {}}), QString()); },
+         [&](const QString& a) { ASSERT_TRUE(ProvasGuardadas(QStringLiteral("BASE"), a).grava(Ftp, {recente, {}}).ok()); },
          recente},
         {"moved before: the keys are not read again",
          [](const QString& a) { ASSERT_TRUE(MoveProvasAntigas(a, QStringLiteral("BASE"), {}).ok()); }, QDateTime()},
@@ -169,7 +167,7 @@ TEST_F(EstadoExecucaoTeste, ProvasAntigasSaoLevadasUmaVezParaOLugarDeHoje)
         EXPECT_EQ(provas.le(s3), ProvasDoDestino());
         EXPECT_EQ(ProvasGuardadas(QStringLiteral("OUTRA"), arquivo).le(Ftp), ProvasDoDestino());
         // Once moved, a proof written later is not undone by the old key.
-        ASSERT_EQ(provas.grava(Ftp, {recente, {}}), QString());
+        ASSERT_TRUE(provas.grava(Ftp, {recente, {}}).ok());
         ASSERT_TRUE(MoveProvasAntigas(arquivo, QStringLiteral("BASE"), lugares).ok());
         EXPECT_EQ(provas.le(Ftp).ultima, recente);
         // Only the settings tool writes CONFIG.ini.
@@ -201,9 +199,9 @@ TEST_F(EstadoExecucaoTeste, FigurasDasMetricasVoltamComoGuardadas)
 
     const QDateTime fim(QDate(2026, 12, 13), QTime(2, 4, 11), QTimeZone::utc());
     const FigurasDoBanco figuras{fim, 5'000'000'000, 61234, 40210};
-    ASSERT_EQ(base.grava(figuras), QString());
-    ASSERT_EQ(base.gravaEnvio(Ftp, fim.addSecs(-30)), QString());
-    ASSERT_EQ(outra.grava({fim.addDays(-1), 10, 1, -1}), QString());
+    ASSERT_TRUE(base.grava(figuras).ok());
+    ASSERT_TRUE(base.gravaEnvio(Ftp, fim.addSecs(-30)).ok());
+    ASSERT_TRUE(outra.grava({fim.addDays(-1), 10, 1, -1}).ok());
     EXPECT_EQ(base.le(), figuras);
     EXPECT_EQ(base.ultimoEnvio(Ftp), fim.addSecs(-30));
     // Another place, another database: never took a copy there.

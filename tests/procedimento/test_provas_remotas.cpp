@@ -152,7 +152,7 @@ TEST_F(ProvasRemotas, CadaProvaLeAProximaCopiaAntiga)
             continue;
         }
         ASSERT_TRUE(rodada.status.has_value()) << "day " << r.dia;
-        EXPECT_EQ(*rodada.status, (StatusProva{QStringLiteral("S3"), true, {}})) << "day " << r.dia;
+        EXPECT_EQ(*rodada.status, (StatusProva{QStringLiteral("S3"), std::nullopt})) << "day " << r.dia;
         EXPECT_EQ(Guardadas().ultima(destino.lugar), Dia0.addDays(r.dia)) << "day " << r.dia;
     }
     EXPECT_EQ(destino.listagens, 4) << "listed once a proof, never when none is due";
@@ -184,11 +184,11 @@ TEST_F(ProvasRemotas, CopiaAntigaDanificadaFalhaPeloNome)
             const Rodada rodada = Prova(Dia0.addDays(dia));
             EXPECT_EQ(rodada.buscas, Chaves({nova, velha})) << "day " << dia;
             ASSERT_TRUE(rodada.status.has_value());
-            EXPECT_FALSE(rodada.status->ok);
-            EXPECT_TRUE(rodada.status->motivo.startsWith(QStringLiteral("Não foi possível descompactar ") + velha.nome.nome + QStringLiteral(": ")))
-                << rodada.status->motivo.toStdString();
-            EXPECT_TRUE(rodada.status->motivo.endsWith(QString::fromUtf8(caso.sufixo))) << rodada.status->motivo.toStdString();
-            EXPECT_FALSE(rodada.status->motivo.contains(nova.nome.nome)) << rodada.status->motivo.toStdString();
+            EXPECT_FALSE(rodada.status->ok());
+            EXPECT_TRUE(rodada.status->motivo().startsWith(QStringLiteral("Não foi possível descompactar ") + velha.nome.nome + QStringLiteral(": ")))
+                << rodada.status->motivo().toStdString();
+            EXPECT_TRUE(rodada.status->motivo().endsWith(QString::fromUtf8(caso.sufixo))) << rodada.status->motivo().toStdString();
+            EXPECT_FALSE(rodada.status->motivo().contains(nova.nome.nome)) << rodada.status->motivo().toStdString();
             const ProvasDoDestino guardada = Guardadas().le(destino.lugar);
             EXPECT_FALSE(guardada.ultima.isValid());
             EXPECT_EQ(guardada.copias, (QList<ProvaDeCopia>{{nova.nome.nome, caso.versao, Dia0.addDays(dia)}}));
@@ -204,7 +204,7 @@ TEST_F(ProvasRemotas, EsqueceOQueSumiuEDizPorQueNaoProvou)
 {
     const ArquivoNoDestino a = Copia(1), b = Copia(2), c = Copia(3);
     Guarda({c, b, a});
-    ASSERT_TRUE(Prova(Dia0).status->ok);
+    ASSERT_TRUE(Prova(Dia0).status->ok());
     ASSERT_EQ(Guardadas().le(destino.lugar).copias.size(), 2);
 
     // a is gone: its record goes with the next proof, c's stays.
@@ -225,11 +225,11 @@ TEST_F(ProvasRemotas, EsqueceOQueSumiuEDizPorQueNaoProvou)
         int listagens;
     } casos[] = {
         {"listing refused", {Falha{QStringLiteral("S3: AccessDenied")}, {}, {}}, 7,
-         StatusProva{QStringLiteral("S3"), false, QStringLiteral("S3: AccessDenied")}, 1},
+         StatusProva{QStringLiteral("S3"), Falha{QStringLiteral("S3: AccessDenied")}}, 1},
         {"listing failed without a reason", {Falha{{}}, {}, {}}, 7,
-         StatusProva{QStringLiteral("S3"), false, QStringLiteral("a listagem do servidor falhou")}, 1},
+         StatusProva{QStringLiteral("S3"), Falha{QStringLiteral("a listagem do servidor falhou")}}, 1},
         {"nothing there", {Resultado<>(), {}, {}}, 7,
-         StatusProva{QStringLiteral("S3"), false, QStringLiteral("nenhum arquivo deste banco no servidor")}, 1},
+         StatusProva{QStringLiteral("S3"), Falha{QStringLiteral("nenhum arquivo deste banco no servidor")}}, 1},
         {"cannot list (e-mail)", {FalhaNaoSuportado(QStringLiteral("não suportado")), {}, {}}, 7,
          std::nullopt, 1},
         {"never", {Resultado<>(), {}, {}}, 0, std::nullopt, 0},
@@ -241,6 +241,41 @@ TEST_F(ProvasRemotas, EsqueceOQueSumiuEDizPorQueNaoProvou)
         EXPECT_EQ(Prova(Dia0, caso.dias).status, caso.esperado) << caso.nome;
         EXPECT_EQ(destino.listagens, caso.listagens) << caso.nome;
         EXPECT_FALSE(Guardadas().ultima(destino.lugar).isValid()) << caso.nome;
+    }
+}
+
+// A failed proof's reason names the copy once, and its version: before the
+// reason when the reason is another's words (the server's), inside it when the
+// sentence is this program's and names the copy already.
+TEST_F(ProvasRemotas, MotivoNomeiaACopiaUmaVez)
+{
+    const struct {
+        const char* nome;
+        bool ausente;        // listed, but the server has no such version
+        qint64 tamanho;      // as listed; -1: not told
+        const char* esperado;  // <copia>: the copy's name; <chegam>: the bytes that arrived
+    } casos[] = {
+        {"the server cannot find it", true, -1, "<copia>: NoSuchVersion (versão v7)"},
+        {"fewer bytes arrived than listed", false, 5, "<copia> tem 5 bytes no servidor, mas <chegam> chegaram (versão v7)"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        destino.conteudo.clear();
+        destino.lugar = QStringLiteral("S3 http://127.0.0.1:9 nomeia/") + QString::fromUtf8(c.nome) + QLatin1Char('/');
+        ArquivoNoDestino copia = Copia(4, QStringLiteral("v7"));
+        Guarda({copia});
+        const qint64 chegam = destino.conteudo.value(Chave(copia)).size();
+        if (c.ausente)
+            destino.conteudo.clear();
+        copia.tamanho = c.tamanho;
+        destino.listagem.arquivos = {copia};
+        const Rodada rodada = Prova(Dia0);
+        ASSERT_TRUE(rodada.status.has_value());
+        ASSERT_FALSE(rodada.status->ok());
+        const QString esperado = QString::fromUtf8(c.esperado)
+                                     .replace(QStringLiteral("<copia>"), copia.nome.nome)
+                                     .replace(QStringLiteral("<chegam>"), QString::number(chegam));
+        EXPECT_EQ(rodada.status->motivo(), esperado);
     }
 }
 

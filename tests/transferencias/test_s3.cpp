@@ -639,7 +639,7 @@ TEST_F(S3, PodaSoApagaOsArquivosVelhosDoBanco)
     SemProgresso progresso;
     DestinoS3 destino(config);
     const StatusCopia s = PodaAposEnvio(destino, destino.envia(enviado, progresso), QFileInfo(enviado).fileName());
-    EXPECT_TRUE(s.ok);
+    EXPECT_TRUE(s.ok());
     EXPECT_EQ(s.texto, QStringLiteral("S3 OK"));
     QStringList esperadas = ficam + QStringList{QStringLiteral("copias/DADOS-10-05-2024-0300.bkp.zip")};
     esperadas.sort();
@@ -965,7 +965,7 @@ TEST_F(S3, LimpezaDeEnviosQueFalhaEhNota)
     const QByteArray bytes = Aleatorio(2000, 15);
     SemProgresso progresso;
     const StatusCopia s = DestinoS3(config).envia(Arquivo(nome, bytes), progresso);
-    EXPECT_TRUE(s.ok) << s.texto.toStdString();
+    EXPECT_TRUE(s.ok()) << s.texto.toStdString();
     EXPECT_EQ(s.texto, QStringLiteral("S3 OK; envios em partes abandonados: a lista dos envios abertos não pôde ser lida: o "
                                       "servidor recusou o pedido (AccessDenied: Please reduce your request rate.)"));
     EXPECT_TRUE(ObjetoS3(bucket, QStringLiteral("copias/") + nome) == bytes);

@@ -443,7 +443,7 @@ TEST(TesteConexaoSftp, ChaveDoServidor)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.trecho.toStdString());
-        ASSERT_EQ(FixacoesGuardadas(config).grava(ServidorDasFixacoes(cfg), {c.doBackup, {}}), QString());
+        ASSERT_TRUE(FixacoesGuardadas(config).grava(ServidorDasFixacoes(cfg), {c.doBackup, {}}).ok());
         const QByteArray estado = LeArquivo(ArquivoEstado(config));
         const RespostaTeste r = TestaConexao(cfg, TemposCurtos, config);
         EXPECT_EQ(r.ok, c.ok) << r.texto.toStdString();

@@ -419,8 +419,8 @@ TEST(ExecucaoAgoraResultado, CamposDoDesfechoDoFilho)
         QList<std::pair<TipoAviso, bool>> avisos;
         QString textosAvisos;  // how the line ends: each status that has words
         for (const StatusAviso& s : resultado->avisos) {
-            avisos.append({s.aviso, s.ok});
-            EXPECT_EQ(s.motivo.isEmpty(), s.ok) << c.nome << s.motivo.toStdString();
+            avisos.append({s.aviso, s.ok()});
+            EXPECT_EQ(s.motivo().isEmpty(), s.ok()) << c.nome << s.motivo().toStdString();
             if (!TextoAviso(s).isEmpty())
                 textosAvisos += QStringLiteral("; ") + TextoAviso(s);
         }

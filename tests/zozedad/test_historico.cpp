@@ -70,10 +70,10 @@ TEST_F(HistoricoLinha, LeAsLinhasDoRunner)
     interrompida.inicio = Dia(12, 23, 59);
     interrompida.falhaEm(TipoDesfecho::Interrompida, ::Falha{TextoExecucaoInterrompida(interrompida.inicio)});
     Desfecho copiaFalhou = Sucesso(Dia(12, 1));
-    copiaFalhou.copias = {{QStringLiteral("FTP"), false, QStringLiteral("FTP: 550 sem\r\nespaço")}};
+    copiaFalhou.copias = {CopiaRecusada(QStringLiteral("FTP"), ::Falha{QStringLiteral("550 sem\r\nespaço")})};
     Desfecho comCopias = Sucesso(Dia(12, 1, 30));
-    comCopias.copias = {{QStringLiteral("FTP"), true, QStringLiteral("FTP OK")}};
-    comCopias.avisos = {{TipoAviso::Monitor, false, QStringLiteral("OK")}};
+    comCopias.copias = {{QStringLiteral("FTP"), std::nullopt, QStringLiteral("FTP OK")}};
+    comCopias.avisos = {{TipoAviso::Monitor, ::Falha{QStringLiteral("OK")}}};
 
     const struct {
         QDateTime momento;

@@ -415,7 +415,7 @@ TEST_F(LinhaDeComando, MostrarFixacoesDoVaultrun)
         pinada.Ftp.FTPHostKey.clear();
         for (const QString& protocolo : {QStringLiteral("SFTP"), QStringLiteral("FTPS")}) {
             pinada.Ftp.FTPProt = protocolo;
-            ASSERT_EQ(FixacoesGuardadas(arquivo).grava(ServidorDasFixacoes(pinada), {chave, certificado}), QString());
+            ASSERT_TRUE(FixacoesGuardadas(arquivo).grava(ServidorDasFixacoes(pinada), {chave, certificado}).ok());
         }
         const Saida s = Roda({QStringLiteral("--mostrar")});
         ASSERT_EQ(s.codigo, 0) << s.erros.constData();
