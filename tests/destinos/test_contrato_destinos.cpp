@@ -1189,7 +1189,7 @@ TEST(PodaS3, NaoPerguntaOBloqueioDeCadaVersao)
     };
 
     qsizetype antes = PedidosHead(relay);
-    ASSERT_TRUE(envia(QStringLiteral("DADOS-05-01-2024-0300.bkp.zip")).ok);
+    ASSERT_TRUE(envia(QStringLiteral("DADOS-05-01-2024-0300.bkp.zip")).ok());
     const qsizetype doEnvio = PedidosHead(relay) - antes;
 
     antes = PedidosHead(relay);
