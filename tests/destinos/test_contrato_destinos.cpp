@@ -840,6 +840,9 @@ TEST_P(ContratoDestino, ArquivoSobrescritoPorForaNaLista)
     EXPECT_TRUE(recebido.has_value() && *recebido == conteudo.left(1000)) << "the original is the name's file again";
 }
 
+// The peers' instantiation and the tests of one peer each; test_contrato_memoria
+// builds the cases above alone, against the destination held in memory.
+#ifndef VAULTRUN_CONTRATO_SO_NA_MEMORIA
 // FTPS and SFTP are the FTP destination over another protocol: the same nome().
 const char* const NomesDosPares[] = {"FTP", "FTPS", "SFTP", "S3", "S3Versoes", "Email"};
 INSTANTIATE_TEST_SUITE_P(Destinos, ContratoDestino, ::testing::Values(ParFtp(), ParFtps(), ParSftp(), ParS3(), ParS3Versoes(), ParEmail()),
@@ -1141,8 +1144,10 @@ TEST(DestinoFtpSftp, ProtocoloDesconhecidoDizQualENadaTenta)
     EXPECT_EQ(s.texto, QStringLiteral("FTP: protocolo \"SCP\" desconhecido em FTPProt (use FTP, FTPS ou SFTP)"));
     EXPECT_TRUE(progresso.etapas.isEmpty());
 }
+#endif
 }
 
+#ifndef VAULTRUN_CONTRATO_SO_NA_MEMORIA
 namespace {
 
 // The HEAD requests a relay in front of the gateway passed on so far.
@@ -1205,3 +1210,4 @@ TEST(PodaS3, NaoPerguntaOBloqueioDeCadaVersao)
     EXPECT_EQ(lista.arquivos.size(), guardados.size() + 2);
     EXPECT_EQ(PedidosHead(relay) - antes, lista.arquivos.size()) << "one lock asked of each version";
 }
+#endif
