@@ -4,18 +4,70 @@
 // among versions, what the pruning after a send deletes): the listing it
 // answers, the bytes each copy fetches as, and what it was asked. The
 // transports themselves are tested against real servers.
+//
+// Made over a CONFIG.ini instead, it is an object storage account whose server
+// is a folder in memory (PastaNaMemoria): it reads its account afresh at every
+// call as the real destinations do, sends, lists, fetches and deletes there by
+// the same shared rules (EnviaPorTransporte, ArquivosDoBancoNoArmazem,
+// RecusaNomeAlheio, RegraDoServidor), and so answers the destinations'
+// contract cases with no server at all.
 #include "apoio/Arquivos.h"
+#include "configuracao/Configuracao.h"
+#include "configuracao/Porta.h"
 #include "destinos/Destino.h"
+#include "destinos/DestinoS3.h"
+#include "destinos/Retencao.h"
+#include "progresso/SaidaProgresso.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+
+// A server's folder held in memory: every file it keeps, by its raw name (other
+// databases' archives, partial uploads, any other file, as anyone holding the
+// account sees them), and the password its account takes. Every destination
+// made over the same settings shares it, as destinations made afresh share a
+// real server's folder.
+struct PastaNaMemoria {
+    QMap<QString, QByteArray> arquivos;
+    QByteArray senha;
+};
+
+// The servers held in memory, by the port each answers at (the port of S3URL):
+// a port none answers at is a server that is down.
+inline QMap<int, std::shared_ptr<PastaNaMemoria>>& ServidoresNaMemoria()
+{
+    static QMap<int, std::shared_ptr<PastaNaMemoria>> servidores;
+    return servidores;
+}
+
+// Puts `pasta` on line as a new server, and says the port it answers at.
+inline int IniciaServidorNaMemoria(const std::shared_ptr<PastaNaMemoria>& pasta)
+{
+    // Below the ports the system hands out (PortaRecusada), so a port found
+    // free on loopback never reaches one of these.
+    int porta = 2000;
+    while (ServidoresNaMemoria().contains(porta))
+        ++porta;
+    ServidoresNaMemoria().insert(porta, pasta);
+    return porta;
+}
 
 class DestinoNaMemoria : public Destino {
 public:
+    DestinoNaMemoria() = default;
+    // Over the account of `arquivoConfiguracao`: the server at S3URL's port
+    // (ServidoresNaMemoria), logging in with S3Segredo, this database's archives
+    // those of Origem, what stays after a send by S3Copias and the calendar.
+    // The listing, contents, rule and database set below then count for nothing.
+    explicit DestinoNaMemoria(QString arquivoConfiguracao) : arquivoConfiguracao_(std::move(arquivoConfiguracao)) {}
+
     QString nomeDestino = QStringLiteral("S3");
     QString lugar = QStringLiteral("S3 http://127.0.0.1:9 copias/loja/");
     ListagemDestino listagem{Resultado<>(), {}, {}};
@@ -40,10 +92,17 @@ public:
     }
 
     QString nome() const override { return nomeDestino; }
-    QString identidade() override { return lugar; }
-    // Keeps the archive's bytes under its file name, listed as the newest.
-    StatusCopia envia(const QString& arquivo, SaidaProgresso&) override
+    QString identidade() override
     {
+        if (!naConta())
+            return lugar;
+        return nomeDestino + QLatin1Char(' ') + LeConfiguracao(arquivoConfiguracao_).S3.S3URL.trimmed().toLower();
+    }
+    // Keeps the archive's bytes under its file name, listed as the newest.
+    StatusCopia envia(const QString& arquivo, SaidaProgresso& progresso) override
+    {
+        if (naConta())
+            return EnviaAoServidor(arquivo, progresso);
         const QString nomeArquivo = QFileInfo(arquivo).fileName();
         const auto lido = LeNomeArquivo(nomeArquivo, nomeBanco, Qt::CaseSensitive);
         if (!lido || lido->parcial)
@@ -56,6 +115,10 @@ public:
     }
     std::optional<RegraRetencao> retencao(const QString& enviado) const override
     {
+        if (naConta()) {
+            const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
+            return RegraDoServidor(cfg, cfg.S3.S3Copias, enviado);
+        }
         if (!regra)
             return std::nullopt;
         RegraRetencao r = *regra;
@@ -65,33 +128,138 @@ public:
     ListagemDestino lista() override
     {
         ++listagens;
-        return listagem;
+        if (!naConta())
+            return listagem;
+        const Conexao c = conecta();
+        if (!c.pasta)
+            return {c.falha, {}, {}};
+        ListagemRemota crua{Resultado<>(), {}, {}};
+        for (auto a = c.pasta->arquivos.cbegin(); a != c.pasta->arquivos.cend(); ++a)
+            crua.arquivos.append({a.key(), a.value().size(), {}});
+        return ArquivosDoBancoNoArmazem(crua, c.nomeBanco);
     }
     ResultadoTransferencia busca(const ArquivoRemoto& arquivo, const QString& destino, const AoReceber& aoReceber) override
     {
         buscas << Chave(arquivo);
-        if (!conteudo.contains(Chave(arquivo)))
-            return Falha{QStringLiteral("NoSuchVersion")};
-        const QByteArray bytes = conteudo.value(Chave(arquivo));
-        if (!GravaArquivo(destino, bytes))
-            return Falha{QStringLiteral("não gravou ") + destino};
-        if (aoReceber)
-            aoReceber(bytes.size());
+        std::optional<QByteArray> bytes;
+        if (naConta()) {
+            const Conexao c = conecta();
+            if (!c.pasta)
+                return c.falha;
+            if (const std::optional<Falha> recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco))
+                return *recusa;
+            if (c.pasta->arquivos.contains(arquivo.nome))
+                bytes = c.pasta->arquivos.value(arquivo.nome);
+        } else if (conteudo.contains(Chave(arquivo))) {
+            bytes = conteudo.value(Chave(arquivo));
+        }
+        if (!bytes)
+            // As an object store answers: by its code alone, naming no file.
+            return Falha{{}, arquivo.versao.id.isEmpty() ? QStringLiteral("NoSuchKey") : QStringLiteral("NoSuchVersion")};
+        // The local file is replaced by a whole copy only, as the real fetches do.
+        QSaveFile gravado(destino);
+        if (!gravado.open(QIODevice::WriteOnly))
+            return Falha{QStringLiteral("não gravou ") + destino, gravado.errorString()};
+        for (qsizetype feito = 0; feito < bytes->size();) {
+            const qsizetype parte = std::min<qsizetype>(Bloco, bytes->size() - feito);
+            if (gravado.write(bytes->constData() + feito, parte) != parte)
+                return Falha{QStringLiteral("não gravou ") + destino, gravado.errorString()};
+            feito += parte;
+            if (aoReceber)
+                aoReceber(feito);
+        }
+        if (!gravado.commit())
+            return Falha{QStringLiteral("não gravou ") + destino, gravado.errorString()};
+        if (aoReceber && bytes->isEmpty())
+            aoReceber(0);
         return Transferido();
     }
     ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) override
     {
-        return Apaga(arquivo, RecusaNomeAlheio(arquivo.nome, nomeBanco));
+        return Apaga(arquivo, [](const QString& n, const QString& banco) { return RecusaNomeAlheio(n, banco); });
     }
     ResultadoTransferencia apagaParcial(const ArquivoRemoto& arquivo) override
     {
-        return Apaga(arquivo, RecusaParcialAlheio(arquivo.nome, nomeBanco));
+        return Apaga(arquivo, [](const QString& n, const QString& banco) { return RecusaParcialAlheio(n, banco); });
     }
 
 private:
-    ResultadoTransferencia Apaga(const ArquivoRemoto& arquivo, const std::optional<Falha>& recusa)
+    static constexpr qsizetype Bloco = 64 * 1024;  // what one step of a transfer moves
+    QString arquivoConfiguracao_;
+
+    bool naConta() const { return !arquivoConfiguracao_.isEmpty(); }
+
+    // The account's server as the settings name it now, or why it cannot be
+    // reached: a port the settings cannot mean, nobody at it, a refused password.
+    struct Conexao {
+        std::shared_ptr<PastaNaMemoria> pasta;
+        QString nomeBanco;
+        Falha falha;
+    };
+    Conexao conecta() const
     {
-        if (recusa)
+        const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
+        Conexao c{{}, NomeBanco(cfg.Origem), {}};
+        const LeituraPorta porta = PortaDoS3(cfg);
+        if (!porta.Aceita()) {
+            c.falha = Falha{porta.problema};
+            return c;
+        }
+        const std::shared_ptr<PastaNaMemoria> pasta = ServidoresNaMemoria().value(porta.porta);
+        if (!pasta)
+            c.falha = Falha{QStringLiteral("não foi possível conectar ao servidor na memória, porta %1: nada atende nessa porta")
+                                .arg(porta.porta)};
+        else if (pasta->senha != cfg.S3.S3Segredo)
+            c.falha = Falha{QStringLiteral("o servidor na memória recusou a senha")};
+        else
+            c.pasta = pasta;
+        return c;
+    }
+
+    StatusCopia EnviaAoServidor(const QString& arquivo, SaidaProgresso& progresso)
+    {
+        const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
+        return EnviaPorTransporte({nomeDestino, QStringLiteral("Enviando ") + nomeDestino}, PortaDoS3(cfg), progresso,
+                                  [&](const std::function<void(qint64, qint64)>& aoProgredir) -> ResultadoTransferencia {
+                                      const Conexao c = conecta();
+                                      if (!c.pasta)
+                                          return c.falha;
+                                      QFile local(arquivo);
+                                      if (!local.open(QIODevice::ReadOnly))
+                                          return Falha{QStringLiteral("não foi possível ler o arquivo ") + arquivo,
+                                                       local.errorString()};
+                                      const qint64 total = local.size();
+                                      QByteArray bytes;
+                                      aoProgredir(0, total);
+                                      while (bytes.size() < total) {
+                                          const QByteArray parte = local.read(Bloco);
+                                          if (parte.isEmpty())
+                                              return Falha{QStringLiteral("não foi possível ler o arquivo ") + arquivo,
+                                                           local.errorString()};
+                                          bytes += parte;
+                                          aoProgredir(bytes.size(), total);
+                                      }
+                                      c.pasta->arquivos.insert(QFileInfo(arquivo).fileName(), bytes);
+                                      return Transferido();
+                                  });
+    }
+
+    ResultadoTransferencia Apaga(const ArquivoRemoto& arquivo, std::optional<Falha> (*recusaDe)(const QString&, const QString&))
+    {
+        if (naConta()) {
+            const Conexao c = conecta();
+            if (!c.pasta)
+                return c.falha;
+            if (const std::optional<Falha> recusa = recusaDe(arquivo.nome, c.nomeBanco))
+                return *recusa;
+            if (recusasAoApagar.contains(Chave(arquivo)))
+                return recusasAoApagar.value(Chave(arquivo));
+            if (!c.pasta->arquivos.remove(arquivo.nome))
+                return Falha{QStringLiteral("\"%1\" não está no servidor").arg(arquivo.nome), QStringLiteral("NoSuchKey")};
+            apagados << Chave(arquivo);
+            return Transferido();
+        }
+        if (const std::optional<Falha> recusa = recusaDe(arquivo.nome, nomeBanco))
             return *recusa;
         if (recusasAoApagar.contains(Chave(arquivo)))
             return recusasAoApagar.value(Chave(arquivo));

@@ -840,6 +840,49 @@ TEST_P(ContratoDestino, ArquivoSobrescritoPorForaNaLista)
     EXPECT_TRUE(recebido.has_value() && *recebido == conteudo.left(1000)) << "the original is the name's file again";
 }
 
+// A partial upload of this database, as the listing gives it, is deleted by
+// apagaParcial; the same call with any other name (another database's partial,
+// one of another case, a whole archive, a name that climbs out of the folder,
+// any file) is refused and loses nothing: the pruning passes it names, but a
+// destination must not trust them.
+TEST_P(ContratoDestino, ApagaParcialSoOsEnviosParciaisDoBanco)
+{
+    if (!GetParam().guardados)
+        GTEST_SKIP() << "a mailbox keeps no partial uploads";
+    IniciaServidor();
+    Configura(porta, SenhaCerta, [](Configuracao& cfg) { cfg.Origem = QStringLiteral("/dados/DADOS.FDB"); });
+    const QString pasta = GetParam().guardados(recebidos);
+    const QString parcial = QStringLiteral("DADOS-09-05-2024-0300.bkp.zip.parcial");
+    const QStringList recusados{QStringLiteral("OUTRO-09-05-2024-0300.bkp.zip.parcial"),
+                                QStringLiteral("dados-09-05-2024-0300.bkp.zip.parcial"), QStringLiteral("DADOS-01-06-2024-0100.bkp.zip"),
+                                QStringLiteral("notas.txt")};
+    for (const QString& n : recusados + QStringList{parcial})
+        ASSERT_TRUE(Poe(pasta, n, n.toUtf8()));
+    const auto destino = Cria();
+
+    const ListagemDestino lista = destino->lista();
+    ASSERT_TRUE(lista.resultado.ok()) << TextoDaFalha(lista.resultado).toStdString();
+    ASSERT_EQ(lista.parciais.size(), 1);
+    EXPECT_EQ(lista.parciais[0].nome, parcial);
+    for (const QString& n : recusados + QStringList{QStringLiteral("../") + parcial}) {
+        SCOPED_TRACE(n.toStdString());
+        const ResultadoTransferencia r = destino->apagaParcial(PeloNome(n));
+        EXPECT_FALSE(r.ok());
+        EXPECT_FALSE(TextoDaFalha(r).isEmpty());
+    }
+    QStringList esperados = recusados + QStringList{parcial};
+    esperados.sort();
+    EXPECT_EQ(NomesGuardados(pasta), esperados) << "nothing lost to a refused name";
+
+    const ResultadoTransferencia apagado = destino->apagaParcial(lista.parciais[0]);
+    ASSERT_TRUE(apagado.ok()) << TextoDaFalha(apagado).toStdString();
+    esperados.removeOne(parcial);
+    EXPECT_EQ(NomesGuardados(pasta), esperados);
+}
+
+// The peers' instantiation and the tests of one peer each; test_contrato_memoria
+// builds the cases above alone, against the destination held in memory.
+#ifndef VAULTRUN_CONTRATO_SO_NA_MEMORIA
 // FTPS and SFTP are the FTP destination over another protocol: the same nome().
 const char* const NomesDosPares[] = {"FTP", "FTPS", "SFTP", "S3", "S3Versoes", "Email"};
 INSTANTIATE_TEST_SUITE_P(Destinos, ContratoDestino, ::testing::Values(ParFtp(), ParFtps(), ParSftp(), ParS3(), ParS3Versoes(), ParEmail()),
@@ -1141,8 +1184,10 @@ TEST(DestinoFtpSftp, ProtocoloDesconhecidoDizQualENadaTenta)
     EXPECT_EQ(s.texto, QStringLiteral("FTP: protocolo \"SCP\" desconhecido em FTPProt (use FTP, FTPS ou SFTP)"));
     EXPECT_TRUE(progresso.etapas.isEmpty());
 }
+#endif
 }
 
+#ifndef VAULTRUN_CONTRATO_SO_NA_MEMORIA
 namespace {
 
 // The HEAD requests a relay in front of the gateway passed on so far.
@@ -1205,3 +1250,4 @@ TEST(PodaS3, NaoPerguntaOBloqueioDeCadaVersao)
     EXPECT_EQ(lista.arquivos.size(), guardados.size() + 2);
     EXPECT_EQ(PedidosHead(relay) - antes, lista.arquivos.size()) << "one lock asked of each version";
 }
+#endif
