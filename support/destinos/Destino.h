@@ -132,6 +132,8 @@ std::optional<Falha> RecusaNomeAlheio(const QString& nome, const QString& nomeBa
 // Why `nome` is not a partial upload of `nomeBanco`'s archives, which
 // apagaParcial may delete; none when it is one.
 std::optional<Falha> RecusaParcialAlheio(const QString& nome, const QString& nomeBanco);
+// Either of the two: which names a deletion may touch.
+using RecusaDeNome = std::optional<Falha> (*)(const QString& nome, const QString& nomeBanco);
 
 // Why an account in use cannot be used, naming the keys it lacks in the order
 // given ("configurações incompletas: faltam S3Chave e S3Segredo"); each

@@ -163,22 +163,19 @@ ResultadoTransferencia DestinoFtp::busca(const ArquivoRemoto& arquivo, const QSt
     return ContaFtp(*c.pedido).busca(arquivo, destino, aoReceber);
 }
 
-ResultadoTransferencia DestinoFtp::apaga(const ArquivoRemoto& arquivo)
-{
-    const Conta c = conta();
-    if (!c.pedido)
-        return Falha{c.problema};
-    if (const std::optional<Falha> recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco))
-        return *recusa;
-    return ContaFtp(*c.pedido).apaga(arquivo);
-}
+ResultadoTransferencia DestinoFtp::apaga(const ArquivoRemoto& arquivo) { return ApagaSeDoBanco(arquivo, RecusaNomeAlheio); }
 
 ResultadoTransferencia DestinoFtp::apagaParcial(const ArquivoRemoto& arquivo)
 {
+    return ApagaSeDoBanco(arquivo, RecusaParcialAlheio);
+}
+
+ResultadoTransferencia DestinoFtp::ApagaSeDoBanco(const ArquivoRemoto& arquivo, RecusaDeNome recusaDe)
+{
     const Conta c = conta();
     if (!c.pedido)
         return Falha{c.problema};
-    if (const std::optional<Falha> recusa = RecusaParcialAlheio(arquivo.nome, c.nomeBanco))
+    if (const std::optional<Falha> recusa = recusaDe(arquivo.nome, c.nomeBanco))
         return *recusa;
     return ContaFtp(*c.pedido).apaga(arquivo);
 }

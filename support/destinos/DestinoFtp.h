@@ -37,6 +37,9 @@ public:
     ResultadoTransferencia apagaParcial(const ArquivoRemoto& arquivo) override;
 
 private:
+    // Deletes `arquivo` unless `recusaDe` refuses its name for this database:
+    // whole archives (apaga) and partial uploads (apagaParcial) differ only there.
+    ResultadoTransferencia ApagaSeDoBanco(const ArquivoRemoto& arquivo, RecusaDeNome recusaDe);
     // The account as the settings say it now, or why they cannot say it.
     struct Conta {
         std::optional<PedidoFtp> pedido;

@@ -158,22 +158,19 @@ ResultadoTransferencia DestinoS3::busca(const ArquivoRemoto& arquivo, const QStr
     return ContaS3(c.pedido).busca(arquivo, destino, aoReceber);
 }
 
-ResultadoTransferencia DestinoS3::apaga(const ArquivoRemoto& arquivo)
-{
-    const Conta c = conta();
-    if (!c.problema.isEmpty())
-        return Falha{c.problema};
-    if (const std::optional<Falha> recusa = RecusaNomeAlheio(arquivo.nome, c.nomeBanco))
-        return *recusa;
-    return ContaS3(c.pedido).apaga(arquivo);
-}
+ResultadoTransferencia DestinoS3::apaga(const ArquivoRemoto& arquivo) { return ApagaSeDoBanco(arquivo, RecusaNomeAlheio); }
 
 ResultadoTransferencia DestinoS3::apagaParcial(const ArquivoRemoto& arquivo)
 {
+    return ApagaSeDoBanco(arquivo, RecusaParcialAlheio);
+}
+
+ResultadoTransferencia DestinoS3::ApagaSeDoBanco(const ArquivoRemoto& arquivo, RecusaDeNome recusaDe)
+{
     const Conta c = conta();
     if (!c.problema.isEmpty())
         return Falha{c.problema};
-    if (const std::optional<Falha> recusa = RecusaParcialAlheio(arquivo.nome, c.nomeBanco))
+    if (const std::optional<Falha> recusa = recusaDe(arquivo.nome, c.nomeBanco))
         return *recusa;
     return ContaS3(c.pedido).apaga(arquivo);
 }

@@ -49,6 +49,9 @@ public:
     ResultadoTransferencia apagaParcial(const ArquivoRemoto& arquivo) override;
 
 private:
+    // Deletes `arquivo` unless `recusaDe` refuses its name for this database:
+    // whole archives (apaga) and partial uploads (apagaParcial) differ only there.
+    ResultadoTransferencia ApagaSeDoBanco(const ArquivoRemoto& arquivo, RecusaDeNome recusaDe);
     ListagemDestino Lista(bool comBloqueios);
     // The account as the settings say it now, with the database it keeps
     // archives of; or why the settings cannot say it (a port that names none).
