@@ -244,7 +244,7 @@ private:
                                   });
     }
 
-    ResultadoTransferencia Apaga(const ArquivoRemoto& arquivo, std::optional<Falha> (*recusaDe)(const QString&, const QString&))
+    ResultadoTransferencia Apaga(const ArquivoRemoto& arquivo, RecusaDeNome recusaDe)
     {
         if (naConta()) {
             const Conexao c = conecta();
