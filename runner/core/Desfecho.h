@@ -16,6 +16,8 @@
 
 struct Desfecho {
     TipoDesfecho tipo = TipoDesfecho::Sucesso;
+    // The database the run was of (Configuracao::Banco): empty for the first.
+    QString banco;
     QDateTime inicio;
     // The check or procedure that failed, its stage the run's (EtapaDoDesfecho of
     // `tipo`); none when the backup went well.

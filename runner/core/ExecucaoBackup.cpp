@@ -81,6 +81,7 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
 {
     const Configuracao cfg = ConfiguracaoDaExecucao(p.arquivoConfig, p.pastaPrograma);
     Desfecho d;
+    d.banco = cfg.Banco;
     d.alerta = cfg.Alerta;
     d.inicio = QDateTime::currentDateTime();
 
@@ -101,6 +102,7 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     // this run's own. Nobody is kept waiting for it.
     if (const auto& interrompida = trava.execucaoInterrompida()) {
         Desfecho morta;
+        morta.banco = cfg.Banco;
         morta.inicio = *interrompida;
         morta.falhaEm(TipoDesfecho::Interrompida, Falha{TextoExecucaoInterrompida(*interrompida)});
         NotificaEscritores(p.notificadores, morta);

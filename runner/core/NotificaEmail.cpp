@@ -68,7 +68,7 @@ MensagemAviso ComposicaoAviso(const Desfecho& d, const Configuracao& cfg, const 
     MensagemAviso m;
     m.assunto = QStringLiteral("FALHA - ")
         + (cfg.Email.EmailAssu.isEmpty() ? (QStringLiteral("Backup ") + NomeBanco(cfg.Origem)).trimmed() : cfg.Email.EmailAssu);
-    m.texto = LinhaDoRegistro(agora, TextoResultado(d)) + QStringLiteral("\n\n")
+    m.texto = LinhaDoRegistro(agora, d.banco, TextoResultado(d)) + QStringLiteral("\n\n")
         + QStringLiteral("Máquina: ") + maquina + QLatin1Char('\n')
         + QStringLiteral("Banco de dados: ") + cfg.Host + cfg.Origem + QStringLiteral("\n\n")
         + UltimaCopia(cfg, agora) + QLatin1Char('\n');

@@ -9,7 +9,7 @@
 Resultado<> NotificaRegistro::notifica(const Desfecho& desfecho)
 {
     return AcrescentaRegistro(QDir(pasta_).filePath(QStringLiteral("registro.txt")), QDateTime::currentDateTime(),
-                       TextoResultado(desfecho));
+                              desfecho.banco, TextoResultado(desfecho));
 }
 
 Resultado<> NotificaErroPadrao::notifica(const Desfecho& desfecho)

@@ -1,5 +1,6 @@
 #include "configuracao/Configuracao.h"
 
+#include "configuracao/Bancos.h"
 #include "configuracao/Cripto.h"
 #include "configuracao/IniFile.h"
 #include "configuracao/SenhaAlterada.h"
@@ -85,6 +86,7 @@ const DefinicaoChave ChavesFixas[] = {
     {"S3Chave", Em(&Configuracao::S3, &ConfiguracaoS3::S3Chave), ""},
     {"S3Segredo", Em(&Configuracao::S3, &ConfiguracaoS3::S3Segredo), ""},
     {"S3Bloqueio", Em(&Configuracao::S3, &ConfiguracaoS3::S3Bloqueio), "0"},
+    {"Horario", &Configuracao::Horario, "02:30"},
 };
 
 // A destination's own rows, after the fixed ones: its field inside its struct.
@@ -110,6 +112,8 @@ const std::vector<DefinicaoChave>& Chaves()
 }
 
 const QByteArray Secao(SecaoSistema);
+
+bool IgualSemCaixa(const QByteArray& a, const QByteArray& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 template <class... F>
 struct Visitante : F... {
@@ -266,23 +270,45 @@ QString ErroDeLeitura(const QString& arquivo)
     return {};
 }
 
-Configuracao LeConfiguracao(const QString& arquivo)
+Configuracao LeConfiguracao(const ArquivoDoBanco& fonte)
 {
     // One reading for every key: a save or a duration written meanwhile is seen
     // whole or not at all.
-    const TIniLido ini(arquivo);
+    const TIniLido ini(fonte.arquivo);
+    const QByteArray propria = SecaoDoBanco(fonte.banco);
+    // The section a key is read from: the database's own when it sets the key.
+    const auto secaoDe = [&](const char* chave) -> const QByteArray& {
+        return !ini.ReadString(propria, chave, QByteArray()).isNull() ? propria : Secao;
+    };
     Configuracao c;
+    c.Banco = fonte.banco;
     for (const DefinicaoChave& d : Chaves()) {
-        QByteArray valor = ini.ReadString(Secao, d.nome, QByteArray());
-        if (valor.isNull() && d.ausenteComo)
-            valor = ini.ReadString(Secao, d.ausenteComo, QByteArray());
+        const QByteArray* secao = &secaoDe(d.nome);
+        QByteArray valor = ini.ReadString(*secao, d.nome, QByteArray());
+        if (valor.isNull() && d.ausenteComo) {
+            secao = &secaoDe(d.ausenteComo);
+            valor = ini.ReadString(*secao, d.ausenteComo, QByteArray());
+        }
         Le(c, d, valor);
         // An absent password is its default, which no editor changed.
         if (std::holds_alternative<CampoDe<QByteArray>>(d.campo) && !valor.isNull()
-            && SenhaAlterada(DeFormaGuardada(valor), ini.ReadString(Secao, ChaveDeConferencia(d.nome), QByteArray())))
+            && SenhaAlterada(DeFormaGuardada(valor), ini.ReadString(*secao, ChaveDeConferencia(d.nome), QByteArray())))
             c.SenhasAlteradas << QLatin1String(d.nome);
     }
     return c;
+}
+
+QStringList ChavesDoBanco(const ArquivoDoBanco& fonte)
+{
+    QStringList chaves;
+    if (fonte.banco.isEmpty())
+        return chaves;
+    const TIniLido ini(fonte.arquivo);
+    const QByteArray propria = SecaoDoBanco(fonte.banco);
+    for (const DefinicaoChave& d : Chaves())
+        if (!ini.ReadString(propria, d.nome, QByteArray()).isNull())
+            chaves << QLatin1String(d.nome);
+    return chaves;
 }
 
 void NormalizaConfiguracao(Configuracao& v)
@@ -307,6 +333,30 @@ Resultado<> GravaConfiguracao(const QString& arquivo, Configuracao& v)
     for (const DefinicaoChave& d : Chaves())
         Guarda(v, d, valores);
     return TIniFile(arquivo).WriteStrings(Secao, valores);
+}
+
+Resultado<> GravaChavesDoBanco(const QString& arquivo, Configuracao& v, const QStringList& chaves)
+{
+    NormalizaConfiguracao(v);
+    const QByteArray secao = SecaoDoBanco(v.Banco);
+    const QList<std::pair<QByteArray, QByteArray>> atuais = TIniLido(arquivo).ReadSectionValues(secao);
+    QList<std::pair<QByteArray, QByteArray>> valores;
+    for (const DefinicaoChave& d : Chaves()) {
+        if (!chaves.contains(QLatin1StringView(d.nome), Qt::CaseInsensitive))
+            continue;
+        // A password an editor changed keeps its lines as the file has them, as
+        // in Sistema: the section is replaced whole, so they are copied over.
+        if (v.SenhasAlteradas.contains(QLatin1StringView(d.nome))) {
+            for (const auto& [chave, valor] : atuais)
+                if (IgualSemCaixa(chave, d.nome) || IgualSemCaixa(chave, ChaveDeConferencia(d.nome)))
+                    valores.append({chave, valor});
+            continue;
+        }
+        Guarda(v, d, valores);
+    }
+    // The checks require every database's Origem, so the section never ends
+    // empty (which would remove it) from a sound save.
+    return TIniFile(arquivo).ReplaceSection(secao, valores);
 }
 
 QString PastaDoServidor(const QString& pasta)

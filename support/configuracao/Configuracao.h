@@ -1,7 +1,9 @@
 #pragma once
-// The settings of section "Sistema" of CONFIG.ini. One table (Configuracao.cpp)
-// names every key with its default and the field that holds it; both programs
-// read and write the file through it.
+// The settings of one database of CONFIG.ini. Section "Sistema" is the first
+// database and holds every shared setting; each further database is a section
+// "Banco:<NOME>" (configuracao/Bancos) whose keys override Sistema's for it. One
+// table (Configuracao.cpp) names every key with its default and the field that
+// holds it; both programs read and write the file through it.
 #include "configuracao/Porta.h"
 #include "destinos/ConfiguracaoEmail.h"
 #include "destinos/ConfiguracaoFtp.h"
@@ -25,6 +27,17 @@ QString ArquivoConfiguracao();
 // The settings file of the installation in `pastaPrograma`.
 QString ArquivoConfiguracaoEm(const QString& pastaPrograma);
 
+// Where one database's settings are read: the file, and the database's name
+// (its section "Banco:<banco>"; empty: section Sistema, the first database).
+// A bare file name is the first database, as every file before several
+// databases existed.
+struct ArquivoDoBanco {
+    ArquivoDoBanco(QString arquivo, QString banco = {}) : arquivo(std::move(arquivo)), banco(std::move(banco)) {}
+    ArquivoDoBanco(const char* arquivo) : arquivo(QString::fromUtf8(arquivo)) {}
+    QString arquivo;
+    QString banco;
+};
+
 // Database name of an Origem path: text after the last '/' or '\', cut before its
 // first '.' (C:\Dados\BASE.FDB gives BASE; a name without '.' gives "").
 QString NomeBanco(const QString& origem);
@@ -38,6 +51,12 @@ QByteArray ChaveDuracao(const char* prefixo, const QString& tag, const QString& 
 // A default-constructed value holds every default.
 struct Configuracao {
     Configuracao();
+
+    // Which database of the file these settings are of: its name (section
+    // "Banco:<Banco>"), empty for the first (section Sistema). Not a key: it is
+    // where the keys were read from, so whatever the settings reach (each
+    // destination reads its account afresh) reads the same database's.
+    QString Banco;
 
     QString GBAK;
     QString Host;
@@ -71,6 +90,9 @@ struct Configuracao {
     // Days after which each destination's newest archive is fetched back and
     // proven again; 0: never.
     int ProvaRemota = 7;
+    // The times of day the database is backed up ("02:30" or "02:30,12:30"),
+    // written into its timer (or crontab lines) by the settings tool.
+    QString Horario;
     // Each destination's own settings, in its own struct (support/destinos/): the
     // settings struct list. Their fields keep their keys' names.
     ConfiguracaoEmail Email;
@@ -141,11 +163,16 @@ const char* NomeDaChave(QLatin1StringView nome);
 // LeConfiguracao gives the defaults for such a file, as for a missing one.
 QString ErroDeLeitura(const QString& arquivo);
 
-// Reads every key from one reading of the file (a snapshot); an absent key keeps
-// its default, a present empty one is empty. A stored password is checked
-// against its check value (SenhaAlterada) and listed in SenhasAlteradas when an
-// editor changed it.
-Configuracao LeConfiguracao(const QString& arquivo);
+// Reads every key of one database from one reading of the file (a snapshot):
+// its own section's value, else Sistema's; an absent key keeps its default, a
+// present empty one is empty. A stored password is checked against the check
+// value of the section it was read from (SenhaAlterada) and listed in
+// SenhasAlteradas when an editor changed it.
+Configuracao LeConfiguracao(const ArquivoDoBanco& fonte);
+
+// The keys the database's own section sets (none for the first database, whose
+// section holds them all), as the table spells them, in table order.
+QStringList ChavesDoBanco(const ArquivoDoBanco& fonte);
 
 // The values as they are stored and used, in place: a text setting typed wholly
 // inside a pair of quotes (the same quote nowhere within) loses them and the
@@ -162,6 +189,12 @@ void NormalizaConfiguracao(Configuracao& valores);
 // written as floating numbers. A refused write gives its Falha; then no key is written and the
 // file stays as it was.
 Resultado<> GravaConfiguracao(const QString& arquivo, Configuracao& valores);
+
+// A further database's section (valores.Banco, not empty) becomes exactly the
+// keys `chaves` with their values (normalised, passwords scrambled with their
+// check values) in one replacement of the file; every other key is Sistema's
+// again. Sistema and the other sections stay as they are.
+Resultado<> GravaChavesDoBanco(const QString& arquivo, Configuracao& valores, const QStringList& chaves);
 
 // A folder setting as the runner uses it: a relative folder is taken from
 // `pastaPrograma`, and a final separator is added when it has none. Empty stays

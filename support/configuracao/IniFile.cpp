@@ -339,6 +339,21 @@ QByteArray TIniLido::ReadString(const QByteArray& secao, const QByteArray& chave
 
 bool TIniLido::SectionExists(const QByteArray& secao) const { return LocalizaSecao(bytes_, secao).achada; }
 
+QList<QByteArray> TIniLido::ReadSections() const
+{
+    QList<QByteArray> secoes;
+    const QByteArrayView todos(bytes_);
+    qsizetype pos = InicioDasLinhas(todos);
+    while (pos < todos.size()) {
+        const Linha l = LinhaEm(todos, pos);
+        pos = l.fim;
+        QByteArrayView nome;
+        if (NomeDeSecao(todos.sliced(l.inicio, l.fimConteudo - l.inicio), nome))
+            secoes << nome.toByteArray();
+    }
+    return secoes;
+}
+
 QList<std::pair<QByteArray, QByteArray>> TIniLido::ReadSectionValues(const QByteArray& secao) const
 {
     return ValoresDaSecao(bytes_, secao);

@@ -77,6 +77,8 @@ public:
     QByteArray ReadString(const QByteArray& secao, const QByteArray& chave, const QByteArray& padrao) const;
     // Whether the section is there (it may hold no key).
     bool SectionExists(const QByteArray& secao) const;
+    // Every section's name as written (blanks around it dropped), in file order.
+    QList<QByteArray> ReadSections() const;
     // Every key line of the section, in file order: the key as written (blanks
     // dropped) and its value by the reading rules. Lines without '=' are left out.
     QList<std::pair<QByteArray, QByteArray>> ReadSectionValues(const QByteArray& secao) const;

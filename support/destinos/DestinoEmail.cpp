@@ -41,8 +41,8 @@ QStringList FaltasDaContaEmail(const Configuracao& cfg)
     return faltam;
 }
 
-DestinoEmail::DestinoEmail(QString arquivoConfiguracao, TemposLimite tempos)
-    : arquivoConfiguracao_(std::move(arquivoConfiguracao)), tempos_(tempos)
+DestinoEmail::DestinoEmail(ArquivoDoBanco fonte, TemposLimite tempos)
+    : fonte_(std::move(fonte)), tempos_(tempos)
 {
 }
 
@@ -60,7 +60,7 @@ StatusCopia DestinoEmail::envia(const QString& arquivo, SaidaProgresso& progress
 {
     // Read as the send starts, like the FTP account: the settings may have been
     // corrected while the backup ran.
-    const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
+    const Configuracao cfg = LeConfiguracao(fonte_);
     // Nothing is tried with an account that lacks a key: the server's answer would
     // not say which.
     if (const QStringList faltam = FaltasDaContaEmail(cfg); !faltam.isEmpty())
@@ -103,8 +103,9 @@ ResultadoTransferencia DestinoEmail::apaga(const ArquivoRemoto&)
 LinhaDestino LinhaDestinoEmail()
 {
     return {[](const Configuracao& cfg) { return !cfg.Email.EmailDest.isEmpty() && cfg.Email.EmailAnexo; },
-            [](const QString& arquivo, TemposLimite tempos) -> std::unique_ptr<Destino> {
-                return std::make_unique<DestinoEmail>(arquivo, tempos);
+            [](const ArquivoDoBanco& fonte, TemposLimite tempos) -> std::unique_ptr<Destino> {
+                return std::make_unique<DestinoEmail>(fonte, tempos);
             },
-            true};
+            true,
+            nullptr};
 }

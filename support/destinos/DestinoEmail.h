@@ -1,5 +1,6 @@
 #pragma once
 // The archive mailed as an attachment through the mail account of the settings.
+#include "configuracao/Configuracao.h"
 #include "destinos/Destino.h"
 #include "transferencias/EnvioEmail.h"
 
@@ -18,7 +19,7 @@ class DestinoEmail : public Destino {
 public:
     // `arquivoConfiguracao` is the CONFIG.ini the account is read from, each time
     // a send starts.
-    explicit DestinoEmail(QString arquivoConfiguracao, TemposLimite tempos = {});
+    explicit DestinoEmail(ArquivoDoBanco fonte, TemposLimite tempos = {});
 
     QString nome() const override;
     QString identidade() override;
@@ -30,6 +31,6 @@ public:
     ResultadoTransferencia apaga(const ArquivoRemoto& arquivo) override;
 
 private:
-    QString arquivoConfiguracao_;
+    ArquivoDoBanco fonte_;
     TemposLimite tempos_;
 };

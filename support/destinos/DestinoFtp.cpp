@@ -69,8 +69,8 @@ void FixaNoEstado(PedidoFtp& pedido, const Configuracao& cfg, const QString& arq
 }
 }
 
-DestinoFtp::DestinoFtp(QString arquivoConfiguracao, TemposLimite tempos)
-    : arquivoConfiguracao_(std::move(arquivoConfiguracao)), tempos_(tempos)
+DestinoFtp::DestinoFtp(ArquivoDoBanco fonte, TemposLimite tempos)
+    : fonte_(std::move(fonte)), tempos_(tempos)
 {
 }
 
@@ -83,7 +83,7 @@ StatusCopia DestinoFtp::envia(const QString& arquivo, SaidaProgresso& progresso)
 {
     // The account is read as the send starts: a backup can take hours, and a
     // password corrected meanwhile should already count.
-    const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
+    const Configuracao cfg = LeConfiguracao(fonte_);
     if (!LeProtocoloFtp(cfg.Ftp.FTPProt))
         return CopiaRecusada(nome(), Falha{QStringLiteral("protocolo \"%1\" desconhecido em FTPProt (use FTP, FTPS ou SFTP)")
                                                .arg(cfg.Ftp.FTPProt)});
@@ -94,24 +94,25 @@ StatusCopia DestinoFtp::envia(const QString& arquivo, SaidaProgresso& progresso)
                                   auto pedido = PedidoFtpDe(cfg, arquivo);
                                   pedido.progresso = std::move(aoProgredir);
                                   pedido.tempos = tempos_;
-                                  AplicaFixacoesGuardadas(pedido, cfg, arquivoConfiguracao_);
+                                  AplicaFixacoesGuardadas(pedido, cfg, fonte_.arquivo);
                                   // The pins this upload takes hold at once for the
                                   // pruning's connections that follow it.
                                   *fixadasNoEnvio_ = {};
-                                  FixaNoEstado(pedido, cfg, arquivoConfiguracao_, fixadasNoEnvio_);
+                                  FixaNoEstado(pedido, cfg, fonte_.arquivo, fixadasNoEnvio_);
                                   return EnviaFtp(pedido);
                               });
 }
 
 std::optional<RegraRetencao> DestinoFtp::retencao(const QString& enviado) const
 {
-    const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
+    const Configuracao cfg = LeConfiguracao(fonte_);
     return RegraDoServidor(cfg, cfg.Ftp.FTPCopias, enviado);
 }
 
-QString DestinoFtp::identidade()
+QString DestinoFtp::identidade() { return LugarFtp(LeConfiguracao(fonte_)); }
+
+QString LugarFtp(const Configuracao& cfg)
 {
-    const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
     const auto protocolo = LeProtocoloFtp(cfg.Ftp.FTPProt);
     return QStringLiteral("%1 %2@%3:%4/%5")
         .arg(protocolo ? NomeProtocoloFtp(*protocolo) : cfg.Ftp.FTPProt.trimmed(), cfg.Ftp.FTPUser.trimmed(),
@@ -120,7 +121,7 @@ QString DestinoFtp::identidade()
 
 DestinoFtp::Conta DestinoFtp::conta()
 {
-    const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
+    const Configuracao cfg = LeConfiguracao(fonte_);
     if (!LeProtocoloFtp(cfg.Ftp.FTPProt))
         return {std::nullopt, {},
                 QStringLiteral("protocolo \"%1\" desconhecido em FTPProt (use FTP, FTPS ou SFTP)").arg(cfg.Ftp.FTPProt)};
@@ -131,7 +132,7 @@ DestinoFtp::Conta DestinoFtp::conta()
     PedidoFtp pedido = PedidoFtpDe(cfg, {});
     pedido.tempos = tempos_;
     // Checked against the pins there are; only an upload pins (FixacoesFtp.h).
-    AplicaFixacoesGuardadas(pedido, cfg, arquivoConfiguracao_);
+    AplicaFixacoesGuardadas(pedido, cfg, fonte_.arquivo);
     // What this destination's own upload has just pinned holds even where the
     // state file refused it.
     if (pedido.chaveServidor.isEmpty() && !fixadasNoEnvio_->chave.isEmpty()) {
@@ -184,8 +185,9 @@ ResultadoTransferencia DestinoFtp::ApagaSeDoBanco(const ArquivoRemoto& arquivo, 
 LinhaDestino LinhaDestinoFtp()
 {
     return {[](const Configuracao& cfg) { return !cfg.Ftp.FTPHost.isEmpty(); },
-            [](const QString& arquivo, TemposLimite tempos) -> std::unique_ptr<Destino> {
-                return std::make_unique<DestinoFtp>(arquivo, tempos);
+            [](const ArquivoDoBanco& fonte, TemposLimite tempos) -> std::unique_ptr<Destino> {
+                return std::make_unique<DestinoFtp>(fonte, tempos);
             },
-            false};
+            false,
+            LugarFtp};
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The archive uploaded to the FTP account of the settings.
+#include "configuracao/Configuracao.h"
 #include "destinos/Destino.h"
 #include "destinos/FixacoesFtp.h"
 #include "destinos/Retencao.h"
@@ -20,11 +21,15 @@ PedidoFtp PedidoFtpDe(const Configuracao& cfg, const QString& arquivo);
 // user the server would take an anonymous login.
 QStringList FaltasDaContaFtp(const Configuracao& cfg);
 
+// The server folder the account names (protocol, user, host, port, folder):
+// the destination's identity.
+QString LugarFtp(const Configuracao& cfg);
+
 class DestinoFtp : public Destino {
 public:
     // `arquivoConfiguracao` is the CONFIG.ini the account is read from, each time
     // a send starts.
-    explicit DestinoFtp(QString arquivoConfiguracao, TemposLimite tempos = {});
+    explicit DestinoFtp(ArquivoDoBanco fonte, TemposLimite tempos = {});
 
     QString nome() const override;
     QString identidade() override;
@@ -48,7 +53,7 @@ private:
     };
     Conta conta();
 
-    QString arquivoConfiguracao_;
+    ArquivoDoBanco fonte_;
     TemposLimite tempos_;
     // The pins the last upload took (FixaNoEstado), for the connections after it.
     std::shared_ptr<FixacoesFtp> fixadasNoEnvio_ = std::make_shared<FixacoesFtp>();

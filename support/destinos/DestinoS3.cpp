@@ -58,8 +58,8 @@ LeituraPorta PortaDoS3(const Configuracao& cfg)
     return LePorta(doisPontos < 0 ? QString() : autoridade.mid(doisPontos + 1), padrao, QStringLiteral("S3"));
 }
 
-DestinoS3::DestinoS3(QString arquivoConfiguracao, TemposLimite tempos, std::function<QDateTime()> agora)
-    : arquivoConfiguracao_(std::move(arquivoConfiguracao)), tempos_(tempos), agora_(std::move(agora))
+DestinoS3::DestinoS3(ArquivoDoBanco fonte, TemposLimite tempos, std::function<QDateTime()> agora)
+    : fonte_(std::move(fonte)), tempos_(tempos), agora_(std::move(agora))
 {
     if (!agora_)
         agora_ = [] { return QDateTime::currentDateTimeUtc(); };
@@ -74,7 +74,7 @@ StatusCopia DestinoS3::envia(const QString& arquivo, SaidaProgresso& progresso)
 {
     // The account is read as the send starts: a backup can take hours, and a
     // secret corrected meanwhile should already count.
-    const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
+    const Configuracao cfg = LeConfiguracao(fonte_);
     if (const auto recusa = RecusaDosLimitesS3(PedidoS3De(cfg, arquivo)))  // a hand-edited file: no request at all
         return CopiaRecusada(nome(), Falha{recusa->motivo});
     if (const QStringList faltam = FaltasDaContaS3(cfg); !faltam.isEmpty())
@@ -98,19 +98,21 @@ StatusCopia DestinoS3::envia(const QString& arquivo, SaidaProgresso& progresso)
 
 std::optional<RegraRetencao> DestinoS3::retencao(const QString& enviado) const
 {
-    const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
+    const Configuracao cfg = LeConfiguracao(fonte_);
     return RegraDoServidor(cfg, cfg.S3.S3Copias, enviado);
 }
 
-QString DestinoS3::identidade()
+QString DestinoS3::identidade() { return LugarS3(LeConfiguracao(fonte_)); }
+
+QString LugarS3(const Configuracao& cfg)
 {
-    const PedidoS3 p = PedidoS3De(LeConfiguracao(arquivoConfiguracao_), {});
+    const PedidoS3 p = PedidoS3De(cfg, {});
     return QStringLiteral("S3 %1 %2/%3").arg(p.url.toLower(), p.bucket, PrefixoDoBucket(p.prefixo));
 }
 
 DestinoS3::Conta DestinoS3::conta() const
 {
-    const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
+    const Configuracao cfg = LeConfiguracao(fonte_);
     Conta c{PedidoS3De(cfg, {}), NomeBanco(cfg.Origem), {}};
     c.pedido.tempos = tempos_;
     if (const LeituraPorta porta = PortaDoS3(cfg); !porta.Aceita())
@@ -179,8 +181,9 @@ ResultadoTransferencia DestinoS3::ApagaSeDoBanco(const ArquivoRemoto& arquivo, R
 LinhaDestino LinhaDestinoS3()
 {
     return {[](const Configuracao& cfg) { return !cfg.S3.S3Bucket.trimmed().isEmpty(); },
-            [](const QString& arquivo, TemposLimite tempos) -> std::unique_ptr<Destino> {
-                return std::make_unique<DestinoS3>(arquivo, tempos);
+            [](const ArquivoDoBanco& fonte, TemposLimite tempos) -> std::unique_ptr<Destino> {
+                return std::make_unique<DestinoS3>(fonte, tempos);
             },
-            false};
+            false,
+            LugarS3};
 }

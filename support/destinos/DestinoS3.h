@@ -1,5 +1,6 @@
 #pragma once
 // The archive uploaded to the object storage bucket of the settings.
+#include "configuracao/Configuracao.h"
 #include "destinos/Destino.h"
 #include "transferencias/PedidoS3.h"
 
@@ -24,12 +25,15 @@ PedidoS3 PedidoS3De(const Configuracao& cfg, const QString& arquivo);
 // is missing or the account is unused.
 QStringList FaltasDaContaS3(const Configuracao& cfg);
 
+// The endpoint, bucket and prefix the account names: the destination's identity.
+QString LugarS3(const Configuracao& cfg);
+
 class DestinoS3 : public Destino {
 public:
     // `arquivoConfiguracao` is the CONFIG.ini the account is read from, each time
     // a send starts. `agora` tells the moment (UTC) the abandoned uploads' starts
     // are compared with; empty: the machine's clock.
-    explicit DestinoS3(QString arquivoConfiguracao, TemposLimite tempos = {}, std::function<QDateTime()> agora = {});
+    explicit DestinoS3(ArquivoDoBanco fonte, TemposLimite tempos = {}, std::function<QDateTime()> agora = {});
 
     QString nome() const override;
     QString identidade() override;
@@ -62,7 +66,7 @@ private:
     };
     Conta conta() const;
 
-    QString arquivoConfiguracao_;
+    ArquivoDoBanco fonte_;
     TemposLimite tempos_;
     std::function<QDateTime()> agora_;
 };

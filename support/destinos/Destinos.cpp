@@ -10,17 +10,35 @@
 VAULTRUN_DESTINOS(VAULTRUN_DECLARA)
 #undef VAULTRUN_DECLARA
 
-ListaDestinos DestinosDe(const Configuracao& cfg, const QString& arquivoConfiguracao, TemposLimite tempos)
+namespace {
+
+const std::vector<LinhaDestino>& Tabela()
 {
-    static const LinhaDestino tabela[] = {
+    static const std::vector<LinhaDestino> tabela = {
 #define VAULTRUN_LINHA(Nome) LinhaDestino##Nome(),
         VAULTRUN_DESTINOS(VAULTRUN_LINHA)
 #undef VAULTRUN_LINHA
     };
+    return tabela;
+}
+
+}
+
+QStringList LugaresDosDestinos(const Configuracao& cfg)
+{
+    QStringList lugares;
+    for (const LinhaDestino& linha : Tabela())
+        if (linha.lugar && linha.configurado(cfg))
+            lugares << linha.lugar(cfg);
+    return lugares;
+}
+
+ListaDestinos DestinosDe(const Configuracao& cfg, const QString& arquivoConfiguracao, TemposLimite tempos)
+{
     ListaDestinos lista;
     for (const bool depois : {false, true})
-        for (const LinhaDestino& linha : tabela)
+        for (const LinhaDestino& linha : Tabela())
             if (linha.depoisDosEnvios == depois && linha.configurado(cfg))
-                lista.push_back(linha.cria(arquivoConfiguracao, tempos));
+                lista.push_back(linha.cria({arquivoConfiguracao, cfg.Banco}, tempos));
     return lista;
 }

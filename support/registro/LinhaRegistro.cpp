@@ -47,18 +47,18 @@ QString TextoNaLinha(const QString& veredicto) { return Separador + veredicto; }
 
 QString TextoDoResultado(bool ok, const QString& texto) { return TextoNaLinha(VeredictoDoRegistro(ok, texto)); }
 
-QString LinhaDoRegistro(const QDateTime& agora, const QString& resultado)
+QString LinhaDoRegistro(const QDateTime& agora, const QString& banco, const QString& resultado)
 {
-    return FormatoC(agora) + Base + TextoSemControles(resultado);
+    return FormatoC(agora) + Base + TextoSemControles(banco) + TextoSemControles(resultado);
 }
 
-Resultado<> AcrescentaRegistro(const QString& arquivo, const QDateTime& agora, const QString& resultado)
+Resultado<> AcrescentaRegistro(const QString& arquivo, const QDateTime& agora, const QString& banco, const QString& resultado)
 {
     QFile registro(arquivo);
     if (!registro.open(QIODevice::WriteOnly | QIODevice::Append))
         return Falha{QStringLiteral("Impossível abrir arquivo %1").arg(arquivo), registro.errorString()};
     const auto naoGravou = [&] { return Falha{QStringLiteral("Erro de gravação em %1").arg(arquivo), registro.errorString()}; };
-    const QByteArray linha = ParaTextoLocal(LinhaDoRegistro(agora, resultado)) + "\r\n";
+    const QByteArray linha = ParaTextoLocal(LinhaDoRegistro(agora, banco, resultado)) + "\r\n";
     if (registro.write(linha) != linha.size() || !registro.flush())
         return naoGravou();
     registro.close();
@@ -76,7 +76,16 @@ EntradaRegistro LeitorRegistro::le(const QString& linha) const
     const qsizetype corte = linha.indexOf(Base);
     if (corte <= 0)
         return e;
-    const QStringView resultado = QStringView(linha).mid(corte + Base.size());
+    QStringView resultado = QStringView(linha).mid(corte + Base.size());
+    // A further database's name, up to the verdict: a name has no blank.
+    QStringView banco;
+    if (!resultado.startsWith(Separador)) {
+        const qsizetype fim = resultado.indexOf(Separador);
+        banco = resultado.left(fim < 0 ? 0 : fim);
+        if (banco.isEmpty() || banco.contains(QLatin1Char(' ')))
+            return e;
+        resultado = resultado.mid(banco.size());
+    }
     const bool ok = resultado.startsWith(Ok);
     if (!ok && !resultado.startsWith(Falhou))
         return e;
@@ -89,6 +98,7 @@ EntradaRegistro LeitorRegistro::le(const QString& linha) const
     if (!momento.isValid())
         return e;
     e.momento = momento;
+    e.banco = banco.toString();
     e.resultado = ok ? ResultadoRegistro::Ok : ResultadoRegistro::Falha;
     e.texto = resultado.mid((ok ? Ok : Falhou).size()).toString();
     return e;

@@ -1,6 +1,7 @@
 #pragma once
-// The run log (registro.txt): one line per run, "<date in c format> - Base " +
-// the outcome (" - OK - <text>" or " - FALHA - <text>"), ending in CR LF, in the
+// The run log (registro.txt): one line per run and database, "<date in c
+// format> - Base " + the database's name (empty for the first database, whose
+// lines are what they were before a file could hold several) + the outcome (" - OK - <text>" or " - FALHA - <text>"), ending in CR LF, in the
 // machine's 8-bit character set. The runner writes it and the settings tool's
 // history reads it back; both go through this one module, so the line's shape
 // lives here and nowhere else.
@@ -26,14 +27,15 @@ QString TextoNaLinha(const QString& veredicto);
 // " - FALHA - " + texto.
 QString TextoDoResultado(bool ok, const QString& texto);
 
-// The run log line without its CR LF: "<agora in c format> - Base <resultado>",
-// control characters of the outcome escaped.
-QString LinhaDoRegistro(const QDateTime& agora, const QString& resultado);
+// The run log line without its CR LF: "<agora in c format> - Base <banco><resultado>",
+// control characters of the outcome escaped. `banco` is a database's name as
+// Bancos allows it (no blank, no control character), empty for the first.
+QString LinhaDoRegistro(const QDateTime& agora, const QString& banco, const QString& resultado);
 
 // Appends LinhaDoRegistro and CR LF to the run log, creating it when missing.
 // When the file cannot be opened or written, the Falha's sentence names the file
 // and its original is the system's reason.
-Resultado<> AcrescentaRegistro(const QString& arquivo, const QDateTime& agora, const QString& resultado);
+Resultado<> AcrescentaRegistro(const QString& arquivo, const QDateTime& agora, const QString& banco, const QString& resultado);
 
 // The result a run log line states.
 enum class ResultadoRegistro {
@@ -46,6 +48,7 @@ enum class ResultadoRegistro {
 // and has no `momento`.
 struct EntradaRegistro {
     QDateTime momento;
+    QString banco;  // the database the line is of; empty for the first
     ResultadoRegistro resultado = ResultadoRegistro::Ilegivel;
     QString texto;  // after "OK - " / "FALHA - "; control characters stay escaped as written
 };
@@ -54,7 +57,7 @@ struct EntradaRegistro {
 // are when it is made (found once: asking the system for them costs more than
 // reading a line). Only what the writer can write is read: the date as FormatoC
 // gives it (date and time, or the date alone at midnight), then " - Base ", then
-// the outcome as TextoDoResultado gives it. Any other line is Ilegivel, whole.
+// a database's name or none, then the outcome as TextoDoResultado gives it. Any other line is Ilegivel, whole.
 class LeitorRegistro {
 public:
     LeitorRegistro();

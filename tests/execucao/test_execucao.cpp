@@ -185,7 +185,7 @@ TEST_F(FormatosBrasileiros, RegistroEscreveControlesVisiveis)
         {QStringLiteral(" - FALHA - C:\\Dados\\ação.FDB"), QStringLiteral(" - FALHA - C:\\Dados\\ação.FDB")},
     };
     for (const auto& c : casos)
-        ASSERT_TRUE(AcrescentaRegistro(registro, Inicio, c.resultado).ok());
+        ASSERT_TRUE(AcrescentaRegistro(registro, Inicio, QString(), c.resultado).ok());
     const QByteArray bytes = LeArquivo(registro);
     QFile::remove(registro);
     const QList<QByteArray> linhas = bytes.split('\n');
@@ -214,7 +214,7 @@ TEST_F(FormatosBrasileiros, RegistroQueNaoGravaDizArquivoEMotivo)
         {"um arquivo no lugar da pasta", pasta + QStringLiteral("arquivo-comum/registro.txt")},
     };
     for (const auto& c : casos) {
-        const Resultado<> r = AcrescentaRegistro(c.arquivo, Inicio, QStringLiteral(" - OK - x"));
+        const Resultado<> r = AcrescentaRegistro(c.arquivo, Inicio, QString(), QStringLiteral(" - OK - x"));
         ASSERT_FALSE(r.ok()) << c.caso;
         EXPECT_EQ(r.falha().frase, QStringLiteral("Impossível abrir arquivo ") + c.arquivo) << c.caso;
         EXPECT_FALSE(r.falha().original.isEmpty()) << c.caso;

@@ -44,7 +44,7 @@ const QDateTime Dia(int dia, int hora, int minuto = 0, int segundo = 0, int mes 
 // The run log line the runner writes for an outcome, with its CR LF.
 QByteArray Linha(const QDateTime& momento, const Desfecho& d)
 {
-    return LinhaDoRegistro(momento, TextoResultado(d)).toUtf8() + "\r\n";
+    return LinhaDoRegistro(momento, QString(), TextoResultado(d)).toUtf8() + "\r\n";
 }
 
 Desfecho Sucesso(const QDateTime& inicio)
@@ -144,7 +144,7 @@ TEST(HistoricoFormatos, SoODaMaquina)
         EXPECT_EQ(e.texto, c.lida ? QStringLiteral("x") : linha) << c.data << ": " << c.linha;
         // What the writer writes with these formats reads back.
         const QDateTime momento(QDate(2026, 12, 12), QTime(2, 0));
-        EXPECT_EQ(LeLinhaRegistro(LinhaDoRegistro(momento, QStringLiteral(" - FALHA - y"))).momento, momento) << c.data;
+        EXPECT_EQ(LeLinhaRegistro(LinhaDoRegistro(momento, QString(), QStringLiteral(" - FALHA - y"))).momento, momento) << c.data;
     }
     DefineFormatosData({}, {});
 }

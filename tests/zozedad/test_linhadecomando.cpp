@@ -236,6 +236,7 @@ QList<ValorValido> ValoresValidos(const QString& arquivoDeChave)
         {"S3Chave", "AKIAIOSFODNN7EXAMPLE\n", "AKIAIOSFODNN7EXAMPLE"},
         {"S3Segredo", "segredo do bucket\n", "****"},
         {"S3Bloqueio", "30\n", "30"},
+        {"Horario", "02:30,12:30\n", "02:30,12:30"},
         {"S3Copias", "10\n", "10"},
     };
 }

@@ -626,7 +626,7 @@ const QStringList OrdemDetalhes{
     QStringLiteral("EdDest"),   QStringLiteral("btPasta_1"), QStringLiteral("RxCopias"), QStringLiteral("EdZipSenha"),
     QStringLiteral("BtMostrarZipSenha"), QStringLiteral("EdConfirmaZipSenha"), QStringLiteral("EdLog"),
     QStringLiteral("btLog_1"),  QStringLiteral("EdRede"),    QStringLiteral("btRede_1"), QStringLiteral("CBResta"),
-    QStringLiteral("CBServico"), QStringLiteral("CBAlerta"), QStringLiteral("RxManterDiarios"),
+    QStringLiteral("CBServico"), QStringLiteral("CBAlerta"), QStringLiteral("EdHorario"), QStringLiteral("RxManterDiarios"),
     QStringLiteral("RxManterSemanais"), QStringLiteral("RxManterMensais"), QStringLiteral("RxCopiasAntesRestauracao"),
     QStringLiteral("RxProvaRemota"), QStringLiteral("BtSalvar"), QStringLiteral("BtRestaurar")};
 
