@@ -2,6 +2,7 @@
 // all, the install folder and its CONFIG.ini, the progress printers, the
 // notifiers and the run's job are decided and built here, and handed down;
 // nothing below looks them up by itself.
+#include "BancosDaExecucao.h"
 #include "Fm_Executa.h"
 #include "ImpressoraErroPadrao.h"
 #include "NotificaAlerta.h"
@@ -21,6 +22,7 @@
 #include <QMetaObject>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -40,7 +42,7 @@ struct Execucao {
 // The job over the notifiers, `finais` told last (standard error's, or the
 // alert). Without a display the stage texts go to standard error straight from
 // the run's thread, so they come out in order with its outcome line.
-Execucao MontaExecucao(bool semDisplay, std::vector<std::unique_ptr<Notificador>> finais)
+Execucao MontaExecucao(bool semDisplay, std::vector<std::unique_ptr<Notificador>> finais, const std::optional<QString>& banco)
 {
     Execucao e;
     const QString pasta = PastaPrograma();
@@ -54,11 +56,12 @@ Execucao MontaExecucao(bool semDisplay, std::vector<std::unique_ptr<Notificador>
     for (const auto& n : e.notificadores)
         lista << n.get();
     e.trabalho = std::make_unique<TrabalhoBackup>(pasta, config, lista);
+    if (banco)
+        e.trabalho->soOBanco(*banco);
     e.trabalho->acrescentaEco(e.eco.get());
     // The loop ends once control is back in it; a failed run ends with code 1 so
     // a scheduler can tell.
-    QObject::connect(e.trabalho.get(), &TrabalhoBackup::concluido,
-                     [](const Desfecho& d) { QCoreApplication::exit(d.codigoSaida()); });
+    QObject::connect(e.trabalho.get(), &TrabalhoBackup::concluido, [](int codigo) { QCoreApplication::exit(codigo); });
     // Thrown again inside the event that delivered it, so the application's last
     // line of defence reports it (standard error, and a dialog where someone can
     // see one) and ends the program with its code.
@@ -67,14 +70,36 @@ Execucao MontaExecucao(bool semDisplay, std::vector<std::unique_ptr<Notificador>
     return e;
 }
 
-// Runs the loop until the job has ended; with --json, prints its outcome as one
-// JSON line once every notifier has been told. The exit code is the run's.
+// Runs the loop until the job has ended; with --json, prints each database's
+// outcome as one JSON line, in the order they ran, once every notifier has been
+// told. The exit code is the job's.
 int AteOFim(QCoreApplication& app, const TrabalhoBackup& trabalho, bool json)
 {
     const int codigo = app.exec();
-    if (json && trabalho.desfecho())
-        EscreveBytesNaSaidaPadrao(ResultadoEmJson(ResultadoDe(*trabalho.desfecho())) + '\n');
+    if (json)
+        for (const Desfecho& d : trabalho.desfechos())
+            EscreveBytesNaSaidaPadrao(ResultadoEmJson(ResultadoDe(d)) + '\n');
     return codigo;
+}
+
+// The database --banco names, as the file spells it; nothing when every
+// database runs. A name the file lacks is told on standard error, with the
+// file's databases, and the program ends with the usage error's code before
+// anything runs. Needs the application: the file is found beside the program.
+Resultado<std::optional<QString>> BancoPedido(const OpcoesExecucao& opcoes)
+{
+    if (!opcoes.banco)
+        return std::optional<QString>();
+    const Resultado<QString> banco = BancoDaOpcao(ArquivoConfiguracao(), *opcoes.banco);
+    if (!banco)
+        return banco.falha();
+    return std::optional<QString>(*banco);
+}
+
+int RecusaBanco(const Falha& falha)
+{
+    EscreveNoErroPadrao(QStringLiteral("Vaultrun: ") + falha.texto() + QLatin1Char('\n'));
+    return CodigoErroDeUso;
 }
 
 // Started by a scheduler on a server, with a display that is gone, or by a
@@ -82,24 +107,32 @@ int AteOFim(QCoreApplication& app, const TrabalhoBackup& trabalho, bool json)
 // platform plugin, no widget. Stage lines and the outcome line go to standard
 // error for whoever reads it; the run log and the e-mail, FTP and monitor
 // notices go as always.
-int ExecutaSemJanela(int& argc, char** argv, bool json)
+int ExecutaSemJanela(int& argc, char** argv, const OpcoesExecucao& opcoes)
 {
     AplicacaoSemJanela app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Vaultrun"));
-    Execucao e = MontaExecucao(true, {});
+    const Resultado<std::optional<QString>> banco = BancoPedido(opcoes);
+    if (!banco)
+        return RecusaBanco(banco.falha());
+    Execucao e = MontaExecucao(true, {}, *banco);
     e.trabalho->inicia();
-    return AteOFim(app, *e.trabalho, json);
+    return AteOFim(app, *e.trabalho, opcoes.json);
 }
 
 // Someone may be at the machine: the window watches the job, and a failure is
 // put before that person.
-int ExecutaComJanela(int& argc, char** argv, const QByteArray& plataforma, bool json)
+int ExecutaComJanela(int& argc, char** argv, const QByteArray& plataforma, const OpcoesExecucao& opcoes)
 {
     if (!plataforma.isEmpty())
         qputenv("QT_QPA_PLATFORM", plataforma);
     AplicacaoProtegida app(argc, argv);
     // Only the name: a display name would be appended to every window title.
     QApplication::setApplicationName(QStringLiteral("Vaultrun"));
+    // A wrong name is a usage error, as on the road without a window: no window
+    // opens for a run that will not happen.
+    const Resultado<std::optional<QString>> banco = BancoPedido(opcoes);
+    if (!banco)
+        return RecusaBanco(banco.falha());
     DefineTopoExecutor(true);
 
     TFm_Executa janela;
@@ -111,12 +144,12 @@ int ExecutaComJanela(int& argc, char** argv, const QByteArray& plataforma, bool 
         finais.push_back(std::make_unique<NotificaAlerta>(&janela, [](const QString& texto) {
             Confirma(texto, QStringLiteral("&Verificar processo."), QString());
         }));
-    Execucao e = MontaExecucao(!app.temDisplay(), std::move(finais));
+    Execucao e = MontaExecucao(!app.temDisplay(), std::move(finais), *banco);
     janela.acompanha(*e.trabalho);
     janela.show();
     // Queued: the window's showing is handled before the run begins.
     QMetaObject::invokeMethod(e.trabalho.get(), &TrabalhoBackup::inicia, Qt::QueuedConnection);
-    return AteOFim(app, *e.trabalho, json);
+    return AteOFim(app, *e.trabalho, opcoes.json);
 }
 
 }
@@ -150,6 +183,6 @@ int main(int argc, char** argv)
     // the road without one even on a desktop, and probes no display server.
     const EscolhaJanela escolha = opcoes.semJanela ? EscolhaJanela{} : EscolheJanela(AmbienteDoProcesso());
     if (!escolha.janela)
-        return ExecutaSemJanela(argc, argv, opcoes.json);
-    return ExecutaComJanela(argc, argv, escolha.plataforma, opcoes.json);
+        return ExecutaSemJanela(argc, argv, opcoes);
+    return ExecutaComJanela(argc, argv, escolha.plataforma, opcoes);
 }

@@ -94,6 +94,7 @@ QString TextoAlerta(const Desfecho& d) { return QStringLiteral("Erro no backup d
 ResultadoExecucao ResultadoDe(const Desfecho& d)
 {
     ResultadoExecucao r;
+    r.banco = d.banco;
     r.ok = !d.falhou();
     r.tipo = d.tipo;
     r.codigoSaida = d.codigoSaida();

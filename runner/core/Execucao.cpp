@@ -1,6 +1,7 @@
 #include "Execucao.h"
 
 #include "arquivos/NomeArquivo.h"
+#include "configuracao/Bancos.h"
 #include "configuracao/Configuracao.h"
 #include "configuracao/SenhaAlterada.h"
 #include "plataforma/DataHora.h"
@@ -14,9 +15,13 @@ QString NomeBaseExecucao(const QString& origem, const QDateTime& momento)
     return NomeExecucao(NomeBanco(origem), momento);
 }
 
-Configuracao ConfiguracaoDaExecucao(const QString& arquivo, const QString& pastaPrograma)
+Configuracao ConfiguracaoDaExecucao(const ArquivoDoBanco& fonte, const QString& pastaPrograma)
 {
-    Configuracao cfg = LeConfiguracao(arquivo);
+    Configuracao cfg = LeConfiguracao(fonte);
+    // A further database backs up its own file or none: Sistema's Origem under
+    // its name would be the first database again, written as another's.
+    if (!fonte.banco.isEmpty() && !ChavesDoBanco(fonte).contains(QLatin1String("Origem")))
+        cfg.Origem.clear();
     cfg.Destino = PastaDeUso(cfg.Destino, pastaPrograma);
     cfg.Rede = PastaDeUso(cfg.Rede, pastaPrograma);
     cfg.Metricas = PastaDeUso(cfg.Metricas, pastaPrograma);
@@ -31,6 +36,11 @@ Resultado<> VerificaConfiguracao(const Configuracao& cfg)
     if (!cfg.SenhasAlteradas.isEmpty())
         return Falha{TextoSenhasAlteradas(cfg.SenhasAlteradas)};
     // Each sentence names the key to set (Zozedad --definir CHAVE).
+    if (cfg.Origem.trimmed().isEmpty())
+        return Falha{cfg.Banco.isEmpty()
+                         ? QStringLiteral("Necessário informar o banco de dados de origem (Origem).")
+                         : QStringLiteral("Necessário informar o banco de dados de origem na seção [%1%2] (Origem).")
+                               .arg(QLatin1String(PrefixoSecaoBanco), cfg.Banco)};
     if (cfg.GBAK.isEmpty() || !QFileInfo(cfg.GBAK).isFile())
         return Falha{QStringLiteral("Ferramenta para backup não localizada (GBAK).")};
     if (cfg.Destino.isEmpty())

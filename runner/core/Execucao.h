@@ -6,17 +6,19 @@
 #include <QDateTime>
 #include <QString>
 
-struct Configuracao;
+#include "configuracao/Configuracao.h"
 
 // Base name of a run's files: database name + "-dd-mm-yyyy-hhnn".
 QString NomeBaseExecucao(const QString& origem, const QDateTime& momento);
 
-// The settings a run uses: folders completed with their final separator and
-// relative ones taken from the program's folder.
-Configuracao ConfiguracaoDaExecucao(const QString& arquivo, const QString& pastaPrograma);
+// The settings a run of one database uses (its section over Sistema's):
+// folders completed with their final separator and relative ones taken from the
+// program's folder. A further database whose section sets no Origem has none
+// (VerificaConfiguracao refuses it), never the first database's.
+Configuracao ConfiguracaoDaExecucao(const ArquivoDoBanco& fonte, const QString& pastaPrograma);
 
 // The checks made before a backup, in order (first: no password an editor
-// changed in the file, Configuracao::SenhasAlteradas); the first that fails
+// changed in the file, Configuracao::SenhasAlteradas; then an Origem); the first that fails
 // gives its Falha, whose sentence names the key to set ("... (Destino).").
 Resultado<> VerificaConfiguracao(const Configuracao& cfg);
 

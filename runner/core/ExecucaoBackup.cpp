@@ -3,7 +3,9 @@
 #include "Execucao.h"
 #include "Notificador.h"
 #include "TravaExecucao.h"
+#include "configuracao/Bancos.h"
 #include "configuracao/Configuracao.h"
+#include "destinos/ColisaoDeNomes.h"
 #include "destinos/Destinos.h"
 #include "destinos/ListagemUnica.h"
 #include "destinos/PodaDestino.h"
@@ -77,9 +79,29 @@ Desfecho Conclui(const PedidoExecucao& p, TravaExecucao* trava, Desfecho d)
 
 }
 
+void NotificaQuemEspera(const QList<Notificador*>& notificadores, Desfecho& d)
+{
+    NotificaOsQue(notificadores, true, d);
+}
+
+Desfecho RecusaSecao(const PedidoExecucao& p, const Falha& recusa)
+{
+    for (Notificador* n : p.notificadores)
+        n->recomeca();
+    Desfecho d;
+    d.banco = p.banco;
+    d.alerta = ConfiguracaoDaExecucao(p.arquivoConfig, p.pastaPrograma).Alerta;
+    d.inicio = QDateTime::currentDateTime();
+    d.falhaEm(TipoDesfecho::Verificacao, recusa);
+    return Conclui(p, nullptr, d);
+}
+
 Desfecho ExecutaBackup(const PedidoExecucao& p)
 {
-    const Configuracao cfg = ConfiguracaoDaExecucao(p.arquivoConfig, p.pastaPrograma);
+    // The same notifiers may have told another database's run just before.
+    for (Notificador* n : p.notificadores)
+        n->recomeca();
+    const Configuracao cfg = ConfiguracaoDaExecucao({p.arquivoConfig, p.banco}, p.pastaPrograma);
     Desfecho d;
     d.banco = cfg.Banco;
     d.alerta = cfg.Alerta;
@@ -88,7 +110,7 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     // A run the lock refuses has not begun: the run in progress is the one the
     // monitor and the metrics are following, so they hear nothing of this one
     // (no start, no failure); its line and its notice still say it was refused.
-    TravaExecucao trava(p.pastaPrograma);
+    TravaExecucao trava(p.pastaPrograma, cfg.Banco);
     if (!trava.adquire(d.inicio)) {
         d.falhaEm(TipoDesfecho::OutraExecucao, Falha{MensagemOutraExecucao});
         return Conclui(p, nullptr, d);
@@ -121,6 +143,12 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
         d.falhaEm(TipoDesfecho::Verificacao, verificada.falha());
         return Conclui(p, &trava, d);
     }
+    // Archives of one name written by two databases into one folder would be
+    // pruned, and restored, as each other's.
+    if (const std::optional<Falha> colisao = ColisaoDoBanco(p.arquivoConfig, cfg.Banco, p.pastaPrograma)) {
+        d.falhaEm(TipoDesfecho::Verificacao, *colisao);
+        return Conclui(p, &trava, d);
+    }
 
     const QString base = NomeBaseExecucao(cfg.Origem, QDateTime::currentDateTime());
     const ResultadoBackup backup = BackupBase({
@@ -146,6 +174,7 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
         .senhaZip = cfg.ZipSenha,
         .pastaPrograma = p.pastaPrograma,
         .arquivoConfig = p.arquivoConfig,
+        .chaveDuracoes = ChaveDeEstadoDoBanco(cfg.Banco, cfg.Origem),
     });
     d.arquivo = backup.arquivo;
     d.relatorioBackup = backup.relatorioBackup;
@@ -168,11 +197,14 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     const ListaDestinos destinos = DestinosDe(cfg, p.arquivoConfig);
     // Proofs an earlier version kept in CONFIG.ini count for the places the
     // destinations name now (once); a move the state file refuses leaves those
-    // proofs due, which the proofs below then make.
-    QList<LugarDeProva> lugares;
-    for (const std::unique_ptr<Destino>& destino : destinos)
-        lugares.append({destino->nome(), destino->identidade()});
-    (void)MoveProvasAntigas(p.arquivoConfig, banco, lugares);
+    // proofs due, which the proofs below then make. Such a version knew only
+    // the first database.
+    if (cfg.Banco.isEmpty()) {
+        QList<LugarDeProva> lugares;
+        for (const std::unique_ptr<Destino>& destino : destinos)
+            lugares.append({destino->nome(), destino->identidade()});
+        (void)MoveProvasAntigas(p.arquivoConfig, banco, lugares);
+    }
     std::vector<ListagemUnica> enviados;
     enviados.reserve(destinos.size());
     for (const std::unique_ptr<Destino>& destino : destinos) {

@@ -4,6 +4,7 @@
 // It runs on whatever thread calls it (the runner gives it a worker thread) and
 // reports progress only through the output-only sink.
 #include "Desfecho.h"
+#include "nucleo/Falha.h"
 
 #include <QList>
 #include <QString>
@@ -12,10 +13,23 @@ class Notificador;
 class SaidaProgresso;
 
 struct PedidoExecucao {
-    QString pastaPrograma;   // holds CONFIG.ini, registro.txt and the run lock
+    QString pastaPrograma;   // holds CONFIG.ini, registro.txt and the run locks
     QString arquivoConfig;   // the CONFIG.ini the run reads
     SaidaProgresso& progresso;
     QList<Notificador*> notificadores;  // told in order; see Notificador.h
+    QString banco{};         // which of its databases (Configuracao::Banco; "" is the first)
 };
 
+// The run of the database `pedido.banco`: its settings, its own lock, its line.
 Desfecho ExecutaBackup(const PedidoExecucao& pedido);
+
+// The line of a [Banco:] section whose name is refused (`pedido.banco` is the
+// name its line carries): a failure at the check stage, told to the notifiers
+// as any run's outcome is, and nothing else done.
+Desfecho RecusaSecao(const PedidoExecucao& pedido, const Falha& recusa);
+
+// Tells the notifiers that wait for a person (the alert) of an outcome, as the
+// run itself does last; for a run of several databases, which tells them only
+// once every database has run, so that a dialog nobody answers at night holds
+// no database back.
+void NotificaQuemEspera(const QList<Notificador*>& notificadores, Desfecho& desfecho);

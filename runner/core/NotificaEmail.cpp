@@ -66,10 +66,14 @@ QString Relatorio(const Desfecho& d)
 MensagemAviso ComposicaoAviso(const Desfecho& d, const Configuracao& cfg, const QDateTime& agora, const QString& maquina)
 {
     MensagemAviso m;
+    // A further database is named in the subject, where a mailbox's list shows
+    // which one failed; the first database's notice reads as it always did.
     m.assunto = QStringLiteral("FALHA - ")
-        + (cfg.Email.EmailAssu.isEmpty() ? (QStringLiteral("Backup ") + NomeBanco(cfg.Origem)).trimmed() : cfg.Email.EmailAssu);
+        + (cfg.Email.EmailAssu.isEmpty() ? (QStringLiteral("Backup ") + NomeBanco(cfg.Origem)).trimmed() : cfg.Email.EmailAssu)
+        + (d.banco.isEmpty() ? QString() : QStringLiteral(" - Base ") + d.banco);
     m.texto = LinhaDoRegistro(agora, d.banco, TextoResultado(d)) + QStringLiteral("\n\n")
         + QStringLiteral("Máquina: ") + maquina + QLatin1Char('\n')
+        + (d.banco.isEmpty() ? QString() : QStringLiteral("Base: ") + d.banco + QLatin1Char('\n'))
         + QStringLiteral("Banco de dados: ") + cfg.Host + cfg.Origem + QStringLiteral("\n\n")
         + UltimaCopia(cfg, agora) + QLatin1Char('\n');
     if (const QString relatorio = Relatorio(d); !relatorio.isEmpty())
@@ -82,13 +86,15 @@ NotificaEmail::NotificaEmail(QString arquivoConfiguracao, QString pastaPrograma,
 {
 }
 
+void NotificaEmail::recomeca() { cfg_.reset(); }
+
 void NotificaEmail::inicia(const Configuracao& cfg) { cfg_ = cfg; }
 
 std::optional<StatusAviso> NotificaEmail::antecipa(const Desfecho& desfecho)
 {
     if (!desfecho.falhou())
         return {};
-    const Configuracao cfg = cfg_ ? *cfg_ : ConfiguracaoDaExecucao(arquivoConfiguracao_, pastaPrograma_);
+    const Configuracao cfg = cfg_ ? *cfg_ : ConfiguracaoDaExecucao({arquivoConfiguracao_, desfecho.banco}, pastaPrograma_);
     if (!cfg.EmailFalha || cfg.Email.EmailSMTP.isEmpty() || cfg.Email.EmailDest.isEmpty())
         return {};
     const auto falha = [](const Falha& motivo) { return StatusAviso{TipoAviso::Email, motivo}; };

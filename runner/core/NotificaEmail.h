@@ -24,8 +24,10 @@ struct MensagemAviso {
 };
 
 // The notice of a failed run: subject "FALHA - " + the settings' subject (or
-// "Backup " + the database name); text: the run log line as `agora` would write
-// it, the machine, the database, the newest archive of this database in Destino
+// "Backup " + the database's file name), then " - Base NOME" for a further
+// database; text: the run log line as `agora` would write it, the machine, a
+// further database's NOME ("Base: NOME"), the database file, the newest archive
+// of this database in Destino
 // with its date (or that there is none), and the end of gbak's report of the
 // stage that failed when one was read, with the failed test restore's error
 // output when its report holds none of gbak's error lines.
@@ -35,8 +37,10 @@ class NotificaEmail : public Notificador {
 public:
     // The settings are the run's own, as `inicia` gives them. A failure told
     // without them (a run the lock refused never begins) reads them from
-    // `arquivoConfiguracao`, folders taken from `pastaPrograma` as the run takes them.
+    // `arquivoConfiguracao` (the outcome's database), folders taken from
+    // `pastaPrograma` as the run takes them.
     NotificaEmail(QString arquivoConfiguracao, QString pastaPrograma, TemposLimite tempos = {});
+    void recomeca() override;
     void inicia(const Configuracao& cfg) override;
     // Sends the notice of a failed run when the settings ask for it; returns
     // whether it went (and why not), or nothing when no notice was due. An

@@ -3,6 +3,7 @@
 #include "Desfecho.h"
 #include "Execucao.h"
 #include "arquivos/Poda.h"
+#include "configuracao/Bancos.h"
 #include "configuracao/Configuracao.h"
 #include "destinos/Destinos.h"
 #include "nucleo/Versao.h"
@@ -115,10 +116,23 @@ QString TextoMetricas(const Metricas& m)
 
 NotificaMetricas::NotificaMetricas(QString arquivoConfig) : arquivoConfig_(std::move(arquivoConfig)) {}
 
+void NotificaMetricas::recomeca()
+{
+    pasta_.clear();
+    banco_.clear();
+    chave_.clear();
+    rotulo_.clear();
+    destino_.clear();
+    destinos_.clear();
+    identidades_.clear();
+}
+
 void NotificaMetricas::inicia(const Configuracao& cfg)
 {
     pasta_ = cfg.Metricas;
     banco_ = NomeBanco(cfg.Origem);
+    chave_ = ChaveDeEstadoDoBanco(cfg.Banco, cfg.Origem);
+    rotulo_ = cfg.Banco.isEmpty() ? banco_ : cfg.Banco;
     destino_ = cfg.Destino;
     destinos_.clear();
     identidades_.clear();
@@ -143,7 +157,7 @@ std::optional<StatusAviso> NotificaMetricas::antecipa(const Desfecho& d)
     // The figures are kept whether or not the metrics are written, so that
     // metrics turned on later start from the truth.
     const QDateTime agora = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
-    const FigurasGuardadas guardadas(banco_, arquivoConfig_);
+    const FigurasGuardadas guardadas(chave_, arquivoConfig_);
     FigurasDoBanco figuras = guardadas.le();
     const bool sucesso = !d.falhou();
     if (sucesso) {
@@ -157,7 +171,7 @@ std::optional<StatusAviso> NotificaMetricas::antecipa(const Desfecho& d)
     std::optional<Falha> naoGuardou = guardadas.grava(figuras).falhaSeHouver();
 
     Metricas m;
-    m.banco = banco_;
+    m.banco = rotulo_;
     m.ultimaExecucao = agora.toSecsSinceEpoch();
     m.sucesso = sucesso;
     m.ultimoSucesso = Segundos(figuras.ultimoSucesso);
@@ -191,7 +205,7 @@ std::optional<StatusAviso> NotificaMetricas::antecipa(const Desfecho& d)
         return naoGuardou ? std::optional<StatusAviso>(Avisa(*naoGuardou)) : std::nullopt;
 
     // QSaveFile writes beside the file and renames over it on commit.
-    const QString arquivo = QDir(pasta_).filePath(QStringLiteral("vaultrun_") + banco_ + QStringLiteral(".prom"));
+    const QString arquivo = QDir(pasta_).filePath(QStringLiteral("vaultrun_") + chave_ + QStringLiteral(".prom"));
     QSaveFile f(arquivo);
     f.setDirectWriteFallback(false);
     if (!f.open(QIODevice::WriteOnly))

@@ -1,7 +1,14 @@
 #pragma once
 // The run's metrics for the Prometheus node exporter's textfile collector:
-// after each run, "vaultrun_<database>.prom" in the folder of the setting
-// Metricas, replaced whole (a temporary file in the same folder, then a rename),
+// after each run, a file of the database's own in the folder of the setting
+// Metricas: "vaultrun_<FILE>.prom" for the first database, as it always was
+// (<FILE>: the database's file name, NomeBanco of Origem), and
+// "vaultrun_<FILE>.<NOME>.prom" for a further one (ChaveDeEstadoDoBanco), which
+// no other database's can be. Every series carries the label `database`: the
+// first database's file name, as before a file could hold several databases (an
+// upgraded installation's dashboards and alerts go on reading the same series),
+// and a further database's NOME, as its run log line names it. The file is
+// replaced whole (a temporary file in the same folder, then a rename),
 // so the collector never reads half of it, and never read back. What only a good
 // run knows (its time, its archive's size), the last measured gbak times and each
 // place's last good copy are kept in the runner's state (FigurasGuardadas, in
@@ -21,7 +28,7 @@
 
 // What the file says of one run.
 struct Metricas {
-    QString banco;
+    QString banco;  // the label `database`
     qint64 ultimaExecucao = 0;     // Unix seconds
     bool sucesso = false;
     qint64 ultimoSucesso = 0;      // Unix seconds; 0: never
@@ -46,6 +53,7 @@ public:
     // `arquivoConfig`: the CONFIG.ini beside which the proofs of the off-site
     // copies are kept (ProvasGuardadas, in estado.ini); empty: none are told.
     explicit NotificaMetricas(QString arquivoConfig = {});
+    void recomeca() override;
     void inicia(const Configuracao& cfg) override;
     // Writes the file; why it could not is the status's reason.
     std::optional<StatusAviso> antecipa(const Desfecho& desfecho) override;
@@ -53,7 +61,9 @@ public:
 
 private:
     QString pasta_;    // empty: no metrics
-    QString banco_;
+    QString banco_;   // the database's file name: its archives and proofs are kept by it
+    QString chave_;   // its figures and metrics file (ChaveDeEstadoDoBanco)
+    QString rotulo_;  // the label `database`
     QString destino_;
     QStringList destinos_;  // the off-site destinations configured, as the line names them
     QStringList identidades_;  // which place each is, where its proofs are kept

@@ -4,6 +4,12 @@
 #include "Execucao.h"
 #include "configuracao/Configuracao.h"
 
+void NotificaMonitor::recomeca()
+{
+    url_.clear();
+    falhaInicio_.reset();
+}
+
 void NotificaMonitor::inicia(const Configuracao& cfg)
 {
     url_ = UrlDoMonitor(cfg.AvisoURL);

@@ -14,6 +14,9 @@
 class NotificaMonitor : public Notificador {
 public:
     explicit NotificaMonitor(TemposMonitor tempos = {}) : tempos_(tempos) {}
+    // Each database's pings go to its own URL (AvisoURL of its section, or
+    // Sistema's): one run's start and end to the URL its settings gave.
+    void recomeca() override;
     void inicia(const Configuracao& cfg) override;
     // The end ping; its failure (or the start's) is the status's reason.
     std::optional<StatusAviso> antecipa(const Desfecho& desfecho) override;

@@ -23,6 +23,10 @@ struct Desfecho;
 class Notificador {
 public:
     virtual ~Notificador() = default;
+    // A run of one database is about to begin: what an earlier run (another
+    // database's, told by the same notifiers) left must not reach this one,
+    // which may never call inicia (the lock refused it). Nothing by default.
+    virtual void recomeca() {}
     // The run begins with these settings; nothing by default.
     virtual void inicia(const Configuracao&) {}
     virtual Resultado<> notifica(const Desfecho& desfecho) = 0;

@@ -7,8 +7,10 @@
 namespace {
 
 const QString Uso = QStringLiteral(
-    "uso: Vaultrun [--sem-janela] [--json]\n"
-    "Faz o backup configurado em CONFIG.ini (na pasta do programa) e registra o resultado em registro.txt.\n"
+    "uso: Vaultrun [--banco NOME] [--sem-janela] [--json]\n"
+    "Faz o backup de cada banco configurado em CONFIG.ini (na pasta do programa), um após o outro,\n"
+    "e registra o resultado de cada um em registro.txt.\n"
+    "  --banco NOME   só o backup desse banco (Sistema: o da seção [Sistema])\n"
     "  --sem-janela   sem janela nem alerta; etapas e resultado na saída de erro\n"
     "  --json         também o resultado, numa linha JSON, na saída padrão\n"
     "  -h, --help     mostra este texto\n"
@@ -22,9 +24,10 @@ OpcoesExecucao LeOpcoesExecucao(const QStringList& argumentos)
     leitor.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption semJanela(QStringLiteral("sem-janela"));
     const QCommandLineOption json(QStringLiteral("json"));
+    const QCommandLineOption banco(QStringLiteral("banco"), QString(), QStringLiteral("NOME"));
     const QCommandLineOption ajuda(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption versao(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    leitor.addOptions({semJanela, json, ajuda, versao});
+    leitor.addOptions({semJanela, json, banco, ajuda, versao});
 
     OpcoesExecucao o;
     // Help wins over whatever else was typed, wrong options included: someone
@@ -55,5 +58,14 @@ OpcoesExecucao LeOpcoesExecucao(const QStringList& argumentos)
     }
     o.semJanela = leitor.isSet(semJanela);
     o.json = leitor.isSet(json);
+    if (leitor.isSet(banco)) {
+        // Given twice, the runs asked for are not one: refused rather than guessed.
+        const QStringList nomes = leitor.values(banco);
+        if (nomes.size() > 1)
+            return erro(QStringLiteral("--banco dado mais de uma vez"));
+        if (nomes.first().trimmed().isEmpty())
+            return erro(QStringLiteral("--banco sem o nome do banco"));
+        o.banco = nomes.first().trimmed();
+    }
     return o;
 }

@@ -2,11 +2,16 @@
 // Vaultrun's command line: what a scheduler or another program may ask of it.
 //   --sem-janela  the run shows no window and waits for no one (stage lines and
 //                 the outcome go to standard error), even where a display is
-//   --json        the outcome also as one line of JSON on standard output
+//   --json        the outcome also as one line of JSON on standard output, one
+//                 line per database run
+//   --banco NOME  only that database of CONFIG.ini ("Sistema": the first); a
+//                 name the file lacks is refused before any run (BancoDaOpcao)
 //   -h, --help    the usage, whatever else is given;  -v, --version  the version
 // Anything else is refused with a clear error and exit code 2, before any run.
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 struct OpcoesExecucao {
     enum class Acao {
@@ -18,6 +23,8 @@ struct OpcoesExecucao {
     Acao acao = Acao::Executa;
     bool semJanela = false;
     bool json = false;
+    // The database asked for, as typed; none: every database of the file.
+    std::optional<QString> banco;
     QString texto;
 };
 

@@ -1,15 +1,22 @@
 #include "TrabalhoBackup.h"
 
+#include "BancosDaExecucao.h"
 #include "ExecucaoBackup.h"
+#include "Notificador.h"
+#include "configuracao/Bancos.h"
 #include "nucleo/Trabalho.h"
+
+#include <algorithm>
 
 // The run's progress turned into the job's signals; called on the worker.
 class TrabalhoBackup::Progresso : public SaidaProgresso {
 public:
     explicit Progresso(TrabalhoBackup& trabalho) : trabalho_(trabalho) {}
-    void etapa(const QString& texto) override { emit trabalho_.etapa(texto); }
+    void etapa(const QString& texto) override { emit trabalho_.etapa(prefixo + texto); }
     void tempo(int decorridos, int esperados) override { emit trabalho_.tempo(decorridos, esperados); }
     void bytes(qint64 feito, qint64 total) override { emit trabalho_.bytes(feito, total); }
+
+    QString prefixo;  // names the database being backed up; set on the worker only
 
 private:
     TrabalhoBackup& trabalho_;
@@ -25,10 +32,47 @@ TrabalhoBackup::TrabalhoBackup(QString pastaPrograma, QString arquivoConfig, QLi
 
 TrabalhoBackup::~TrabalhoBackup() = default;
 
+void TrabalhoBackup::soOBanco(const QString& banco)
+{
+    if (!iniciado_)
+        banco_ = banco;
+}
+
 void TrabalhoBackup::acrescentaEco(SaidaProgresso* eco)
 {
     if (eco && !iniciado_)
         saidas_.acrescenta(eco);
+}
+
+int TrabalhoBackup::codigoSaida() const
+{
+    return std::any_of(desfechos_.cbegin(), desfechos_.cend(), [](const Desfecho& d) { return d.codigoSaida() != 0; })
+        ? 1
+        : 0;
+}
+
+QList<Desfecho> TrabalhoBackup::ExecutaTodos()
+{
+    const QList<BancoDaExecucao> bancos
+        = banco_ ? QList<BancoDaExecucao>{{*banco_, std::nullopt}} : BancosDaExecucao(arquivoConfig_);
+    // Those who wait for a person hear of every database's outcome only once all
+    // have run: an alert nobody answers at night must not hold the next
+    // database's backup back.
+    QList<Notificador*> semPessoa;
+    QList<Notificador*> comPessoa;
+    for (Notificador* n : notificadores_)
+        (n->esperaPessoa() ? comPessoa : semPessoa) << n;
+    const bool nomeia = bancos.size() > 1 || !bancos.first().banco.isEmpty();
+
+    QList<Desfecho> desfechos;
+    for (const BancoDaExecucao& b : bancos) {
+        progresso_->prefixo = nomeia ? NomeExibidoDoBanco(b.banco) + QStringLiteral(": ") : QString();
+        const PedidoExecucao pedido{pastaPrograma_, arquivoConfig_, saidas_, semPessoa, b.banco};
+        desfechos << (b.recusa ? RecusaSecao(pedido, *b.recusa) : ExecutaBackup(pedido));
+    }
+    for (Desfecho& d : desfechos)
+        NotificaQuemEspera(comPessoa, d);
+    return desfechos;
 }
 
 void TrabalhoBackup::inicia()
@@ -40,13 +84,13 @@ void TrabalhoBackup::inicia()
     // Delivered on this object's thread once the worker has ended, after every
     // progress signal it queued there.
     IniciaTrabalho(
-        this, [this] { return ExecutaBackup({pastaPrograma_, arquivoConfig_, saidas_, notificadores_}); },
-        [this](FimTrabalho<Desfecho> fim) {
+        this, [this] { return ExecutaTodos(); },
+        [this](FimTrabalho<QList<Desfecho>> fim) {
             if (fim.erro) {
                 emit erroInesperado(fim.erro);
                 return;
             }
-            desfecho_ = std::move(fim.valor);
-            emit concluido(*desfecho_);
+            desfechos_ = std::move(*fim.valor);
+            emit concluido(codigoSaida());
         });
 }

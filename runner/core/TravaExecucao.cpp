@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-TravaExecucao::TravaExecucao(const QString& pastaPrograma)
-    : trava_(ArquivoTravaExecucao(pastaPrograma)), registroInicio_(ArquivoInicioExecucao(pastaPrograma))
+TravaExecucao::TravaExecucao(const QString& pastaPrograma, const QString& banco)
+    : trava_(ArquivoTravaExecucao(pastaPrograma, banco)), registroInicio_(ArquivoInicioExecucao(pastaPrograma, banco))
 {
     // A run may last hours: only a lock whose process is gone counts as stale,
     // never one that is merely old.

@@ -1,7 +1,9 @@
 #pragma once
-// One run at a time per installation: two runs started together (a slow night and
-// the next scheduled start, or an operator starting one by hand) would write the
-// same file names. A lock file in the program's folder says a run is in progress;
+// One run at a time per database of an installation: two runs of one database
+// started together (a slow night and the next scheduled start, or an operator
+// starting one by hand) would write the same file names; runs of two databases
+// write none in common and may overlap. A lock file in the program's folder
+// (procedimento/ExecucaoEmAndamento names it) says a run is in progress;
 // the system releases it when the run ends, and a lock left by a run that crashed
 // is taken over (its process is gone).
 //
@@ -19,7 +21,8 @@
 
 class TravaExecucao {
 public:
-    explicit TravaExecucao(const QString& pastaPrograma);
+    // The lock of database `banco` (Configuracao::Banco; empty: the first).
+    TravaExecucao(const QString& pastaPrograma, const QString& banco);
     ~TravaExecucao();
     TravaExecucao(const TravaExecucao&) = delete;
     TravaExecucao& operator=(const TravaExecucao&) = delete;

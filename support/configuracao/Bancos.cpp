@@ -1,5 +1,6 @@
 #include "configuracao/Bancos.h"
 
+#include "configuracao/Configuracao.h"
 #include "configuracao/IniFile.h"
 #include "plataforma/TextoLocal.h"
 
@@ -80,4 +81,12 @@ std::optional<QString> AchaBanco(const QString& arquivo, const QString& nome)
         if (b.compare(banco, Qt::CaseInsensitive) == 0)
             return b;
     return std::nullopt;
+}
+
+QString ChaveDeEstadoDoBanco(const QString& banco, const QString& origem)
+{
+    const QString arquivo = NomeBanco(origem);
+    if (arquivo.isEmpty() || banco.isEmpty())
+        return arquivo;
+    return arquivo + QLatin1Char('.') + banco;
 }

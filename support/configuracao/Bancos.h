@@ -53,3 +53,12 @@ QStringList BancosDoArquivo(const QString& arquivo);
 // The file's database `nome` picks (BancoDoNome: "Sistema" is the first), as
 // its section spells it; nothing when the file has no such database.
 std::optional<QString> AchaBanco(const QString& arquivo, const QString& nome);
+
+// The name a database's own figures are kept under: the durations the run
+// measures (CONFIG.ini's TBckp/TRest keys), the metrics' figures in estado.ini
+// and the metrics file's name. The first database's is its file name (NomeBanco
+// of `origem`), as it was before a file could hold several; a further one's is
+// that file name, '.', and its NOME: two databases whose files share a name in
+// different places keep apart, and none can take the first's (NomeBanco holds no
+// '.'). Empty when the origin names no file.
+QString ChaveDeEstadoDoBanco(const QString& banco, const QString& origem);

@@ -72,7 +72,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
 
     const ServidorGbak servidor{p.gbak, p.senha, p.host, p.servico};
     const QString banco = NomeBanco(p.origem);
-    Duracoes duracoes(p.sistema, banco, p.arquivoConfig);
+    Duracoes duracoes(p.sistema, p.chaveDuracoes.isEmpty() ? banco : p.chaveDuracoes, p.arquivoConfig);
 
     const QString relatorio = papeis.pastaObservada + p.arqLog;
     const QString relatorioGbak = p.arqLog.isEmpty() ? QString() : papeis.pastaGbak + p.arqLog;

@@ -43,6 +43,9 @@ struct PedidoBackup {
     // none kept). Given by the caller: the procedure looks nothing up by itself.
     QString pastaPrograma{};
     QString arquivoConfig{};
+    // The name the measured durations are kept under (ChaveDeEstadoDoBanco);
+    // empty: the database's file name, as for the first database.
+    QString chaveDuracoes{};
 };
 
 struct ResultadoBackup {

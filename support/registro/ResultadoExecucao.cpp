@@ -119,6 +119,8 @@ QByteArray ResultadoEmJson(const ResultadoExecucao& r)
     o[QStringLiteral("inicio")] = r.inicio.isValid() ? QJsonValue(r.inicio.toOffsetFromUtc(r.inicio.offsetFromUtc()).toString(Qt::ISODateWithMs)) : QJsonValue();
     o[QStringLiteral("milissegundosBackup")] = Milissegundos(r.milissegundosBackup);
     o[QStringLiteral("milissegundosRestauracao")] = Milissegundos(r.milissegundosRestauracao);
+    if (!r.banco.isEmpty())
+        o[QStringLiteral("banco")] = r.banco;
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -178,5 +180,6 @@ std::optional<ResultadoExecucao> ResultadoDeJson(const QByteArray& linha)
     r.inicio = QDateTime::fromString(o.value(QStringLiteral("inicio")).toString(), Qt::ISODateWithMs);
     r.milissegundosBackup = LeMilissegundos(o.value(QStringLiteral("milissegundosBackup")));
     r.milissegundosRestauracao = LeMilissegundos(o.value(QStringLiteral("milissegundosRestauracao")));
+    r.banco = o.value(QStringLiteral("banco")).toString();
     return r;
 }

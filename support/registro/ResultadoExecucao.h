@@ -14,7 +14,13 @@
 // "provas": [{"destino", "ok", "motivo", "texto"}]: the off-site copies fetched
 // back and proven in this run, "alarmes": [{"destino", "ocultas", "sobrescritas",
 // "alheias", "bloqueadas", "texto"}]: what someone else did to the copies kept
-// at a destination that keeps versions}.
+// at a destination that keeps versions, "banco": the database's NOME, written
+// only for a further database}.
+//
+// A run of several databases prints one line per database, in the order they
+// ran. The first database's line has no "banco" (as an older runner's has
+// none): a file with [Sistema] alone gives the very line it always gave, and a
+// reader takes a line without it as the first database's.
 #include "nucleo/Falha.h"
 
 #include <QByteArray>
@@ -100,6 +106,7 @@ struct AlarmeAdulteracao {
 QString TextoAlarme(const AlarmeAdulteracao& a);
 
 struct ResultadoExecucao {
+    QString banco;    // the database (Configuracao::Banco): empty for the first
     bool ok = false;  // the verdict: the backup, every copy and its proof went well, and no alarm
     TipoDesfecho tipo = TipoDesfecho::Sucesso;
     int codigoSaida = 1;
@@ -123,5 +130,6 @@ QByteArray ResultadoEmJson(const ResultadoExecucao& r);
 
 // The value of a line ResultadoEmJson wrote; empty when the line is not one
 // (not JSON, or a verdict, kind or exit code missing or unknown, or a notifier's
-// status of no known notifier). A line without "provas" or "alarmes" (an older runner's) has none.
+// status of no known notifier). A line without "provas" or "alarmes" (an older runner's) has none;
+// one without "banco" is the first database's.
 std::optional<ResultadoExecucao> ResultadoDeJson(const QByteArray& linha);

@@ -49,7 +49,7 @@ public:
 struct Observador {
     QStringList ordem;
     QStringList etapas;
-    std::optional<Desfecho> desfecho;
+    std::optional<int> codigo;
     std::exception_ptr erro;
 
     void acompanha(TrabalhoBackup& t, QEventLoop& laco)
@@ -61,9 +61,9 @@ struct Observador {
                 ordem << QStringLiteral("etapa");
             etapas << texto;
         });
-        QObject::connect(&t, &TrabalhoBackup::concluido, &laco, [this, &laco](const Desfecho& d) {
+        QObject::connect(&t, &TrabalhoBackup::concluido, &laco, [this, &laco](int c) {
             ordem << QStringLiteral("concluido");
-            desfecho = d;
+            codigo = c;
             laco.quit();
         });
         QObject::connect(&t, &TrabalhoBackup::erroInesperado, &laco, [this, &laco](std::exception_ptr e) {
@@ -90,7 +90,8 @@ protected:
 
 // A whole good run: it announces its start, then its stages (the same texts the
 // worker-side eco printed, there on the worker), then its end; the outcome kept
-// by the job is the one it signalled, and the notifiers were told.
+// by the job is the one it signalled, and the notifiers were told. A file with
+// one database names none in its stage texts.
 TEST_F(Trabalho, EtapasAntesDoFimEDesfechoGuardado)
 {
     EcoGravador eco;
@@ -99,7 +100,7 @@ TEST_F(Trabalho, EtapasAntesDoFimEDesfechoGuardado)
     QEventLoop laco;
     Observador o;
     o.acompanha(trabalho, laco);
-    EXPECT_FALSE(trabalho.desfecho().has_value());
+    EXPECT_TRUE(trabalho.desfechos().isEmpty());
 
     trabalho.inicia();
     laco.exec();
@@ -112,10 +113,9 @@ TEST_F(Trabalho, EtapasAntesDoFimEDesfechoGuardado)
         EXPECT_FALSE(eco.fios.contains(qApp->thread()));
         EXPECT_EQ(eco.fios.size(), 1);
     }
-    ASSERT_TRUE(o.desfecho.has_value());
-    ASSERT_TRUE(trabalho.desfecho().has_value());
-    EXPECT_EQ(o.desfecho->codigoSaida(), 0) << TextoResultado(*o.desfecho).toStdString();
-    EXPECT_EQ(TextoResultado(*trabalho.desfecho()), TextoResultado(*o.desfecho));
+    ASSERT_EQ(trabalho.desfechos().size(), 1);
+    EXPECT_EQ(o.codigo, 0) << TextoResultado(trabalho.desfechos().first()).toStdString();
+    EXPECT_EQ(trabalho.codigoSaida(), 0);
     ASSERT_EQ(Linhas().size(), 1);
     EXPECT_TRUE(Linhas().first().contains(QStringLiteral(" - OK - Executado com sucesso"))) << Linhas().first().toStdString();
 }
@@ -137,7 +137,7 @@ TEST_F(Trabalho, ErroQueNenhumaEtapaPegouChegaComoErro)
     EXPECT_FALSE(o.ordem.contains(QStringLiteral("concluido")));
     ASSERT_TRUE(o.erro);
     EXPECT_THROW(std::rethrow_exception(o.erro), std::logic_error);
-    EXPECT_FALSE(trabalho.desfecho().has_value());
+    EXPECT_TRUE(trabalho.desfechos().isEmpty());
 }
 
 }
