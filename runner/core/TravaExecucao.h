@@ -22,7 +22,7 @@
 class TravaExecucao {
 public:
     // The lock of database `banco` (Configuracao::Banco; empty: the first).
-    TravaExecucao(const QString& pastaPrograma, const QString& banco);
+    explicit TravaExecucao(const QString& pastaPrograma, const QString& banco = {});
     ~TravaExecucao();
     TravaExecucao(const TravaExecucao&) = delete;
     TravaExecucao& operator=(const TravaExecucao&) = delete;
