@@ -36,11 +36,11 @@ Resultado<> VerificaConfiguracao(const Configuracao& cfg)
     if (!cfg.SenhasAlteradas.isEmpty())
         return Falha{TextoSenhasAlteradas(cfg.SenhasAlteradas)};
     // Each sentence names the key to set (Zozedad --definir CHAVE).
-    if (cfg.Origem.trimmed().isEmpty())
-        return Falha{cfg.Banco.isEmpty()
-                         ? QStringLiteral("Necessário informar o banco de dados de origem (Origem).")
-                         : QStringLiteral("Necessário informar o banco de dados de origem na seção [%1%2] (Origem).")
-                               .arg(QLatin1String(PrefixoSecaoBanco), cfg.Banco)};
+    // A further database's section must name its own file (ConfiguracaoDaExecucao
+    // gives it none of Sistema's); the first database's checks are what they were.
+    if (!cfg.Banco.isEmpty() && cfg.Origem.trimmed().isEmpty())
+        return Falha{QStringLiteral("Necessário informar o banco de dados de origem na seção [%1%2] (Origem).")
+                         .arg(QLatin1String(PrefixoSecaoBanco), cfg.Banco)};
     if (cfg.GBAK.isEmpty() || !QFileInfo(cfg.GBAK).isFile())
         return Falha{QStringLiteral("Ferramenta para backup não localizada (GBAK).")};
     if (cfg.Destino.isEmpty())

@@ -18,7 +18,8 @@ QString NomeBaseExecucao(const QString& origem, const QDateTime& momento);
 Configuracao ConfiguracaoDaExecucao(const ArquivoDoBanco& fonte, const QString& pastaPrograma);
 
 // The checks made before a backup, in order (first: no password an editor
-// changed in the file, Configuracao::SenhasAlteradas; then an Origem); the first that fails
+// changed in the file, Configuracao::SenhasAlteradas; then, for a further
+// database, an Origem of its own); the first that fails
 // gives its Falha, whose sentence names the key to set ("... (Destino).").
 Resultado<> VerificaConfiguracao(const Configuracao& cfg);
 

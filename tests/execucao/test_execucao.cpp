@@ -405,6 +405,26 @@ TEST_F(FormatosBrasileiros, TextoDoAvisoDeFalha)
             EXPECT_FALSE(m.texto.contains(t)) << t.toStdString() << "\n---\n" << m.texto.toStdString();
     }
 
+    // A further database's notice names it in the subject, whoever wrote the
+    // subject, and before the database's file; the first database's reads as above.
+    for (const char* assunto : {"", "Loja"}) {
+        SCOPED_TRACE(assunto);
+        Configuracao cfg;
+        cfg.Host = QStringLiteral("servidor:");
+        cfg.Origem = QStringLiteral("/dados/BASE.FDB");
+        cfg.Destino = copias;
+        cfg.Email.EmailAssu = QString::fromUtf8(assunto);
+        Desfecho d;
+        d.banco = QStringLiteral("FISCAL");
+        d.inicio = Inicio;
+        d.falhaEm(TipoDesfecho::Backup, Falha{QStringLiteral("Backup NÃO FOI realizado!")});
+        const MensagemAviso m = ComposicaoAviso(d, cfg, agora, QStringLiteral("caixa-01"));
+        EXPECT_EQ(m.assunto, *assunto ? QStringLiteral("FALHA - Loja - Base FISCAL") : QStringLiteral("FALHA - Backup BASE - Base FISCAL"));
+        EXPECT_TRUE(m.texto.startsWith(QStringLiteral("25/12/2023 09:31:00 - Base FISCAL - FALHA - Backup NÃO FOI realizado!\n\n"
+                                                      "Máquina: caixa-01\nBase: FISCAL\nBanco de dados: servidor:/dados/BASE.FDB\n\n")))
+            << m.texto.toStdString();
+    }
+
     // The notifiers' own statuses close the line, after the copies.
     Desfecho d;
     d.inicio = Inicio;

@@ -88,6 +88,51 @@ TEST(Monitoramento, InicioEFimChegamAoServidor)
     }
 }
 
+// In a run of several databases, each one's start and end pings go to the URL
+// of its own settings (a database whose section sets none has Sistema's), in
+// the order the databases run. A database whose run its lock refuses pings
+// nothing, not even the URL of the database that ran before it.
+TEST(Monitoramento, CadaBancoPingaASuaURL)
+{
+    const struct {
+        const char* nome;
+        bool fiscalTravado;
+        QStringList caminhos;
+    } casos[] = {
+        {"todos livres", false,
+         {QStringLiteral("/ping/sistema/start"), QStringLiteral("/ping/sistema"), QStringLiteral("/ping/fiscal/start"),
+          QStringLiteral("/ping/fiscal"), QStringLiteral("/ping/sistema/start"), QStringLiteral("/ping/sistema")}},
+        {"FISCAL travado", true,
+         {QStringLiteral("/ping/sistema/start"), QStringLiteral("/ping/sistema"), QStringLiteral("/ping/sistema/start"),
+          QStringLiteral("/ping/sistema")}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QTemporaryDir dir;
+        const QString recebidos = dir.path() + QStringLiteral("/pedidos");
+        ServidorTeste servidor(QStringLiteral("monitor.py"), {QStringLiteral("--arquivo"), recebidos});
+        ASSERT_TRUE(servidor.ok());
+        const QByteArray url = "http://127.0.0.1:" + QByteArray::number(servidor.porta()) + "/ping/";
+        const Instalacao inst(PastaTeste(dir, QStringLiteral("inst")));
+        QByteArray config = ConfigFalso(PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/'),
+                                        "Restaura=0\r\nAvisoURL=" + url + "sistema\r\n");
+        config += "[Banco:FISCAL]\r\nOrigem=/dados/FISCAL.FDB\r\nAvisoURL=" + url + "fiscal\r\nDestino="
+            + PastaTeste(dir, QStringLiteral("fiscal")).toLocal8Bit() + "/\r\n";
+        config += "[Banco:RH]\r\nOrigem=/dados/RH.FDB\r\nDestino=" + PastaTeste(dir, QStringLiteral("rh")).toLocal8Bit() + "/\r\n";
+        inst.GravaConfig(config);
+        TravaExecucao fiscal(inst.pasta, QStringLiteral("FISCAL"));
+        if (c.fiscalTravado) {
+            ASSERT_TRUE(fiscal.adquire(QDateTime::currentDateTime()));
+        }
+        QByteArray saida;
+        EXPECT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &saida), c.fiscalTravado ? 1 : 0) << saida.constData();
+        QStringList caminhos;
+        for (const QJsonObject& p : Pedidos(recebidos))
+            caminhos << p[QStringLiteral("caminho")].toString();
+        EXPECT_EQ(caminhos, c.caminhos) << LeArquivo(recebidos).constData();
+    }
+}
+
 // A monitor that cannot be reached, or that answers but refuses, changes nothing
 // of a good run but its line, which ends with the reason.
 TEST(Monitoramento, PingQueFalhaNaoMudaOSucesso)

@@ -36,8 +36,8 @@ TEST(LinhaDeComandoVaultrun, OpcoesConhecidasEDesconhecidas)
     } casos[] = {
         // Every option, one line each.
         {{QStringLiteral("--help")}, 0, true,
-         "^uso: Vaultrun \\[--sem-janela\\] \\[--json\\]\\n(.|\\n)*\\n  --sem-janela (.|\\n)*\\n  --json (.|\\n)*\\n  -h, --help "
-         "(.|\\n)*\\n  -v, --version "},
+         "^uso: Vaultrun \\[--banco NOME\\] \\[--sem-janela\\] \\[--json\\]\\n(.|\\n)*\\n  --banco NOME (.|\\n)*\\n  --sem-janela "
+         "(.|\\n)*\\n  --json (.|\\n)*\\n  -h, --help (.|\\n)*\\n  -v, --version "},
         // Help wins over anything else given, a wrong option or argument included.
         {{QStringLiteral("--sem-janela"), QStringLiteral("--semjanela"), QStringLiteral("--help")}, 0, true, "^uso: Vaultrun "},
         {{QStringLiteral("agora"), QStringLiteral("-h")}, 0, true, "^uso: Vaultrun "},
@@ -50,6 +50,11 @@ TEST(LinhaDeComandoVaultrun, OpcoesConhecidasEDesconhecidas)
         {{QStringLiteral("-x")}, 2, false, "^Vaultrun: opção desconhecida: x\\n"},
         {{QStringLiteral("--sem-janela"), QStringLiteral("agora")}, 2, false, "^Vaultrun: argumento inesperado: agora\\n"},
         {{QStringLiteral("--json=sim")}, 2, false, "^Vaultrun: .*json"},
+        // --banco takes one name, once; whether the file has it is asked later.
+        {{QStringLiteral("--banco")}, 2, false, "^Vaultrun: .*banco"},
+        {{QStringLiteral("--banco"), QStringLiteral(" ")}, 2, false, "^Vaultrun: --banco sem o nome do banco\\n"},
+        {{QStringLiteral("--banco"), QStringLiteral("Sistema"), QStringLiteral("--banco=FISCAL")}, 2, false,
+         "^Vaultrun: --banco dado mais de uma vez\\n"},
     };
     for (const auto& c : casos) {
         const QString nome = c.argumentos.join(u' ');
@@ -160,6 +165,7 @@ TEST(SaidaJson, UmaLinhaComODesfechoDaExecucao)
 TEST(SaidaJson, LeOQueEscreveERecusaOResto)
 {
     ResultadoExecucao cheio;
+    cheio.banco = QStringLiteral("FISCAL");
     cheio.ok = false;
     cheio.tipo = TipoDesfecho::Sucesso;
     cheio.codigoSaida = 1;
@@ -184,6 +190,10 @@ TEST(SaidaJson, LeOQueEscreveERecusaOResto)
         const std::optional<ResultadoExecucao> lido = ResultadoDeJson(linha);
         ASSERT_TRUE(lido.has_value()) << linha.constData();
         EXPECT_TRUE(*lido == r) << linha.constData();
+        // The first database's line has no "banco": the line a file with one
+        // database always gave.
+        EXPECT_EQ(QJsonDocument::fromJson(linha).object().contains(QStringLiteral("banco")), !r.banco.isEmpty())
+            << linha.constData();
     }
     // Each notifier's status reads as its fields and as its words in the line.
     const QJsonArray avisos = QJsonDocument::fromJson(ResultadoEmJson(cheio)).object()[QStringLiteral("avisos")].toArray();
