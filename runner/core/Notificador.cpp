@@ -14,6 +14,9 @@ Resultado<> NotificaRegistro::notifica(const Desfecho& desfecho)
 
 Resultado<> NotificaErroPadrao::notifica(const Desfecho& desfecho)
 {
-    EscreveErroPadrao(TextoResultado(desfecho).trimmed());
+    // A further database's outcome says whose it is, as its run log line does;
+    // the first database's reads as it always did.
+    const QString banco = desfecho.banco.isEmpty() ? QString() : QStringLiteral("Base ") + desfecho.banco + QLatin1Char(' ');
+    EscreveErroPadrao(banco + TextoResultado(desfecho).trimmed());
     return {};
 }

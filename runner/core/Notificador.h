@@ -55,7 +55,8 @@ private:
     QString pasta_;
 };
 
-// The outcome text on standard error, for runs nobody watches.
+// The outcome text on standard error, for runs nobody watches: "- OK - ...",
+// led by "Base NOME " for a further database.
 class NotificaErroPadrao : public Notificador {
 public:
     Resultado<> notifica(const Desfecho& desfecho) override;

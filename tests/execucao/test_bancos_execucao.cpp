@@ -215,6 +215,11 @@ TEST_F(VariosBancos, FalhaDeUmNaoParaOsOutros)
         EXPECT_EQ(Json(json[i]).value(QStringLiteral("codigoSaida")).toInt(), codigos[i]) << json[i].toStdString();
         EXPECT_EQ(Json(json[i]).value(QStringLiteral("banco")).toString(), QLatin1String(bancos[i])) << json[i].toStdString();
     }
+    // Standard error's outcome lines name the further databases too.
+    const QString erros = QString::fromLocal8Bit(s.erros);
+    EXPECT_TRUE(erros.contains(QStringLiteral("\n- OK - Executado com sucesso; "))) << s.erros.constData();
+    EXPECT_TRUE(erros.contains(QStringLiteral("\nBase RH - OK - Executado com sucesso; "))) << s.erros.constData();
+    EXPECT_TRUE(erros.contains(QStringLiteral("\nBase SEMORIGEM - FALHA - "))) << s.erros.constData();
     ConfereArquivoDoBanco(sistema);
     ConfereArquivoDoBanco(rh);
     EXPECT_EQ(ConteudoPasta(Destino(ausente)), QStringList());
