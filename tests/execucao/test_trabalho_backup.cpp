@@ -120,6 +120,55 @@ TEST_F(Trabalho, EtapasAntesDoFimEDesfechoGuardado)
     EXPECT_TRUE(Linhas().first().contains(QStringLiteral(" - OK - Executado com sucesso"))) << Linhas().first().toStdString();
 }
 
+// Stands for the alert: a notifier that waits for a person. It notes, for each
+// outcome it is told, the database and how many run log lines were written by then.
+class PessoaGravadora : public Notificador {
+public:
+    explicit PessoaGravadora(QString registro) : registro_(std::move(registro)) {}
+    bool esperaPessoa() const override { return true; }
+    Resultado<> notifica(const Desfecho& d) override
+    {
+        vistos << QStringLiteral("%1@%2").arg(d.banco).arg(LeArquivo(registro_).count("\r\n"));
+        return {};
+    }
+    QStringList vistos;
+
+private:
+    QString registro_;
+};
+
+// A file of two databases, the second one failing: each runs in turn, the
+// stage texts name the database being backed up (the window shows them), the
+// job keeps both outcomes and ends with code 1. Whoever waits for a person is
+// told of each outcome only once both databases have run and written their
+// lines: an alert nobody answers holds no database back.
+TEST_F(Trabalho, DoisBancosEmSequenciaAlertaSoNoFim)
+{
+    ASSERT_TRUE(GravaArquivo(pasta + QStringLiteral("CONFIG.ini"),
+                             ConfigFalso(destino, "Restaura=1\r\n") + "[Banco:FISCAL]\r\nOrigem=/dados/FISCAL.FDB\r\nGBAK=/nao/existe\r\n"));
+    PessoaGravadora pessoa(pasta + QStringLiteral("registro.txt"));
+    TrabalhoBackup trabalho(pasta, pasta + QStringLiteral("CONFIG.ini"), {&pessoa, &registro});
+    QEventLoop laco;
+    Observador o;
+    o.acompanha(trabalho, laco);
+    trabalho.inicia();
+    laco.exec();
+
+    EXPECT_EQ(o.codigo, 1);
+    EXPECT_EQ(trabalho.codigoSaida(), 1);
+    ASSERT_EQ(trabalho.desfechos().size(), 2);
+    EXPECT_EQ(trabalho.desfechos()[0].banco, QString());
+    EXPECT_EQ(trabalho.desfechos()[0].codigoSaida(), 0);
+    EXPECT_EQ(trabalho.desfechos()[1].banco, QStringLiteral("FISCAL"));
+    EXPECT_EQ(trabalho.desfechos()[1].codigoSaida(), 1);
+    EXPECT_TRUE(o.etapas.contains(QStringLiteral("Sistema: Compactando arquivo..."))) << o.etapas.join(QLatin1Char('|')).toStdString();
+    for (const QString& e : o.etapas)
+        EXPECT_TRUE(e.startsWith(QStringLiteral("Sistema: ")) || e.startsWith(QStringLiteral("FISCAL: "))) << e.toStdString();
+    EXPECT_EQ(pessoa.vistos, (QStringList{QStringLiteral("@2"), QStringLiteral("FISCAL@2")}));
+    ASSERT_EQ(Linhas().size(), 2);
+    EXPECT_TRUE(Linhas()[1].contains(QStringLiteral(" - Base FISCAL - FALHA - Ferramenta para backup não localizada (GBAK)."))) << Linhas()[1].toStdString();
+}
+
 // A fault no stage caught ends the job with the error itself, for the crash
 // reporter: no outcome, no `concluido`.
 TEST_F(Trabalho, ErroQueNenhumaEtapaPegouChegaComoErro)
