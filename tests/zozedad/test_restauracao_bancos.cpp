@@ -1,12 +1,14 @@
 // Zozedad's restore with three databases in one CONFIG.ini ([Sistema], then
 // [Banco:FISCAL] and [Banco:ESTOQUE], each with its own file and Destino), run
-// as the built program against the real Firebird server: `--banco NOME`
+// as the built program against the real Firebird server and a real FTP
+// server (pyftpdlib): `--banco NOME`
 // restores that database from its own archives, and nothing of the others (the
 // database file, the archives, the copies taken before a restore, the journal,
 // the lock) is touched; a restore of one runs while another's is under way;
 // one killed half way is put back by the next start, the others left alone.
 #include "ProgramaZozedad.h"
 #include "apoio/Arquivos.h"
+#include "apoio/ContasFtp.h"
 #include "apoio/Firebird.h"
 #include "apoio/Processos.h"
 #include "configuracao/Configuracao.h"
@@ -276,6 +278,47 @@ TEST_F(RestauracaoBancos, OutraBaseRestauradaDuranteEDepoisDeUmaMorta)
         EXPECT_EQ(Retrata(QLatin1String(outra)), antes.at(QLatin1String(outra)));
         EXPECT_FALSE(Diario(QLatin1String(outra)));
         EXPECT_TRUE(TravaLivre(QLatin1String(outra)));
+    }
+}
+
+// --servidor for FISCAL looks in FISCAL's own server folder (its FTPDir over
+// Sistema's account): the newer archive named like FISCAL's in Sistema's
+// folder is none of its copies. Fetched and unpacked in FISCAL's own scratch
+// folder, which is left empty; Sistema and ESTOQUE untouched.
+TEST_F(RestauracaoBancos, ServidorDaPropriaBase)
+{
+    ContaFtpTeste conta = IniciaContaFtp(ProtocoloTeste::Ftp, PastaTeste(dir, QStringLiteral("servidor")));
+    ASSERT_TRUE(conta.servidor && conta.servidor->ok());
+    Configuracao sistema = LeConfiguracao(config);
+    conta.Configura(sistema);
+    ASSERT_TRUE(GravaConfiguracao(config, sistema).ok());
+    Configuracao fiscal = LeConfiguracao(ArquivoDoBanco{config, QStringLiteral("FISCAL")});
+    fiscal.Ftp.FTPDir = sistema.Ftp.FTPDir + QStringLiteral("/fiscal");
+    ASSERT_TRUE(GravaChavesDoBanco(config, fiscal,
+                                   {QStringLiteral("Origem"), QStringLiteral("Destino"), QStringLiteral("FTPDir")})
+                    .ok());
+    ASSERT_TRUE(QDir().mkpath(conta.pasta + QStringLiteral("/fiscal")));
+    const QString proprio = QStringLiteral("FISCAL-05-02-2024-2210.bkp.zip");
+    const QString alheio = QStringLiteral("FISCAL-09-02-2024-2210.bkp.zip");
+    ASSERT_TRUE(conta.Guarda(arquivoZip, QStringLiteral("fiscal/") + proprio));
+    ASSERT_TRUE(conta.Guarda(arquivoZip, alheio));
+
+    const std::map<QString, Retrato> antes = Retratos();
+    const Saida s = Roda({QStringLiteral("--banco"), QStringLiteral("FISCAL"), QStringLiteral("--restaurar"),
+                          QStringLiteral("--servidor"), QStringLiteral("--sim")});
+    const QString erros = QString::fromUtf8(s.erros);
+    EXPECT_EQ(s.codigo, 0) << s.erros.constData();
+    EXPECT_TRUE(erros.contains(QStringLiteral("[ Buscando %1 em FTP ]").arg(proprio))) << s.erros.constData();
+    EXPECT_FALSE(erros.contains(alheio)) << s.erros.constData();
+    EXPECT_EQ(ContaClientes(bases.at(QStringLiteral("FISCAL")).arquivo), LinhasBackup);
+    EXPECT_EQ(CopiasAntes(QStringLiteral("FISCAL")).size(), 1);
+    EXPECT_EQ(ConteudoPasta(PastaDaRestauracao(pasta, QStringLiteral("FISCAL")) + QStringLiteral("Restaura")), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(pasta + QStringLiteral("Restaura"))) << "the first database's scratch folder";
+    for (const char* outra : {"Sistema", "ESTOQUE"}) {
+        SCOPED_TRACE(outra);
+        EXPECT_EQ(Retrata(QLatin1String(outra)), antes.at(QLatin1String(outra)));
+        EXPECT_FALSE(Diario(QLatin1String(outra)));
+        EXPECT_TRUE(CopiasAntes(QLatin1String(outra)).isEmpty());
     }
 }
 
