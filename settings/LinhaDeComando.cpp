@@ -1,11 +1,13 @@
 #include "LinhaDeComando.h"
 #include "LinhaDeComandoRestauracao.h"
 
+#include "configuracao/Bancos.h"
 #include "configuracao/Configuracao.h"
 #include "configuracao/GramaticaPerfil.h"
 #include "configuracao/SenhaAlterada.h"
 #include "core/ContextoZozedad.h"
 #include "core/Validacao.h"
+#include "core/ValidacaoBancos.h"
 #include "core/Verificacoes.h"
 #include "destinos/FixacoesFtp.h"
 #include "nucleo/Versao.h"
@@ -43,11 +45,24 @@ QString Uso()
 {
     return QStringLiteral("Uso:\n"
                           "  Zozedad                    abre a janela de configurações\n"
+                          "  Zozedad [--banco NOME] VERBO\n"
+                          "                             o VERBO age sobre a base NOME do CONFIG.ini: Sistema (a\n"
+                          "                             primeira, seção [Sistema]; a de sempre sem --banco) ou uma\n"
+                          "                             seção [Banco:NOME]\n"
                           "  Zozedad --definir CHAVE    grava na CHAVE o valor lido da entrada padrão (uma linha), em\n"
-                          "                             qualquer ordem: recusa só o que o próprio valor tem de errado\n"
-                          "  Zozedad --mostrar          mostra todas as configurações (senhas como ****)\n"
-                          "  Zozedad --verificar        confere as configurações gravadas como a janela ao salvar e\n"
-                          "                             mostra cada problema, um por linha, com a sua chave\n"
+                          "                             qualquer ordem: recusa só o que o próprio valor tem de errado;\n"
+                          "                             com --banco NOME, só na seção da base (--definir Origem cria a\n"
+                          "                             seção de uma base nova)\n"
+                          "  Zozedad --mostrar          mostra todas as configurações (senhas como ****); de uma base\n"
+                          "                             com --banco, as próprias primeiro e, após a linha\n"
+                          "                             \"# herdadas de [Sistema]\", as que vêm de [Sistema]\n"
+                          "  Zozedad --verificar        confere as configurações gravadas de todas as bases (ou só a\n"
+                          "                             de --banco) como a janela ao salvar e mostra cada problema,\n"
+                          "                             um por linha, com a sua chave\n"
+                          "  Zozedad --bancos           lista as bases do CONFIG.ini, uma por linha: nome e Origem\n"
+                          "  Zozedad --remover-banco NOME\n"
+                          "                             tira a seção [Banco:NOME] do CONFIG.ini; nenhum arquivo de\n"
+                          "                             backup é apagado\n"
                           "  Zozedad --testar ")
         + NomesDosTestes()
         + QStringLiteral("   testa a conexão com as configurações gravadas\n"
@@ -62,13 +77,13 @@ QString Uso()
                          "                             NOME): tenta as cópias da mais nova para a mais antiga,\n"
                          "                             verifica cada uma e restaura a primeira inteira\n"
                          "      --destino NOME         só as cópias deste destino (FTP, S3...)\n"
-                         "      --banco CAMINHO        restaura sobre esta base em vez de Origem\n"
+                         "      --sobre CAMINHO        restaura sobre esta base em vez de Origem\n"
                          "      --sim                  não pergunta (para scripts); sem ela a confirmação é pedida\n"
                          "                             no terminal\n"
                          "  Zozedad -h, --help         mostra este texto\n"
                          "  Zozedad -v, --version      mostra a versão\n"
                          "Saída: 0 feito; 1 falha, valor recusado, problema nas configurações ou cancelado;\n"
-                         "2 argumento errado.\n");
+                         "2 argumento errado (também uma base que o CONFIG.ini não tem).\n");
 }
 
 int UsoErrado(const QString& motivo)
@@ -166,18 +181,38 @@ void MostraFixacoesDoVaultrun(const Configuracao& c, const QString& arquivo)
         mostra("FTPCertificado", c.Ftp.FTPCertificado, fixadas.certificado);
 }
 
-int Mostra(const QString& arquivo)
+void MostraChave(const Configuracao& c, const QString& nome)
 {
-    if (!Legivel(arquivo))
+    EscreveNaSaidaPadrao(nome + QLatin1Char('=')
+                         + (c.SenhasAlteradas.contains(nome)
+                                ? QStringLiteral("(alterada fora do Zozedad: digite-a de novo)")
+                                : TextoDoValor(c, *CampoDaChave(QLatin1StringView(nome.toLatin1()))))
+                         + QLatin1Char('\n'));
+}
+
+// A further database's own keys first, then, after a comment line, those it
+// takes from [Sistema]: every line is still KEY=VALUE (or a comment), so the
+// output reads back as a section of CONFIG.ini would.
+int Mostra(const ArquivoDoBanco& fonte)
+{
+    if (!Legivel(fonte.arquivo))
         return 1;
-    const Configuracao c = LeConfiguracao(arquivo);
-    for (const QString& nome : NomesDasChaves())
-        EscreveNaSaidaPadrao(nome + QLatin1Char('=')
-                            + (c.SenhasAlteradas.contains(nome)
-                                   ? QStringLiteral("(alterada fora do Zozedad: digite-a de novo)")
-                                   : TextoDoValor(c, *CampoDaChave(QLatin1StringView(nome.toLatin1()))))
-                            + QLatin1Char('\n'));
-    MostraFixacoesDoVaultrun(c, arquivo);
+    const Configuracao c = LeConfiguracao(fonte);
+    if (fonte.banco.isEmpty()) {
+        for (const QString& nome : NomesDasChaves())
+            MostraChave(c, nome);
+    } else {
+        const QStringList proprias = ChavesDoBanco(fonte);
+        EscreveNaSaidaPadrao(QStringLiteral("# [%1]\n").arg(DeTextoLocal(SecaoDoBanco(fonte.banco))));
+        for (const QString& nome : NomesDasChaves())
+            if (proprias.contains(nome))
+                MostraChave(c, nome);
+        EscreveNaSaidaPadrao(QStringLiteral("# herdadas de [Sistema]\n"));
+        for (const QString& nome : NomesDasChaves())
+            if (!proprias.contains(nome))
+                MostraChave(c, nome);
+    }
+    MostraFixacoesDoVaultrun(c, fonte.arquivo);
     return 0;
 }
 
@@ -225,6 +260,7 @@ bool ArquivoGuardaInteiro(const Configuracao& c, const CampoDeConfiguracao& camp
         return true;  // nothing to judge by: the write itself says what goes wrong
     const QString copia = pasta.filePath(QStringLiteral("CONFIG.ini"));
     Configuracao escrita = c;
+    escrita.Banco.clear();  // the value alone is judged, as the first database's
     if (!GravaConfiguracao(copia, escrita))
         return true;
     const Configuracao lida = LeConfiguracao(copia);
@@ -237,12 +273,21 @@ int Recusa(const QString& motivo)
     return 1;
 }
 
-int Define(const QString& arquivo, const QString& digitada)
+// `fonte.banco`: the database the value goes to; `nova`, a further database
+// the file does not have yet (only its Origem creates it).
+int Define(const ArquivoDoBanco& fonte, bool nova, const QString& digitada)
 {
+    const QString& arquivo = fonte.arquivo;
     const QString chave = ChaveCanonica(digitada);
     if (chave.isEmpty())
         return UsoErrado(QStringLiteral("Chave desconhecida: \"%1\". Chaves: %2.")
                              .arg(digitada, NomesDasChaves().join(QStringLiteral(", "))));
+    if (nova && chave != QLatin1String("Origem")) {
+        EscreveNoErroPadrao(QStringLiteral("Zozedad: a base \"%1\" não existe no CONFIG.ini: crie-a primeiro com Zozedad "
+                                           "--banco %1 --definir Origem. Nada foi gravado.\n")
+                                .arg(fonte.banco));
+        return 2;
+    }
     const QByteArray nome = chave.toLatin1();
     const CampoDeConfiguracao campo = *CampoDaChave(QLatin1StringView(nome));
     const bool senha = std::holds_alternative<CampoDe<QByteArray>>(campo);
@@ -267,7 +312,8 @@ int Define(const QString& arquivo, const QString& digitada)
 
     if (!Legivel(arquivo))
         return 1;
-    Configuracao c = LeConfiguracao(arquivo);
+    Configuracao c = LeConfiguracao(fonte);
+    c.Banco = fonte.banco;
     if (const QString recusa = PoeValor(c, campo, chave, texto); !recusa.isEmpty())
         return Recusa(recusa);
     NormalizaConfiguracao(c);
@@ -279,14 +325,23 @@ int Define(const QString& arquivo, const QString& digitada)
         return Recusa(QStringLiteral("%1: o valor não cabe inteiro no arquivo de configurações (longo demais, ou com um "
                                      "caractere que a codificação do sistema não tem).")
                           .arg(chave));
-    if (const Resultado<> gravou = GravaConfiguracao(arquivo, c); !gravou) {
+    // A further database's section keeps what it overrides, and this key.
+    QStringList proprias = fonte.banco.isEmpty() ? QStringList() : ChavesDoBanco(fonte);
+    if (!proprias.contains(chave))
+        proprias << chave;
+    if (const Resultado<> gravou = fonte.banco.isEmpty() ? GravaConfiguracao(arquivo, c)
+                                                         : GravaChavesDoBanco(arquivo, c, proprias);
+        !gravou) {
         EscreveNoErroPadrao(QStringLiteral("Configurações NÃO foram salvas.\n%1\n").arg(gravou.falha().texto()));
         return 1;
     }
     // What the file holds now, read back: the writer's normalising (quotes,
     // separators) included.
-    Configuracao gravada = LeConfiguracao(arquivo);
-    EscreveNaSaidaPadrao(QStringLiteral("Gravado: %1=%2\n").arg(chave, TextoDoValor(gravada, campo)));
+    Configuracao gravada = LeConfiguracao(fonte);
+    EscreveNaSaidaPadrao(fonte.banco.isEmpty()
+                             ? QStringLiteral("Gravado: %1=%2\n").arg(chave, TextoDoValor(gravada, campo))
+                             : QStringLiteral("Gravado em [%1]: %2=%3\n")
+                                   .arg(DeTextoLocal(SecaoDoBanco(fonte.banco)), chave, TextoDoValor(gravada, campo)));
     // Stored, but what the settings as a whole still say of this key is told now
     // (a gbak path that names no program on this machine).
     NormalizaConfiguracao(gravada);
@@ -297,28 +352,66 @@ int Define(const QString& arquivo, const QString& digitada)
 }
 
 // Every problem of the saved settings, as the window's save would find them, one
-// per line on standard output.
-int Verifica(const QString& arquivo)
+// per line on standard output: of every database, or of `banco` alone.
+int Verifica(const ContextoZozedad& contexto, const std::optional<QString>& banco)
 {
+    const QString& arquivo = contexto.arquivoConfiguracao;
     if (!QFileInfo::exists(arquivo)) {
         EscreveNoErroPadrao(QStringLiteral("Zozedad: %1 não existe; salve as configurações primeiro.\n").arg(arquivo));
         return 1;
     }
     if (!Legivel(arquivo))
         return 1;
-    Configuracao c = LeConfiguracao(arquivo);
-    NormalizaConfiguracao(c);
-    const QList<FalhaValidacao> falhas = FalhasDaConfiguracao(c);
-    for (const FalhaValidacao& f : falhas)
-        EscreveNaSaidaPadrao(f.mensagem + QStringLiteral(" (") + QLatin1String(f.chave) + QStringLiteral(")\n"));
+    const QList<FalhaDeBanco> falhas = banco ? FalhasDoBanco(arquivo, contexto.pastaPrograma, *banco)
+                                             : FalhasDoArquivo(arquivo, contexto.pastaPrograma);
+    for (const FalhaDeBanco& f : falhas)
+        EscreveNaSaidaPadrao(TextoDaFalhaDeBanco(f) + QLatin1Char('\n'));
     if (falhas.isEmpty())
         EscreveNaSaidaPadrao(QStringLiteral("Nenhum problema nas configurações.\n"));
     return falhas.isEmpty() ? 0 : 1;
 }
 
+// The databases of the file, one a line: its name and Origem, tab-separated;
+// a section the run ignores is said on standard error.
+int ListaBancos(const QString& arquivo)
+{
+    if (!Legivel(arquivo))
+        return 1;
+    for (const QString& banco : BancosDoArquivo(arquivo))
+        EscreveNaSaidaPadrao(NomeExibidoDoBanco(banco) + QLatin1Char('\t')
+                             + LeConfiguracao(ArquivoDoBanco{arquivo, banco}).Origem + QLatin1Char('\n'));
+    for (const SecaoDeBanco& secao : SecoesDeBancos(arquivo))
+        if (secao.recusa)
+            EscreveNoErroPadrao(QStringLiteral("Zozedad: seção [%1%2] ignorada: %3\n")
+                                    .arg(QLatin1String(PrefixoSecaoBanco), secao.nome, secao.recusa->texto()));
+    return 0;
+}
+
+// A further database's section goes; its archives, copies and the server's
+// files stay where they are, for a restore by hand.
+int RemoveBanco(const QString& arquivo, const QString& nome)
+{
+    if (!Legivel(arquivo))
+        return 1;
+    if (BancoDoNome(nome).isEmpty())
+        return UsoErrado(QStringLiteral("A base Sistema (seção [Sistema]) é a principal e não pode ser removida."));
+    const std::optional<QString> banco = AchaBanco(arquivo, nome);
+    if (!banco)
+        return UsoErrado(QStringLiteral("A base \"%1\" não existe no CONFIG.ini.").arg(nome.trimmed()));
+    Configuracao vazia = LeConfiguracao(ArquivoDoBanco{arquivo, *banco});
+    vazia.Banco = *banco;
+    // A section written with no key is no section.
+    if (const Resultado<> gravou = GravaChavesDoBanco(arquivo, vazia, {}); !gravou) {
+        EscreveNoErroPadrao(QStringLiteral("Configurações NÃO foram salvas.\n%1\n").arg(gravou.falha().texto()));
+        return 1;
+    }
+    EscreveNaSaidaPadrao(QStringLiteral("Base %1 removida do CONFIG.ini; nenhum arquivo de backup foi apagado.\n").arg(*banco));
+    return 0;
+}
+
 // One of the window's tests against the saved settings, its answer on standard
 // output and in the exit code.
-int Testa(const ContextoZozedad& contexto, const QString& qual)
+int Testa(const ContextoZozedad& contexto, const QString& banco, const QString& qual)
 {
     const QString& arquivo = contexto.arquivoConfiguracao;
     const Verificacao* verificacao = nullptr;
@@ -333,7 +426,7 @@ int Testa(const ContextoZozedad& contexto, const QString& qual)
     }
     if (!Legivel(arquivo))
         return 1;
-    const Configuracao c = LeConfiguracao(arquivo);
+    const Configuracao c = LeConfiguracao(ArquivoDoBanco{arquivo, banco});
     // The test may well fail for it: said first, so its answer is understood.
     if (!c.SenhasAlteradas.isEmpty())
         EscreveNoErroPadrao(QStringLiteral("Zozedad: ") + TextoSenhasAlteradas(c.SenhasAlteradas) + QLatin1Char('\n'));
@@ -344,10 +437,18 @@ int Testa(const ContextoZozedad& contexto, const QString& qual)
 
 // Said on standard error, and the verb goes on: a sentence that could not be
 // put right tells exactly what to do.
-void AvisaRestauracaoInterrompida(const RecuperacaoRestauracao& r)
+void AvisaRestauracoesInterrompidas(const QList<RecuperacaoRestauracao>& recuperacoes)
 {
-    if (!r.texto.isEmpty())
-        EscreveNoErroPadrao(QStringLiteral("Zozedad: ") + r.texto + QLatin1Char('\n'));
+    for (const RecuperacaoRestauracao& r : recuperacoes)
+        if (!r.texto.isEmpty())
+            EscreveNoErroPadrao(QStringLiteral("Zozedad: ") + r.texto + QLatin1Char('\n'));
+}
+
+// A --banco value the restore took, before databases could be named, as the
+// file to restore over: a path, which no database's name can be.
+bool CaminhoDeBase(const QString& valor)
+{
+    return valor.contains(QLatin1Char('/')) || valor.contains(QLatin1Char('\\'));
 }
 
 }  // namespace
@@ -371,8 +472,9 @@ int ExecutaLinhaDeComando(const QStringList& args, const ContextoZozedad& contex
         return 0;
     }
     // A restore killed half way is put right first, whatever this call is for:
-    // a database must not stay shut down until someone restores again.
-    AvisaRestauracaoInterrompida(RecuperaRestauracaoInterrompida(contexto.pastaPrograma, arquivo));
+    // a database must not stay shut down until someone restores again. Each
+    // database's journal, with its own settings.
+    AvisaRestauracoesInterrompidas(RecuperaRestauracoesInterrompidas(contexto.pastaPrograma, arquivo));
 
     const QCommandLineOption definir(QStringLiteral("definir"), {}, QStringLiteral("CHAVE"));
     const QCommandLineOption mostrar(QStringLiteral("mostrar"));
@@ -380,20 +482,26 @@ int ExecutaLinhaDeComando(const QStringList& args, const ContextoZozedad& contex
     const QCommandLineOption testar(QStringLiteral("testar"), {}, QStringLiteral("teste"));
     const QCommandLineOption listar(QStringLiteral("listar"));
     const QCommandLineOption restaurar(QStringLiteral("restaurar"));
+    const QCommandLineOption bancos(QStringLiteral("bancos"));
+    const QCommandLineOption removerBanco(QStringLiteral("remover-banco"), {}, QStringLiteral("NOME"));
+    // Which database of CONFIG.ini the verb acts on.
+    const QCommandLineOption banco(QStringLiteral("banco"), {}, QStringLiteral("NOME"));
     // What --restaurar takes besides its file or name.
     const QCommandLineOption servidor(QStringLiteral("servidor"));
-    const QCommandLineOption banco(QStringLiteral("banco"), {}, QStringLiteral("CAMINHO"));
+    const QCommandLineOption sobre(QStringLiteral("sobre"), {}, QStringLiteral("CAMINHO"));
     // Which destination --restaurar --servidor and --listar look in.
     const QCommandLineOption destino(QStringLiteral("destino"), {}, QStringLiteral("NOME"));
     const QCommandLineOption sim(QStringLiteral("sim"));
-    const QStringList conhecidas{QStringLiteral("--definir"), QStringLiteral("--mostrar"), QStringLiteral("--verificar"),
-                                 QStringLiteral("--testar"),
-                                 QStringLiteral("--listar"),  QStringLiteral("--restaurar"), QStringLiteral("--servidor"),
-                                 QStringLiteral("--banco"),   QStringLiteral("--sim"),       QStringLiteral("--destino")};
+    const QStringList conhecidas{QStringLiteral("--definir"),  QStringLiteral("--mostrar"),       QStringLiteral("--verificar"),
+                                 QStringLiteral("--testar"),   QStringLiteral("--listar"),        QStringLiteral("--restaurar"),
+                                 QStringLiteral("--servidor"), QStringLiteral("--banco"),         QStringLiteral("--sim"),
+                                 QStringLiteral("--destino"),  QStringLiteral("--sobre"),         QStringLiteral("--bancos"),
+                                 QStringLiteral("--remover-banco")};
     QCommandLineParser leitor;
     // "-definir" is seven unknown one-letter options, not a long one.
     leitor.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    leitor.addOptions({definir, mostrar, verificar, testar, listar, restaurar, servidor, banco, sim, destino});
+    leitor.addOptions({definir, mostrar, verificar, testar, listar, restaurar, bancos, removerBanco, servidor, banco, sobre,
+                       sim, destino});
 
     if (!leitor.parse(args)) {
         // Either an option we do not have, or a verb that wants a value and is the
@@ -413,18 +521,53 @@ int ExecutaLinhaDeComando(const QStringList& args, const ContextoZozedad& contex
     }
 
     // One verb, once, and nothing else: the first verb given says which usage
-    // text a wrong call gets.
-    const QStringList verbos = leitor.optionNames();
+    // text a wrong call gets. --banco goes with any of them, once.
+    QStringList verbos = leitor.optionNames();
+    const qsizetype vezesBanco = verbos.removeAll(QStringLiteral("banco"));
+    if (vezesBanco > 1)
+        return UsoErrado(QStringLiteral("--banco vale uma vez só: cada chamada age sobre uma base."));
     if (verbos.isEmpty())
-        return UsoErrado(QStringLiteral("Opção desconhecida: %1").arg(args.value(1)));
+        return UsoErrado(vezesBanco ? QStringLiteral("--banco precisa de um verbo (--definir, --mostrar, --restaurar...).")
+                                    : QStringLiteral("Opção desconhecida: %1").arg(args.value(1)));
+    QString nomeDoBanco = leitor.value(banco);
+    // Restores named the file to restore over with --banco before databases
+    // had names; such a value is a path, which no database's name can be.
+    QString alvoAntigo;
+    if (leitor.isSet(restaurar) && vezesBanco && CaminhoDeBase(nomeDoBanco) && !leitor.isSet(sobre)) {
+        alvoAntigo = nomeDoBanco;
+        nomeDoBanco.clear();
+    }
+    if (vezesBanco && alvoAntigo.isEmpty() && nomeDoBanco.trimmed().isEmpty())
+        return UsoErrado(QStringLiteral("--banco precisa do NOME da base (Sistema, ou o de uma seção [Banco:NOME])."));
+    // The database as the file spells it; "Sistema" is the first ("").
+    const QString pedido = BancoDoNome(nomeDoBanco);
+    std::optional<QString> achado = pedido.isEmpty() ? std::optional<QString>(QString()) : std::nullopt;
+    if (!pedido.isEmpty() && Legivel(arquivo))
+        achado = AchaBanco(arquivo, pedido);
+    // Only --definir Origem may name a database the file does not have: it creates it.
+    const bool novaBase = !achado && leitor.isSet(definir) && verbos.size() == 1;
+    if (novaBase) {
+        if (const std::optional<Falha> recusa = RecusaNomeDeBanco(pedido))
+            return Recusa(recusa->texto());
+    } else if (!achado) {
+        const QStringList existentes = BancosDoArquivo(arquivo);
+        QStringList nomes;
+        for (const QString& b : existentes)
+            nomes << NomeExibidoDoBanco(b);
+        EscreveNoErroPadrao(QStringLiteral("Zozedad: a base \"%1\" não existe no CONFIG.ini; as bases são: %2.\n")
+                                .arg(pedido, nomes.join(QStringLiteral(", "))));
+        return 2;
+    }
+    const QString base = achado.value_or(pedido);
+
     if (leitor.isSet(restaurar)) {
         // --restaurar with what it takes, each once: a file, or --servidor and at
-        // most a name; --banco, --sim.
+        // most a name; --sobre, --sim, --destino.
         const QStringList posicionais = leitor.positionalArguments();
         const bool doServidor = leitor.isSet(servidor);
         for (const QString& v : verbos)
             if (verbos.count(v) > 1 || !QStringList{QStringLiteral("restaurar"), QStringLiteral("servidor"),
-                                                    QStringLiteral("banco"), QStringLiteral("sim"), QStringLiteral("destino")}
+                                                    QStringLiteral("sobre"), QStringLiteral("sim"), QStringLiteral("destino")}
                                             .contains(v))
                 return UsoErrado(QStringLiteral("Argumentos errados para --restaurar."));
         if (leitor.isSet(destino) && !doServidor)
@@ -434,14 +577,15 @@ int ExecutaLinhaDeComando(const QStringList& args, const ContextoZozedad& contex
         if (posicionais.size() > 1 || (!doServidor && posicionais.isEmpty()))
             return UsoErrado(doServidor ? QStringLiteral("--restaurar --servidor aceita no máximo um NOME de arquivo.")
                                         : QStringLiteral("Informe o ARQUIVO a restaurar, ou --servidor."));
-        if (leitor.isSet(banco) && leitor.value(banco).trimmed().isEmpty())
-            return UsoErrado(QStringLiteral("--banco precisa do CAMINHO da base de dados."));
+        if (leitor.isSet(sobre) && leitor.value(sobre).trimmed().isEmpty())
+            return UsoErrado(QStringLiteral("--sobre precisa do CAMINHO da base de dados."));
         OpcoesRestauracao opcoes;
         opcoes.servidor = doServidor;
         // A local file is named as this shell sees it; a server's name as it is.
         opcoes.arquivo = doServidor || posicionais.isEmpty() ? posicionais.value(0)
                                                              : QFileInfo(posicionais.first()).absoluteFilePath();
-        opcoes.banco = leitor.value(banco);
+        opcoes.banco = base;
+        opcoes.alvo = leitor.isSet(sobre) ? leitor.value(sobre) : alvoAntigo;
         opcoes.destino = leitor.value(destino);
         opcoes.sim = leitor.isSet(sim);
         return RestauraPelaLinhaDeComando(opcoes, contexto);
@@ -453,22 +597,28 @@ int ExecutaLinhaDeComando(const QStringList& args, const ContextoZozedad& contex
             return UsoErrado(QStringLiteral("Argumentos errados para --listar."));
         if (leitor.value(destino).trimmed().isEmpty())
             return UsoErrado(QStringLiteral("--destino precisa do NOME do destino (FTP, S3...)."));
-        return ListaPelaLinhaDeComando(contexto, leitor.value(destino));
+        return ListaPelaLinhaDeComando(contexto, base, leitor.value(destino));
     }
     const bool sozinho = verbos.size() == 1 && leitor.positionalArguments().isEmpty();
     if (verbo == QLatin1String("--testar"))
-        return sozinho ? Testa(contexto, leitor.value(testar)) : UsoErradoTestar({});
+        return sozinho ? Testa(contexto, base, leitor.value(testar)) : UsoErradoTestar({});
     if (!sozinho)
         return UsoErrado(QStringLiteral("Argumentos errados para %1.").arg(verbo));
     if (verbo == QLatin1String("--mostrar"))
-        return Mostra(arquivo);
+        return Mostra(ArquivoDoBanco{arquivo, base});
     if (verbo == QLatin1String("--verificar"))
-        return Verifica(arquivo);
+        return Verifica(contexto, vezesBanco ? std::optional<QString>(base) : std::nullopt);
     if (verbo == QLatin1String("--listar"))
-        return ListaPelaLinhaDeComando(contexto, {});
+        return ListaPelaLinhaDeComando(contexto, base, {});
+    // The file's databases, not one of them: --banco has no part in these.
+    if (verbo == QLatin1String("--bancos") || verbo == QLatin1String("--remover-banco")) {
+        if (vezesBanco)
+            return UsoErrado(QStringLiteral("%1 não aceita --banco.").arg(verbo));
+        return verbo == QLatin1String("--bancos") ? ListaBancos(arquivo) : RemoveBanco(arquivo, leitor.value(removerBanco));
+    }
     if (verbo == QLatin1String("--destino"))
         return UsoErrado(QStringLiteral("--destino só vale com --restaurar --servidor ou --listar."));
-    if (verbo != QLatin1String("--definir"))  // --servidor, --banco, --sim belong to --restaurar
+    if (verbo != QLatin1String("--definir"))  // --servidor, --sobre, --sim belong to --restaurar
         return UsoErrado(QStringLiteral("%1 só vale com --restaurar.").arg(verbo));
-    return Define(arquivo, leitor.value(definir));
+    return Define(ArquivoDoBanco{arquivo, base}, novaBase, leitor.value(definir));
 }

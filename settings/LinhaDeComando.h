@@ -29,15 +29,27 @@
 //                             settings and prints its answer, after a line on
 //                             standard error naming the passwords an editor
 //                             changed, if any.
+//   Zozedad --bancos          the databases of the file, one a line: name and
+//                             Origem.
+//   Zozedad --remover-banco NOME
+//                             drops section [Banco:NOME]; no archive is touched.
 //   Zozedad -h, --help        the usage on standard output, whatever else is given.
+//
+// `--banco NOME` (once) makes any verb act on that database of CONFIG.ini
+// ("Sistema", the first, without it): --definir writes a further database's
+// section alone, keeping the keys it overrides, and --definir Origem creates
+// the section of one the file lacks (any other verb or key on a missing
+// database is bad usage); --mostrar prints its own keys, then, after the
+// comment "# herdadas de [Sistema]", those it inherits; --verificar without
+// --banco checks every database (core/ValidacaoBancos), with it that one.
 //
 // The verbs also take their value after "=" (--definir=CHAVE). Any argument
 // at all, Qt's own -platform and -style included, is read here, so a wrong one
 // is bad usage rather than a window opening.
 //
 // Exit codes: 0 done (the test passed, no problem found); 1 value refused, file
-// not written, test failed or a problem found; 2 bad usage (unknown option, key
-// or test).
+// not written, test failed or a problem found; 2 bad usage (unknown option, key,
+// test or database).
 #include <QStringList>
 
 struct ContextoZozedad;

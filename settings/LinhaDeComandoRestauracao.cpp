@@ -54,7 +54,7 @@ private:
 };
 
 // The settings, or why they cannot be read (then the reason is printed).
-std::optional<Configuracao> Configuracoes(const QString& arquivo)
+std::optional<Configuracao> Configuracoes(const QString& arquivo, const QString& banco)
 {
     if (!QFileInfo::exists(arquivo)) {
         Erro(Falhou, QStringLiteral("%1 não existe; grave as configurações primeiro (Zozedad --definir CHAVE).").arg(arquivo));
@@ -64,7 +64,7 @@ std::optional<Configuracao> Configuracoes(const QString& arquivo)
         Erro(Falhou, erro);
         return std::nullopt;
     }
-    Configuracao cfg = LeConfiguracao(arquivo);
+    Configuracao cfg = LeConfiguracao(ArquivoDoBanco{arquivo, banco});
     // A server may then refuse its account, or an archive its password: said
     // first, so that the failure that follows is understood.
     if (!cfg.SenhasAlteradas.isEmpty())
@@ -143,17 +143,18 @@ int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const ContextoZo
                                                     "restaurar sem perguntar."));
     if (!opcoes.servidor && !QFileInfo(opcoes.arquivo).isFile())
         return Erro(ArgumentoErrado, QStringLiteral("arquivo de backup não encontrado: %1").arg(opcoes.arquivo));
-    const std::optional<Configuracao> lida = Configuracoes(contexto.arquivoConfiguracao);
+    const std::optional<Configuracao> lida = Configuracoes(contexto.arquivoConfiguracao, opcoes.banco);
     if (!lida)
         return Falhou;
     const Configuracao& cfg = *lida;
 
     PedidoRestauracao pedido;
+    pedido.bancoConfigurado = cfg.Banco;
     pedido.gbak = cfg.GBAK;
     pedido.senha = cfg.SYSDBAPass;
     pedido.senhaZip = cfg.ZipSenha;
     pedido.host = cfg.Host;
-    pedido.banco = opcoes.banco.isEmpty() ? cfg.Origem : opcoes.banco;
+    pedido.banco = opcoes.alvo.isEmpty() ? cfg.Origem : opcoes.alvo;
     pedido.pastaPrograma = pastaPrograma;
     pedido.destino = cfg.Destino;
     pedido.copiasAnteriores = cfg.CopiasAntesRestauracao;
@@ -171,7 +172,7 @@ int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const ContextoZo
         return Confirma(sim, ultima);
     };
     if (pedido.banco.trimmed().isEmpty())
-        return Erro(ArgumentoErrado, QStringLiteral("informe a base de dados: --banco CAMINHO, ou Origem nas configurações."));
+        return Erro(ArgumentoErrado, QStringLiteral("informe a base de dados: --sobre CAMINHO, ou Origem nas configurações."));
 
     ArquivoBuscado buscado;
     QString descricao = opcoes.arquivo;
@@ -186,7 +187,9 @@ int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const ContextoZo
             return *codigo;
         ProgressoNoTerminal progresso;
         const CopiaIntegra integra = BuscaAPrimeiraIntegra(
-            destinos, {std::get<QList<ArquivoVisto>>(copias), pastaPrograma, cfg.ZipSenha, OrigemSenhaZip::Configuracao},
+            destinos,
+            {std::get<QList<ArquivoVisto>>(copias), PastaDaRestauracao(pastaPrograma, cfg.Banco), cfg.ZipSenha,
+             OrigemSenhaZip::Configuracao},
             progresso);
         if (!integra.buscado.ok)
             return Erro(Falhou, integra.motivo + QStringLiteral("\nA base de dados não foi alterada."));
@@ -213,9 +216,9 @@ int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const ContextoZo
     return Sucesso;
 }
 
-int ListaPelaLinhaDeComando(const ContextoZozedad& contexto, const QString& destino)
+int ListaPelaLinhaDeComando(const ContextoZozedad& contexto, const QString& banco, const QString& destino)
 {
-    const std::optional<Configuracao> lida = Configuracoes(contexto.arquivoConfiguracao);
+    const std::optional<Configuracao> lida = Configuracoes(contexto.arquivoConfiguracao, banco);
     if (!lida)
         return Falhou;
     const Configuracao& cfg = *lida;

@@ -8,7 +8,7 @@
 //                                          and each read whole; those passed
 //                                          over are named with why
 //     --destino NOME    only this destination's copies (FTP, S3, ...; any case)
-//     --banco CAMINHO   over this database instead of Origem
+//     --sobre CAMINHO   over this database file instead of Origem
 //     --sim             no question (for scripts)
 //   Zozedad --listar [--destino NOME]
 //                       the archives it can see: the Destino folder's and each
@@ -17,6 +17,11 @@
 //                       lock's end ("bloqueado até dd/MM/yyyy"), the state
 //                       ("oculto", "sobrescrito") and the version's id where the
 //                       destination keeps versions, empty elsewhere
+//
+// Both act on one database of CONFIG.ini (Zozedad --banco NOME, the first
+// without it): its settings, its Destino folder and destinations, its archives'
+// names, its copies before a restore, its restore journal and lock. Nothing of
+// another database is read or touched.
 //
 // The restore is the window's: the same checks, the same proof in a scratch
 // database, the same safety copy of the database it replaces, and its report on
@@ -35,12 +40,13 @@ struct OpcoesRestauracao {
     bool servidor = false;  // --servidor
     QString arquivo;        // ARQUIVO, or the NOME of --servidor (may be empty)
     QString destino;        // --destino; empty: every destination
-    QString banco;          // --banco; empty: Origem
+    QString banco;          // --banco: the database of CONFIG.ini, as Configuracao::Banco ("" the first)
+    QString alvo;           // --sobre; empty: the database's Origem
     bool sim = false;       // --sim
 };
 
 // `contexto`: the settings file, the folder (with its separator) where
 // restore.log and the scratch folder Restaura live, how the destinations are made.
 int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const ContextoZozedad& contexto);
-// `destino`: --destino, empty for every place.
-int ListaPelaLinhaDeComando(const ContextoZozedad& contexto, const QString& destino);
+// `destino`: --destino, empty for every place; `banco` as in OpcoesRestauracao.
+int ListaPelaLinhaDeComando(const ContextoZozedad& contexto, const QString& banco, const QString& destino);

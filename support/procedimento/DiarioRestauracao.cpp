@@ -1,5 +1,6 @@
 #include "procedimento/DiarioRestauracao.h"
 
+#include "configuracao/Bancos.h"
 #include "plataforma/Plataforma.h"
 
 #include <QDir>
@@ -54,6 +55,8 @@ QByteArray Valor(const QString& texto)
 
 QString Texto(const QByteArray& valor) { return QString::fromUtf8(QByteArray::fromPercentEncoding(valor)); }
 
+const QString PrefixoDiario = QStringLiteral(".Zozedad.restauracao");
+
 const QByteArray Cabecalho =
     "# Restauração do Zozedad em andamento. Se nenhum Zozedad estiver restaurando,\n"
     "# a próxima execução do Zozedad ou do Vaultrun desfaz o que ficou pela metade\n"
@@ -61,19 +64,41 @@ const QByteArray Cabecalho =
 
 }  // namespace
 
-QString ArquivoDiarioRestauracao(const QString& pastaPrograma)
+QString ArquivoDiarioRestauracao(const QString& pastaPrograma, const QString& banco)
 {
-    return QDir(pastaPrograma).filePath(QStringLiteral(".Zozedad.restauracao"));
+    return QDir(pastaPrograma).filePath(banco.isEmpty() ? PrefixoDiario : PrefixoDiario + QLatin1Char('-') + banco);
 }
 
-QString ArquivoTravaRestauracao(const QString& pastaPrograma)
+QString ArquivoTravaRestauracao(const QString& pastaPrograma, const QString& banco)
 {
-    return QDir(pastaPrograma).filePath(QStringLiteral(".Zozedad.restauracao.lock"));
+    return ArquivoDiarioRestauracao(pastaPrograma, banco) + QStringLiteral(".lock");
+}
+
+QStringList BancosComDiario(const QString& pastaPrograma)
+{
+    QStringList bancos;
+    if (QFileInfo::exists(ArquivoDiarioRestauracao(pastaPrograma)))
+        bancos << QString();
+    const QString prefixo = PrefixoDiario + QLatin1Char('-');
+    const QStringList nomes = QDir(pastaPrograma).entryList({prefixo + QLatin1Char('*')}, QDir::Files | QDir::Hidden,
+                                                            QDir::Name);
+    for (const QString& nome : nomes) {
+        const QString banco = nome.mid(prefixo.size());
+        // A lock, or a file no database of ours could have written.
+        if (!nome.endsWith(QStringLiteral(".lock")) && !RecusaNomeDeBanco(banco))
+            bancos << banco;
+    }
+    return bancos;
 }
 
 Resultado<> GravaDiario(const QString& pastaPrograma, const DiarioRestauracao& d)
 {
-    const QString caminho = ArquivoDiarioRestauracao(pastaPrograma);
+    return GravaDiario(pastaPrograma, {}, d);
+}
+
+Resultado<> GravaDiario(const QString& pastaPrograma, const QString& banco, const DiarioRestauracao& d)
+{
+    const QString caminho = ArquivoDiarioRestauracao(pastaPrograma, banco);
     QByteArray texto = Cabecalho;
     const std::pair<const char*, QString> linhas[] = {
         {"etapa", NomeEtapa(d.etapa)},
@@ -98,10 +123,10 @@ Resultado<> GravaDiario(const QString& pastaPrograma, const DiarioRestauracao& d
     return {};
 }
 
-LeituraDiario LeDiario(const QString& pastaPrograma)
+LeituraDiario LeDiario(const QString& pastaPrograma, const QString& banco)
 {
     LeituraDiario l;
-    QFile arquivo(ArquivoDiarioRestauracao(pastaPrograma));
+    QFile arquivo(ArquivoDiarioRestauracao(pastaPrograma, banco));
     if (!arquivo.exists())
         return l;
     l.existe = true;
@@ -147,9 +172,9 @@ LeituraDiario LeDiario(const QString& pastaPrograma)
     return l;
 }
 
-bool RemoveDiario(const QString& pastaPrograma)
+bool RemoveDiario(const QString& pastaPrograma, const QString& banco)
 {
-    const QString caminho = ArquivoDiarioRestauracao(pastaPrograma);
+    const QString caminho = ArquivoDiarioRestauracao(pastaPrograma, banco);
     if (!QFile::remove(caminho) && QFileInfo::exists(caminho))
         return false;
     SincronizaArquivo(QFileInfo(caminho).absolutePath());

@@ -3,9 +3,11 @@
 // program folder (beside CONFIG.ini) before each step that changes anything, so
 // that a restore killed half way (SIGKILL, a power cut) can be undone by the
 // next start of Zozedad or of a scheduled run (procedimento/
-// RestauracaoInterrompida). One restore at a time per installation holds the
-// lock beside it; only the holder writes the journal, so a journal found by
-// whoever takes the lock belongs to a restore that did not end.
+// RestauracaoInterrompida). Each database of CONFIG.ini has its own journal
+// and lock: one restore at a time per database holds the lock beside its
+// journal, and restores of two databases never meet. Only the holder writes the
+// journal, so a journal found by whoever takes the lock belongs to a restore
+// that did not end.
 //
 // The file is plain "key=value" lines an operator can read; it holds paths, never
 // a password. Each write replaces it whole (a temporary file renamed over it,
@@ -15,6 +17,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -42,13 +45,25 @@ struct DiarioRestauracao {
     QString alvo() const { return host + banco; }
 };
 
-// `.Zozedad.restauracao` and the lock `.Zozedad.restauracao.lock`, in the program folder.
-QString ArquivoDiarioRestauracao(const QString& pastaPrograma);
-QString ArquivoTravaRestauracao(const QString& pastaPrograma);
+// In the program folder. `banco` is the database of CONFIG.ini the restore is
+// of (Configuracao::Banco): the first one ("") keeps `.Zozedad.restauracao` and
+// the lock `.Zozedad.restauracao.lock`, the names it had before a file could
+// hold several, so an upgrade finds a journal an older Zozedad left; a further
+// one has `.Zozedad.restauracao-<NOME>` and `.Zozedad.restauracao-<NOME>.lock`
+// (a NOME is letters, digits, '_' and '-', so no further database's file is the
+// first one's lock).
+QString ArquivoDiarioRestauracao(const QString& pastaPrograma, const QString& banco = {});
+QString ArquivoTravaRestauracao(const QString& pastaPrograma, const QString& banco = {});
+
+// The databases whose journal is in the folder, the first ("") first, then the
+// further ones by name: journals of databases the file may no longer have
+// included, so none is left shut down because its section was removed.
+QStringList BancosComDiario(const QString& pastaPrograma);
 
 // Writes the journal in place of the one there; the Falha says why it is not on
 // the disk.
 Resultado<> GravaDiario(const QString& pastaPrograma, const DiarioRestauracao& diario);
+Resultado<> GravaDiario(const QString& pastaPrograma, const QString& banco, const DiarioRestauracao& diario);
 
 // The journal there, when there is one: a value, or why it cannot be read.
 struct LeituraDiario {
@@ -56,8 +71,8 @@ struct LeituraDiario {
     std::optional<DiarioRestauracao> diario;
     QString erro;  // the file is there but not a journal this program wrote
 };
-LeituraDiario LeDiario(const QString& pastaPrograma);
+LeituraDiario LeDiario(const QString& pastaPrograma, const QString& banco = {});
 
 // Removes it (and makes the removal stick through a power cut). False when it
 // stays.
-bool RemoveDiario(const QString& pastaPrograma);
+bool RemoveDiario(const QString& pastaPrograma, const QString& banco = {});

@@ -12,7 +12,7 @@
 
 GuardaRestauracao::GuardaRestauracao(const PedidoRestauracao& p, const FerramentasDaBase& servidor, const QString& banco,
                                      bool local)
-    : p_(p), servidor_(servidor), banco_(banco), local_(local), trava_(ArquivoTravaRestauracao(p.pastaPrograma))
+    : p_(p), servidor_(servidor), banco_(banco), local_(local), trava_(ArquivoTravaRestauracao(p.pastaPrograma, p.bancoConfigurado))
 {
     // A restore lasts as long as gbak does: only a holder that is gone counts.
     trava_.setStaleLockTime(0);
@@ -41,7 +41,7 @@ Resultado<> GuardaRestauracao::inicia()
 {
     if (!trava_.tryLock(0)) {
         if (trava_.error() == QLockFile::LockFailedError)
-            return Falha{QStringLiteral("Outra restauração está em andamento nesta instalação (%1): aguarde o fim dela. A "
+            return Falha{QStringLiteral("Outra restauração desta base está em andamento (%1): aguarde o fim dela. A "
                                   "base de dados não foi alterada.")
                              .arg(QDir::toNativeSeparators(trava_.fileName()))};
         return Falha{QStringLiteral("Não foi possível criar %1, que marca a restauração em andamento: a base de dados não "
@@ -50,7 +50,7 @@ Resultado<> GuardaRestauracao::inicia()
     }
     travada_ = true;
     // The lock was free: a journal here was left by a restore that did not end.
-    const RecuperacaoRestauracao anterior = DesfazRestauracaoInterrompida(p_.pastaPrograma, p_.senha);
+    const RecuperacaoRestauracao anterior = DesfazRestauracaoInterrompida(p_.pastaPrograma, p_.bancoConfigurado, p_.senha);
     if (anterior.desfecho == DesfechoRecuperacao::Falhou)
         return Falha{anterior.texto};
     if (anterior.desfecho == DesfechoRecuperacao::Recuperada)
@@ -65,7 +65,7 @@ Resultado<> GuardaRestauracao::grava(EtapaRestauracao etapa)
     diario_.provisorio = provisorio_;
     diario_.copia = copia_;
     diario_.quando = QDateTime::currentDateTime();
-    if (const Resultado<> gravado = GravaDiario(p_.pastaPrograma, diario_); !gravado)
+    if (const Resultado<> gravado = GravaDiario(p_.pastaPrograma, p_.bancoConfigurado, diario_); !gravado)
         return Falha{QStringLiteral("A restauração não pôde registrar o que vai fazer (%1): a base de dados não foi alterada.")
                          .arg(gravado.falha().texto())};
     diarioGravado_ = true;
@@ -219,7 +219,7 @@ void GuardaRestauracao::desfaz(ResultadoRestauracao& r)
     // program tries to bring it back, and that is all it does.
     if (diarioGravado_) {
         if (religada) {
-            RemoveDiario(p_.pastaPrograma);
+            RemoveDiario(p_.pastaPrograma, p_.bancoConfigurado);
         } else {
             copia_.clear();
             (void)grava(alterada_ ? EtapaRestauracao::Religando : EtapaRestauracao::Desligada);

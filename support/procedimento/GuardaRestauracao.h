@@ -10,7 +10,8 @@
 //
 // Before each step that changes anything it writes the journal
 // (procedimento/DiarioRestauracao), so that a restore killed outright is undone
-// by the next start of either program; it holds the restore lock throughout,
+// by the next start of either program; it holds the database's restore lock
+// (PedidoRestauracao::bancoConfigurado) throughout,
 // and a journal it finds when it takes the lock is undone first. For the
 // restore's own use (procedimento/Restauracao).
 #include "nucleo/Resultado.h"

@@ -23,8 +23,15 @@ QByteArray Linhas(const QStringList& textos)
     return bytes;
 }
 
-QString RelatorioRestauracao(const PedidoRestauracao& p) { return p.pastaPrograma + QStringLiteral("restore.log"); }
-QString RelatorioCopiaAnterior(const PedidoRestauracao& p) { return p.pastaPrograma + QStringLiteral("copia-anterior.log"); }
+QString RelatorioRestauracao(const PedidoRestauracao& p)
+{
+    return PastaDaRestauracao(p.pastaPrograma, p.bancoConfigurado) + QStringLiteral("restore.log");
+}
+
+QString RelatorioCopiaAnterior(const PedidoRestauracao& p)
+{
+    return PastaDaRestauracao(p.pastaPrograma, p.bancoConfigurado) + QStringLiteral("copia-anterior.log");
+}
 
 ExecucaoJulgada ExecutaJulgado(const ComandoGbak& comando, const QString& relatorio)
 {

@@ -29,7 +29,10 @@ ResultadoRestauracao Recusa(const QString& texto)
     return ResultadoRestauracao{Falha{texto}, Linha(texto), {}};
 }
 
-QString PastaRestaura(const PedidoRestauracao& p) { return p.pastaPrograma + QStringLiteral("Restaura"); }
+QString PastaRestaura(const PedidoRestauracao& p)
+{
+    return PastaDaRestauracao(p.pastaPrograma, p.bancoConfigurado) + QStringLiteral("Restaura");
+}
 
 // The backup file to hand to gbak: the file itself, or the last file the archive
 // held, unpacked into the scratch folder.
@@ -253,8 +256,18 @@ ResultadoRestauracao Passos(const PedidoRestauracao& p, GuardaRestauracao& guard
 
 }  // namespace
 
+QString PastaDaRestauracao(const QString& pastaPrograma, const QString& banco)
+{
+    if (banco.isEmpty())
+        return pastaPrograma;
+    return pastaPrograma + QStringLiteral("bases/") + banco + QLatin1Char('/');
+}
+
 ResultadoRestauracao Restaura(const PedidoRestauracao& p)
 {
+    // gbak writes its report there and creates no folder.
+    if (!p.pastaPrograma.isEmpty())
+        QDir().mkpath(PastaDaRestauracao(p.pastaPrograma, p.bancoConfigurado));
     // An earlier restore's reports would otherwise pass for this one's when it
     // stops before gbak runs.
     QFile::remove(RelatorioRestauracao(p));

@@ -18,7 +18,9 @@
 // however the restore ended. Nothing of the restore's own is left behind: the
 // unpacked backup and the scratch database go, good or failed.
 //
-// One restore at a time per installation. A signal that asks the program to
+// One restore at a time per database of CONFIG.ini (PedidoRestauracao::
+// bancoConfigurado names its journal and lock): restoring one database never
+// waits for, nor touches, a restore or backup of another. A signal that asks the program to
 // end (SIGTERM, SIGINT, SIGHUP) ends the restore at its next step, undone as a
 // failure is; a restore killed outright is undone from its journal by the next
 // start of either program (procedimento/RestauracaoInterrompida).
@@ -56,6 +58,9 @@ struct PedidoRestauracao {
     QString banco;         // the database as the server sees it
     bool correcaoVersao = false;  // the correction for moving from 2.1 to 2.5
     QString pastaPrograma;        // holds restore.log and the scratch folder Restaura
+    // The database of CONFIG.ini this restore is of (Configuracao::Banco; "" the
+    // first): its journal and lock are its own (DiarioRestauracao).
+    QString bancoConfigurado;
     QString destino;              // the backups' folder: receives the copy of the database replaced;
                                   // a relative one is taken from pastaPrograma, as the runner takes it
     QByteArray senhaZip;          // opens an encrypted archive, in clear; may be empty
@@ -96,6 +101,14 @@ struct ResultadoRestauracao {
     // The failure's text; empty when restored.
     QString motivo() const { return falha ? falha->texto() : QString(); }
 };
+
+// Where a restore of database `banco` of CONFIG.ini keeps its report
+// (restore.log, copia-anterior.log) and its scratch folder Restaura (the
+// unpacked backup, and a copy fetched from a server in Restaura/servidor/): the
+// program folder for the first database, as always; `bases/<NOME>/` in it for a
+// further one, so that restores of two databases at once never remove or
+// overwrite each other's files. With its separator.
+QString PastaDaRestauracao(const QString& pastaPrograma, const QString& banco);
 
 // The scratch database that proves the backup: beside the database.
 QString BancoProvisorio(const QString& banco);

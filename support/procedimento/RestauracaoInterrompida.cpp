@@ -1,5 +1,6 @@
 #include "procedimento/RestauracaoInterrompida.h"
 
+#include "configuracao/Bancos.h"
 #include "configuracao/Configuracao.h"
 #include "gbak/DesligamentoBase.h"
 #include "gbak/FerramentasFirebird.h"
@@ -13,13 +14,15 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <functional>
+
 namespace {
 
 const QString Encontrada = QStringLiteral("restauração interrompida encontrada: ");
 
 RecuperacaoRestauracao Recuperacao(DesfechoRecuperacao desfecho, const QString& alvo, const QString& texto)
 {
-    return RecuperacaoRestauracao{desfecho, alvo, Encontrada + texto};
+    return RecuperacaoRestauracao{desfecho, alvo, {}, Encontrada + texto};
 }
 
 // The database was never changed at these stages: the copy of it is no way
@@ -30,21 +33,37 @@ bool BaseIntocada(EtapaRestauracao etapa)
 }
 
 // The journal rewritten by this process, which now holds the lock.
-void Regrava(const QString& pasta, DiarioRestauracao d, EtapaRestauracao etapa)
+void Regrava(const QString& pasta, const QString& banco, DiarioRestauracao d, EtapaRestauracao etapa)
 {
     d.etapa = etapa;
     d.pid = QCoreApplication::applicationPid();
     d.quando = QDateTime::currentDateTime();
     // A journal that cannot be rewritten stays as it was: it still names what
     // is left to undo.
-    (void)GravaDiario(pasta, d);
+    (void)GravaDiario(pasta, banco, d);
 }
+
+RecuperacaoRestauracao Desfaz(const QString& pasta, const QString& banco, const QByteArray& senha);
 
 }  // namespace
 
+RecuperacaoRestauracao DesfazRestauracaoInterrompida(const QString& pasta, const QString& banco, const QByteArray& senha)
+{
+    RecuperacaoRestauracao r = Desfaz(pasta, banco, senha);
+    r.banco = banco;
+    return r;
+}
+
 RecuperacaoRestauracao DesfazRestauracaoInterrompida(const QString& pasta, const QByteArray& senha)
 {
-    const LeituraDiario lido = LeDiario(pasta);
+    return DesfazRestauracaoInterrompida(pasta, {}, senha);
+}
+
+namespace {
+
+RecuperacaoRestauracao Desfaz(const QString& pasta, const QString& banco, const QByteArray& senha)
+{
+    const LeituraDiario lido = LeDiario(pasta, banco);
     if (!lido.existe)
         return {};
     if (!lido.diario)
@@ -79,13 +98,13 @@ RecuperacaoRestauracao DesfazRestauracaoInterrompida(const QString& pasta, const
             // the backup again is the way; the journal would only stand in its way.
             if (!d.provisorio.isEmpty())
                 (void)RemoveProvisorio(p, d.provisorio, local);
-            RemoveDiario(pasta);
+            RemoveDiario(pasta, banco);
             return Recuperacao(DesfechoRecuperacao::Falhou, alvo,
                              QStringLiteral("a base %1 pode ter ficado incompleta e não havia base anterior a repor: "
                                             "restaure o backup de novo.")
                                  .arg(alvo));
         }
-        Regrava(pasta, d, EtapaRestauracao::Repondo);
+        Regrava(pasta, banco, d, EtapaRestauracao::Repondo);
         const ExecucaoJulgada volta = ExecutaRestauracao(p, d.copia, d.banco);
         if (!volta.ok)
             return Recuperacao(DesfechoRecuperacao::Falhou, alvo,
@@ -117,7 +136,7 @@ RecuperacaoRestauracao DesfazRestauracaoInterrompida(const QString& pasta, const
         const EstadoBase religada = ReligaBase(gfix, isql, senha, alvo);
         if (!religada.ok) {
             // The next start tries again, and only that.
-            Regrava(pasta, d, intocada ? EtapaRestauracao::Desligada : EtapaRestauracao::Religando);
+            Regrava(pasta, banco, d, intocada ? EtapaRestauracao::Desligada : EtapaRestauracao::Religando);
             avisos.prepend(QStringLiteral("a base %1 continua desligada (%2); para religar: gfix -online %1")
                                .arg(alvo, religada.motivo));
             return Recuperacao(DesfechoRecuperacao::Falhou, alvo, avisos.join(QLatin1Char(' ')));
@@ -139,54 +158,170 @@ RecuperacaoRestauracao DesfazRestauracaoInterrompida(const QString& pasta, const
         else
             feito = QStringLiteral("a base %1 foi religada.").arg(alvo);
     }
-    if (!RemoveDiario(pasta))
+    if (!RemoveDiario(pasta, banco))
         avisos << QStringLiteral("O arquivo %1 não pôde ser apagado: apague-o.")
-                      .arg(QDir::toNativeSeparators(ArquivoDiarioRestauracao(pasta)));
+                      .arg(QDir::toNativeSeparators(ArquivoDiarioRestauracao(pasta, banco)));
     avisos.prepend(feito);
     return Recuperacao(DesfechoRecuperacao::Recuperada, alvo, avisos.join(QLatin1Char(' ')));
 }
 
-RecuperacaoRestauracao RecuperaRestauracaoInterrompida(const QString& pasta, const QString& arquivoConfiguracao)
+// The database of the file a journal belongs to: its section as the file spells
+// it, or, gone from the file, the first database's settings (its password is
+// the likeliest one left).
+ArquivoDoBanco FonteDoDiario(const QString& arquivoConfiguracao, const QString& banco)
+{
+    if (banco.isEmpty())
+        return {arquivoConfiguracao};
+    return {arquivoConfiguracao, AchaBanco(arquivoConfiguracao, banco).value_or(QString())};
+}
+
+// The gravest outcome first: what could not be put right, then what was.
+int Gravidade(DesfechoRecuperacao d)
+{
+    switch (d) {
+    case DesfechoRecuperacao::Falhou:
+        return 3;
+    case DesfechoRecuperacao::Recuperada:
+        return 2;
+    case DesfechoRecuperacao::EmAndamento:
+        return 1;
+    case DesfechoRecuperacao::Nenhuma:
+        break;
+    }
+    return 0;
+}
+
+// `banco`'s journal, its lock taken for the time it works; `senha` read only
+// when there is a journal to undo.
+RecuperacaoRestauracao RecuperaDiario(const QString& pasta, const QString& banco, const std::function<QByteArray()>& senha)
 {
     // Most starts: no journal, nothing to take or read.
-    if (!QFileInfo::exists(ArquivoDiarioRestauracao(pasta)))
+    if (!QFileInfo::exists(ArquivoDiarioRestauracao(pasta, banco)))
         return {};
-    QLockFile trava(ArquivoTravaRestauracao(pasta));
+    QLockFile trava(ArquivoTravaRestauracao(pasta, banco));
     // A restore lasts as long as gbak does: only a holder that is gone counts.
     trava.setStaleLockTime(0);
     if (!trava.tryLock(0)) {
         if (trava.error() == QLockFile::LockFailedError) {
             RecuperacaoRestauracao r;
             r.desfecho = DesfechoRecuperacao::EmAndamento;
-            if (const LeituraDiario lido = LeDiario(pasta); lido.diario)
+            r.banco = banco;
+            if (const LeituraDiario lido = LeDiario(pasta, banco); lido.diario)
                 r.alvo = lido.diario->alvo();
             return r;
         }
-        return Recuperacao(DesfechoRecuperacao::Falhou, {},
-                         QStringLiteral("não foi possível criar %1 para desfazê-la; rode o programa com permissão de "
-                                        "escrita nessa pasta.")
-                             .arg(QDir::toNativeSeparators(ArquivoTravaRestauracao(pasta))));
+        RecuperacaoRestauracao r = Recuperacao(
+            DesfechoRecuperacao::Falhou, {},
+            QStringLiteral("não foi possível criar %1 para desfazê-la; rode o programa com permissão de escrita nessa "
+                           "pasta.")
+                .arg(QDir::toNativeSeparators(ArquivoTravaRestauracao(pasta, banco))));
+        r.banco = banco;
+        return r;
     }
-    return DesfazRestauracaoInterrompida(pasta, LeConfiguracao(arquivoConfiguracao).SYSDBAPass);
+    return DesfazRestauracaoInterrompida(pasta, banco, senha());
+}
+
+}  // namespace
+
+RecuperacaoRestauracao RecuperaRestauracaoDoBanco(const QString& pasta, const ArquivoDoBanco& fonte)
+{
+    return RecuperaDiario(pasta, fonte.banco, [&] { return LeConfiguracao(fonte).SYSDBAPass; });
+}
+
+QList<RecuperacaoRestauracao> RecuperaRestauracoesInterrompidas(const QString& pasta, const QString& arquivoConfiguracao)
+{
+    QList<RecuperacaoRestauracao> todas;
+    for (const QString& banco : BancosComDiario(pasta))
+        todas << RecuperaDiario(pasta, banco, [&] {
+            return LeConfiguracao(FonteDoDiario(arquivoConfiguracao, banco)).SYSDBAPass;
+        });
+    return todas;
+}
+
+RecuperacaoRestauracao RecuperaRestauracaoInterrompida(const QString& pasta, const QString& arquivoConfiguracao)
+{
+    RecuperacaoRestauracao uma;
+    QStringList textos;
+    for (const RecuperacaoRestauracao& r : RecuperaRestauracoesInterrompidas(pasta, arquivoConfiguracao)) {
+        if (!r.texto.isEmpty())
+            textos << r.texto;
+        if (Gravidade(r.desfecho) > Gravidade(uma.desfecho)) {
+            uma.desfecho = r.desfecho;
+            uma.alvo = r.alvo;
+            uma.banco = r.banco;
+        }
+    }
+    uma.texto = textos.join(QLatin1Char(' '));
+    return uma;
+}
+
+namespace {
+
+bool MesmoAlvo(const QString& a, const QString& b)
+{
+    return !a.isEmpty() && a.trimmed().compare(SemAspas(b).trimmed(), CaixaDosNomesDeArquivo()) == 0;
+}
+
+Falha EmAndamento(const QString& alvo)
+{
+    return Falha{QStringLiteral("Uma restauração de %1 está em andamento (Zozedad): o backup não foi feito.").arg(alvo)};
+}
+
+// What the journals undone (or found running) make of a backup of `alvo`:
+// `dele` says which of them are this backup's own business.
+RestauracaoAntesDoBackup Julga(const QList<RecuperacaoRestauracao>& recuperacoes, const QString& alvo,
+                               const std::function<bool(const RecuperacaoRestauracao&)>& dele)
+{
+    RestauracaoAntesDoBackup antes;
+    QStringList notas;
+    for (const RecuperacaoRestauracao& r : recuperacoes) {
+        switch (r.desfecho) {
+        case DesfechoRecuperacao::Nenhuma:
+            break;
+        case DesfechoRecuperacao::Recuperada:
+            notas << r.texto;
+            break;
+        case DesfechoRecuperacao::Falhou:
+            if (!antes.impede && dele(r))
+                antes.impede = Falha{r.texto};
+            break;
+        case DesfechoRecuperacao::EmAndamento:
+            // Another database's restore is none of this backup's business;
+            // one of this very file may have it shut down or half written at
+            // any moment.
+            if (!antes.impede && MesmoAlvo(r.alvo, alvo))
+                antes.impede = EmAndamento(r.alvo);
+            break;
+        }
+    }
+    if (!antes.impede)
+        antes.nota = notas.join(QLatin1Char(' '));
+    return antes;
+}
+
+}  // namespace
+
+RestauracaoAntesDoBackup RecuperaAntesDoBackup(const QString& pasta, const ArquivoDoBanco& fonte, const QString& alvo)
+{
+    QList<RecuperacaoRestauracao> recuperacoes{RecuperaRestauracaoDoBanco(pasta, fonte)};
+    // Another database's restore may be writing over this very file (restored
+    // there by hand); only whether one is running is looked at, nothing undone.
+    for (const QString& outro : BancosComDiario(pasta)) {
+        if (outro.compare(fonte.banco, Qt::CaseInsensitive) == 0)
+            continue;
+        QLockFile trava(ArquivoTravaRestauracao(pasta, outro));
+        trava.setStaleLockTime(0);
+        if (trava.tryLock(0))
+            continue;
+        if (const LeituraDiario lido = LeDiario(pasta, outro); lido.diario && MesmoAlvo(lido.diario->alvo(), alvo))
+            return {EmAndamento(lido.diario->alvo()), {}};
+    }
+    return Julga(recuperacoes, alvo, [](const RecuperacaoRestauracao&) { return true; });
 }
 
 RestauracaoAntesDoBackup RecuperaAntesDoBackup(const QString& pasta, const QString& arquivoConfiguracao,
                                                const QString& alvo)
 {
-    const RecuperacaoRestauracao r = RecuperaRestauracaoInterrompida(pasta, arquivoConfiguracao);
-    switch (r.desfecho) {
-    case DesfechoRecuperacao::Nenhuma:
-        return {};
-    case DesfechoRecuperacao::Recuperada:
-        return {std::nullopt, r.texto};
-    case DesfechoRecuperacao::Falhou:
-        return {Falha{r.texto}, {}};
-    case DesfechoRecuperacao::EmAndamento:
-        break;
-    }
-    // Another database's restore is none of this backup's business; this
-    // one's may have it shut down or half written at any moment.
-    if (r.alvo.isEmpty() || r.alvo.trimmed().compare(SemAspas(alvo).trimmed(), CaixaDosNomesDeArquivo()) != 0)
-        return {};
-    return {Falha{QStringLiteral("Uma restauração de %1 está em andamento (Zozedad): o backup não foi feito.").arg(r.alvo)}, {}};
+    return Julga(RecuperaRestauracoesInterrompidas(pasta, arquivoConfiguracao), alvo,
+                 [&](const RecuperacaoRestauracao& r) { return r.alvo.isEmpty() || MesmoAlvo(r.alvo, alvo); });
 }

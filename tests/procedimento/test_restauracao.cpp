@@ -726,6 +726,70 @@ TEST_F(Restauracao, RestauracaoEmAndamentoOuBaseQueNaoReligaFicamComODiario)
     EXPECT_FALSE(QFile::exists(ArquivoDiarioRestauracao(programa)));
 }
 
+// Each database of CONFIG.ini has its own journal and lock. A journal of
+// FISCAL (the first database keeps the old names) is undone with FISCAL's own
+// administrator password, Sistema's being wrong; while FISCAL's restore runs,
+// a backup of another file goes on and one of the file it writes over does
+// not; FISCAL's journal that cannot be undone stops FISCAL's backup only.
+TEST_F(Restauracao, DiarioETravaDeCadaBase)
+{
+    const QString config = programa + QStringLiteral("CONFIG.ini");
+    const QString fiscal = QStringLiteral("FISCAL");
+    const auto grava = [&](const QByteArray& senhaSistema, const QByteArray& senhaFiscal) {
+        GravaSenha(senhaSistema);
+        Configuracao c = LeConfiguracao(ArquivoDoBanco{config, fiscal});
+        c.Banco = fiscal;
+        c.Origem = banco;
+        c.SYSDBAPass = senhaFiscal;
+        ASSERT_TRUE(GravaChavesDoBanco(config, c, {QStringLiteral("Origem"), QStringLiteral("SYSDBAPass")}).ok());
+    };
+    grava("errada", "bluefjord");
+    EXPECT_EQ(QFileInfo(ArquivoDiarioRestauracao(programa)).fileName(), QStringLiteral(".Zozedad.restauracao"));
+    EXPECT_EQ(QFileInfo(ArquivoTravaRestauracao(programa, fiscal)).fileName(), QStringLiteral(".Zozedad.restauracao-FISCAL.lock"));
+
+    ASSERT_TRUE(DesligaAMao(banco));
+    DiarioRestauracao d;
+    d.etapa = EtapaRestauracao::Desligada;
+    d.host = QStringLiteral("localhost:");
+    d.banco = banco;
+    d.gbak = LocalizaPrograma(QStringLiteral("gbak"));
+    ASSERT_TRUE(GravaDiario(programa, fiscal, d).ok());
+    EXPECT_FALSE(QFile::exists(ArquivoDiarioRestauracao(programa))) << "the first database's journal";
+    EXPECT_EQ(BancosComDiario(programa), QStringList{fiscal});
+    const QString alvo = QStringLiteral("localhost:") + banco;
+    {
+        QLockFile emAndamento(ArquivoTravaRestauracao(programa, fiscal));
+        ASSERT_TRUE(emAndamento.tryLock(0));
+        // The first database's own lock is free: its restore would begin.
+        QLockFile primeira(ArquivoTravaRestauracao(programa));
+        EXPECT_TRUE(primeira.tryLock(0));
+        primeira.unlock();
+        EXPECT_EQ(RecuperaAntesDoBackup(programa, ArquivoDoBanco{config}, QStringLiteral("localhost:/outra/BASE.FDB")).impede,
+                  std::nullopt);
+        EXPECT_EQ(RecuperaAntesDoBackup(programa, ArquivoDoBanco{config}, alvo).impede,
+                  Falha{QStringLiteral("Uma restauração de %1 está em andamento (Zozedad): o backup não foi feito.").arg(alvo)});
+        EXPECT_TRUE(DesligadaNoCabecalho(banco));
+    }
+
+    // FISCAL's own password wrong too: its journal stays, and stops its backup alone.
+    grava("errada", "errada");
+    EXPECT_EQ(RecuperaAntesDoBackup(programa, ArquivoDoBanco{config}, QStringLiteral("localhost:/outra/BASE.FDB")).impede,
+              std::nullopt);
+    EXPECT_TRUE(RecuperaAntesDoBackup(programa, ArquivoDoBanco{config, fiscal}, alvo)
+                    .impede.value_or(Falha{})
+                    .texto()
+                    .endsWith(QStringLiteral("para religar: gfix -online %1").arg(alvo)));
+    EXPECT_EQ(BancosComDiario(programa), QStringList{fiscal});
+
+    grava("errada", "bluefjord");
+    const QList<RecuperacaoRestauracao> todas = RecuperaRestauracoesInterrompidas(programa, config);
+    ASSERT_EQ(todas.size(), 1);
+    EXPECT_EQ(todas[0].banco, fiscal);
+    EXPECT_EQ(todas[0].desfecho, DesfechoRecuperacao::Recuperada) << todas[0].texto.toStdString();
+    EXPECT_TRUE(AceitaConexoes());
+    EXPECT_TRUE(BancosComDiario(programa).isEmpty());
+}
+
 // A restore that finds the journal of one that did not end puts that right
 // first and says so; one started while another runs changes nothing.
 TEST_F(Restauracao, RestauracaoComecaDesfazendoAAnterior)
@@ -742,7 +806,7 @@ TEST_F(Restauracao, RestauracaoComecaDesfazendoAAnterior)
         ASSERT_TRUE(emAndamento.tryLock(0));
         const ResultadoRestauracao r = Restaura(Pedido(Backup()), true);
         EXPECT_FALSE(r.restaurado());
-        EXPECT_TRUE(r.motivo().startsWith(QStringLiteral("Outra restauração está em andamento nesta instalação")))
+        EXPECT_TRUE(r.motivo().startsWith(QStringLiteral("Outra restauração desta base está em andamento")))
             << r.motivo().toStdString();
         EXPECT_TRUE(DesligadaNoCabecalho(banco));
         EXPECT_TRUE(etapas.isEmpty()) << etapas.join(u'|').toStdString();

@@ -591,7 +591,8 @@ TEST_F(LinhaDeComando, Ajuda)
         EXPECT_EQ(s.codigo, 0) << s.erros.constData();
         EXPECT_TRUE(s.saida.startsWith("Uso:\n")) << s.saida.constData();
         for (const char* nomeado : {"--definir CHAVE", "--mostrar", "--verificar", "--testar banco|email|ftp|nuvem|avisos",
-                                    "--listar", "--restaurar ARQUIVO", "--servidor", "--destino NOME", "--banco CAMINHO",
+                                    "--listar", "--restaurar ARQUIVO", "--servidor", "--destino NOME", "--sobre CAMINHO",
+                                    "--banco NOME", "--bancos", "--remover-banco NOME",
                                     "--sim", "-h, --help", "-v, --version"})
             EXPECT_TRUE(s.saida.contains(nomeado)) << nomeado;
         EXPECT_TRUE(s.erros.isEmpty()) << s.erros.constData();
