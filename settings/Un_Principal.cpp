@@ -28,6 +28,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QAction>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>

@@ -95,10 +95,10 @@ public:
     //
     // The chosen database: its name, "" for Sistema.
     QString BancoEscolhido() const { return banco_; }
-    // Chooses `banco` ("" for Sistema) as a click on the list does: with edits
+    // Chooses database `nome` ("Sistema" or "" for the first) as a click on the list does: with edits
     // not saved the operator is asked first, and may keep editing. True when it
     // is the chosen one afterwards.
-    bool EscolheBanco(const QString& banco);
+    bool EscolheBanco(const QString& nome);
     // Asks a name (RecusaNomeDeBanco, and none the file or the list has already)
     // and shows a new database, not saved yet, with only Origem to fill in.
     void AdicionaBanco();

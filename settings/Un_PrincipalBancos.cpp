@@ -96,8 +96,10 @@ void TFm_Principal::PreencheLista(const QString& banco)
     }
 }
 
-bool TFm_Principal::EscolheBanco(const QString& banco)
+bool TFm_Principal::EscolheBanco(const QString& nome)
 {
+    // "Sistema" picks the first, as on the command line.
+    const QString banco = BancoDoNome(nome);
     for (int i = 0; i < LstBancos->count(); ++i)
         if (LstBancos->item(i)->data(Qt::UserRole).toString().compare(banco, Qt::CaseInsensitive) == 0) {
             LstBancos->setCurrentRow(i);
@@ -130,12 +132,21 @@ void TFm_Principal::TrocaBanco(int linha)
     const QString destino = item->data(Qt::UserRole).toString();
     if (destino == banco_)
         return;
+    // The list is not rebuilt here, inside its own change of row: only the
+    // row it moved from is put back, or the database not saved yet taken out.
+    const bool pendia = pendente_;
     if (!PodeDeixarBanco()) {
         // Kept editing: the list shows again the database the tabs show.
-        PreencheLista(banco_);
+        const QSignalBlocker bloqueio(LstBancos);
+        for (int i = 0; i < LstBancos->count(); ++i)
+            if (LstBancos->item(i)->data(Qt::UserRole).toString() == banco_)
+                LstBancos->setCurrentRow(i);
         return;
     }
-    PreencheLista(destino);
+    if (pendia) {
+        const QSignalBlocker bloqueio(LstBancos);
+        delete LstBancos->takeItem(LstBancos->count() - 1);
+    }
     MostraBanco(destino);
 }
 

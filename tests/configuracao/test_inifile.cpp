@@ -684,8 +684,9 @@ TEST_F(IniFileTest, RenameSectionChangesOnlyTheHeader)
         const Resultado<> r = TIniFile(arquivo).RenameSection(c.antiga, c.nova);
         EXPECT_EQ(r.ok(), !c.depois.isNull()) << c.nome;
         EXPECT_EQ(LeArquivo(arquivo), c.depois.isNull() ? c.antes : c.depois) << c.nome;
-        if (!r)
+        if (!r) {
             EXPECT_TRUE(r.falha().texto().startsWith(QString::fromUtf8(c.recusa))) << c.nome << ": " << r.falha().texto().toStdString();
+        }
     }
 }
 

@@ -208,7 +208,7 @@ TEST_F(HistoricoRegistro, SoAsExecucoesDaBase)
         {QString(), {Dia(11, 2), {}, Dia(10, 2)}, Dia(10, 2), QStringLiteral("falhou a base")},
         {fiscal, {Dia(11, 3), {}, Dia(10, 3)}, Dia(10, 3), QStringLiteral("falhou o fiscal")},
         {rh, {Dia(12, 3), {}}, Dia(12, 3), QStringLiteral("Executado com sucesso")},
-        {QStringLiteral("OUTRA"), {{}}, std::nullopt, QString()},
+        {QStringLiteral("OUTRA"), {QDateTime()}, std::nullopt, QString()},
     };
     for (const Caso& c : casos) {
         const std::string nome = c.banco ? "[" + c.banco->toStdString() + "]" : "all";

@@ -272,7 +272,7 @@ TEST_F(PrincipalBancos, DuplicarBase)
 
     const QStringList recusa = Salva({Verificar});
     ASSERT_EQ(recusa.size(), 1);
-    EXPECT_TRUE(recusa.first().contains(QStringLiteral("As bases FISCAL e FISCAL2 gravariam arquivos de mesmo nome")))
+    EXPECT_TRUE(recusa.first().contains(QStringLiteral("As bases \"FISCAL\" e \"FISCAL2\" gravariam arquivos de mesmo nome")))
         << recusa.first().toStdString();
     EXPECT_EQ(Arquivo(), sistema + fiscal + rh);
 
@@ -350,11 +350,11 @@ TEST_F(PrincipalBancos, ColisaoRecusadaAoSalvar)
     };
     const Caso casos[] = {
         {"a further database given Sistema's file name, in the folder it inherits", "FISCAL",
-         {{"Origem", QStringLiteral("/outros/BASE.FDB")}}, "As bases Sistema e FISCAL gravariam arquivos de mesmo nome"},
+         {{"Origem", QStringLiteral("/outros/BASE.FDB")}}, "As bases principal (seção [Sistema]) e \"FISCAL\" gravariam arquivos de mesmo nome"},
         {"Sistema given a further database's file name and folder", "Sistema",
-         {{"Origem", QStringLiteral("/outros/RH.FDB")}, {"Destino", pastaRH}}, "As bases Sistema e RH gravariam"},
+         {{"Origem", QStringLiteral("/outros/RH.FDB")}, {"Destino", pastaRH}}, "As bases principal (seção [Sistema]) e \"RH\" gravariam"},
         {"a further database given another's file name and folder", "FISCAL",
-         {{"Destino", pastaRH}, {"Origem", QStringLiteral("/fiscal/RH.FDB")}}, "As bases FISCAL e RH gravariam"},
+         {{"Destino", pastaRH}, {"Origem", QStringLiteral("/fiscal/RH.FDB")}}, "As bases \"FISCAL\" e \"RH\" gravariam"},
     };
     for (const Caso& c : casos) {
         Abre();
@@ -475,12 +475,12 @@ TEST(ColisaoAoSalvarArquivo, SoAsQueOSalvarCausa)
     };
     const Caso casos[] = {
         {"Sistema unchanged: Y1 and Y2 are theirs to fix", Sistema(QStringLiteral("/zero/")), nullptr},
-        {"Sistema's folder made X1's: X2 inherits it", Sistema(QStringLiteral("/um/")), "As bases X1 e X2"},
+        {"Sistema's folder made X1's: X2 inherits it", Sistema(QStringLiteral("/um/")), "As bases \"X1\" e \"X2\""},
         {"a further database given another's file name, in its own folder", Banco(QStringLiteral("X1"), QStringLiteral("/c/Y.FDB")),
          nullptr},
-        {"Y1 saved while it collides", Banco(QStringLiteral("Y1"), QStringLiteral("/a/Y.FDB")), "As bases Y1 e Y2"},
+        {"Y1 saved while it collides", Banco(QStringLiteral("Y1"), QStringLiteral("/a/Y.FDB")), "As bases \"Y1\" e \"Y2\""},
         {"a new database into Sistema's name and folder", Banco(QStringLiteral("NOVA"), QStringLiteral("/n/BASE.FDB")),
-         "As bases Sistema e NOVA"},
+         "As bases principal (seção [Sistema]) e \"NOVA\""},
     };
     for (const Caso& c : casos) {
         Configuracao valores = c.valores;
