@@ -17,9 +17,10 @@
 #include "nucleo/Versao.h"
 #include "plataforma/TextoLocal.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -29,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QAction>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -41,8 +41,8 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
