@@ -156,6 +156,11 @@ int main(int argc, char** argv)
         const QString nome = principal.abas->tabText(aba).remove(QLatin1Char('&')).toLower();
         ok &= Salva(&principal, destino.filePath(QStringLiteral("zozedad-%1.png").arg(nome)));
     }
+    // A further database chosen: its own values, and Sistema's in grey.
+    principal.EscolheBanco(QStringLiteral("FISCAL"));
+    principal.abas->setCurrentIndex(0);
+    ok &= Salva(&principal, destino.filePath(QStringLiteral("zozedad-bancos.png")));
+    principal.EscolheBanco(QStringLiteral("Sistema"));
     principal.Fm_Recupera->show();
     principal.Fm_Recupera->FeBackup->setText(QStringLiteral("/srv/backup/BASE-25-12-2023-0930.bkp.zip"));
     ok &= Salva(principal.Fm_Recupera, destino.filePath(QStringLiteral("zozedad-recupera.png")));
