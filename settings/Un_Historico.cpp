@@ -1,5 +1,6 @@
 #include "Un_Historico.h"
 
+#include "configuracao/Bancos.h"
 #include "janelas/Icones.h"
 #include "janelas/Nomeado.h"
 #include "plataforma/DataHora.h"
@@ -229,13 +230,18 @@ void TFm_Historico::Atualiza()
 {
     const Configuracao cfg = valores_();
     const QString arquivo = QDir(pastaPrograma_).filePath(QStringLiteral("registro.txt"));
-    RegistroExecucoes registro = LeRegistroExecucoes(arquivo);
+    // The database the settings window has chosen: its runs alone.
+    RegistroExecucoes registro = LeRegistroExecucoes(arquivo, LimiteEntradas, cfg.Banco);
+    setWindowTitle(QStringLiteral("Histórico de backups - ") + NomeExibidoDoBanco(cfg.Banco));
 
     QStringList avisos;
     if (!registro.erro.isEmpty())
         avisos << registro.erro;
     else if (registro.linhas == 0)
-        avisos << QStringLiteral("Nenhuma execução registrada em %1.").arg(QDir::toNativeSeparators(arquivo));
+        avisos << (cfg.Banco.isEmpty()
+                       ? QStringLiteral("Nenhuma execução registrada em %1.").arg(QDir::toNativeSeparators(arquivo))
+                       : QStringLiteral("Nenhuma execução da base %1 registrada em %2.")
+                             .arg(cfg.Banco, QDir::toNativeSeparators(arquivo)));
     else if (registro.linhas > registro.entradas.size())
         avisos << QStringLiteral("Mostrando as %1 execuções mais recentes de %2.")
                       .arg(registro.entradas.size())

@@ -3,6 +3,7 @@
 #include "Un_Recupera.h"
 #include "Un_Historico.h"
 #include "configuracao/SenhaAlterada.h"
+#include "core/ColisaoAoSalvar.h"
 #include "core/Validacao.h"
 #include "destinos/DeclaracoesDestinos.h"
 #include "janelas/BotoesTeste.h"
@@ -16,6 +17,8 @@
 #include "nucleo/Versao.h"
 #include "plataforma/TextoLocal.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -26,6 +29,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -34,8 +39,10 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -232,6 +239,11 @@ void PoeTexto(QWidget* campo, const QString& texto)
 const char* const AlteradaFora = "alteradaFora";
 const char* const DigiteDeNovo = "alterada fora do Zozedad: digite-a de novo";
 
+// Set on the field of a further database's setting that shows Sistema's value.
+const char* const Herdada = "herdado";
+const char* const DicaHerdado = "Valor herdado de Sistema: alterá-lo o torna próprio desta base "
+                                "(botão direito: \"Usar o valor de Sistema\" volta a herdá-lo).";
+
 template <class M>
 using TipoDoMembro = typename std::remove_cvref_t<M>::Tipo;
 
@@ -292,6 +304,7 @@ TFm_Principal::TFm_Principal(const ContextoZozedad& contexto, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
+    QWidget* bancos = MontaBancos();
     abas = Nomeado(new QTabWidget(this), "abas");
     MontaCampos();
 
@@ -307,6 +320,13 @@ TFm_Principal::TFm_Principal(const ContextoZozedad& contexto, QWidget* parent)
     connect(BtSalvar, &QPushButton::clicked, this, &TFm_Principal::SalvaConfiguracao);
     connect(BtRestaurar, &QPushButton::clicked, this, &TFm_Principal::AbreRestauracao);
     PainelExecucao = new TPainelExecucao(pasta, contexto_.executor, this);
+    // The run reads CONFIG.ini: a database not saved yet is not there.
+    PainelExecucao->Banco = [this]() -> TPainelExecucao::BancoDaExecucao {
+        if (pendente_)
+            return {banco_, QStringLiteral("A base %1 ainda não foi salva: salve as configurações antes de executar o backup.")
+                                .arg(banco_)};
+        return {banco_, {}};
+    };
     BtHistorico = Nomeado(new QPushButton(QStringLiteral("&Histórico"), this), "BtHistorico");
     BtHistorico->setIcon(Icone(QStringLiteral("document-open-recent"), QStyle::SP_FileDialogDetailedView));
     BtHistorico->setAutoDefault(true);
@@ -320,6 +340,7 @@ TFm_Principal::TFm_Principal(const ContextoZozedad& contexto, QWidget* parent)
     botoes->addWidget(PainelExecucao->BtExecutarAgora);
     botoes->addWidget(BtHistorico);
     auto* janela = new QVBoxLayout(this);
+    janela->addWidget(bancos);
     janela->addWidget(abas);
     janela->addWidget(PainelExecucao);
     janela->addLayout(botoes);
@@ -338,6 +359,9 @@ TFm_Principal::TFm_Principal(const ContextoZozedad& contexto, QWidget* parent)
     }
     ordem << BtSalvar << BtRestaurar << PainelExecucao->BtExecutarAgora;
     ordem << BtHistorico;
+    // The list of databases last, though it stands on top: Tab from the last
+    // button wraps round to it, and the fields keep the order they always had.
+    ordem << LstBancos << BtAdicionarBanco << BtDuplicarBanco << BtRenomearBanco << BtRemoverBanco;
     for (qsizetype i = 1; i < ordem.size(); ++i)
         QWidget::setTabOrder(ordem[i - 1], ordem[i]);
 
@@ -447,6 +471,32 @@ void TFm_Principal::MontaCampos()
     }
     for (QVBoxLayout* c : colunas)
         c->addStretch();
+
+    // What the operator changes in a field makes its key the chosen database's
+    // own; the window's own filling (preenchendo_) does not.
+    for (size_t i = 0; i < campos_.size(); ++i) {
+        const CampoMontado& m = campos_[i];
+        const auto alterado = [this, i] {
+            if (!preenchendo_)
+                Alterado(campos_[i]);
+        };
+        QWidget* alvo = m.campo;
+        if (auto* arquivo = qobject_cast<TFilenameEdit*>(m.campo)) {
+            alvo = arquivo->Edit();
+            connect(arquivo->Edit(), &QLineEdit::textChanged, this, alterado);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(m.campo)) {
+            connect(edit, &QLineEdit::textChanged, this, alterado);
+        } else if (auto* numero = qobject_cast<QSpinBox*>(m.campo)) {
+            connect(numero, &QSpinBox::valueChanged, this, alterado);
+        } else if (auto* marca = qobject_cast<QCheckBox*>(m.campo)) {
+            connect(marca, &QCheckBox::toggled, this, alterado);
+        } else if (auto* lista = qobject_cast<QComboBox*>(m.campo)) {
+            connect(lista, &QComboBox::currentIndexChanged, this, alterado);
+        }
+        alvo->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(alvo, &QWidget::customContextMenuRequested, this,
+                [this, i, alvo](const QPoint& onde) { MenuDoCampo(campos_[i], alvo, onde); });
+    }
 }
 
 // What a SenhaConfirmada row does: the button shows or hides both boxes'
@@ -483,28 +533,10 @@ void TFm_Principal::CarregaConfiguracao()
     // The version --version tells, as the runner's window does.
     setWindowTitle(windowTitle() + QStringLiteral(" - v.") + VersaoDoPrograma());
 
-    lidos_ = LeConfiguracao(arquivoConfig_);
-    MostraValores(lidos_);
-    // A password an editor changed comes empty, marked, and is named as soon as
-    // the window is up: its bytes are no password anybody typed.
-    for (const CampoMontado& m : campos_) {
-        const bool alterada = std::holds_alternative<CampoDe<QByteArray>>(m.membro)
-            && lidos_.SenhasAlteradas.contains(QLatin1StringView(m.linha->chave));
-        if (!alterada)
-            continue;
-        auto* edit = static_cast<QLineEdit*>(m.campo);
-        edit->clear();
-        edit->setPlaceholderText(QString::fromUtf8(DigiteDeNovo));
-        edit->setProperty(AlteradaFora, true);
-        if (m.confirmacao)
-            m.confirmacao->clear();
-    }
-    if (!lidos_.SenhasAlteradas.isEmpty())
-        QTimer::singleShot(0, this, [texto = TextoSenhasAlteradas(lidos_.SenhasAlteradas)] {
-            Confirma(texto + QStringLiteral("\rO campo de cada uma está vazio; as configurações só são salvas depois "
-                                            "que ela for digitada de novo."),
-                     QString::fromUtf8(OpcaoVerificar), QString());
-        });
+    // Sistema first, as the runs take the databases.
+    pendente_ = false;
+    PreencheLista(QString());
+    MostraBanco(QString());
     // The window opens on the first field, ready for typing.
     campos_.front().campo->setFocus();
     // A file that is there but cannot be read shows every default: said as soon
@@ -516,27 +548,195 @@ void TFm_Principal::CarregaConfiguracao()
         });
 }
 
+void TFm_Principal::MostraBanco(const QString& banco)
+{
+    banco_ = banco;
+    pendente_ = false;
+    lidos_ = LeConfiguracao({arquivoConfig_, banco});
+    proprias_.clear();
+    if (!banco.isEmpty()) {
+        for (const QString& chave : ChavesDoBanco({arquivoConfig_, banco}))
+            proprias_.insert(chave);
+        // A further database's own database file is never Sistema's: the runs
+        // would back up one database twice under two names.
+        proprias_.insert(QStringLiteral("Origem"));
+    }
+    ConcluiMostra();
+}
+
+void TFm_Principal::ConcluiMostra()
+{
+    sistema_ = banco_.isEmpty() ? lidos_ : LeConfiguracao(arquivoConfig_);
+    preenchendo_ = true;
+    MostraValores(lidos_);
+    // A password an editor changed comes empty, marked, and is named as soon as
+    // the window is up: its bytes are no password anybody typed.
+    for (const CampoMontado& m : campos_) {
+        const bool alterada = std::holds_alternative<CampoDe<QByteArray>>(m.membro)
+            && lidos_.SenhasAlteradas.contains(QLatin1StringView(m.linha->chave));
+        auto* edit = qobject_cast<QLineEdit*>(m.campo);
+        if (edit && std::holds_alternative<CampoDe<QByteArray>>(m.membro)) {
+            edit->setProperty(AlteradaFora, alterada);
+            edit->setPlaceholderText(alterada ? QString::fromUtf8(DigiteDeNovo) : QString());
+        }
+        if (!alterada)
+            continue;
+        edit->clear();
+        if (m.confirmacao)
+            m.confirmacao->clear();
+    }
+    preenchendo_ = false;
+    if (!lidos_.SenhasAlteradas.isEmpty())
+        QTimer::singleShot(0, this, [texto = TextoSenhasAlteradas(lidos_.SenhasAlteradas)] {
+            Confirma(texto + QStringLiteral("\rO campo de cada uma está vazio; as configurações só são salvas depois "
+                                            "que ela for digitada de novo."),
+                     QString::fromUtf8(OpcaoVerificar), QString());
+        });
+    for (const CampoMontado& m : campos_)
+        MarcaHeranca(m);
+    // What edits are told from (HaAlteracoes).
+    mostrados_ = ValoresDosCampos();
+    propriasLidas_ = proprias_;
+    MostraProximaExecucao();
+    BtRenomearBanco->setEnabled(!banco_.isEmpty());
+    BtRemoverBanco->setEnabled(!banco_.isEmpty());
+    BtDuplicarBanco->setEnabled(!pendente_);
+}
+
+bool TFm_Principal::HaAlteracoes() const
+{
+    return pendente_ || proprias_ != propriasLidas_ || !(ValoresDosCampos() == mostrados_);
+}
+
+bool TFm_Principal::Herdado(QLatin1StringView chave) const
+{
+    QWidget* campo = Campo(chave);
+    return campo && campo->property(Herdada).toBool();
+}
+
+void TFm_Principal::MarcaHeranca(const CampoMontado& m)
+{
+    const QLatin1StringView chave(m.linha->chave);
+    const bool herdado = !banco_.isEmpty() && !proprias_.contains(chave);
+    m.campo->setProperty(Herdada, herdado);
+    // Grey text, the colour of what cannot be changed here: it is changed on
+    // Sistema. The focus colouring (CamposFoco) paints the field's background
+    // only, so the two never undo each other.
+    const QPalette::ColorRole papel = qobject_cast<QCheckBox*>(m.campo) ? QPalette::WindowText : QPalette::Text;
+    QList<QWidget*> textos{m.campo};
+    if (auto* arquivo = qobject_cast<TFilenameEdit*>(m.campo))
+        textos = {arquivo->Edit()};
+    if (m.confirmacao)
+        textos << m.confirmacao;
+    for (QWidget* w : textos) {
+        QPalette cores = w->palette();
+        const QPalette padrao = QApplication::palette(w);
+        cores.setColor(papel, herdado ? padrao.color(QPalette::Disabled, papel) : padrao.color(QPalette::Active, papel));
+        w->setPalette(cores);
+    }
+    QString dica = QString::fromUtf8(m.linha->dica);
+    if (herdado)
+        dica += (dica.isEmpty() ? QString() : QStringLiteral("\n\n")) + QString::fromUtf8(DicaHerdado);
+    m.campo->setToolTip(dica);
+}
+
+void TFm_Principal::Alterado(const CampoMontado& m)
+{
+    if (banco_.isEmpty() || proprias_.contains(QLatin1StringView(m.linha->chave)))
+        return;
+    proprias_.insert(QLatin1String(m.linha->chave));
+    MarcaHeranca(m);
+}
+
+void TFm_Principal::HerdaDeSistema(QLatin1StringView chave)
+{
+    if (banco_.isEmpty() || chave == QLatin1StringView("Origem"))
+        return;
+    for (const CampoMontado& m : campos_) {
+        if (chave != QLatin1StringView(m.linha->chave))
+            continue;
+        proprias_.remove(QLatin1String(m.linha->chave));
+        const bool preenchia = std::exchange(preenchendo_, true);
+        MostraValor(m, sistema_);
+        if (auto* edit = qobject_cast<QLineEdit*>(m.campo); edit && std::holds_alternative<CampoDe<QByteArray>>(m.membro)) {
+            // Sistema's password as Sistema has it: one an editor changed there
+            // stays to be typed again.
+            const bool alterada = sistema_.SenhasAlteradas.contains(chave);
+            edit->setProperty(AlteradaFora, alterada);
+            edit->setPlaceholderText(alterada ? QString::fromUtf8(DigiteDeNovo) : QString());
+            if (alterada) {
+                edit->clear();
+                if (m.confirmacao)
+                    m.confirmacao->clear();
+            }
+        }
+        preenchendo_ = preenchia;
+        MarcaHeranca(m);
+    }
+}
+
+void TFm_Principal::MenuDoCampo(const CampoMontado& m, QWidget* alvo, const QPoint& onde)
+{
+    // A text box keeps its own menu (cut, copy, paste); the action joins it.
+    auto* edit = qobject_cast<QLineEdit*>(alvo);
+    std::unique_ptr<QMenu> menu(edit ? edit->createStandardContextMenu() : new QMenu(this));
+    if (!banco_.isEmpty()) {
+        if (!menu->isEmpty())
+            menu->addSeparator();
+        QAction* herda = menu->addAction(QStringLiteral("Usar o valor de Sistema"));
+        herda->setObjectName(QStringLiteral("AcHerdar"));
+        herda->setEnabled(!Herdado(QLatin1StringView(m.linha->chave))
+                          && std::strcmp(m.linha->chave, "Origem") != 0);
+        const char* chave = m.linha->chave;
+        connect(herda, &QAction::triggered, this, [this, chave] { HerdaDeSistema(QLatin1StringView(chave)); });
+    }
+    if (!menu->isEmpty())
+        menu->exec(alvo->mapToGlobal(onde));
+}
+
+QStringList TFm_Principal::ChavesAGravar() const
+{
+    QStringList chaves;
+    for (const QString& chave : NomesDasChaves())
+        if (proprias_.contains(chave))
+            chaves << chave;
+    return chaves;
+}
+
+void TFm_Principal::MostraProximaExecucao()
+{
+    const QString proxima = contexto_.proximaExecucao && !pendente_ ? contexto_.proximaExecucao(banco_) : QString();
+    LbProximaExecucao->setText(proxima.isEmpty() ? QString() : QStringLiteral("Próxima execução: ") + proxima);
+    LbProximaExecucao->setVisible(!proxima.isEmpty());
+}
+
 void TFm_Principal::MostraValores(const Configuracao& c, const Configuracao* antes)
 {
+    const bool preenchia = std::exchange(preenchendo_, true);
     for (const CampoMontado& m : campos_)
-        std::visit(
-            [&](auto membro) {
-                if (antes && membro(*antes) == membro(c))
-                    return;
-                using Tipo = TipoDoMembro<decltype(membro)>;
-                if constexpr (std::is_same_v<Tipo, QString>)
-                    PoeTexto(m.campo, membro(c));
-                else if constexpr (std::is_same_v<Tipo, QByteArray>) {
-                    PoeTexto(m.campo, DeTextoLocal(membro(c)));
-                    // What was read needs no second typing.
-                    if (m.confirmacao)
-                        m.confirmacao->setText(DeTextoLocal(membro(c)));
-                } else if constexpr (std::is_same_v<Tipo, int>)
-                    static_cast<QSpinBox*>(m.campo)->setValue(membro(c));
-                else
-                    static_cast<QCheckBox*>(m.campo)->setChecked(membro(c));
-            },
-            m.membro);
+        if (!antes || std::visit([&](auto membro) { return !(membro(*antes) == membro(c)); }, m.membro))
+            MostraValor(m, c);
+    preenchendo_ = preenchia;
+}
+
+void TFm_Principal::MostraValor(const CampoMontado& m, const Configuracao& c)
+{
+    std::visit(
+        [&](auto membro) {
+            using Tipo = TipoDoMembro<decltype(membro)>;
+            if constexpr (std::is_same_v<Tipo, QString>)
+                PoeTexto(m.campo, membro(c));
+            else if constexpr (std::is_same_v<Tipo, QByteArray>) {
+                PoeTexto(m.campo, DeTextoLocal(membro(c)));
+                // What was read needs no second typing.
+                if (m.confirmacao)
+                    m.confirmacao->setText(DeTextoLocal(membro(c)));
+            } else if constexpr (std::is_same_v<Tipo, int>)
+                static_cast<QSpinBox*>(m.campo)->setValue(membro(c));
+            else
+                static_cast<QCheckBox*>(m.campo)->setChecked(membro(c));
+        },
+        m.membro);
 }
 
 Configuracao TFm_Principal::ValoresDosCampos() const
@@ -588,11 +788,19 @@ void TFm_Principal::SalvaConfiguracao()
         Confirma(falha->mensagem, QString::fromUtf8(OpcaoVerificar), QString());
         return;
     }
+    // Two databases whose archives would share names in one place: said as the
+    // other checks are, and nothing is written.
+    if (const std::optional<Falha> colisao = ColisaoAoSalvar(arquivoConfig_, contexto_.pastaPrograma, c)) {
+        Confirma(colisao->texto(), QString::fromUtf8(OpcaoVerificar), QString());
+        return;
+    }
 
     // The passwords stay in clear in their boxes: the file layer scrambles them
     // on their way out, so a save that fails and is tried again never scrambles
     // a scrambled text.
-    const Resultado<> gravou = GravaConfiguracao(arquivoConfig_, c);
+    // Sistema holds every shared key; a further database, only its own.
+    const Resultado<> gravou =
+        banco_.isEmpty() ? GravaConfiguracao(arquivoConfig_, c) : GravaChavesDoBanco(arquivoConfig_, c, ChavesAGravar());
     // The boxes show what was (or was meant to be) stored: ":" and separators.
     // Only those: a box the save did not change keeps what was typed.
     MostraValores(c, &digitados);
@@ -603,6 +811,7 @@ void TFm_Principal::SalvaConfiguracao()
         return;
     }
     lidos_ = c;
+    pendente_ = false;
     close();
 }
 

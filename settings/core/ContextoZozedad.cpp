@@ -6,5 +6,5 @@ ContextoZozedad ContextoDaMaquina(const QString& pastaPrograma, const QString& a
 {
     return {pastaPrograma, arquivoConfiguracao,
             [](const Configuracao& cfg, const QString& arquivo) { return DestinosDe(cfg, arquivo); },
-            [] { return QDateTime::currentDateTime(); }, RodaProcesso};
+            [] { return QDateTime::currentDateTime(); }, RodaProcesso, {}};
 }

@@ -18,6 +18,9 @@ struct Configuracao;
 // `arquivoConfiguracao` when it works (destinos/Destinos).
 using FabricaDestinos = std::function<ListaDestinos(const Configuracao& cfg, const QString& arquivoConfiguracao)>;
 
+// The next scheduled run of a database, as text for the operator.
+using ProximaExecucao = std::function<QString(const QString& banco)>;
+
 struct ContextoZozedad {
     // With its separator: the runner program, restore.log, the scratch folder
     // Restaura, registro.txt, a relative Metricas or Destino folder.
@@ -29,6 +32,10 @@ struct ContextoZozedad {
     std::function<QDateTime()> agora;
     // The one way a child program is run and waited for ("Executar backup agora").
     ExecutorDeProcessos executor;
+    // When the scheduler next runs a database (its name, "" for the first), as
+    // the window shows it under the list of databases; empty text: not known.
+    // Not set: the window shows no such line.
+    ProximaExecucao proximaExecucao;
 };
 
 // The context of a Zozedad whose folder and settings file are these, over this

@@ -1,5 +1,6 @@
 #include "core/ExecucaoAgora.h"
 
+#include "configuracao/Bancos.h"
 #include "nucleo/Trabalho.h"
 #include "procedimento/ExecucaoEmAndamento.h"
 #include "plataforma/TextoLocal.h"
@@ -14,6 +15,13 @@ const QString NomePrograma = QStringLiteral("Vaultrun");
 // How long closing the tool waits for the stopped child to be gone: it is
 // killed, so this is only the time its end takes to be seen.
 constexpr unsigned long EsperaDoFimInterrompido = 5000;
+}
+
+QStringList ArgumentosDaExecucao(const QString& banco)
+{
+    // The database is always named, the first one too: a run without it would
+    // back up every database of the file in turn.
+    return {QStringLiteral("--sem-janela"), QStringLiteral("--json"), QStringLiteral("--banco"), NomeExibidoDoBanco(banco)};
 }
 
 ExecucaoAgora::ExecucaoAgora(const QString& pastaPrograma, ExecutorDeProcessos executor, QObject* parent)
@@ -44,7 +52,7 @@ QString ExecucaoAgora::programa() const
 
 bool ExecucaoAgora::emAndamento() const { return parada_ != nullptr; }
 
-bool ExecucaoAgora::inicia()
+bool ExecucaoAgora::inicia(const QString& banco)
 {
     if (parada_)
         return false;
@@ -64,7 +72,7 @@ bool ExecucaoAgora::inicia()
     const quint64 vez = ++vez_;
     PedidoProcesso pedido;
     pedido.programa = programa();
-    pedido.argumentos = {QStringLiteral("--sem-janela"), QStringLiteral("--json")};
+    pedido.argumentos = ArgumentosDaExecucao(banco);
     pedido.pastaTrabalho = pasta_;
     // The environment as it is now, when the run is asked for: the worker
     // starts the child a moment later.

@@ -15,9 +15,15 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <memory>
+
+// The runner's arguments for a run of database `banco` ("" for the first, which
+// the command line calls "Sistema"): no window, the outcome as JSON, that
+// database alone.
+QStringList ArgumentosDaExecucao(const QString& banco);
 
 class ExecucaoAgora : public QObject {
     Q_OBJECT
@@ -27,9 +33,10 @@ public:
     ExecucaoAgora(const QString& pastaPrograma, ExecutorDeProcessos executor, QObject* parent = nullptr);
     ~ExecucaoAgora() override;
 
-    // Starts the run unless one is in progress (then `recusada` says so and
-    // nothing is started) or the runner cannot be started. True when started.
-    bool inicia();
+    // Starts the run of database `banco` ("" for the first) unless one is in
+    // progress (then `recusada` says so and nothing is started) or the runner
+    // cannot be started. True when started.
+    bool inicia(const QString& banco = {});
     bool emAndamento() const;
     // Ends the child at once, with what it started (the operator closes the
     // tool mid-run and says so), and says nothing more of it: the run's lock

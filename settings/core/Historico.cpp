@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <deque>
 
-RegistroExecucoes LeRegistroExecucoes(const QString& arquivo, qsizetype limite)
+RegistroExecucoes LeRegistroExecucoes(const QString& arquivo, qsizetype limite, const std::optional<QString>& banco)
 {
     RegistroExecucoes r;
     QFile f(arquivo);
@@ -32,8 +32,10 @@ RegistroExecucoes LeRegistroExecucoes(const QString& arquivo, qsizetype limite)
             linha.chop(1);
         if (linha.isEmpty())
             return;
-        ++r.linhas;
         EntradaRegistro e = leitor.le(linha.toString());
+        if (banco && e.resultado != ResultadoRegistro::Ilegivel && e.banco != *banco)
+            return;
+        ++r.linhas;
         if (e.resultado == ResultadoRegistro::Ok)
             r.ultimoSucesso = e.momento;
         if (e.resultado != ResultadoRegistro::Ilegivel)

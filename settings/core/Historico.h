@@ -15,7 +15,7 @@
 // The run log, read.
 struct RegistroExecucoes {
     QList<EntradaRegistro> entradas;  // newest first (the reverse of the file), at most `limite`
-    qsizetype linhas = 0;             // non-empty lines in the file, all of them read
+    qsizetype linhas = 0;             // non-empty lines in the file (of the database asked for), all of them read
     std::optional<QDateTime> ultimoSucesso;  // of the last OK line of the whole file
     // The latest run: the last OK or FALHA line of the whole file, in the order
     // the runs wrote them (a clock set back does not reorder them).
@@ -31,7 +31,12 @@ inline constexpr qsizetype LimiteEntradas = 5000;
 
 // Reads `arquivo` (bytes in the machine's 8-bit set, lines ending in CR LF or
 // LF). Empty lines are skipped; a missing file gives no entries and no error.
-RegistroExecucoes LeRegistroExecucoes(const QString& arquivo, qsizetype limite = LimiteEntradas);
+// With `banco`, only that database's runs ("" for the first) count, for the
+// entries, the line count and the last success and run alike; a line that is no
+// run's (Ilegivel) names no database and is kept for every one, since whatever
+// damaged the log concerns them all.
+RegistroExecucoes LeRegistroExecucoes(const QString& arquivo, qsizetype limite = LimiteEntradas,
+                                      const std::optional<QString>& banco = std::nullopt);
 
 // More than this since the last success and the summary is flagged: a daily run
 // with a couple of hours of slack.

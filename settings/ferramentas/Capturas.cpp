@@ -4,6 +4,7 @@
 #include "Un_Principal.h"
 #include "Un_Historico.h"
 #include "Un_Recupera.h"
+#include "configuracao/IniFile.h"
 #include "janelas/Confirma.h"
 #include "plataforma/DataHora.h"
 #include "plataforma/TextoLocal.h"
@@ -21,6 +22,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -134,6 +136,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(gravou.falha().texto()));
         return 1;
     }
+    // Two further databases, so the list above the tabs shows what it is for.
+    TIniFile ini(config);
+    for (const auto& [secao, valores] :
+         {std::pair<QByteArray, QList<std::pair<QByteArray, QByteArray>>>{"Banco:FISCAL", {{"Origem", "/srv/dados/FISCAL.FDB"}, {"Copias", "3"}}},
+          std::pair<QByteArray, QList<std::pair<QByteArray, QByteArray>>>{"Banco:RH", {{"Origem", "/srv/dados/RH.FDB"}}}})
+        if (const Resultado<> gravou = ini.ReplaceSection(secao, valores); !gravou) {
+            std::fprintf(stderr, "%s\n", qPrintable(gravou.falha().texto()));
+            return 1;
+        }
 
     TFm_Principal principal(config, pasta.path() + QLatin1Char('/'));
     principal.show();
@@ -145,6 +156,11 @@ int main(int argc, char** argv)
         const QString nome = principal.abas->tabText(aba).remove(QLatin1Char('&')).toLower();
         ok &= Salva(&principal, destino.filePath(QStringLiteral("zozedad-%1.png").arg(nome)));
     }
+    // A further database chosen: its own values, and Sistema's in grey.
+    principal.EscolheBanco(QStringLiteral("FISCAL"));
+    principal.abas->setCurrentIndex(0);
+    ok &= Salva(&principal, destino.filePath(QStringLiteral("zozedad-bancos.png")));
+    principal.EscolheBanco(QStringLiteral("Sistema"));
     principal.Fm_Recupera->show();
     principal.Fm_Recupera->FeBackup->setText(QStringLiteral("/srv/backup/BASE-25-12-2023-0930.bkp.zip"));
     ok &= Salva(principal.Fm_Recupera, destino.filePath(QStringLiteral("zozedad-recupera.png")));

@@ -48,10 +48,15 @@ TPainelExecucao::~TPainelExecucao() = default;
 
 void TPainelExecucao::BtExecutarAgoraClick()
 {
+    const BancoDaExecucao escolhido = Banco ? Banco() : BancoDaExecucao{{}, {}};
+    if (!escolhido.recusa.isEmpty()) {
+        Mostra(escolhido.recusa, "red");
+        return;
+    }
     BtExecutarAgora->setEnabled(false);
     Mostra(QStringLiteral("Iniciando backup..."), nullptr);
     // A refusal has already shown its reason and given the button back.
-    Execucao->inicia();
+    Execucao->inicia(escolhido.banco);
 }
 
 void TPainelExecucao::Mostra(const QString& texto, const char* cor)

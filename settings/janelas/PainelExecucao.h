@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class ExecucaoAgora;
 class QLabel;
 class QPushButton;
@@ -22,6 +24,15 @@ public:
     // Whether the window may close now. While a run is in progress the operator
     // is asked: waiting keeps the window open; interrupting ends the run.
     bool PodeFechar();
+
+    // Which database the button runs: its name ("" for the first), or why it
+    // cannot run now (a database not saved yet is not in CONFIG.ini, which is
+    // what the run reads). The window sets it; unset, the first database.
+    struct BancoDaExecucao {
+        QString banco;
+        QString recusa;  // empty: it can run
+    };
+    std::function<BancoDaExecucao()> Banco;
 
     // The button is placed by the window, in its row of buttons.
     QPushButton* BtExecutarAgora = nullptr;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -383,6 +384,30 @@ Resultado<> TIniFile::WriteStrings(const QByteArray& secao, const QList<std::pai
 Resultado<> TIniFile::ReplaceSection(const QByteArray& secao, const QList<std::pair<QByteArray, QByteArray>>& valores)
 {
     return Substitui([&](QByteArray& bytes) { return TrocaSecao(bytes, secao, valores); });
+}
+
+Resultado<> TIniFile::RenameSection(const QByteArray& antiga, const QByteArray& nova)
+{
+    // Decided on the bytes read under the writers' lock, so a section another
+    // writer added a moment before is seen.
+    std::optional<Falha> recusa;
+    const Resultado<> gravou = Substitui([&](QByteArray& bytes) {
+        const Secao s = LocalizaSecao(bytes, antiga);
+        if (!s.achada) {
+            recusa = Falha{QStringLiteral("Seção [%1] não encontrada em %2").arg(QString::fromLatin1(antiga), nomeArquivo_)};
+            return false;
+        }
+        if (!IgualSemCaixa(AparaBrancos(antiga), AparaBrancos(nova)) && LocalizaSecao(bytes, nova).achada) {
+            recusa = Falha{QStringLiteral("Já existe a seção [%1] em %2").arg(QString::fromLatin1(nova), nomeArquivo_)};
+            return false;
+        }
+        bytes.replace(s.cabecalho.inicio, s.cabecalho.fimConteudo - s.cabecalho.inicio,
+                      '[' + AparaBrancos(nova).toByteArray() + ']');
+        return true;
+    });
+    if (recusa)
+        return *recusa;
+    return gravou;
 }
 
 Resultado<> TIniFile::Substitui(const std::function<bool(QByteArray&)>& muda)

@@ -54,6 +54,11 @@ public:
     // go); no `valores` removes the section, header and all. The sections after
     // it stay as they were.
     Resultado<> ReplaceSection(const QByteArray& secao, const QList<std::pair<QByteArray, QByteArray>>& valores);
+    // The header of section `antiga` becomes [nova], in one replacement of the
+    // file; every line under it stays as it is. Refused, with the file
+    // untouched, when there is no such section or another one is named `nova`
+    // (in any case: a name that differs only in case renames it).
+    Resultado<> RenameSection(const QByteArray& antiga, const QByteArray& nova);
 
     // How long a write waits while another writer holds the lock before it is
     // refused.

@@ -655,6 +655,41 @@ TEST_F(IniFileTest, ReplaceSectionRewritesOnlyThatSection)
     }
 }
 
+// A database renamed in the settings window: only the header changes, every
+// line under it (comments, blank lines, unknown keys) and every other section
+// stay byte for byte; a missing section or a name already taken is refused and
+// the file is left alone.
+TEST_F(IniFileTest, RenameSectionChangesOnlyTheHeader)
+{
+    struct Caso {
+        const char* nome;
+        QByteArray antes;
+        QByteArray antiga;
+        QByteArray nova;
+        QByteArray depois;  // null: refused, the file as it was
+        const char* recusa = "";  // what the refusal's sentence says
+    };
+    const QByteArray tres = "[Sistema]\r\nX=1\r\n[Banco:A]\r\n; nota\r\nOrigem=/a.fdb\r\n\r\nZ=?\r\n[Banco:B]\r\nOrigem=/b\r\n";
+    const Caso casos[] = {
+        {"between two sections, found without regard to case", tres, "banco:a", "Banco:C",
+         "[Sistema]\r\nX=1\r\n[Banco:C]\r\n; nota\r\nOrigem=/a.fdb\r\n\r\nZ=?\r\n[Banco:B]\r\nOrigem=/b\r\n", ""},
+        {"the last one, unterminated", "[Sistema]\nX=1\n[Banco:B]", "Banco:B", "Banco:Novo", "[Sistema]\nX=1\n[Banco:Novo]", ""},
+        {"only the case of its name", tres, "Banco:B", "Banco:b",
+         "[Sistema]\r\nX=1\r\n[Banco:A]\r\n; nota\r\nOrigem=/a.fdb\r\n\r\nZ=?\r\n[Banco:b]\r\nOrigem=/b\r\n", ""},
+        {"a name another section has", tres, "Banco:A", "banco:B", QByteArray(), "Já existe a seção [banco:B]"},
+        {"no such section", tres, "Banco:X", "Banco:Y", QByteArray(), "Seção [Banco:X] não encontrada"},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_TRUE(GravaArquivo(arquivo, c.antes)) << c.nome;
+        const Resultado<> r = TIniFile(arquivo).RenameSection(c.antiga, c.nova);
+        EXPECT_EQ(r.ok(), !c.depois.isNull()) << c.nome;
+        EXPECT_EQ(LeArquivo(arquivo), c.depois.isNull() ? c.antes : c.depois) << c.nome;
+        if (!r) {
+            EXPECT_TRUE(r.falha().texto().startsWith(QString::fromUtf8(c.recusa))) << c.nome << ": " << r.falha().texto().toStdString();
+        }
+    }
+}
+
 // Every key line of a section, as the readers read a value: blanks dropped,
 // quotes removed, a key named twice twice; lines without '=' and other sections
 // left out.

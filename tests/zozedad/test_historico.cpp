@@ -183,6 +183,53 @@ TEST_F(HistoricoRegistro, ArquivoNovosPrimeiro)
     EXPECT_EQ(*r.ultimoSucesso, Dia(11, 2));
 }
 
+// One log, the runs of three databases: each database's history holds its own
+// runs alone (Sistema's lines name none), its own last success and latest run;
+// a line that is no run's is kept for every database. Read whole, the log is
+// every line.
+TEST_F(HistoricoRegistro, SoAsExecucoesDaBase)
+{
+    const auto LinhaDe = [](const QDateTime& momento, const QString& banco, const Desfecho& d) {
+        return LinhaDoRegistro(momento, banco, TextoResultado(d)).toUtf8() + "\r\n";
+    };
+    const QString fiscal = QStringLiteral("FISCAL"), rh = QStringLiteral("RH");
+    ASSERT_TRUE(GravaArquivo(arquivo, LinhaDe(Dia(10, 2), {}, Sucesso(Dia(10, 1))) + LinhaDe(Dia(10, 3), fiscal, Sucesso(Dia(10, 2)))
+                                          + "lixo\r\n" + LinhaDe(Dia(11, 2), {}, Falha(QStringLiteral("falhou a base")))
+                                          + LinhaDe(Dia(11, 3), fiscal, Falha(QStringLiteral("falhou o fiscal")))
+                                          + LinhaDe(Dia(12, 3), rh, Sucesso(Dia(12, 2)))));
+    struct Caso {
+        std::optional<QString> banco;
+        QList<QDateTime> momentos;  // newest first
+        std::optional<QDateTime> ultimoSucesso;
+        QString ultimaExecucao;
+    };
+    const Caso casos[] = {
+        {std::nullopt, {Dia(12, 3), Dia(11, 3), Dia(11, 2), {}, Dia(10, 3), Dia(10, 2)}, Dia(12, 3), QStringLiteral("Executado com sucesso")},
+        {QString(), {Dia(11, 2), {}, Dia(10, 2)}, Dia(10, 2), QStringLiteral("falhou a base")},
+        {fiscal, {Dia(11, 3), {}, Dia(10, 3)}, Dia(10, 3), QStringLiteral("falhou o fiscal")},
+        {rh, {Dia(12, 3), {}}, Dia(12, 3), QStringLiteral("Executado com sucesso")},
+        {QStringLiteral("OUTRA"), {QDateTime()}, std::nullopt, QString()},
+    };
+    for (const Caso& c : casos) {
+        const std::string nome = c.banco ? "[" + c.banco->toStdString() + "]" : "all";
+        const RegistroExecucoes r = LeRegistroExecucoes(arquivo, LimiteEntradas, c.banco);
+        QList<QDateTime> momentos;
+        for (const EntradaRegistro& e : r.entradas) {
+            momentos << e.momento;
+            if (c.banco && e.resultado != ResultadoRegistro::Ilegivel) {
+                EXPECT_EQ(e.banco, *c.banco) << nome;
+            }
+        }
+        EXPECT_EQ(momentos, c.momentos) << nome;
+        EXPECT_EQ(r.linhas, c.momentos.size()) << nome;
+        EXPECT_EQ(r.ultimoSucesso, c.ultimoSucesso) << nome;
+        EXPECT_EQ(r.ultimaExecucao.has_value(), !c.ultimaExecucao.isEmpty()) << nome;
+        if (r.ultimaExecucao && !c.ultimaExecucao.isEmpty()) {
+            EXPECT_TRUE(r.ultimaExecucao->texto.contains(c.ultimaExecucao)) << nome << ": " << r.ultimaExecucao->texto.toStdString();
+        }
+    }
+}
+
 // No file yet, an empty one, a folder where the file should be: no entries and
 // no success; only what cannot be read is an error.
 TEST_F(HistoricoRegistro, SemLinhas)
@@ -696,6 +743,40 @@ TEST_F(HistoricoJanela, BotaoDaJanelaPrincipal)
     EXPECT_EQ(h->SerieArquivos->count(), 0);
     principal.close();
     EXPECT_FALSE(h->isVisible()) << "closing the settings window closes the history too";
+}
+
+// The settings window's history follows the database chosen in its list: that
+// database's runs and archives (its file, in the folder it inherits), under its
+// name.
+TEST_F(HistoricoJanela, DaBaseEscolhidaNaJanelaPrincipal)
+{
+    const QString arquivo = programa + QStringLiteral("CONFIG.ini");
+    ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\nOrigem=" + valores.Origem.toLocal8Bit() + "\r\nDestino=" + destino.toLocal8Bit()
+                                          + "\r\n[Banco:FISCAL]\r\nOrigem=/dados/FISCAL.FDB\r\n"));
+    const QByteArray fiscal = LinhaDoRegistro(Dia(13, 3), QStringLiteral("FISCAL"), TextoResultado(Sucesso(Dia(13, 1)))).toUtf8();
+    ASSERT_TRUE(GravaArquivo(programa + QStringLiteral("registro.txt"), LeArquivo(programa + QStringLiteral("registro.txt")) + fiscal + "\r\n"));
+    QFile f(destino + QStringLiteral("FISCAL-13-12-2026-0300.bkp.zip"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+
+    TFm_Principal principal(arquivo, programa);
+    principal.show();
+    principal.BtHistorico->click();
+    TFm_Historico* h = principal.Fm_Historico;
+    EXPECT_EQ(h->GrRegistro->model()->rowCount(), 3) << "Sistema's two runs and the line that is no run's";
+    EXPECT_EQ(h->SerieArquivos->count(), 4);
+    EXPECT_EQ(h->windowTitle(), QStringLiteral("Histórico de backups - Sistema"));
+
+    ASSERT_TRUE(principal.EscolheBanco(QStringLiteral("FISCAL")));
+    principal.BtHistorico->click();
+    ASSERT_EQ(h->GrRegistro->model()->rowCount(), 2);
+    EXPECT_EQ(h->GrRegistro->model()->index(0, 0).data().toString(), FormatoC(Dia(13, 3)));
+    EXPECT_EQ(h->GrRegistro->model()->index(1, 2).data().toString(), QStringLiteral("lixo"));
+    EXPECT_EQ(h->SerieArquivos->count(), 1);
+    EXPECT_EQ(h->windowTitle(), QStringLiteral("Histórico de backups - FISCAL"));
+    EXPECT_TRUE(h->LbResumo->text().startsWith(QStringLiteral("Último backup bem-sucedido: ") + FormatoC(Dia(13, 3))))
+        << h->LbResumo->text().toStdString();
+    principal.close();
 }
 
 }
