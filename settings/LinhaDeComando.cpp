@@ -1,4 +1,5 @@
 #include "LinhaDeComando.h"
+#include "LinhaDeComandoAgendamento.h"
 #include "LinhaDeComandoRestauracao.h"
 
 #include "configuracao/Configuracao.h"
@@ -65,6 +66,9 @@ QString Uso()
                          "      --banco CAMINHO        restaura sobre esta base em vez de Origem\n"
                          "      --sim                  não pergunta (para scripts); sem ela a confirmação é pedida\n"
                          "                             no terminal\n"
+                         "  Zozedad --agendar          põe em vigor o Horario de cada base: grava os timers do\n"
+                         "                             systemd (pelo pkexec, se preciso) ou mostra as linhas do\n"
+                         "                             crontab numa instalação manual; mostra a próxima execução\n"
                          "  Zozedad -h, --help         mostra este texto\n"
                          "  Zozedad -v, --version      mostra a versão\n"
                          "Saída: 0 feito; 1 falha, valor recusado, problema nas configurações ou cancelado;\n"
@@ -386,14 +390,16 @@ int ExecutaLinhaDeComando(const QStringList& args, const ContextoZozedad& contex
     // Which destination --restaurar --servidor and --listar look in.
     const QCommandLineOption destino(QStringLiteral("destino"), {}, QStringLiteral("NOME"));
     const QCommandLineOption sim(QStringLiteral("sim"));
+    const QCommandLineOption agendar(QStringLiteral("agendar"));
     const QStringList conhecidas{QStringLiteral("--definir"), QStringLiteral("--mostrar"), QStringLiteral("--verificar"),
                                  QStringLiteral("--testar"),
                                  QStringLiteral("--listar"),  QStringLiteral("--restaurar"), QStringLiteral("--servidor"),
-                                 QStringLiteral("--banco"),   QStringLiteral("--sim"),       QStringLiteral("--destino")};
+                                 QStringLiteral("--banco"),   QStringLiteral("--sim"),       QStringLiteral("--destino"),
+                                 QStringLiteral("--agendar")};
     QCommandLineParser leitor;
     // "-definir" is seven unknown one-letter options, not a long one.
     leitor.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    leitor.addOptions({definir, mostrar, verificar, testar, listar, restaurar, servidor, banco, sim, destino});
+    leitor.addOptions({definir, mostrar, verificar, testar, listar, restaurar, servidor, banco, sim, destino, agendar});
 
     if (!leitor.parse(args)) {
         // Either an option we do not have, or a verb that wants a value and is the
@@ -466,6 +472,8 @@ int ExecutaLinhaDeComando(const QStringList& args, const ContextoZozedad& contex
         return Verifica(arquivo);
     if (verbo == QLatin1String("--listar"))
         return ListaPelaLinhaDeComando(contexto, {});
+    if (verbo == QLatin1String("--agendar"))
+        return AgendaPelaLinhaDeComando(contexto);
     if (verbo == QLatin1String("--destino"))
         return UsoErrado(QStringLiteral("--destino só vale com --restaurar --servidor ou --listar."));
     if (verbo != QLatin1String("--definir"))  // --servidor, --banco, --sim belong to --restaurar

@@ -29,6 +29,10 @@
 //                             settings and prints its answer, after a line on
 //                             standard error naming the passwords an editor
 //                             changed, if any.
+//   Zozedad --agendar         every database's Horario put into effect: systemd
+//                             timers (through pkexec when not root) or the
+//                             crontab lines of a hand install, and each one's
+//                             next run (LinhaDeComandoAgendamento).
 //   Zozedad -h, --help        the usage on standard output, whatever else is given.
 //
 // The verbs also take their value after "=" (--definir=CHAVE). Any argument
