@@ -103,9 +103,10 @@ PlanoSystemd PlanejaSystemd(const QList<AgendaDoBanco>& agendas, const QString& 
         plano.comandos << QStringList{QStringLiteral("enable"), agora, timer};
     for (const QString& timer : desativar)
         plano.comandos << QStringList{QStringLiteral("disable"), agora, timer};
-    // Only once a database's own timer is in place: with every Horario refused
-    // the old timer is all that backs anything up.
-    if (!ativar.isEmpty())
+    // Only once every database has its own timer: a database whose Horario is
+    // refused may have none yet, and the old timer is then all that backs it
+    // up (a second run of another database at 02:30 finds it locked, and ends).
+    if (plano.falhas.isEmpty())
         plano.comandos << QStringList{QStringLiteral("disable"), agora, QStringLiteral("vaultrun.timer")};
     return plano;
 }

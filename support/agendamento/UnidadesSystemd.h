@@ -52,10 +52,11 @@ struct PlanoSystemd {
 // The plan for `agendas` in `pasta`: write each database's drop-in; remove the
 // drop-in of every instance `pasta` holds one of that is no database now; then
 // daemon-reload, enable --now each database's timer (a running one is re-armed
-// by the reload with its new times), disable --now each removed one and the old
-// single vaultrun.timer (it ran every database at 02:30: kept, it would run them
-// twice). A database whose Horario is refused keeps its drop-in and timer as
-// they are.
+// by the reload with its new times), disable --now each removed one and, once
+// every database has its own, the old single vaultrun.timer (it ran every
+// database at 02:30: kept, it would run them twice). A database whose Horario
+// is refused keeps its drop-in and timer as they are, and the old timer is left
+// as it is too, since it may be all that backs that database up.
 PlanoSystemd PlanejaSystemd(const QList<AgendaDoBanco>& agendas, const QString& pasta);
 
 struct ResultadoSystemd {

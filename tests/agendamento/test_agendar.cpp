@@ -224,7 +224,8 @@ TEST_F(Agendar, BancoRemovidoPerdeOTimer)
 }
 
 // A Horario an editor broke: that database's timer stays as it was (drop-in
-// untouched, not enabled again), the others go on, and the failure names it.
+// untouched, not enabled again), the others go on, the old single timer is not
+// disabled (it may be all that runs that database), and the failure names it.
 TEST_F(Agendar, HorarioRecusadoMantemOTimerAnterior)
 {
     Config(TresBancos);
@@ -236,8 +237,10 @@ TEST_F(Agendar, HorarioRecusadoMantemOTimerAnterior)
     quebrado.replace("Horario=03:05", "Horario=03:65");
     Config(quebrado);
     const PlanoSystemd plano = PlanejaSystemd(AgendasDoArquivo(arquivo), unidades);
-    for (const QStringList& c : plano.comandos)
+    for (const QStringList& c : plano.comandos) {
         EXPECT_FALSE(c.contains(QStringLiteral("vaultrun@FISCAL.timer"))) << c.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(c.contains(QStringLiteral("vaultrun.timer"))) << c.join(QLatin1Char(' ')).toStdString();
+    }
     ASSERT_EQ(plano.falhas.size(), 1);
     EXPECT_TRUE(plano.falhas[0].frase.startsWith(QStringLiteral("Base FISCAL: Horário: \"03:65\""))) << plano.falhas[0].frase.toStdString();
     const ResultadoSystemd r = AplicaPlanoSystemd(plano, false, RodaProcesso);
