@@ -294,6 +294,29 @@ TEST_F(Agendar, ComandoQueFalhaNaoParaOsOutros)
     EXPECT_EQ(r.falhas[0].original, QStringLiteral("Failed to enable unit: Access denied"));
 }
 
+// Which side applies: the template service in a units folder that runs this
+// copy of the program (a file or, after `systemctl link`, a link to it), and
+// nothing else, makes it systemd's.
+TEST_F(Agendar, LadoDaInstalacao)
+{
+    const QString servico = unidades + QStringLiteral("/vaultrun@.service");
+    const QByteArray doPacote = LeArquivo(programas + QStringLiteral("/vaultrun@.service"));
+    ASSERT_FALSE(doPacote.isEmpty());
+    QByteArray deOutraCopia = doPacote;
+    deOutraCopia.replace(programas.toUtf8().replace("%", "%%"), "/opt/vaultrun");
+    ASSERT_NE(deOutraCopia, doPacote);
+
+    EXPECT_EQ(LadoDaInstalacao(programas, {unidades}), LadoAgendamento::Crontab) << "no template at all";
+    ASSERT_TRUE(GravaArquivo(servico, deOutraCopia));
+    EXPECT_EQ(LadoDaInstalacao(programas, {unidades}), LadoAgendamento::Crontab) << "another copy's template";
+    ASSERT_TRUE(GravaArquivo(servico, doPacote));
+    EXPECT_EQ(LadoDaInstalacao(programas, {unidades}), LadoAgendamento::Systemd);
+    EXPECT_EQ(LadoDaInstalacao(programas + QLatin1Char('/'), {QStringLiteral("/nada"), unidades}), LadoAgendamento::Systemd);
+    ASSERT_TRUE(QFile::remove(servico));
+    ASSERT_TRUE(QFile::link(programas + QStringLiteral("/vaultrun@.service"), servico));
+    EXPECT_EQ(LadoDaInstalacao(programas, {unidades}), LadoAgendamento::Systemd) << "systemctl link";
+}
+
 // The installed Zozedad, with no display, in its folder.
 struct Saidas {
     int codigo = -1;
