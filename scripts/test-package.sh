@@ -3,7 +3,8 @@
 # throwaway one): builds it twice from this clone's HEAD (its own version and a
 # higher one), lintian without errors, installs it with apt, a real backup of a
 # sample database by /opt/vaultrun/Vaultrun, the installed units verified by
-# systemd, the man pages rendered without warnings, the shipped alert rules and
+# systemd, a database's timer written by Zozedad --agendar (undone by remove
+# and purge), the man pages rendered without warnings, the shipped alert rules and
 # dashboard checked, an upgrade that keeps an edited CONFIG.ini byte for byte,
 # remove that keeps it and purge that deletes it, and every file the programs
 # write beside themselves, and leaves the archives.
@@ -110,6 +111,23 @@ passo "the installed units"
 systemd-analyze verify /lib/systemd/system/vaultrun.service /lib/systemd/system/vaultrun.timer 2>&1 | tee "$scratch/verify.txt"
 ! grep -qi 'vaultrun' "$scratch/verify.txt" || falha "systemd-analyze verify complains about the units"
 
+passo "each database's timer (Zozedad --agendar)"
+[ ! -e /etc/systemd/system/timers.target.wants/vaultrun@Sistema.timer ] || falha "a database's timer is enabled at install"
+printf '03:15\n' | $pasta/Zozedad --definir Horario
+# Without a running systemd the drop-in is written and the commands are told
+# (exit 1); with one, they run.
+codigo=0
+$pasta/Zozedad --agendar | tee "$scratch/agendar.txt" || codigo=$?
+if [ -d /run/systemd/system ]; then [ $codigo = 0 ]; else [ $codigo = 1 ]; fi || falha "Zozedad --agendar exited $codigo"
+grep -q '^Base Sistema: próxima execução em .* 03:15$' "$scratch/agendar.txt" || falha "--agendar told no next run"
+dropin=/etc/systemd/system/vaultrun@Sistema.timer.d/horario.conf
+grep -qx 'OnCalendar=\*-\*-\* 03:15:00' $dropin || falha "the drop-in lacks the time: $(cat $dropin)"
+systemd-analyze verify /lib/systemd/system/vaultrun@.service /lib/systemd/system/vaultrun@Sistema.timer 2>&1 \
+  | tee "$scratch/verify-banco.txt"
+! grep -qi 'vaultrun' "$scratch/verify-banco.txt" || falha "systemd-analyze verify complains about a database's timer"
+# The link `systemctl enable` makes, where no systemd ran it: remove must take it away.
+ln -sf /lib/systemd/system/vaultrun@.timer /etc/systemd/system/timers.target.wants/vaultrun@Sistema.timer
+
 passo "man pages"
 for pagina in vaultrun zozedad; do
   arquivo=/usr/share/man/man8/$pagina.8.gz
@@ -146,6 +164,8 @@ for f in "${escritos[@]}"; do
 done
 apt-get remove -y vaultrun
 [ ! -e $pasta/Vaultrun ] && [ ! -e /usr/bin/vaultrun ] && [ ! -e /lib/systemd/system/vaultrun.timer ] || falha "remove left the programs"
+[ ! -e /etc/systemd/system/timers.target.wants/vaultrun@Sistema.timer ] || falha "remove left a database's timer enabled"
+[ -f $dropin ] || falha "remove deleted the drop-in of a database's timer"
 cmp $pasta/CONFIG.ini "$scratch/CONFIG.editado" || falha "remove changed CONFIG.ini"
 [ -f $pasta/registro.txt ] || falha "remove deleted registro.txt"
 for f in "${escritos[@]}"; do [ -f "$pasta/$f" ] || falha "remove deleted $f"; done
@@ -155,6 +175,7 @@ apt-get purge -y vaultrun
 for f in CONFIG.ini registro.txt "${escritos[@]}"; do [ ! -e "$pasta/$f" ] || falha "purge left $f"; done
 [ ! -e $pasta ] || { ls -la $pasta; falha "purge left $pasta"; }
 [ ! -e /etc/systemd/system/timers.target.wants/vaultrun.timer ] || falha "purge left the timer enabled"
+[ ! -e $dropin ] && [ ! -e "$(dirname $dropin)" ] || falha "purge left $dropin"
 for a in "${arquivos[@]}"; do [ -f "$a" ] || falha "purge touched the archive $a"; done
 ls -l "$backups"
 

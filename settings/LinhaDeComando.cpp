@@ -1,4 +1,5 @@
 #include "LinhaDeComando.h"
+#include "LinhaDeComandoAgendamento.h"
 #include "LinhaDeComandoRestauracao.h"
 
 #include "configuracao/Bancos.h"
@@ -80,6 +81,9 @@ QString Uso()
                          "      --sobre CAMINHO        restaura sobre esta base em vez de Origem\n"
                          "      --sim                  não pergunta (para scripts); sem ela a confirmação é pedida\n"
                          "                             no terminal\n"
+                         "  Zozedad --agendar          põe em vigor o Horario de cada base: grava os timers do\n"
+                         "                             systemd (pelo pkexec, se preciso) ou mostra as linhas do\n"
+                         "                             crontab numa instalação manual; mostra a próxima execução\n"
                          "  Zozedad -h, --help         mostra este texto\n"
                          "  Zozedad -v, --version      mostra a versão\n"
                          "Saída: 0 feito; 1 falha, valor recusado, problema nas configurações ou cancelado;\n"
@@ -492,16 +496,17 @@ int ExecutaLinhaDeComando(const QStringList& args, const ContextoZozedad& contex
     // Which destination --restaurar --servidor and --listar look in.
     const QCommandLineOption destino(QStringLiteral("destino"), {}, QStringLiteral("NOME"));
     const QCommandLineOption sim(QStringLiteral("sim"));
+    const QCommandLineOption agendar(QStringLiteral("agendar"));
     const QStringList conhecidas{QStringLiteral("--definir"),  QStringLiteral("--mostrar"),       QStringLiteral("--verificar"),
                                  QStringLiteral("--testar"),   QStringLiteral("--listar"),        QStringLiteral("--restaurar"),
                                  QStringLiteral("--servidor"), QStringLiteral("--banco"),         QStringLiteral("--sim"),
                                  QStringLiteral("--destino"),  QStringLiteral("--sobre"),         QStringLiteral("--bancos"),
-                                 QStringLiteral("--remover-banco")};
+                                 QStringLiteral("--remover-banco"), QStringLiteral("--agendar")};
     QCommandLineParser leitor;
     // "-definir" is seven unknown one-letter options, not a long one.
     leitor.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     leitor.addOptions({definir, mostrar, verificar, testar, listar, restaurar, bancos, removerBanco, servidor, banco, sobre,
-                       sim, destino});
+                       sim, destino, agendar});
 
     if (!leitor.parse(args)) {
         // Either an option we do not have, or a verb that wants a value and is the
@@ -610,10 +615,13 @@ int ExecutaLinhaDeComando(const QStringList& args, const ContextoZozedad& contex
         return Verifica(contexto, vezesBanco ? std::optional<QString>(base) : std::nullopt);
     if (verbo == QLatin1String("--listar"))
         return ListaPelaLinhaDeComando(contexto, base, {});
-    // The file's databases, not one of them: --banco has no part in these.
-    if (verbo == QLatin1String("--bancos") || verbo == QLatin1String("--remover-banco")) {
+    // The file's databases, not one of them (the schedule is every database's
+    // at once): --banco has no part in these.
+    if (verbo == QLatin1String("--bancos") || verbo == QLatin1String("--remover-banco") || verbo == QLatin1String("--agendar")) {
         if (vezesBanco)
             return UsoErrado(QStringLiteral("%1 não aceita --banco.").arg(verbo));
+        if (verbo == QLatin1String("--agendar"))
+            return AgendaPelaLinhaDeComando(contexto);
         return verbo == QLatin1String("--bancos") ? ListaBancos(arquivo) : RemoveBanco(arquivo, leitor.value(removerBanco));
     }
     if (verbo == QLatin1String("--destino"))

@@ -33,6 +33,10 @@
 //                             Origem.
 //   Zozedad --remover-banco NOME
 //                             drops section [Banco:NOME]; no archive is touched.
+//   Zozedad --agendar         every database's Horario put into effect: systemd
+//                             timers (through pkexec when not root) or the
+//                             crontab lines of a hand install, and each one's
+//                             next run (LinhaDeComandoAgendamento).
 //   Zozedad -h, --help        the usage on standard output, whatever else is given.
 //
 // `--banco NOME` (once) makes any verb act on that database of CONFIG.ini

@@ -1,5 +1,6 @@
 #include "core/Validacao.h"
 
+#include "agendamento/Horarios.h"
 #include "configuracao/SenhaAlterada.h"
 #include "destinos/DeclaracoesDestinos.h"
 #include "plataforma/Plataforma.h"
@@ -90,6 +91,9 @@ void ValidaDetalhes(const Configuracao& c, ColetaFalhas& falhas)
         falhas.DaChave({A::Detalhes, "ProvaRemota",
                         QStringLiteral("Detalhes: os dias entre as provas das cópias externas (ProvaRemota) não podem ser "
                                        "negativos; 0: nunca provar.")});
+    // The times of day: the timers and the crontab lines are made from them.
+    if (const Resultado<QList<QTime>> horarios = LeHorarios(c.Horario); !horarios)
+        falhas.DaChave({A::Detalhes, "Horario", QStringLiteral("Detalhes: ") + horarios.falha().frase});
 }
 
 // The tab of a setting's field: the destination's that declares it, else

@@ -79,7 +79,8 @@ private:
 // file; the database must be named, blanks alone name none; the archives kept are
 // 0, all of them, or more, each count of the calendar 0 or more, and so are the
 // copies kept before a restore and the days between proofs of the off-site
-// copies, ProvaRemota, 0 meaning never), then each destination's port (e-mail, FTP,
+// copies, ProvaRemota, 0 meaning never; Horario, the times of day by
+// agendamento/Horarios' rule), then each destination's port (e-mail, FTP,
 // S3), then the rest of each destination's settings in the order of the tabs
 // (e-mail: missing fields, recipients, encryption; FTP: protocol, missing fields,
 // key file, copies; S3: bucket name, folder and lock days (LimitesS3, the run's

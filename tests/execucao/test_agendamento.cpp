@@ -34,7 +34,16 @@ TEST(Agendamento, UnidadesSystemdValidas)
     EXPECT_TRUE(unidade.contains("\nWorkingDirectory=" + pasta.toUtf8() + "\n")) << unidade.constData();
     EXPECT_TRUE(LeArquivo(timer).contains("\nPersistent=true\n"));
 
-    EXPECT_EQ(Executa(analisador, {QStringLiteral("verify"), servico, timer}, &saida), 0) << saida.constData();
+    // One database's templates: the instance is the database's name.
+    const QString servicoDoBanco = pasta + QStringLiteral("/vaultrun@.service");
+    const QString timerDoBanco = pasta + QStringLiteral("/vaultrun@.timer");
+    const QByteArray modelo = LeArquivo(servicoDoBanco);
+    EXPECT_TRUE(modelo.contains("\nExecStart=\"" + pasta.toUtf8() + "/Vaultrun\" --banco %i\n")) << modelo.constData();
+    EXPECT_TRUE(modelo.contains("\nWorkingDirectory=" + pasta.toUtf8() + "\n")) << modelo.constData();
+    EXPECT_TRUE(LeArquivo(timerDoBanco).contains("\nWantedBy=timers.target\n"));
+
+    EXPECT_EQ(Executa(analisador, {QStringLiteral("verify"), servico, timer, servicoDoBanco, timerDoBanco}, &saida), 0)
+        << saida.constData();
     EXPECT_FALSE(saida.contains("nvalid")) << saida.constData();
 }
 
@@ -65,6 +74,8 @@ TEST(Agendamento, InstalacaoPreparadaFicaSobDestdir)
     const QByteArray unidade = LeArquivo(pasta + QStringLiteral("/vaultrun.service"));
     EXPECT_TRUE(unidade.contains("\nExecStart=\"" + prefixo.toUtf8() + "/Vaultrun\"\n")) << unidade.constData();
     EXPECT_TRUE(unidade.contains("\nWorkingDirectory=" + prefixo.toUtf8() + "\n")) << unidade.constData();
+    EXPECT_TRUE(QFileInfo::exists(pasta + QStringLiteral("/vaultrun@.timer")));
+    EXPECT_TRUE(LeArquivo(pasta + QStringLiteral("/vaultrun@.service")).contains("\nWorkingDirectory=" + prefixo.toUtf8() + "\n"));
 }
 
 }

@@ -309,6 +309,8 @@ QString Digitado(const CampoJanela& l)
         {"S3Bucket", "copias-2026.loja"},
         {"FTPChave", VAULTRUN_TESTS_DIR "/zozedad/test_principal.cpp"},
         {"EmailDest", "\"Silva, Ana çÃo€\" <ana@empresa.local>; dono@empresa.local"},
+        // Times of day by their own rule; kept as typed.
+        {"Horario", "3:05, 12:30"},
     };
     for (const auto& e : especiais)
         if (std::strcmp(e.chave, l.chave) == 0)

@@ -1,0 +1,26 @@
+#include "agendamento/AgendasDosBancos.h"
+
+#include "agendamento/Horarios.h"
+#include "configuracao/Bancos.h"
+#include "configuracao/Configuracao.h"
+
+QString InstanciaDoBanco(const QString& banco)
+{
+    return banco.isEmpty() ? QString::fromLatin1(NomeBancoPrincipal) : banco;
+}
+
+QList<AgendaDoBanco> AgendasDoArquivo(const QString& arquivo)
+{
+    QList<AgendaDoBanco> agendas;
+    for (const QString& banco : BancosDoArquivo(arquivo)) {
+        AgendaDoBanco agenda{banco, InstanciaDoBanco(banco), {}, std::nullopt};
+        const Resultado<QList<QTime>> horarios = LeHorarios(LeConfiguracao(ArquivoDoBanco{arquivo, banco}).Horario);
+        if (horarios)
+            agenda.horarios = *horarios;
+        else
+            agenda.recusa = Falha{QStringLiteral("Base %1: %2").arg(agenda.instancia, horarios.falha().frase), {}, {},
+                                  TipoFalha::Comum};
+        agendas.append(std::move(agenda));
+    }
+    return agendas;
+}

@@ -1,0 +1,38 @@
+#include "agendamento/Crontab.h"
+
+Resultado<QString> CitaParaCron(const QString& texto)
+{
+    if (texto.contains(QLatin1Char('\n')) || texto.contains(QLatin1Char('\r')))
+        return Falha{QStringLiteral("O caminho \"%1\" tem uma quebra de linha: não cabe numa linha do crontab.").arg(texto),
+                     {}, {}, TipoFalha::Comum};
+    // In single quotes the shell takes every character as it is but the quote
+    // itself, which is closed, given escaped and opened again. cron reads "\%"
+    // as a '%' and leaves every other backslash for the shell.
+    QString citado = texto;
+    citado.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    citado = QLatin1Char('\'') + citado + QLatin1Char('\'');
+    citado.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    return citado;
+}
+
+LinhasCrontab LinhasDoCrontab(const QList<AgendaDoBanco>& agendas, const QString& programaVaultrun)
+{
+    LinhasCrontab r;
+    const Resultado<QString> programa = CitaParaCron(programaVaultrun);
+    if (!programa) {
+        r.falhas << programa.falha();
+        return r;
+    }
+    for (const AgendaDoBanco& agenda : agendas) {
+        if (agenda.recusa) {
+            r.falhas << *agenda.recusa;
+            continue;
+        }
+        for (const QTime& t : agenda.horarios)
+            r.linhas << QStringLiteral("%1 %2 * * * %3 --sem-janela --banco %4")
+                            .arg(t.minute())
+                            .arg(t.hour())
+                            .arg(*programa, agenda.instancia);
+    }
+    return r;
+}
