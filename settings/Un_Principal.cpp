@@ -1,5 +1,7 @@
 #include "Un_Principal.h"
 
+#include "agendamento/AgendasDosBancos.h"
+
 #include "Un_Recupera.h"
 #include "Un_Historico.h"
 #include "configuracao/SenhaAlterada.h"
@@ -378,6 +380,24 @@ TFm_Principal::TFm_Principal(const ContextoZozedad& contexto, QWidget* parent)
 
 TFm_Principal::~TFm_Principal() = default;
 
+namespace {
+
+// Each database's instance and times as the file holds them now: what a
+// schedule is made of, compared to tell whether a write changed it.
+QStringList AgendasGravadas(const QString& arquivo)
+{
+    QStringList agendas;
+    for (const AgendaDoBanco& a : AgendasDoArquivo(arquivo)) {
+        QStringList horas;
+        for (const QTime& h : a.horarios)
+            horas << h.toString(QStringLiteral("HH:mm"));
+        agendas << a.instancia + QLatin1Char('=') + horas.join(QLatin1Char(','));
+    }
+    return agendas;
+}
+
+}
+
 void TFm_Principal::MontaCampos()
 {
     std::vector<QVBoxLayout*> colunas;
@@ -533,6 +553,7 @@ void TFm_Principal::CarregaConfiguracao()
     // The version --version tells, as the runner's window does.
     setWindowTitle(windowTitle() + QStringLiteral(" - v.") + VersaoDoPrograma());
 
+    agendasAplicadas_ = AgendasGravadas(arquivoConfig_);
     // Sistema first, as the runs take the databases.
     pendente_ = false;
     PreencheLista(QString());
@@ -812,7 +833,26 @@ void TFm_Principal::SalvaConfiguracao()
     }
     lidos_ = c;
     pendente_ = false;
+    AtualizaAgendamento();
     close();
+}
+
+void TFm_Principal::AtualizaAgendamento()
+{
+    const QStringList agendas = AgendasGravadas(arquivoConfig_);
+    if (!contexto_.agenda || agendas == agendasAplicadas_)
+        return;
+    agendasAplicadas_ = agendas;
+    const ResultadoAgendamento r = contexto_.agenda();
+    QStringList linhas = TextoDoAgendamento(r);
+    for (const Falha& f : r.falhas)
+        linhas << f.texto();
+    const QString texto = QStringLiteral("Horários das bases:\r") + linhas.join(QLatin1Char('\r'));
+    if (r.feito())
+        Informa(texto, QStringLiteral("&OK"));
+    else
+        Confirma(texto, QString::fromUtf8(OpcaoVerificar), QString());
+    MostraProximaExecucao();
 }
 
 void TFm_Principal::AbreRestauracao()

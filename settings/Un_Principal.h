@@ -194,6 +194,10 @@ private:
     void MostraValores(const Configuracao& c, const Configuracao* antes = nullptr);
 
     const ContextoZozedad contexto_;
+    // Every database's times as the schedule last took them (at opening, or the
+    // window's last change of them): a write that changes them is put into effect.
+    QStringList agendasAplicadas_;
+    void AtualizaAgendamento();
     const QString arquivoConfig_;
     Configuracao lidos_;
     std::vector<CampoMontado> campos_;

@@ -250,6 +250,7 @@ void TFm_Principal::RenomeiaBanco()
     mostrados_.Banco = *nome;
     PreencheLista(banco_);
     MostraProximaExecucao();
+    AtualizaAgendamento();
 }
 
 void TFm_Principal::RemoveBanco()
@@ -274,4 +275,5 @@ void TFm_Principal::RemoveBanco()
     banco_.clear();
     PreencheLista(QString());
     MostraBanco(QString());
+    AtualizaAgendamento();
 }

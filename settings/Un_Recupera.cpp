@@ -257,6 +257,9 @@ PedidoRestauracao TFm_Recupera::PedidoDoFormulario(const Configuracao& valores) 
     pedido.banco = FeBase->text();
     pedido.correcaoVersao = correcaoVersao->isChecked();
     pedido.pastaPrograma = pastaPrograma_;
+    // The database's own journal, lock and scratch folder: a restore of one
+    // database never touches another's.
+    pedido.bancoConfigurado = valores.Banco;
     pedido.destino = valores.Destino;
     pedido.copiasAnteriores = valores.CopiasAntesRestauracao;
     return pedido;
@@ -375,7 +378,8 @@ void TFm_Recupera::Busca(const QList<ArquivoVisto>& copias)
     const Configuracao valores = valores_();
     PedidoIntegra pedido;
     pedido.candidatos = copias;
-    pedido.pastaPrograma = pastaPrograma_;
+    // Fetched into the database's own scratch folder, which its restore empties.
+    pedido.pastaPrograma = PastaDaRestauracao(pastaPrograma_, valores.Banco);
     const PedidoRestauracao restauracao = PedidoDoFormulario(valores);
     pedido.senhaZip = restauracao.senhaZip;
     pedido.origemSenha = restauracao.origemSenhaZip;

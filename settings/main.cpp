@@ -20,7 +20,14 @@ namespace {
 // are found here, once, and handed down with this machine's destinations, clock
 // and process runner; nothing below looks any of them up again. Called once an
 // application object exists (the folder is the program file's).
-ContextoZozedad ContextoDestaInstalacao() { return ContextoDaMaquina(PastaPrograma(), ArquivoConfiguracao()); }
+ContextoZozedad ContextoDestaInstalacao()
+{
+    ContextoZozedad contexto = ContextoDaMaquina(PastaPrograma(), ArquivoConfiguracao());
+    contexto.agenda = [arquivo = contexto.arquivoConfiguracao, pasta = contexto.pastaPrograma] {
+        return AplicaAgendamento(arquivo, pasta, RodaProcesso);
+    };
+    return contexto;
+}
 
 }  // namespace
 

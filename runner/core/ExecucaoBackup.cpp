@@ -132,7 +132,7 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     }
 
     // A restore killed half way is put right before anything is backed up.
-    const RestauracaoAntesDoBackup restauracao = RecuperaAntesDoBackup(p.pastaPrograma, p.arquivoConfig, cfg.Host + cfg.Origem);
+    const RestauracaoAntesDoBackup restauracao = RecuperaAntesDoBackup(p.pastaPrograma, ArquivoDoBanco{p.arquivoConfig, cfg.Banco}, cfg.Host + cfg.Origem);
     d.restauracaoInterrompida = restauracao.nota;
     if (restauracao.impede) {
         d.falhaEm(TipoDesfecho::Verificacao, *restauracao.impede);

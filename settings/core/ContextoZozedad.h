@@ -4,6 +4,7 @@
 // is installed in, its CONFIG.ini, how the destinations of a set of settings are
 // made, the clock the history measures from, and how a child program is run.
 // Nothing below the root looks any of these up by itself.
+#include "agendamento/Agendamento.h"
 #include "destinos/Destinos.h"
 #include "plataforma/Plataforma.h"
 
@@ -19,7 +20,7 @@ struct Configuracao;
 using FabricaDestinos = std::function<ListaDestinos(const Configuracao& cfg, const QString& arquivoConfiguracao)>;
 
 // The next scheduled run of a database, as text for the operator.
-using ProximaExecucao = std::function<QString(const QString& banco)>;
+using TextoProximaExecucao = std::function<QString(const QString& banco)>;
 
 struct ContextoZozedad {
     // With its separator: the runner program, restore.log, the scratch folder
@@ -35,7 +36,12 @@ struct ContextoZozedad {
     // When the scheduler next runs a database (its name, "" for the first), as
     // the window shows it under the list of databases; empty text: not known.
     // Not set: the window shows no such line.
-    ProximaExecucao proximaExecucao;
+    TextoProximaExecucao proximaExecucao;
+    // Puts every database's Horario into effect (timers or crontab lines,
+    // agendamento/Agendamento) once the window has written a change of them.
+    // Only the installed program's root sets it: a test's window, over a folder
+    // of its own, must not schedule anything on the machine.
+    std::function<ResultadoAgendamento()> agenda;
 };
 
 // The context of a Zozedad whose folder and settings file are these, over this

@@ -58,7 +58,7 @@ bool ExecucaoAgora::inicia(const QString& banco)
         return false;
     // Asked first, so that a refused start leaves no line in the run log: the
     // child would take the same decision, later and with a FALHA line.
-    if (ExecucaoEmAndamento(pasta_)) {
+    if (ExecucaoEmAndamento(pasta_, banco)) {
         emit recusada(MensagemOutraExecucao);
         return false;
     }
