@@ -132,7 +132,9 @@ void NotificaMetricas::inicia(const Configuracao& cfg)
     pasta_ = cfg.Metricas;
     banco_ = NomeBanco(cfg.Origem);
     chave_ = ChaveDeEstadoDoBanco(cfg.Banco, cfg.Origem);
-    rotulo_ = cfg.Banco.isEmpty() ? banco_ : cfg.Banco;
+    // A further database's NOME alone could be the first database's file name:
+    // two files of the same series, which the node exporter refuses whole.
+    rotulo_ = cfg.Banco.isEmpty() ? banco_ : chave_;
     destino_ = cfg.Destino;
     destinos_.clear();
     identidades_.clear();

@@ -163,7 +163,8 @@ TEST_F(VariosBancos, TodosEmOrdemCadaUmNoSeuLugar)
             tamanhos << FigurasGuardadas(chave, inst.pasta + QStringLiteral("CONFIG.ini")).le().tamanhoArquivo;
             EXPECT_EQ(tamanhos.last(), QFileInfo(Destino(b) + ConteudoPasta(Destino(b)).value(0)).size());
             const QString prom = QString::fromUtf8(LeArquivo(metricas + QStringLiteral("/vaultrun_") + chave + QStringLiteral(".prom")));
-            const QString rotulo = b.nome.isEmpty() ? QFileInfo(b.arquivo).completeBaseName() : b.nome;
+            // The label is the metrics file's own name: unique among the file's databases.
+            const QString rotulo = chave;
             EXPECT_TRUE(prom.contains(QStringLiteral("\nvaultrun_last_run_success{database=\"%1\"} 1\n").arg(rotulo)))
                 << prom.toStdString();
             EXPECT_TRUE(prom.contains(QStringLiteral("\nvaultrun_archive_size_bytes{database=\"%1\"} %2\n").arg(rotulo).arg(tamanhos.last())))
