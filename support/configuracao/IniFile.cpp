@@ -250,29 +250,38 @@ struct Secao {
     qsizetype fim = 0;
 };
 
-// The first section with the name, as the readers take it.
-Secao LocalizaSecao(const QByteArray& bytes, QByteArrayView secao)
+// Calls `cada(header line, name)` for each section header, in file order,
+// until it returns false.
+template <class Cada>
+void PercorreSecoes(QByteArrayView todos, Cada&& cada)
 {
-    Secao s;
-    const QByteArrayView procurada = AparaBrancos(secao);
-    const QByteArrayView todos(bytes);
     qsizetype pos = InicioDasLinhas(todos);
     while (pos < todos.size()) {
         const Linha l = LinhaEm(todos, pos);
         pos = l.fim;
         QByteArrayView nome;
-        if (!NomeDeSecao(todos.sliced(l.inicio, l.fimConteudo - l.inicio), nome))
-            continue;
+        if (NomeDeSecao(todos.sliced(l.inicio, l.fimConteudo - l.inicio), nome) && !cada(l, nome))
+            return;
+    }
+}
+
+// The first section with the name, as the readers take it.
+Secao LocalizaSecao(const QByteArray& bytes, QByteArrayView secao)
+{
+    Secao s;
+    const QByteArrayView procurada = AparaBrancos(secao);
+    s.fim = bytes.size();
+    PercorreSecoes(QByteArrayView(bytes), [&](const Linha& l, QByteArrayView nome) {
         if (s.achada) {
             s.fim = l.inicio;
-            return s;
+            return false;
         }
         if (IgualSemCaixa(nome, procurada)) {
             s.achada = true;
             s.cabecalho = l;
         }
-    }
-    s.fim = todos.size();
+        return true;
+    });
     return s;
 }
 
@@ -343,15 +352,10 @@ bool TIniLido::SectionExists(const QByteArray& secao) const { return LocalizaSec
 QList<QByteArray> TIniLido::ReadSections() const
 {
     QList<QByteArray> secoes;
-    const QByteArrayView todos(bytes_);
-    qsizetype pos = InicioDasLinhas(todos);
-    while (pos < todos.size()) {
-        const Linha l = LinhaEm(todos, pos);
-        pos = l.fim;
-        QByteArrayView nome;
-        if (NomeDeSecao(todos.sliced(l.inicio, l.fimConteudo - l.inicio), nome))
-            secoes << nome.toByteArray();
-    }
+    PercorreSecoes(QByteArrayView(bytes_), [&](const Linha&, QByteArrayView nome) {
+        secoes << nome.toByteArray();
+        return true;
+    });
     return secoes;
 }
 
