@@ -18,7 +18,7 @@ struct Lugar {
 QList<Lugar> LugaresDe(const Configuracao& cfg, const QString& pastaPrograma)
 {
     QList<Lugar> lugares;
-    for (const QString& pasta : {cfg.Destino, cfg.Rede}) {
+    for (const QString& pasta : {cfg.Destino, cfg.Rede, cfg.Log}) {
         const QString uso = PastaDeUso(pasta.trimmed(), pastaPrograma);
         if (uso.isEmpty())
             continue;
@@ -58,7 +58,7 @@ QList<ColisaoDeNomes> ColisoesDeNomes(const QList<Configuracao>& bancos, const Q
                     continue;
                 const QString frase =
                     QStringLiteral("As bases %1 e %2 gravariam arquivos de mesmo nome (%3-dd-mm-aaaa-hhnn.bkp.zip) em %4: "
-                                   "dê a uma delas outra pasta ou outro servidor (Destino, Rede, FTPDir, S3Prefixo).")
+                                   "dê a uma delas outra pasta ou outro servidor (Destino, Rede, Log, FTPDir, S3Prefixo).")
                         .arg(Exibido(bancos[a].Banco), Exibido(bancos[b].Banco), nomeA, la.texto);
                 colisoes.append({bancos[a].Banco, bancos[b].Banco, la.texto, Falha{frase}});
                 break;

@@ -146,6 +146,8 @@ TEST_F(Bancos, ArquivosDeMesmoNomeNoMesmoLugarColidem)
         {"same name in another case, same server folder", {banco("", "/a/ERP.FDB", "/c/", "x"), banco("F", "/b/erp.fdb", "/d/", "x")}, 1},
         {"same file name, every place its own", {banco("", "/a/ERP.FDB", "/c/", "x"), banco("F", "/b/ERP.FDB", "/d/", "y")}, 0},
         {"relative folder is the program's", {banco("", "/a/ERP.FDB", "copias", "x"), banco("F", "/b/ERP.FDB", "/prog/copias/", "y")}, 1},
+        {"gbak's folder of one is the other's archive folder",
+         {banco("", "/a/ERP.FDB", "/c/", "x"), [&] { Configuracao c = banco("F", "/b/ERP.FDB", "/d/", "y"); c.Log = QStringLiteral("/c/"); return c; }()}, 1},
         {"three databases, two pairs", {banco("", "/a/ERP.FDB", "/c/", "x"), banco("F", "/b/ERP.FDB", "/c/", "y"), banco("G", "/g/ERP.FDB", "/e/", "y")}, 2},
     };
     for (const Caso& c : casos) {
