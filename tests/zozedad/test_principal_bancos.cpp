@@ -8,6 +8,7 @@
 #include "Dialogos.h"
 #include "Un_Principal.h"
 #include "Un_Recupera.h"
+#include "agendamento/Agendamento.h"
 #include "apoio/Arquivos.h"
 #include "configuracao/Bancos.h"
 #include "configuracao/IniFile.h"
@@ -494,3 +495,42 @@ TEST(ColisaoAoSalvarArquivo, SoAsQueOSalvarCausa)
 }
 
 }  // namespace
+
+// A save that changes a database's times puts the schedule into effect and says
+// so: on this hand install, the crontab lines with the new time; a save that
+// leaves every time as it was schedules nothing and shows nothing.
+TEST_F(PrincipalBancos, SalvarHorarioAplicaOAgendamento)
+{
+    ContextoZozedad contexto = ContextoDaMaquina(pasta, arquivo);
+    auto aplicados = std::make_shared<int>(0);
+    contexto.agenda = [this, aplicados] {
+        ++*aplicados;
+        return AplicaAgendamento(arquivo, pasta, RodaProcesso);
+    };
+    struct Caso {
+        const char* rotulo;
+        const char* chave;
+        const char* valor;
+        QStringList respostas;  // the schedule's dialog, when it comes
+    };
+    const Caso casos[] = {
+        {"another key: no schedule", "Host", "outro:", {}},
+        {"a further database's time", "Horario", "04:15", {QStringLiteral("&OK")}},
+        {"the same time again", "Horario", "4:15", {}},
+    };
+    int esperados = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.rotulo);
+        Abre(contexto);
+        ASSERT_TRUE(janela->EscolheBanco(QStringLiteral("FISCAL")));
+        Edit(*janela, c.chave)->setText(QString::fromUtf8(c.valor));
+        const QStringList mensagens = Salva(c.respostas);
+        esperados += c.respostas.isEmpty() ? 0 : 1;
+        EXPECT_EQ(*aplicados, esperados);
+        if (!c.respostas.isEmpty()) {
+            ASSERT_EQ(mensagens.size(), 1);
+            EXPECT_TRUE(mensagens[0].contains(QStringLiteral("15 4 * * * ")) && mensagens[0].contains(QStringLiteral("--banco FISCAL")))
+                << mensagens[0].toStdString();
+        }
+    }
+}
