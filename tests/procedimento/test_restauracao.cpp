@@ -79,6 +79,17 @@ protected:
     QString programa;
     QString destino;
     QString banco;
+
+    // The journal a restore leaves when it is killed with `banco` shut down.
+    DiarioRestauracao DiarioDaBaseDesligada() const
+    {
+        DiarioRestauracao d;
+        d.etapa = EtapaRestauracao::Desligada;
+        d.host = QStringLiteral("localhost:");
+        d.banco = banco;
+        d.gbak = LocalizaPrograma(QStringLiteral("gbak"));
+        return d;
+    }
     QStringList perguntas;  // the texts of the questions asked
     QStringList etapas;
 
@@ -679,11 +690,7 @@ TEST_F(Restauracao, RestauracaoMortaEDesfeitaNaProximaPartida)
 TEST_F(Restauracao, RestauracaoEmAndamentoOuBaseQueNaoReligaFicamComODiario)
 {
     ASSERT_TRUE(DesligaAMao(banco));
-    DiarioRestauracao d;
-    d.etapa = EtapaRestauracao::Desligada;
-    d.host = QStringLiteral("localhost:");
-    d.banco = banco;
-    d.gbak = LocalizaPrograma(QStringLiteral("gbak"));
+    const DiarioRestauracao d = DiarioDaBaseDesligada();
     ASSERT_TRUE(GravaDiario(programa, d).ok());
     const QString config = programa + QStringLiteral("CONFIG.ini");
     {
@@ -748,11 +755,7 @@ TEST_F(Restauracao, DiarioETravaDeCadaBase)
     EXPECT_EQ(QFileInfo(ArquivoTravaRestauracao(programa, fiscal)).fileName(), QStringLiteral(".Zozedad.restauracao-FISCAL.lock"));
 
     ASSERT_TRUE(DesligaAMao(banco));
-    DiarioRestauracao d;
-    d.etapa = EtapaRestauracao::Desligada;
-    d.host = QStringLiteral("localhost:");
-    d.banco = banco;
-    d.gbak = LocalizaPrograma(QStringLiteral("gbak"));
+    const DiarioRestauracao d = DiarioDaBaseDesligada();
     ASSERT_TRUE(GravaDiario(programa, fiscal, d).ok());
     EXPECT_FALSE(QFile::exists(ArquivoDiarioRestauracao(programa))) << "the first database's journal";
     EXPECT_EQ(BancosComDiario(programa), QStringList{fiscal});
@@ -795,11 +798,7 @@ TEST_F(Restauracao, DiarioETravaDeCadaBase)
 TEST_F(Restauracao, RestauracaoComecaDesfazendoAAnterior)
 {
     ASSERT_TRUE(DesligaAMao(banco));
-    DiarioRestauracao d;
-    d.etapa = EtapaRestauracao::Desligada;
-    d.host = QStringLiteral("localhost:");
-    d.banco = banco;
-    d.gbak = LocalizaPrograma(QStringLiteral("gbak"));
+    const DiarioRestauracao d = DiarioDaBaseDesligada();
     ASSERT_TRUE(GravaDiario(programa, d).ok());
     {
         QLockFile emAndamento(ArquivoTravaRestauracao(programa));
