@@ -1,6 +1,7 @@
 #include "nbackup/EstadoBackupFisico.h"
 
 #include "gbak/FerramentasFirebird.h"
+#include "plataforma/TextoLocal.h"
 
 #include <QStringList>
 
@@ -10,7 +11,9 @@ EstadoBackupFisico EstadoNoCabecalho(const QByteArray& saida)
         const QByteArray l = linha.trimmed().toLower();
         if (!l.startsWith("attributes"))
             continue;
-        if (l.contains("merge"))
+        if (l.contains("wrong backup state"))
+            return EstadoBackupFisico::Ilegivel;
+        if (l.contains("backup merge"))
             return EstadoBackupFisico::Mesclando;
         if (l.contains("backup lock"))
             return EstadoBackupFisico::Travado;
@@ -25,7 +28,12 @@ LeituraBackupFisico LeEstadoBackupFisico(const ServidorNbackup& s, const QString
     if (!r.ok)
         return {EstadoBackupFisico::Normal,
                 {QStringLiteral("não foi possível ler o cabeçalho da base %1").arg(banco), r.motivo.texto(), {}, {}}};
-    return {EstadoNoCabecalho(r.saida), {}};
+    const EstadoBackupFisico estado = EstadoNoCabecalho(r.saida);
+    if (estado == EstadoBackupFisico::Ilegivel)
+        return {estado,
+                {QStringLiteral("o cabeçalho da base %1 tem um estado de cópia física desconhecido").arg(banco),
+                 DeTextoLocal(r.saida).simplified(), {}, {}}};
+    return {estado, {}};
 }
 
 EncerramentoBackupFisico EncerraBackupFisico(const ServidorNbackup& s, const QString& banco)

@@ -16,6 +16,7 @@ enum class EstadoBackupFisico {
     Normal,     // no copy under way
     Travado,    // "backup lock": changes go to the delta file
     Mesclando,  // "backup merge": the delta is being written back
+    Ilegivel,   // "wrong backup state N": a header this server's tools do not know
 };
 
 // The state the "Attributes" line of fbstat -h's output names; Normal when the
@@ -24,7 +25,7 @@ EstadoBackupFisico EstadoNoCabecalho(const QByteArray& saidaFbstat);
 
 struct LeituraBackupFisico {
     EstadoBackupFisico estado = EstadoBackupFisico::Normal;
-    Falha falha;  // the header could not be read: `estado` means nothing then
+    Falha falha;  // the header could not be read, or its state is Ilegivel
 };
 
 // `banco`'s state, from its file.

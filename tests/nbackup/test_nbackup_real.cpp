@@ -343,6 +343,7 @@ TEST(EstadoNoCabecalho, LeALinhaDeAtributos)
         {"\tAttributes\t\tforce write, backup lock\n\tDatabase backup GUID: {X}\n", EstadoBackupFisico::Travado},
         {"\tAttributes\t\tforce write, backup merge\n", EstadoBackupFisico::Mesclando},
         {"\tAttributes\t\t\n\tDatabase backup GUID: {X}\n", EstadoBackupFisico::Normal},
+        {"\tAttributes\t\tforce write, wrong backup state 3072\n", EstadoBackupFisico::Ilegivel},
     };
     for (const auto& caso : casos)
         EXPECT_EQ(EstadoNoCabecalho(caso.saida), caso.estado) << caso.saida;
