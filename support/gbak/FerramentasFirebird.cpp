@@ -8,14 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-
-// Generous: these tools answer in seconds; the limit is only there so that a
-// server that hangs cannot hold a restore for ever.
-constexpr qint64 LimiteFerramentaMs = 5 * 60 * 1000;
-
-}  // namespace
-
 QString FerramentaAoLadoDoGbak(const QString& gbak, const QStringList& nomes)
 {
     if (!gbak.isEmpty()) {
@@ -39,13 +31,15 @@ QString ProgramaIsql(const QString& gbak)
 
 QString ProgramaGfix(const QString& gbak) { return FerramentaAoLadoDoGbak(gbak, {QStringLiteral("gfix")}); }
 
+QString ProgramaNbackup(const QString& gbak) { return FerramentaAoLadoDoGbak(gbak, {QStringLiteral("nbackup")}); }
+
 QString ProgramaFbstat(const QString& gbak)
 {
     return FerramentaAoLadoDoGbak(gbak, {QStringLiteral("fbstat"), QStringLiteral("gstat")});
 }
 
 SaidaFerramenta RodaFerramenta(const QString& programa, const QStringList& argumentos, const QByteArray& senha,
-                               const std::optional<QByteArray>& entrada)
+                               const std::optional<QByteArray>& entrada, qint64 limiteMs)
 {
     SaidaFerramenta s;
     if (programa.isEmpty()) {
@@ -59,7 +53,7 @@ SaidaFerramenta RodaFerramenta(const QString& programa, const QStringList& argum
     pedido.entrada = entrada;
     pedido.leSaida = true;
     pedido.juntaErros = true;
-    pedido.limiteMs = LimiteFerramentaMs;
+    pedido.limiteMs = limiteMs;
     const ResultadoProcesso r = RodaProcesso(pedido);
     const QString nome = QFileInfo(programa).fileName();
     s.saida = r.saida;

@@ -17,6 +17,8 @@ QString FerramentaAoLadoDoGbak(const QString& gbak, const QStringList& nomes);
 
 QString ProgramaIsql(const QString& gbak);
 QString ProgramaGfix(const QString& gbak);
+// The physical backup tool (nbackup/nbackup.exe), for recovery points.
+QString ProgramaNbackup(const QString& gbak);
 // The header reader that works on the file itself: Debian names it fbstat,
 // Firebird's own packages gstat.
 QString ProgramaFbstat(const QString& gbak);
@@ -32,7 +34,15 @@ struct SaidaFerramenta {
     Falha motivo;
 };
 
+// Generous: these tools answer in seconds; the limit is only there so that a
+// server that hangs cannot hold a restore for ever. A tool that copies a whole
+// database (nbackup) runs with SemLimiteFerramenta.
+inline constexpr qint64 LimiteFerramentaMs = 5 * 60 * 1000;
+inline constexpr qint64 SemLimiteFerramenta = -1;
+
 // Runs `programa` with `argumentos` on the administrator's account (carried in
-// its environment, never on its command line), `entrada` on its input.
+// its environment, never on its command line), `entrada` on its input, for at
+// most `limiteMs`.
 SaidaFerramenta RodaFerramenta(const QString& programa, const QStringList& argumentos, const QByteArray& senha,
-                               const std::optional<QByteArray>& entrada = std::nullopt);
+                               const std::optional<QByteArray>& entrada = std::nullopt,
+                               qint64 limiteMs = LimiteFerramentaMs);

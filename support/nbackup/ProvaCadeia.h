@@ -1,0 +1,23 @@
+#pragma once
+// The proof of a recovery point: the chain of levels up to it restored with
+// nbackup -R into a scratch database beside them, which must then pass gfix's
+// full validation with nothing to report. Only the scratch database is
+// written, and it goes on every path: nothing the operator has is replaced.
+#include "nbackup/ComandosNbackup.h"
+#include "nucleo/Falha.h"
+
+#include <QString>
+#include <QStringList>
+
+struct ProvaDaCadeia {
+    bool ok = false;
+    // The first level (index into the chain: 0 the level 0) whose chain did not
+    // restore or validate; -1 when ok, or when no level was at fault (no chain,
+    // no room for the scratch).
+    int nivelFalho = -1;
+    Falha falha;  // names that level; the tool's words as the original
+};
+
+// `niveis`: the files in order, level 0 first. `pasta`: where the scratch
+// database is made (the backups' folder: the room a restore would need).
+ProvaDaCadeia ProvaCadeia(const ServidorNbackup& servidor, const QStringList& niveis, const QString& pasta);
