@@ -8,6 +8,50 @@ namespace {
 const QString FormatoMomento = QStringLiteral("dd-MM-yyyy-HHmm");
 const QString ExtensaoArquivo = QStringLiteral(".bkp.zip");
 const QString ExtensaoParcial = QStringLiteral(".parcial");
+const QString PrefixoNivel = QStringLiteral(".nbk");
+const QString ExtensaoZip = QStringLiteral(".zip");
+
+// A point's level and chain, taken off the end of its name without ".zip":
+// ".nbk0", or ".nbkN.dd-mm-yyyy-hhnn" for a level N above 0. False when the
+// name ends otherwise.
+bool TiraNivel(QString& base, Qt::CaseSensitivity caixa, NomeArquivo& lido)
+{
+    QString resto = base;
+    QDateTime cadeia;
+    if (resto.size() > FormatoMomento.size() + 1 && resto.at(resto.size() - FormatoMomento.size() - 1) == QLatin1Char('.')) {
+        cadeia = MomentoDoNome(QLatin1Char('-') + resto.right(FormatoMomento.size()));
+        if (cadeia.isValid())
+            resto.chop(FormatoMomento.size() + 1);
+    }
+    const qsizetype tamanho = PrefixoNivel.size() + 1;
+    if (resto.size() <= tamanho || !QStringView(resto).right(tamanho).startsWith(PrefixoNivel, caixa))
+        return false;
+    const QChar algarismo = resto.back();
+    if (algarismo < QLatin1Char('0') || algarismo > QLatin1Char('9'))
+        return false;
+    const int nivel = algarismo.unicode() - '0';
+    // A level 0 opens its chain; any other names the one it belongs to.
+    if ((nivel == 0) != !cadeia.isValid())
+        return false;
+    resto.chop(tamanho);
+    base = resto;
+    lido.nivel = nivel;
+    lido.cadeia = cadeia;
+    return true;
+}
+
+QList<NomeArquivo> DoBancoEm(const QStringList& nomes, const QString& nomeBanco, Qt::CaseSensitivity caixa, bool pontos)
+{
+    QList<NomeArquivo> lista;
+    for (const QString& nome : nomes) {
+        const auto lido = LeNomeArquivo(nome, nomeBanco, caixa);
+        if (lido && !lido->parcial && lido->ponto() == pontos
+            && std::none_of(lista.cbegin(), lista.cend(), [&](const NomeArquivo& n) { return n.nome == nome; }))
+            lista.append(*lido);
+    }
+    std::sort(lista.begin(), lista.end(), MaisNovoPrimeiro);
+    return lista;
+}
 }
 
 QString NomeExecucao(const QString& nomeBanco, const QDateTime& momento)
@@ -18,6 +62,14 @@ QString NomeExecucao(const QString& nomeBanco, const QDateTime& momento)
 QString NomeArquivoBackup(const QString& nomeBanco, const QDateTime& momento)
 {
     return NomeExecucao(nomeBanco, momento) + ExtensaoArquivo;
+}
+
+QString NomePontoDeRecuperacao(const QString& nomeBanco, const QDateTime& momento, int nivel, const QDateTime& cadeia)
+{
+    QString nome = NomeExecucao(nomeBanco, momento) + PrefixoNivel + QString::number(nivel);
+    if (nivel != 0)
+        nome += QLatin1Char('.') + cadeia.toString(FormatoMomento);
+    return nome + ExtensaoZip;
 }
 
 QString NomeParcial(const QString& nome)
@@ -41,6 +93,11 @@ QString PadraoExecucao(const QString& nomeBanco)
 QString PadraoArquivos(const QString& nomeBanco)
 {
     return PadraoExecucao(nomeBanco) + ExtensaoArquivo;
+}
+
+QString PadraoPontos(const QString& nomeBanco)
+{
+    return PadraoExecucao(nomeBanco) + PrefixoNivel + QStringLiteral("[0-9]*") + ExtensaoZip;
 }
 
 QDateTime MomentoDoNome(const QString& nome)
@@ -80,9 +137,15 @@ std::optional<NomeArquivo> LeNomeArquivo(const QString& nome, const QString& nom
         lido.parcial = true;
         base.chop(ExtensaoParcial.size());
     }
-    if (!base.endsWith(ExtensaoArquivo, caixa))
+    if (base.endsWith(ExtensaoArquivo, caixa)) {
+        base.chop(ExtensaoArquivo.size());
+    } else if (base.endsWith(ExtensaoZip, caixa)) {
+        base.chop(ExtensaoZip.size());
+        if (!TiraNivel(base, caixa, lido))
+            return std::nullopt;
+    } else {
         return std::nullopt;
-    base.chop(ExtensaoArquivo.size());
+    }
     // The database's name is all that comes before "-dd-mm-yyyy-hhnn": SMALL's
     // name is no prefix test, so SMALL2's archives are never SMALL's.
     const qsizetype tamanhoBanco = base.size() - FormatoMomento.size() - 1;
@@ -93,6 +156,8 @@ std::optional<NomeArquivo> LeNomeArquivo(const QString& nome, const QString& nom
     if (!lido.momento.isValid())
         return std::nullopt;
     lido.banco = base.left(tamanhoBanco);
+    if (lido.nivel == 0)
+        lido.cadeia = lido.momento;
     return lido;
 }
 
@@ -105,15 +170,12 @@ bool MaisNovoPrimeiro(const NomeArquivo& a, const NomeArquivo& b)
 
 QList<NomeArquivo> ArquivosDoBancoEm(const QStringList& nomes, const QString& nomeBanco, Qt::CaseSensitivity caixa)
 {
-    QList<NomeArquivo> lista;
-    for (const QString& nome : nomes) {
-        const auto lido = LeNomeArquivo(nome, nomeBanco, caixa);
-        if (lido && !lido->parcial
-            && std::none_of(lista.cbegin(), lista.cend(), [&](const NomeArquivo& n) { return n.nome == nome; }))
-            lista.append(*lido);
-    }
-    std::sort(lista.begin(), lista.end(), MaisNovoPrimeiro);
-    return lista;
+    return DoBancoEm(nomes, nomeBanco, caixa, false);
+}
+
+QList<NomeArquivo> PontosDoBancoEm(const QStringList& nomes, const QString& nomeBanco, Qt::CaseSensitivity caixa)
+{
+    return DoBancoEm(nomes, nomeBanco, caixa, true);
 }
 
 std::optional<NomeArquivo> MaisRecente(const QStringList& nomes, const QString& nomeBanco, Qt::CaseSensitivity caixa)

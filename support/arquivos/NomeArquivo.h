@@ -7,7 +7,16 @@
 //   <database>-dd-mm-yyyy-hhnn            the base name of one run
 //   <base>.bkp                            gbak's backup
 //   <base>.bkp.zip                        the archive
+//   <base>.nbk0.zip                       a recovery point's level 0, which
+//                                         opens a chain of points
+//   <base>.nbkN.dd-mm-yyyy-hhnn.zip       a level N (1-9) of the chain that the
+//                                         level 0 of that moment opened
 //   <archive>.parcial                     an upload not yet checked on the server
+//
+// A point's name says its level and its chain, so that a folder listed after the
+// server died tells which files restore it (nbackup/CadeiasDePontos) without
+// the runner's state: a level 0 whose copy failed never lets a later level 1
+// pass for a level of an older chain.
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -21,6 +30,12 @@ QString NomeExecucao(const QString& nomeBanco, const QDateTime& momento);
 // The archive of that run: NomeExecucao + ".bkp.zip".
 QString NomeArquivoBackup(const QString& nomeBanco, const QDateTime& momento);
 
+// The archive of the recovery point of `nomeBanco` made at `momento`, nbackup's
+// level `nivel` (0-9) of the chain opened by the level 0 made at `cadeia`
+// (ignored for a level 0, which opens its own).
+QString NomePontoDeRecuperacao(const QString& nomeBanco, const QDateTime& momento, int nivel,
+                               const QDateTime& cadeia = {});
+
 // The name an archive travels under until its size on the server is checked.
 QString NomeParcial(const QString& nome);
 
@@ -32,6 +47,10 @@ QString PadraoExecucao(const QString& nomeBanco);
 // name + "-dd-mm-yyyy-hhnn.bkp.zip". Nothing else in a destination folder (a
 // user's own .zip files, another database's archives) ever matches it.
 QString PadraoArquivos(const QString& nomeBanco);
+
+// The wildcard of the recovery points of a database:
+// name + "-dd-mm-yyyy-hhnn.nbk" + any ".zip".
+QString PadraoPontos(const QString& nomeBanco);
 
 // The moment a runner's base name (its file name without the extension) ends
 // with, "-dd-MM-yyyy-HHmm"; invalid when it ends otherwise or the figures name
@@ -50,9 +69,17 @@ struct NomeArquivo {
     QString banco;      // the database's name as the name spells it
     QDateTime momento;  // when its run started
     bool parcial = false;  // ".bkp.zip.parcial": an upload that was never checked
+    // A recovery point's nbackup level (".nbkN.zip"); none for a gbak archive.
+    std::optional<int> nivel = std::nullopt;
+    // A point's chain: the moment of the level 0 that opened it (its own for a
+    // level 0).
+    QDateTime cadeia = {};
+
+    bool ponto() const { return nivel.has_value(); }
 };
 
-// `nome` read as an archive (or a partial upload of one) of `nomeBanco`,
+// `nome` read as an archive or a recovery point (or a partial upload of either)
+// of `nomeBanco`,
 // comparing the database's name with `caixa`: a disk or server that tells BASE
 // from base holds two databases. Nothing for another database's names (also one
 // whose name merely starts like this one's), for gbak's .bkp, for look-alikes
@@ -65,8 +92,14 @@ std::optional<NomeArquivo> LeNomeArquivo(const QString& nome, const QString& nom
 // then by name so that the order never depends on a listing's.
 bool MaisNovoPrimeiro(const NomeArquivo& a, const NomeArquivo& b);
 
-// The archives (not partial uploads) among `nomes` of `nomeBanco`, newest first.
+// The gbak archives (not partial uploads, not recovery points) among `nomes` of
+// `nomeBanco`, newest first: what the calendar counts, the proofs fetch and a
+// restore of a whole backup takes.
 QList<NomeArquivo> ArquivosDoBancoEm(const QStringList& nomes, const QString& nomeBanco, Qt::CaseSensitivity caixa);
 
-// The newest of them; nothing when none is this database's.
+// The recovery points (not partial uploads) among `nomes` of `nomeBanco`,
+// newest first.
+QList<NomeArquivo> PontosDoBancoEm(const QStringList& nomes, const QString& nomeBanco, Qt::CaseSensitivity caixa);
+
+// The newest gbak archive; nothing when none is this database's.
 std::optional<NomeArquivo> MaisRecente(const QStringList& nomes, const QString& nomeBanco, Qt::CaseSensitivity caixa);

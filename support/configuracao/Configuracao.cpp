@@ -87,6 +87,8 @@ const DefinicaoChave ChavesFixas[] = {
     {"S3Segredo", Em(&Configuracao::S3, &ConfiguracaoS3::S3Segredo), ""},
     {"S3Bloqueio", Em(&Configuracao::S3, &ConfiguracaoS3::S3Bloqueio), "0"},
     {"Horario", &Configuracao::Horario, "02:30"},
+    {"Incremental", &Configuracao::Incremental, "0"},
+    {"ManterPontos", &Configuracao::ManterPontos, "48"},
 };
 
 // A destination's own rows, after the fixed ones: its field inside its struct.

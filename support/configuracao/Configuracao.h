@@ -93,6 +93,10 @@ struct Configuracao {
     // The times of day the database is backed up ("02:30" or "02:30,12:30"),
     // written into its timer (or crontab lines) by the settings tool.
     QString Horario;
+    // Minutes between recovery points (Vaultrun --incremental, nbackup); 0: none.
+    int Incremental = 0;
+    // Hours the recovery points are kept, as whole chains; 0: all.
+    int ManterPontos = 48;
     // Each destination's own settings, in its own struct (support/destinos/): the
     // settings struct list. Their fields keep their keys' names.
     ConfiguracaoEmail Email;

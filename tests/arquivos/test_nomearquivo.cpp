@@ -179,3 +179,45 @@ TEST(NomeArquivo, MomentoNoNomeDeUmBackupQualquer)
     for (const auto& c : casos)
         EXPECT_EQ(MomentoNoNome(QString::fromUtf8(c.nome)), c.momento) << c.nome;
 }
+
+// A recovery point's name says its level and reads back as a point; what only
+// looks like one (no digit, two digits, another database) is nobody's.
+TEST(NomeArquivo, PontoDeRecuperacaoLidoComSeuNivel)
+{
+    const QDateTime quando = Em(13, 12, 2026, 14, 0);
+    EXPECT_EQ(NomePontoDeRecuperacao(QStringLiteral("BASE"), quando, 1), QStringLiteral("BASE-13-12-2026-1400.nbk1.zip"));
+    const struct {
+        const char* nome;
+        std::optional<int> nivel;  // none: no point (nor archive) of BASE
+        bool parcial;
+    } casos[] = {
+        {"BASE-13-12-2026-1400.nbk0.zip", 0, false},
+        {"BASE-13-12-2026-1400.nbk1.zip", 1, false},
+        {"BASE-13-12-2026-1400.nbk1.zip.parcial", 1, true},
+        {"BASE-13-12-2026-1400.nbk.zip", std::nullopt, false},
+        {"BASE-13-12-2026-1400.nbk12.zip", std::nullopt, false},
+        {"BASE-13-12-2026-1400.nbkx.zip", std::nullopt, false},
+        {"BASE2-13-12-2026-1400.nbk1.zip", std::nullopt, false},
+        {"BASE-31-02-2026-1400.nbk1.zip", std::nullopt, false},
+        {"BASE-13-12-2026-1400.nbk1", std::nullopt, false},
+    };
+    for (const auto& c : casos) {
+        const auto lido = LeNomeArquivo(QString::fromUtf8(c.nome), QStringLiteral("BASE"), Qt::CaseSensitive);
+        EXPECT_EQ(lido.has_value(), c.nivel.has_value()) << c.nome;
+        if (!lido || !c.nivel)
+            continue;
+        EXPECT_EQ(lido->nivel, c.nivel) << c.nome;
+        EXPECT_EQ(lido->parcial, c.parcial) << c.nome;
+        EXPECT_EQ(lido->momento, quando) << c.nome;
+        EXPECT_EQ(MomentoNoNome(lido->nome), quando) << c.nome;
+    }
+    // The archives and the points of one folder are told apart: the calendar
+    // and a whole restore never take a point for a backup.
+    const QStringList nomes{QStringLiteral("BASE-13-12-2026-0230.bkp.zip"), QStringLiteral("BASE-13-12-2026-1400.nbk1.zip"),
+                            QStringLiteral("BASE-13-12-2026-0300.nbk0.zip")};
+    EXPECT_EQ(ArquivosDoBancoEm(nomes, QStringLiteral("BASE"), Qt::CaseSensitive).size(), 1);
+    EXPECT_EQ(MaisRecente(nomes, QStringLiteral("BASE"), Qt::CaseSensitive)->nome, nomes.at(0));
+    const QList<NomeArquivo> pontos = PontosDoBancoEm(nomes, QStringLiteral("BASE"), Qt::CaseSensitive);
+    ASSERT_EQ(pontos.size(), 2);
+    EXPECT_EQ(pontos.at(0).nome, nomes.at(1));
+}
