@@ -39,16 +39,22 @@ ListagemDestino ArquivosDoBancoNoArmazem(const ListagemRemota& listagem, const Q
         if (!nomes.contains(a.nome))
             nomes << a.nome;
     // Each version of a name is a copy of its own, the newest stored first.
-    for (const NomeArquivo& n : ArquivosDoBancoEm(nomes, nomeBanco, Qt::CaseSensitive)) {
-        QList<ArquivoNoDestino> versoes;
-        for (const ArquivoRemoto& a : listagem.arquivos)
-            if (a.nome == n.nome)
-                versoes.append({n, a.tamanho, a.versao});
-        std::stable_sort(versoes.begin(), versoes.end(), [](const ArquivoNoDestino& a, const ArquivoNoDestino& b) {
-            return a.versao.gravadaEm > b.versao.gravadaEm;
-        });
-        lida.arquivos += versoes;
-    }
+    const auto comVersoes = [&](const QList<NomeArquivo>& lidos) {
+        QList<ArquivoNoDestino> copias;
+        for (const NomeArquivo& n : lidos) {
+            QList<ArquivoNoDestino> versoes;
+            for (const ArquivoRemoto& a : listagem.arquivos)
+                if (a.nome == n.nome)
+                    versoes.append({n, a.tamanho, a.versao});
+            std::stable_sort(versoes.begin(), versoes.end(), [](const ArquivoNoDestino& a, const ArquivoNoDestino& b) {
+                return a.versao.gravadaEm > b.versao.gravadaEm;
+            });
+            copias += versoes;
+        }
+        return copias;
+    };
+    lida.arquivos = comVersoes(ArquivosDoBancoEm(nomes, nomeBanco, Qt::CaseSensitive));
+    lida.pontos = comVersoes(PontosDoBancoEm(nomes, nomeBanco, Qt::CaseSensitive));
     for (const ArquivoRemoto& a : listagem.arquivos)
         if (const auto lido = LeNomeArquivo(a.nome, nomeBanco, Qt::CaseSensitive); lido && lido->parcial)
             lida.parciais.append(a);

@@ -58,6 +58,10 @@ struct ListagemDestino {
     // keeps versions, each version of a name is one entry (newest version first).
     QList<ArquivoNoDestino> arquivos;
     QList<MarcaRemocao> marcas;  // delete markers over this database's archives
+    // This database's recovery points (NomeArquivo::nivel), kept apart from
+    // `arquivos` (what the calendar counts and the proofs fetch), in the same
+    // order and with the same versions.
+    QList<ArquivoNoDestino> pontos = {};
     // This database's partial uploads (a send killed before its check), which
     // only the pruning looks at and deletes (apagaParcial).
     QList<ArquivoRemoto> parciais = {};

@@ -144,9 +144,10 @@ ListagemDestino DestinoS3::Lista(bool comBloqueios)
     // The listing does not carry the locks: asked of each of this database's
     // versions alone, not of every object of the bucket.
     if (comBloqueios)
-        for (ArquivoNoDestino& a : lida.arquivos)
-            if (!a.versao.id.isEmpty())
-                a.versao.bloqueadaAte = pasta.bloqueadaAte(a.remoto());
+        for (QList<ArquivoNoDestino>* copias : {&lida.arquivos, &lida.pontos})
+            for (ArquivoNoDestino& a : *copias)
+                if (!a.versao.id.isEmpty())
+                    a.versao.bloqueadaAte = pasta.bloqueadaAte(a.remoto());
     return lida;
 }
 

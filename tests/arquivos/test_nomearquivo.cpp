@@ -185,15 +185,22 @@ TEST(NomeArquivo, MomentoNoNomeDeUmBackupQualquer)
 TEST(NomeArquivo, PontoDeRecuperacaoLidoComSeuNivel)
 {
     const QDateTime quando = Em(13, 12, 2026, 14, 0);
-    EXPECT_EQ(NomePontoDeRecuperacao(QStringLiteral("BASE"), quando, 1), QStringLiteral("BASE-13-12-2026-1400.nbk1.zip"));
+    const QDateTime cadeia = Em(13, 12, 2026, 3, 0);
+    EXPECT_EQ(NomePontoDeRecuperacao(QStringLiteral("BASE"), quando, 1, cadeia),
+              QStringLiteral("BASE-13-12-2026-1400.nbk1.13-12-2026-0300.zip"));
+    EXPECT_EQ(NomePontoDeRecuperacao(QStringLiteral("BASE"), quando, 0), QStringLiteral("BASE-13-12-2026-1400.nbk0.zip"));
     const struct {
         const char* nome;
         std::optional<int> nivel;  // none: no point (nor archive) of BASE
         bool parcial;
     } casos[] = {
         {"BASE-13-12-2026-1400.nbk0.zip", 0, false},
-        {"BASE-13-12-2026-1400.nbk1.zip", 1, false},
-        {"BASE-13-12-2026-1400.nbk1.zip.parcial", 1, true},
+        {"BASE-13-12-2026-1400.nbk1.13-12-2026-0300.zip", 1, false},
+        {"BASE-13-12-2026-1400.nbk1.13-12-2026-0300.zip.parcial", 1, true},
+        // A level above 0 names its chain; a level 0 opens its own.
+        {"BASE-13-12-2026-1400.nbk1.zip", std::nullopt, false},
+        {"BASE-13-12-2026-1400.nbk0.13-12-2026-0300.zip", std::nullopt, false},
+        {"BASE-13-12-2026-1400.nbk1.31-02-2026-0300.zip", std::nullopt, false},
         {"BASE-13-12-2026-1400.nbk.zip", std::nullopt, false},
         {"BASE-13-12-2026-1400.nbk12.zip", std::nullopt, false},
         {"BASE-13-12-2026-1400.nbkx.zip", std::nullopt, false},
@@ -209,11 +216,13 @@ TEST(NomeArquivo, PontoDeRecuperacaoLidoComSeuNivel)
         EXPECT_EQ(lido->nivel, c.nivel) << c.nome;
         EXPECT_EQ(lido->parcial, c.parcial) << c.nome;
         EXPECT_EQ(lido->momento, quando) << c.nome;
+        EXPECT_EQ(lido->cadeia, *c.nivel == 0 ? quando : cadeia) << c.nome;
         EXPECT_EQ(MomentoNoNome(lido->nome), quando) << c.nome;
     }
     // The archives and the points of one folder are told apart: the calendar
     // and a whole restore never take a point for a backup.
-    const QStringList nomes{QStringLiteral("BASE-13-12-2026-0230.bkp.zip"), QStringLiteral("BASE-13-12-2026-1400.nbk1.zip"),
+    const QStringList nomes{QStringLiteral("BASE-13-12-2026-0230.bkp.zip"),
+                            QStringLiteral("BASE-13-12-2026-1400.nbk1.13-12-2026-0300.zip"),
                             QStringLiteral("BASE-13-12-2026-0300.nbk0.zip")};
     EXPECT_EQ(ArquivosDoBancoEm(nomes, QStringLiteral("BASE"), Qt::CaseSensitive).size(), 1);
     EXPECT_EQ(MaisRecente(nomes, QStringLiteral("BASE"), Qt::CaseSensitive)->nome, nomes.at(0));

@@ -45,7 +45,7 @@ const char* const ChavesJanela[] = {
     "FTPProt",   "FTPChave",  "FTPHostKey", "FTPCopias", "ZipSenha",
     "EmailAnexo", "EmailTLS", "FTPCertificado",
     "ManterDiarios", "ManterSemanais", "ManterMensais", "CopiasAntesRestauracao", "ProvaRemota",
-    "S3URL", "S3Bucket", "S3Prefixo", "S3Regiao", "S3Chave", "S3Segredo", "S3Bloqueio", "Horario", "S3Copias",
+    "S3URL", "S3Bucket", "S3Prefixo", "S3Regiao", "S3Chave", "S3Segredo", "S3Bloqueio", "Horario", "Incremental", "ManterPontos", "S3Copias",
 };
 
 // The keys whose fields differ, to say which when whole values do not match.
@@ -373,7 +373,7 @@ TEST_F(ConfiguracaoTest, SavingAFreshFileWritesThe24KeysInOrder)
         "ManterDiarios=0\r", "ManterSemanais=0\r", "ManterMensais=0\r",
         "CopiasAntesRestauracao=3\r", "ProvaRemota=7\r",
         "S3URL=\r", "S3Bucket=\r", "S3Prefixo=\r", "S3Regiao=us-east-1\r", "S3Chave=\r", "S3Segredo=\r",
-        "S3Segredo" + vazia, "S3Bloqueio=0\r", "Horario=02:30\r", "S3Copias=0\r",
+        "S3Segredo" + vazia, "S3Bloqueio=0\r", "Horario=02:30\r", "Incremental=0\r", "ManterPontos=48\r", "S3Copias=0\r",
     };
     EXPECT_EQ(Linhas(LeArquivo(arquivo)), esperadas);
     QList<QByteArray> configuracoes = esperadas.mid(1);
@@ -481,6 +481,8 @@ TEST_F(ConfiguracaoTest, EverySettingSurvivesSaveAndLoad)
     v.S3.S3Bloqueio = 30;
     v.S3.S3Copias = 9;
     v.Horario = QStringLiteral("03:15,13:45");
+    v.Incremental = 60;
+    v.ManterPontos = 72;
     v.Email.EmailAnexo = false;
     v.Email.EmailTLS = QStringLiteral("Exigir");
     v.Ftp.FTPCertificado = QStringLiteral("AB:CD:EF");

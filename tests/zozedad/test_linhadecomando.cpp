@@ -237,6 +237,8 @@ QList<ValorValido> ValoresValidos(const QString& arquivoDeChave)
         {"S3Segredo", "segredo do bucket\n", "****"},
         {"S3Bloqueio", "30\n", "30"},
         {"Horario", "02:30,12:30\n", "02:30,12:30"},
+        {"Incremental", "60\n", "60"},
+        {"ManterPontos", "72\n", "72"},
         {"S3Copias", "10\n", "10"},
     };
 }
