@@ -23,6 +23,11 @@ struct Desfecho {
     // `tipo`); none when the backup went well.
     std::optional<Falha> falha;
     QString arquivo;                // the archive the run made; empty when none
+    // A run of recovery points (Vaultrun --incremental): the nbackup level of
+    // the point made (or tried) and the size of its archive (-1: none made);
+    // none for the full gbak run.
+    std::optional<int> nivelPonto = std::nullopt;
+    qint64 bytesPonto = -1;
     QByteArray relatorioBackup;     // gbak's reports, as read
     QByteArray relatorioRestauracao;
     bool restauracaoFalhou = false; // the test restore failed the run

@@ -1,4 +1,5 @@
 #include "arquivos/Poda.h"
+#include "nbackup/CadeiasDePontos.h"
 
 #include "arquivos/NomeArquivo.h"
 
@@ -98,4 +99,18 @@ void PodaArquivosDoBanco(const QString& pasta, const QString& nomeBanco, const P
     for (const DecisaoRetencao& d : AplicaPolitica(lidos, politica, daExecucao))
         if (!d.motivos.mantido())
             QFile::remove(dir.filePath(d.arquivo.nome));
+}
+
+QList<NomeArquivo> PontosLidosDoBanco(const QString& pasta, const QString& nomeBanco)
+{
+    return PontosDoBancoEm(ListaArquivos(QDir(pasta).filePath(PadraoPontos(nomeBanco))), nomeBanco,
+                           CaixaDosNomesDeArquivo());
+}
+
+void PodaPontosDoBanco(const QString& pasta, const QString& nomeBanco, int horas, const QDateTime& agora,
+                       const QString& exceto)
+{
+    const QDir dir(pasta);
+    for (const NomeArquivo& n : PontosAApagar(PontosLidosDoBanco(pasta, nomeBanco), horas, agora, exceto))
+        QFile::remove(dir.filePath(n.nome));
 }

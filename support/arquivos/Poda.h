@@ -30,6 +30,16 @@ void ApagaAntigos(const QString& pasta, const QString& padrao, int copias, const
 void PodaArquivosDoBanco(const QString& pasta, const QString& nomeBanco, const PoliticaRetencao& politica,
                          const QString& exceto = {});
 
+// Deletes the recovery points of `nomeBanco` in `pasta` that the retention of
+// points lets go (PontosAApagar: whole chains older than `horas` hours at
+// `agora`; `exceto`, the point the run has just made, and its chain stay).
+// Failed deletions are skipped; nothing is reported.
+void PodaPontosDoBanco(const QString& pasta, const QString& nomeBanco, int horas, const QDateTime& agora,
+                       const QString& exceto = {});
+
+// The recovery points of a database in `pasta`, newest first.
+QList<NomeArquivo> PontosLidosDoBanco(const QString& pasta, const QString& nomeBanco);
+
 // The runner's archives of a database in `pasta` (names matched as the file
 // system compares them), newest first by the moment in their names
 // (MaisNovoPrimeiro); names whose figures name no real moment are left out.
