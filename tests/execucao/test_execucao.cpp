@@ -132,7 +132,7 @@ TEST_F(FormatosBrasileiros, TextoDoPontoDeRecuperacao)
          " - OK - Ponto de recuperação nível 1 (3,4 MB) provado; FTP OK; iniciado 25/12/2023 09:30:00"},
         {"nivel 0 depois de uma copia interrompida", 0, 120000000, TipoDesfecho::Sucesso, "", {},
          "cópia física interrompida encontrada na base e encerrada (nbackup -N)",
-         " - OK - Ponto de recuperação nível 0 (120 MB) provado; iniciado 25/12/2023 09:30:00; cópia física "
+         " - OK - Ponto de recuperação nível 0 (120,0 MB) provado; iniciado 25/12/2023 09:30:00; cópia física "
          "interrompida encontrada na base e encerrada (nbackup -N)"},
         {"prova falhou", 1, -1, TipoDesfecho::Ponto, "o nível 0 (BASE.nbk0) não restaura uma base íntegra", {}, "",
          " - FALHA - Ponto de recuperação nível 1: o nível 0 (BASE.nbk0) não restaura uma base íntegra"},
@@ -164,9 +164,10 @@ TEST_F(FormatosBrasileiros, TextoDoPontoDeRecuperacao)
         EXPECT_TRUE(r.ponto);
         EXPECT_EQ(r.nivelPonto, c.nivel);
         EXPECT_EQ(r.bytesPonto, c.bytes);
-        if (falhou)
+        if (falhou) {
             EXPECT_EQ(TextoAlerta(d), QStringLiteral("Erro no ponto de recuperação: ")
                                           + QString::fromUtf8(c.texto).section(QStringLiteral(" - FALHA - "), 1));
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "apoio/Instalacao.h"
 #include "apoio/Processos.h"
 #include "apoio/Servidores.h"
+#include "apoio/Texto.h"
 #include "apoio/Zip.h"
 #include "arquivos/NomeArquivo.h"
 #include "configuracao/Configuracao.h"
@@ -326,8 +327,9 @@ TEST_F(Pontos, PontoAdiadoOuRecusadoAntesDeQualquerNivel)
         Configura({}, "/usr/bin/gbak", caso.host);
         QFile::remove(inst->pasta + QStringLiteral("registro.txt"));
         TravaExecucao outra(inst->pasta);
-        if (caso.travada)
+        if (caso.travada) {
             ASSERT_TRUE(outra.adquire(QDateTime::currentDateTime()));
+        }
         const Desfecho d = Ponto(Hora(0));
         outra.libera();
         EXPECT_EQ(d.tipo, caso.tipo);
