@@ -25,6 +25,7 @@
 #include "ExecucaoPonto.h"
 #include "Notificador.h"
 #include "TravaExecucao.h"
+#include "procedimento/PontoDeRecuperacao.h"
 #include "progresso/SaidaProgresso.h"
 #include "registro/ResultadoExecucao.h"
 
@@ -164,6 +165,44 @@ QString Zero(const QDateTime& momento) { return NomePontoDeRecuperacao(QStringLi
 QString Um(const QDateTime& momento, const QDateTime& cadeia)
 {
     return NomePontoDeRecuperacao(QStringLiteral("BASE"), momento, 1, cadeia);
+}
+
+// The level of the next point, from the state's chain, the levels' folder and
+// the full archives' names alone: a level 1 only against a level 0 of this
+// database that is still there and newer than the last full run.
+TEST(NivelDoProximoPonto, SoContinuaACadeiaQueAindaValeNoDia)
+{
+    const QDateTime zero(QDate(2026, 12, 13), QTime(3, 0));
+    const QString nomeZero = Zero(zero).chopped(4);
+    const struct {
+        const char* nome;
+        QString guardada;           // the state's chain
+        QStringList niveis;         // in the levels' folder
+        QStringList destino;        // in Destino
+        int nivel;
+    } casos[] = {
+        {"cadeia valida", nomeZero, {nomeZero}, {Zero(zero)}, 1},
+        {"backup completo mais antigo", nomeZero, {nomeZero},
+         {NomeArquivoBackup(QStringLiteral("BASE"), zero.addSecs(-3600))}, 1},
+        {"sem cadeia guardada", {}, {nomeZero}, {}, 0},
+        {"nivel 0 apagado da pasta", nomeZero, {}, {Zero(zero)}, 0},
+        {"backup completo depois", nomeZero, {nomeZero}, {NomeArquivoBackup(QStringLiteral("BASE"), zero.addSecs(3600))}, 0},
+        {"backup completo no mesmo minuto", nomeZero, {nomeZero}, {NomeArquivoBackup(QStringLiteral("BASE"), zero)}, 0},
+        {"guardado um nivel 1", Um(zero.addSecs(3600), zero).chopped(4), {Um(zero.addSecs(3600), zero).chopped(4)}, {}, 0},
+        {"nivel 0 de outro banco", QStringLiteral("OUTRO-13-12-2026-0300.nbk0"),
+         {QStringLiteral("OUTRO-13-12-2026-0300.nbk0")}, {}, 0},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QTemporaryDir dir;
+        const QString niveis = PastaTeste(dir, QStringLiteral("niveis"));
+        const QString destino = PastaTeste(dir, QStringLiteral("destino"));
+        for (const QString& n : caso.niveis)
+            ASSERT_TRUE(GravaArquivo(niveis + QLatin1Char('/') + n, "nível"));
+        for (const QString& n : caso.destino)
+            ASSERT_TRUE(GravaArquivo(destino + QLatin1Char('/') + n, "arquivo"));
+        EXPECT_EQ(NivelDoProximoPonto(caso.guardada, QStringLiteral("BASE"), niveis, destino), caso.nivel);
+    }
 }
 
 // A level 0, then two levels 1 against it with rows added between them: each
