@@ -163,8 +163,11 @@ ResultadoPonto FazPontoDeRecuperacao(const PedidoPonto& p)
     const Resultado<> compactado = nivel == 0 ? CompactaMantendo(bruto, arquivoZip, p.senhaZip)
                                               : Compacta(bruto, arquivoZip, p.senhaZip);
     if (!compactado) {
-        if (nivel > 0)
-            QFile::remove(bruto);
+        QFile::remove(bruto);
+        // A level 0 with no archive would leave every level 1 of its chain
+        // with nothing to be restored on: the next run opens a new chain.
+        if (nivel == 0)
+            (void)guardada.grava({});
         return falha(compactado.falha());
     }
     PodaPontosDoBanco(p.pastaDestino, banco, p.manterPontos, p.agora, nomeArquivo);

@@ -344,6 +344,28 @@ TEST_F(Pontos, ProvaQueFalhaEAFalhaDoPontoEAProximaAbreNovaCadeia)
     EXPECT_EQ(ClientesDoPonto({Zero(t2)}), 40);
 }
 
+// A level 0 proven but not packed (its archive's name taken by a folder, so
+// the archive cannot be given it) is the run's failure and opens no chain:
+// a level 1 against it would have no archive to be restored on. The next
+// run makes a level 0 again.
+TEST_F(Pontos, NivelZeroSemArquivoNaoAbreCadeia)
+{
+    Configura({});
+    const QDateTime t0 = Hora(-2), t1 = Hora(-1);
+    ASSERT_TRUE(QDir().mkpath(destino + Zero(t0) + QStringLiteral("/ocupado")));
+
+    const Desfecho falho = Ponto(t0);
+    EXPECT_EQ(falho.tipo, TipoDesfecho::Ponto);
+    EXPECT_EQ(falho.nivelPonto, 0);
+    EXPECT_TRUE(falho.arquivo.isEmpty());
+    EXPECT_EQ(Niveis(), QStringList());
+
+    const Desfecho seguinte = Ponto(t1);
+    EXPECT_FALSE(seguinte.falhou()) << TextoResultado(seguinte).toStdString();
+    EXPECT_EQ(seguinte.nivelPonto, 0);
+    EXPECT_EQ(ClientesDoPonto({Zero(t1)}), 10);
+}
+
 // What stops a point before any level, and how each is told: a run of the
 // database holding the lock puts it off (a line, no failure, nothing made); a
 // server elsewhere fails the check, naming the key.
