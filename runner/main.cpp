@@ -42,7 +42,8 @@ struct Execucao {
 // The job over the notifiers, `finais` told last (standard error's, or the
 // alert). Without a display the stage texts go to standard error straight from
 // the run's thread, so they come out in order with its outcome line.
-Execucao MontaExecucao(bool semDisplay, std::vector<std::unique_ptr<Notificador>> finais, const std::optional<QString>& banco)
+Execucao MontaExecucao(bool semDisplay, std::vector<std::unique_ptr<Notificador>> finais, const std::optional<QString>& banco,
+                       bool pontos)
 {
     Execucao e;
     const QString pasta = PastaPrograma();
@@ -58,6 +59,8 @@ Execucao MontaExecucao(bool semDisplay, std::vector<std::unique_ptr<Notificador>
     e.trabalho = std::make_unique<TrabalhoBackup>(pasta, config, lista);
     if (banco)
         e.trabalho->soOBanco(*banco);
+    if (pontos)
+        e.trabalho->soPontos();
     e.trabalho->acrescentaEco(e.eco.get());
     // The loop ends once control is back in it; a failed run ends with code 1 so
     // a scheduler can tell.
@@ -114,7 +117,7 @@ int ExecutaSemJanela(int& argc, char** argv, const OpcoesExecucao& opcoes)
     const Resultado<std::optional<QString>> banco = BancoPedido(opcoes);
     if (!banco)
         return RecusaBanco(banco.falha());
-    Execucao e = MontaExecucao(true, {}, *banco);
+    Execucao e = MontaExecucao(true, {}, *banco, opcoes.incremental);
     e.trabalho->inicia();
     return AteOFim(app, *e.trabalho, opcoes.json);
 }
@@ -144,7 +147,7 @@ int ExecutaComJanela(int& argc, char** argv, const QByteArray& plataforma, const
         finais.push_back(std::make_unique<NotificaAlerta>(&janela, [](const QString& texto) {
             Confirma(texto, QStringLiteral("&Verificar processo."), QString());
         }));
-    Execucao e = MontaExecucao(!app.temDisplay(), std::move(finais), *banco);
+    Execucao e = MontaExecucao(!app.temDisplay(), std::move(finais), *banco, opcoes.incremental);
     janela.acompanha(*e.trabalho);
     janela.show();
     // Queued: the window's showing is handled before the run begins.

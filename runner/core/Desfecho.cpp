@@ -1,6 +1,8 @@
 #include "Desfecho.h"
 
 #include "plataforma/DataHora.h"
+#include "procedimento/BuscaRemota.h"
+#include "procedimento/ExecucaoEmAndamento.h"
 #include "registro/LinhaRegistro.h"
 
 #include <algorithm>
@@ -18,6 +20,10 @@ QString EtapaDoDesfecho(TipoDesfecho tipo)
         return QStringLiteral("Backup");
     case TipoDesfecho::Interrompida:
         return QStringLiteral("Execução anterior");
+    case TipoDesfecho::Ponto:
+        return QStringLiteral("Ponto de recuperação");
+    case TipoDesfecho::PontoAdiado:
+        break;
     }
     return {};
 }
@@ -30,7 +36,9 @@ void Desfecho::falhaEm(TipoDesfecho etapa, const Falha& motivo)
 
 bool Desfecho::falhou() const
 {
-    return falha.has_value() || tipo != TipoDesfecho::Sucesso
+    // A point the lock put off is no failure: the next one comes within the
+    // hour, and the run that held the lock reports itself.
+    return falha.has_value() || (tipo != TipoDesfecho::Sucesso && tipo != TipoDesfecho::PontoAdiado)
         || std::any_of(copias.cbegin(), copias.cend(), [](const StatusCopia& s) { return !s.ok(); })
         || std::any_of(provas.cbegin(), provas.cend(), [](const StatusProva& s) { return !s.ok(); }) || !alarmes.isEmpty();
 }
@@ -61,12 +69,31 @@ QString Alarmes(const QList<AlarmeAdulteracao>& alarmes)
     return texto;
 }
 
+QString NivelDoPonto(const Desfecho& d)
+{
+    return QStringLiteral("Ponto de recuperação nível %1").arg(d.nivelPonto.value_or(0));
+}
+
 QString Falhou(const Desfecho& d)
 {
     // The backup itself went well when there is no sentence: a copy, what was
-    // found beside it, or the proof of one, failed.
-    return (d.falha ? d.falha->texto() : QStringLiteral("Local OK")) + Copias(d.copias, false)
-        + Alarmes(d.alarmes) + Provas(d.provas);
+    // found beside it, or the proof of one, failed. A point's failure names
+    // its level once one was chosen.
+    QString motivo = d.falha ? d.falha->texto() : QStringLiteral("Local OK");
+    if (d.ponto && d.nivelPonto)
+        motivo = NivelDoPonto(d) + QStringLiteral(": ") + motivo;
+    return motivo + Copias(d.copias, false) + Alarmes(d.alarmes) + Provas(d.provas);
+}
+
+// What a run that went well did: the full run's words, which readers of the
+// line look for, or the point's level and size.
+QString Feito(const Desfecho& d)
+{
+    if (!d.ponto)
+        return QStringLiteral("Executado com sucesso");
+    if (d.tipo == TipoDesfecho::PontoAdiado)
+        return QStringLiteral("Ponto de recuperação adiado: ") + MensagemOutraExecucao;
+    return NivelDoPonto(d) + QStringLiteral(" (%1) provado").arg(TamanhoLegivel(d.bytesPonto));
 }
 
 }
@@ -79,17 +106,25 @@ QString VeredictoDe(const Desfecho& d)
             avisos += QStringLiteral("; ") + aviso;
     if (!d.restauracaoInterrompida.isEmpty())
         avisos += QStringLiteral("; ") + d.restauracaoInterrompida;
+    if (!d.notaPonto.isEmpty())
+        avisos += QStringLiteral("; ") + d.notaPonto;
+    if (d.tipo == TipoDesfecho::PontoAdiado)
+        return VeredictoDoRegistro(true, Feito(d) + avisos);
     if (!d.falhou())
         // Here the copies read newest first (e-mail before FTP), as the line has
         // always been written; a failure lists them in the order they were sent.
-        return VeredictoDoRegistro(true, QStringLiteral("Executado com sucesso") + Copias(d.copias, true)
+        return VeredictoDoRegistro(true, Feito(d) + Copias(d.copias, true)
                                               + Provas(d.provas) + QStringLiteral("; iniciado ") + FormatoC(d.inicio) + avisos);
     return VeredictoDoRegistro(false, Falhou(d) + avisos);
 }
 
 QString TextoResultado(const Desfecho& d) { return TextoNaLinha(VeredictoDe(d)); }
 
-QString TextoAlerta(const Desfecho& d) { return QStringLiteral("Erro no backup diário: ") + Falhou(d); }
+QString TextoAlerta(const Desfecho& d)
+{
+    return (d.ponto ? QStringLiteral("Erro no ponto de recuperação: ") : QStringLiteral("Erro no backup diário: "))
+        + Falhou(d);
+}
 
 ResultadoExecucao ResultadoDe(const Desfecho& d)
 {
@@ -109,5 +144,8 @@ ResultadoExecucao ResultadoDe(const Desfecho& d)
     r.inicio = d.inicio;
     r.milissegundosBackup = d.milissegundosBackup;
     r.milissegundosRestauracao = d.milissegundosRestauracao;
+    r.ponto = d.ponto;
+    r.nivelPonto = d.nivelPonto;
+    r.bytesPonto = d.bytesPonto;
     return r;
 }

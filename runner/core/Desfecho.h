@@ -23,11 +23,17 @@ struct Desfecho {
     // `tipo`); none when the backup went well.
     std::optional<Falha> falha;
     QString arquivo;                // the archive the run made; empty when none
-    // A run of recovery points (Vaultrun --incremental): the nbackup level of
-    // the point made (or tried) and the size of its archive (-1: none made);
-    // none for the full gbak run.
+    // A run of recovery points (Vaultrun --incremental), whatever came of it:
+    // a failed check, a point skipped for the lock and a point made alike.
+    bool ponto = false;
+    // The nbackup level of the point made (or tried) and the size of its
+    // archive (-1: none made); none for the full gbak run, and for a point run
+    // that stopped before it chose a level (a failed check).
     std::optional<int> nivelPonto = std::nullopt;
     qint64 bytesPonto = -1;
+    // What the point's procedure found and ended first (a copy state a killed
+    // run left); empty when nothing.
+    QString notaPonto;
     QByteArray relatorioBackup;     // gbak's reports, as read
     QByteArray relatorioRestauracao;
     bool restauracaoFalhou = false; // the test restore failed the run
@@ -70,6 +76,10 @@ QString VeredictoDe(const Desfecho& d);
 // The outcome text of the run log line (begins with a blank):
 //   " - OK - Executado com sucesso" + "; <copy>" newest first + "; <proof>" each
 //       + "; iniciado <start>"
+//   a recovery point: " - OK - Ponto de recuperação nível N (3,4 MB) provado"
+//       + "; <copy>" newest first + "; iniciado <start>"; its failure
+//       " - FALHA - Ponto de recuperação nível N: " + the sentence ...; one the
+//       lock put off " - OK - Ponto de recuperação adiado: " + why
 //   " - FALHA - " + (the sentence, or "Local OK") + "; <copy>" in sending order
 //       + "; <alarm>" each + "; <proof>" each
 // either followed by "; " + TextoAviso for each of the notifiers' own statuses

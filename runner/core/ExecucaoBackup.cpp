@@ -1,11 +1,11 @@
 #include "ExecucaoBackup.h"
 
+#include "EtapasComuns.h"
 #include "Execucao.h"
 #include "Notificador.h"
 #include "TravaExecucao.h"
 #include "configuracao/Bancos.h"
 #include "configuracao/Configuracao.h"
-#include "destinos/ColisaoDeNomes.h"
 #include "destinos/Destinos.h"
 #include "destinos/ListagemUnica.h"
 #include "destinos/PodaDestino.h"
@@ -16,73 +16,10 @@
 #include "procedimento/ConferenciaVersoes.h"
 #include "procedimento/ProvasAntigas.h"
 #include "procedimento/ProvasRemotas.h"
-#include "procedimento/RestauracaoInterrompida.h"
 #include "progresso/SaidaProgresso.h"
 
 #include <QFileInfo>
 
-
-namespace {
-
-// One notifier's call. A notifier that fails (a run log that cannot be written)
-// must not silence the others: its failure goes to standard error, where it is
-// seen whatever else broke, and turns the run's exit code into a failure. One
-// that throws, which none should, is kept from the others the same way.
-template <class Chamada>
-void Isolado(Desfecho& d, Chamada&& chamada)
-{
-    QString erro;
-    try {
-        const Resultado<> r = chamada();
-        if (r)
-            return;
-        erro = r.falha().texto();
-    } catch (const std::exception& e) {
-        erro = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        erro = QStringLiteral("erro desconhecido");
-    }
-    d.notificacaoFalhou = true;
-    EscreveErroPadrao(QStringLiteral("Falha ao notificar: ") + erro);
-}
-
-// Tells the outcome to the notifiers that wait for a person, or to those that do not.
-void NotificaOsQue(const QList<Notificador*>& notificadores, bool esperamPessoa, Desfecho& d)
-{
-    for (Notificador* n : notificadores)
-        if (n->esperaPessoa() == esperamPessoa)
-            Isolado(d, [&] { return n->notifica(d); });
-}
-
-// The statuses the notifiers add to the outcome, then those who only write.
-void NotificaEscritores(const QList<Notificador*>& notificadores, Desfecho& d)
-{
-    for (Notificador* n : notificadores)
-        Isolado(d, [&] {
-            if (const std::optional<StatusAviso> aviso = n->antecipa(d))
-                d.avisos << *aviso;
-            return Resultado<>();
-        });
-    NotificaOsQue(notificadores, false, d);
-}
-
-// The outcome reaches those who only write while the lock is still held, then
-// the lock goes, then those who may wait for a person.
-Desfecho Conclui(const PedidoExecucao& p, TravaExecucao* trava, Desfecho d)
-{
-    NotificaEscritores(p.notificadores, d);
-    if (trava)
-        trava->libera();
-    NotificaOsQue(p.notificadores, true, d);
-    return d;
-}
-
-}
-
-void NotificaQuemEspera(const QList<Notificador*>& notificadores, Desfecho& d)
-{
-    NotificaOsQue(notificadores, true, d);
-}
 
 Desfecho RecusaSecao(const PedidoExecucao& p, const Falha& recusa)
 {
@@ -115,38 +52,10 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
         d.falhaEm(TipoDesfecho::OutraExecucao, Falha{MensagemOutraExecucao});
         return Conclui(p, nullptr, d);
     }
-    for (Notificador* n : p.notificadores)
-        Isolado(d, [&] {
-            n->inicia(cfg);
-            return Resultado<>();
-        });
-    // The run before this one died without its line: it gets one now, ahead of
-    // this run's own. Nobody is kept waiting for it.
-    if (const auto& interrompida = trava.execucaoInterrompida()) {
-        Desfecho morta;
-        morta.banco = cfg.Banco;
-        morta.inicio = *interrompida;
-        morta.falhaEm(TipoDesfecho::Interrompida, Falha{TextoExecucaoInterrompida(*interrompida)});
-        NotificaEscritores(p.notificadores, morta);
-        d.notificacaoFalhou = morta.notificacaoFalhou;
-    }
+    IniciaNotificadores(p, cfg, trava, d);
 
-    // A restore killed half way is put right before anything is backed up.
-    const RestauracaoAntesDoBackup restauracao = RecuperaAntesDoBackup(p.pastaPrograma, ArquivoDoBanco{p.arquivoConfig, cfg.Banco}, cfg.Host + cfg.Origem);
-    d.restauracaoInterrompida = restauracao.nota;
-    if (restauracao.impede) {
-        d.falhaEm(TipoDesfecho::Verificacao, *restauracao.impede);
-        return Conclui(p, &trava, d);
-    }
-
-    if (const Resultado<> verificada = VerificaConfiguracao(cfg); !verificada) {
-        d.falhaEm(TipoDesfecho::Verificacao, verificada.falha());
-        return Conclui(p, &trava, d);
-    }
-    // Archives of one name written by two databases into one folder would be
-    // pruned, and restored, as each other's.
-    if (const std::optional<Falha> colisao = ColisaoDoBanco(p.arquivoConfig, cfg.Banco, p.pastaPrograma)) {
-        d.falhaEm(TipoDesfecho::Verificacao, *colisao);
+    if (const std::optional<Falha> recusa = PreparaExecucao(p, cfg, d)) {
+        d.falhaEm(TipoDesfecho::Verificacao, *recusa);
         return Conclui(p, &trava, d);
     }
 

@@ -6,6 +6,7 @@
 #include "Desfecho.h"
 #include "nucleo/Falha.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -18,6 +19,9 @@ struct PedidoExecucao {
     SaidaProgresso& progresso;
     QList<Notificador*> notificadores;  // told in order; see Notificador.h
     QString banco{};         // which of its databases (Configuracao::Banco; "" is the first)
+    // The moment a recovery point is of (its name, its chain's rule, the
+    // pruning of points); invalid: the machine's clock as the run starts.
+    QDateTime agora{};
 };
 
 // The run of the database `pedido.banco`: its settings, its own lock, its line.

@@ -21,6 +21,9 @@ public:
     // The end ping; its failure (or the start's) is the status's reason.
     std::optional<StatusAviso> antecipa(const Desfecho& desfecho) override;
     Resultado<> notifica(const Desfecho&) override { return {}; }
+    // The monitor's period is the nightly run's: a point's ping every hour
+    // would tell it the backup ran when only the points did.
+    bool acompanhaPontos() const override { return false; }
 
 private:
     // Tells standard error and keeps the reason for the line.

@@ -32,6 +32,9 @@ public:
     virtual Resultado<> notifica(const Desfecho& desfecho) = 0;
     // True when it may wait for someone to answer.
     virtual bool esperaPessoa() const { return false; }
+    // False for one that follows the full runs alone and hears nothing of a
+    // recovery point's run (Vaultrun --incremental).
+    virtual bool acompanhaPontos() const { return true; }
     // The first phase, before anyone's notifica(): a notifier whose own outcome
     // belongs in the run's report does its work here and returns its status;
     // nothing when it had nothing to do. It sees the statuses of the notifiers

@@ -7,10 +7,12 @@
 namespace {
 
 const QString Uso = QStringLiteral(
-    "uso: Vaultrun [--banco NOME] [--sem-janela] [--json]\n"
+    "uso: Vaultrun [--incremental] [--banco NOME] [--sem-janela] [--json]\n"
     "Faz o backup de cada banco configurado em CONFIG.ini (na pasta do programa), um após o outro,\n"
     "e registra o resultado de cada um em registro.txt.\n"
     "  --banco NOME   só o backup desse banco (Sistema: o da seção [Sistema])\n"
+    "  --incremental  um ponto de recuperação (nbackup) em vez do backup completo: do banco de\n"
+    "                 --banco, ou de cada banco com Incremental maior que 0\n"
     "  --sem-janela   sem janela nem alerta; etapas e resultado na saída de erro\n"
     "  --json         também o resultado, numa linha JSON, na saída padrão\n"
     "  -h, --help     mostra este texto\n"
@@ -24,10 +26,11 @@ OpcoesExecucao LeOpcoesExecucao(const QStringList& argumentos)
     leitor.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption semJanela(QStringLiteral("sem-janela"));
     const QCommandLineOption json(QStringLiteral("json"));
+    const QCommandLineOption incremental(QStringLiteral("incremental"));
     const QCommandLineOption banco(QStringLiteral("banco"), QString(), QStringLiteral("NOME"));
     const QCommandLineOption ajuda(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption versao(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    leitor.addOptions({semJanela, json, banco, ajuda, versao});
+    leitor.addOptions({semJanela, json, incremental, banco, ajuda, versao});
 
     OpcoesExecucao o;
     // Help wins over whatever else was typed, wrong options included: someone
@@ -58,6 +61,7 @@ OpcoesExecucao LeOpcoesExecucao(const QStringList& argumentos)
     }
     o.semJanela = leitor.isSet(semJanela);
     o.json = leitor.isSet(json);
+    o.incremental = leitor.isSet(incremental);
     if (leitor.isSet(banco)) {
         // Given twice, the runs asked for are not one: refused rather than guessed.
         const QStringList nomes = leitor.values(banco);

@@ -6,6 +6,10 @@
 //                 line per database run
 //   --banco NOME  only that database of CONFIG.ini ("Sistema": the first); a
 //                 name the file lacks is refused before any run (BancoDaOpcao)
+//   --incremental a recovery point (nbackup) instead of the full backup: of
+//                 the database --banco names, whatever its Incremental says
+//                 (the timer of each database asks so); without --banco, of
+//                 every database whose Incremental is above 0
 //   -h, --help    the usage, whatever else is given;  -v, --version  the version
 // Anything else is refused with a clear error and exit code 2, before any run.
 #include <QString>
@@ -23,6 +27,7 @@ struct OpcoesExecucao {
     Acao acao = Acao::Executa;
     bool semJanela = false;
     bool json = false;
+    bool incremental = false;  // recovery points instead of the full backup
     // The database asked for, as typed; none: every database of the file.
     std::optional<QString> banco;
     QString texto;

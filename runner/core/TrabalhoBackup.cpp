@@ -1,7 +1,9 @@
 #include "TrabalhoBackup.h"
 
 #include "BancosDaExecucao.h"
+#include "Execucao.h"
 #include "ExecucaoBackup.h"
+#include "ExecucaoPonto.h"
 #include "Notificador.h"
 #include "configuracao/Bancos.h"
 #include "nucleo/Trabalho.h"
@@ -38,6 +40,12 @@ void TrabalhoBackup::soOBanco(const QString& banco)
         banco_ = banco;
 }
 
+void TrabalhoBackup::soPontos()
+{
+    if (!iniciado_)
+        pontos_ = true;
+}
+
 void TrabalhoBackup::acrescentaEco(SaidaProgresso* eco)
 {
     if (eco && !iniciado_)
@@ -53,8 +61,18 @@ int TrabalhoBackup::codigoSaida() const
 
 QList<Desfecho> TrabalhoBackup::ExecutaTodos()
 {
-    const QList<BancoDaExecucao> bancos
+    QList<BancoDaExecucao> bancos
         = banco_ ? QList<BancoDaExecucao>{{*banco_, std::nullopt}} : BancosDaExecucao(arquivoConfig_);
+    // Without --banco, points only where the settings ask for them: the others
+    // are said to be off, and make no line (no run was due).
+    if (pontos_ && !banco_)
+        bancos.removeIf([this](const BancoDaExecucao& b) {
+            if (b.recusa || ConfiguracaoDaExecucao({arquivoConfig_, b.banco}, pastaPrograma_).Incremental > 0)
+                return false;
+            EscreveErroPadrao(NomeExibidoDoBanco(b.banco)
+                              + QStringLiteral(": pontos de recuperação desligados (Incremental=0)"));
+            return true;
+        });
     // Those who wait for a person hear of every database's outcome only once all
     // have run: an alert nobody answers at night must not hold the next
     // database's backup back.
@@ -62,13 +80,15 @@ QList<Desfecho> TrabalhoBackup::ExecutaTodos()
     QList<Notificador*> comPessoa;
     for (Notificador* n : notificadores_)
         (n->esperaPessoa() ? comPessoa : semPessoa) << n;
-    const bool nomeia = bancos.size() > 1 || !bancos.first().banco.isEmpty();
+    const bool nomeia = bancos.size() > 1 || (!bancos.isEmpty() && !bancos.first().banco.isEmpty());
 
     QList<Desfecho> desfechos;
     for (const BancoDaExecucao& b : bancos) {
         progresso_->prefixo = nomeia ? NomeExibidoDoBanco(b.banco) + QStringLiteral(": ") : QString();
         const PedidoExecucao pedido{pastaPrograma_, arquivoConfig_, saidas_, semPessoa, b.banco};
-        desfechos << (b.recusa ? RecusaSecao(pedido, *b.recusa) : ExecutaBackup(pedido));
+        desfechos << (b.recusa ? RecusaSecao(pedido, *b.recusa)
+                      : pontos_ ? ExecutaPonto(pedido)
+                                : ExecutaBackup(pedido));
     }
     for (Desfecho& d : desfechos)
         NotificaQuemEspera(comPessoa, d);

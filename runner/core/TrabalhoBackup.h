@@ -31,6 +31,11 @@ public:
     // Only this database (Configuracao::Banco, as BancoDaOpcao gave it), not
     // every one of the file. Before inicia only.
     void soOBanco(const QString& banco);
+    // Recovery points (ExecutaPonto) instead of full backups: of the database
+    // soOBanco named, or else of each database whose Incremental is above 0
+    // (each other one said so on standard error, and left out of the
+    // outcomes). Before inicia only.
+    void soPontos();
     // A progress sink called on the worker thread itself, beside the signals:
     // standard error's printer, whose lines must come out in order with the
     // outcome line the notifiers print there. Before inicia only.
@@ -70,6 +75,7 @@ private:
     QString arquivoConfig_;
     QList<Notificador*> notificadores_;
     std::optional<QString> banco_;
+    bool pontos_ = false;
     std::unique_ptr<Progresso> progresso_;
     SaidasProgresso saidas_;
     bool iniciado_ = false;

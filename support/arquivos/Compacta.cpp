@@ -40,6 +40,33 @@ Falha FalhaCompactacao(const QString& arquivo, const QString& arquivoZip, const 
     return {QStringLiteral("Falha ao compactar %1 em %2: %3").arg(arquivo, arquivoZip, motivo)};
 }
 
+// Gives the prepared archive its name, replacing one of that name.
+Resultado<> DaONome(const QString& temporario, const QString& arquivo, const QString& arquivoZip)
+{
+    const QString pasta = QFileInfo(arquivoZip).absolutePath();
+    // std::filesystem::rename replaces an existing archive in one step, which
+    // QFile::rename refuses to do.
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(temporario).toStdString(),
+                            QFile::encodeName(arquivoZip).toStdString(), ec);
+    if (ec) {
+        QFile::remove(temporario);
+        return FalhaCompactacao(arquivo, arquivoZip, DeTextoLocal(QByteArray::fromStdString(ec.message())));
+    }
+    // Makes the rename itself durable where the platform can sync a folder; where
+    // it cannot, the archive's contents are already safe, so that is no failure.
+    SincronizaArquivo(pasta);
+    return {};
+}
+
+}
+
+Resultado<> CompactaMantendo(const QString& arquivo, const QString& arquivoZip, const QByteArray& senha)
+{
+    const Resultado<QString> temporario = PreparaArquivo(arquivo, arquivoZip, senha);
+    if (!temporario)
+        return temporario.falha();
+    return DaONome(*temporario, arquivo, arquivoZip);
 }
 
 Resultado<> Compacta(const QString& arquivo, const QString& arquivoZip, const QByteArray& senha)
@@ -154,21 +181,8 @@ Resultado<QString> PreparaArquivo(const QString& arquivo, const QString& arquivo
 
 Resultado<> PublicaArquivo(const QString& temporario, const QString& arquivo, const QString& arquivoZip)
 {
-    auto falha = [&](const QString& motivo) { return FalhaCompactacao(arquivo, arquivoZip, motivo); };
-    const QString pasta = QFileInfo(arquivoZip).absolutePath();
-    // std::filesystem::rename replaces an existing archive in one step, which
-    // QFile::rename refuses to do.
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(temporario).toStdString(),
-                            QFile::encodeName(arquivoZip).toStdString(), ec);
-    if (ec) {
-        QFile::remove(temporario);
-        return falha(DeTextoLocal(QByteArray::fromStdString(ec.message())));
-    }
-    // Makes the rename itself durable where the platform can sync a folder; where
-    // it cannot, the archive's contents are already safe, so that is no failure.
-    SincronizaArquivo(pasta);
-
+    if (const Resultado<> nomeado = DaONome(temporario, arquivo, arquivoZip); !nomeado)
+        return nomeado;
     QFile origem(arquivo);
     if (!origem.remove())
         return Falha{QStringLiteral("Arquivo %1 compactado em %2, mas falha ao apagá-lo: %3")

@@ -18,6 +18,11 @@
 // its temporary, are owner-only (see plataforma/Plataforma.h).
 Resultado<> Compacta(const QString& arquivo, const QString& arquivoZip, const QByteArray& senha = {});
 
+// Compacta that keeps `arquivo`: for a file the caller still needs once it is
+// packed (a recovery point's level 0, which each later level of its chain is
+// proven against).
+Resultado<> CompactaMantendo(const QString& arquivo, const QString& arquivoZip, const QByteArray& senha = {});
+
 // The two halves of Compacta, for a caller that builds the archive while it still
 // decides whether to keep it (the test restore runs meanwhile):
 // PreparaArquivo writes the complete archive, flushed to disk, under a hidden

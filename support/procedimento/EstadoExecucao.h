@@ -10,6 +10,8 @@
 //                   copy (FigurasGuardadas)
 //   "Servidor"      the SFTP key or FTPS certificate an upload pinned
 //                   (destinos/FixacoesFtp)
+//   "Pontos"        the chain of recovery points a database's next level 1
+//                   continues (CadeiaGuardada)
 // CONFIG.ini's only keys a run writes are the two measured durations its
 // settings always held (TBckp/TRest, procedimento/Duracoes). CONFIG.ini is
 // what a person set, rewritten by the settings tool from what it shows; what only

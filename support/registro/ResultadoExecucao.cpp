@@ -9,12 +9,14 @@
 
 namespace {
 
-const std::array<std::pair<TipoDesfecho, QLatin1StringView>, 5> NomesTipos{{
+const std::array<std::pair<TipoDesfecho, QLatin1StringView>, 7> NomesTipos{{
     {TipoDesfecho::Sucesso, QLatin1StringView("sucesso")},
     {TipoDesfecho::OutraExecucao, QLatin1StringView("outra-execucao")},
     {TipoDesfecho::Verificacao, QLatin1StringView("verificacao")},
     {TipoDesfecho::Backup, QLatin1StringView("backup")},
     {TipoDesfecho::Interrompida, QLatin1StringView("interrompida")},
+    {TipoDesfecho::Ponto, QLatin1StringView("ponto")},
+    {TipoDesfecho::PontoAdiado, QLatin1StringView("ponto-adiado")},
 }};
 
 const std::array<std::pair<TipoAviso, QLatin1StringView>, 3> NomesAvisos{{
@@ -23,9 +25,10 @@ const std::array<std::pair<TipoAviso, QLatin1StringView>, 3> NomesAvisos{{
     {TipoAviso::Metricas, QLatin1StringView("metricas")},
 }};
 
-QJsonValue Milissegundos(qint64 ms) { return ms < 0 ? QJsonValue() : QJsonValue(ms); }
+// A count that may be unknown (-1): null then.
+QJsonValue Contagem(qint64 n) { return n < 0 ? QJsonValue() : QJsonValue(n); }
 
-qint64 LeMilissegundos(const QJsonValue& v) { return v.isDouble() ? qint64(v.toDouble()) : -1; }
+qint64 LeContagem(const QJsonValue& v) { return v.isDouble() ? qint64(v.toDouble()) : -1; }
 
 // A status's "ok" and "motivo" as the failure they stand for: the sentence as
 // written (the line keeps no apart original), none when it went.
@@ -117,10 +120,14 @@ QByteArray ResultadoEmJson(const ResultadoExecucao& r)
                                    {QStringLiteral("bloqueadas"), a.bloqueadas}, {QStringLiteral("texto"), TextoAlarme(a)}});
     o[QStringLiteral("alarmes")] = alarmes;
     o[QStringLiteral("inicio")] = r.inicio.isValid() ? QJsonValue(r.inicio.toOffsetFromUtc(r.inicio.offsetFromUtc()).toString(Qt::ISODateWithMs)) : QJsonValue();
-    o[QStringLiteral("milissegundosBackup")] = Milissegundos(r.milissegundosBackup);
-    o[QStringLiteral("milissegundosRestauracao")] = Milissegundos(r.milissegundosRestauracao);
+    o[QStringLiteral("milissegundosBackup")] = Contagem(r.milissegundosBackup);
+    o[QStringLiteral("milissegundosRestauracao")] = Contagem(r.milissegundosRestauracao);
     if (!r.banco.isEmpty())
         o[QStringLiteral("banco")] = r.banco;
+    if (r.ponto)
+        o[QStringLiteral("ponto")] = QJsonObject{
+            {QStringLiteral("nivel"), r.nivelPonto ? QJsonValue(*r.nivelPonto) : QJsonValue()},
+            {QStringLiteral("bytes"), Contagem(r.bytesPonto)}};
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -178,8 +185,14 @@ std::optional<ResultadoExecucao> ResultadoDeJson(const QByteArray& linha)
                           a.value(QStringLiteral("bloqueadas")).toBool()});
     }
     r.inicio = QDateTime::fromString(o.value(QStringLiteral("inicio")).toString(), Qt::ISODateWithMs);
-    r.milissegundosBackup = LeMilissegundos(o.value(QStringLiteral("milissegundosBackup")));
-    r.milissegundosRestauracao = LeMilissegundos(o.value(QStringLiteral("milissegundosRestauracao")));
+    r.milissegundosBackup = LeContagem(o.value(QStringLiteral("milissegundosBackup")));
+    r.milissegundosRestauracao = LeContagem(o.value(QStringLiteral("milissegundosRestauracao")));
     r.banco = o.value(QStringLiteral("banco")).toString();
+    if (const QJsonValue ponto = o.value(QStringLiteral("ponto")); ponto.isObject()) {
+        r.ponto = true;
+        if (const QJsonValue nivel = ponto.toObject().value(QStringLiteral("nivel")); nivel.isDouble())
+            r.nivelPonto = nivel.toInt();
+        r.bytesPonto = LeContagem(ponto.toObject().value(QStringLiteral("bytes")));
+    }
     return r;
 }

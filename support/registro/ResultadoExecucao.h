@@ -15,7 +15,11 @@
 // back and proven in this run, "alarmes": [{"destino", "ocultas", "sobrescritas",
 // "alheias", "bloqueadas", "texto"}]: what someone else did to the copies kept
 // at a destination that keeps versions, "banco": the database's NOME, written
-// only for a further database}.
+// only for a further database, "ponto": {"nivel", "bytes"} (each a number or
+// null), written only for a run of recovery points (Vaultrun --incremental)}.
+// "tipo" is then also "ponto" (the point's procedure failed) or
+// "ponto-adiado" (another run of the database held it: no point this time,
+// which is no failure).
 //
 // A run of several databases prints one line per database, in the order they
 // ran. The first database's line has no "banco" (as an older runner's has
@@ -37,6 +41,8 @@ enum class TipoDesfecho {
     Verificacao,      // a check before the backup failed
     Backup,           // the backup procedure failed
     Interrompida,     // an earlier run died without its line (reported by the next)
+    Ponto,            // the recovery point's procedure failed (made, proven or packed)
+    PontoAdiado,      // a recovery point not made: another run of the database held the lock
 };
 
 struct CopiaExecucao {
@@ -122,6 +128,12 @@ struct ResultadoExecucao {
     QDateTime inicio;
     qint64 milissegundosBackup = -1;  // -1: not measured
     qint64 milissegundosRestauracao = -1;
+    // A run of recovery points: the level made or tried (none when it stopped
+    // before choosing one) and the size of its archive (-1: none made). A
+    // full run's line carries none of it, and stays what it always was.
+    bool ponto = false;
+    std::optional<int> nivelPonto = std::nullopt;
+    qint64 bytesPonto = -1;
     bool operator==(const ResultadoExecucao&) const = default;
 };
 

@@ -113,6 +113,64 @@ TEST_F(FormatosBrasileiros, TextoDoResultado)
     }
 }
 
+// A recovery point's line says its level and size where the full run's says
+// "Executado com sucesso", and its failure names the level once one was
+// chosen; a point the lock put off is no failure. The alert names the point.
+TEST_F(FormatosBrasileiros, TextoDoPontoDeRecuperacao)
+{
+    const struct {
+        const char* nome;
+        std::optional<int> nivel;
+        qint64 bytes;
+        TipoDesfecho tipo;
+        const char* mensagem;
+        QList<StatusCopia> copias;
+        const char* nota;
+        const char* texto;
+    } casos[] = {
+        {"nivel 1 enviado", 1, 3400000, TipoDesfecho::Sucesso, "", {Copia("FTP", "FTP OK")}, "",
+         " - OK - Ponto de recuperação nível 1 (3,4 MB) provado; FTP OK; iniciado 25/12/2023 09:30:00"},
+        {"nivel 0 depois de uma copia interrompida", 0, 120000000, TipoDesfecho::Sucesso, "", {},
+         "cópia física interrompida encontrada na base e encerrada (nbackup -N)",
+         " - OK - Ponto de recuperação nível 0 (120,0 MB) provado; iniciado 25/12/2023 09:30:00; cópia física "
+         "interrompida encontrada na base e encerrada (nbackup -N)"},
+        {"prova falhou", 1, -1, TipoDesfecho::Ponto, "o nível 0 (BASE.nbk0) não restaura uma base íntegra", {}, "",
+         " - FALHA - Ponto de recuperação nível 1: o nível 0 (BASE.nbk0) não restaura uma base íntegra"},
+        {"envio falhou", 1, 5000, TipoDesfecho::Sucesso, "", {Copia("FTP", "FTP sem conexão")}, "",
+         " - FALHA - Ponto de recuperação nível 1: Local OK; FTP sem conexão"},
+        {"verificacao antes do nivel", std::nullopt, -1, TipoDesfecho::Verificacao, "Pasta destino não acessível (Destino).",
+         {}, "", " - FALHA - Pasta destino não acessível (Destino)."},
+        {"adiado", std::nullopt, -1, TipoDesfecho::PontoAdiado, "", {}, "",
+         " - OK - Ponto de recuperação adiado: Outra execução do backup está em andamento."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Desfecho d;
+        d.inicio = Inicio;
+        d.ponto = true;
+        d.nivelPonto = c.nivel;
+        d.bytesPonto = c.bytes;
+        d.tipo = c.tipo;
+        if (*c.mensagem)
+            d.falhaEm(c.tipo, Falha{QString::fromUtf8(c.mensagem)});
+        d.copias = c.copias;
+        d.notaPonto = QString::fromUtf8(c.nota);
+        EXPECT_EQ(TextoResultado(d), QString::fromUtf8(c.texto));
+        const bool falhou = QString::fromUtf8(c.texto).startsWith(QStringLiteral(" - FALHA - "));
+        EXPECT_EQ(d.falhou(), falhou);
+        EXPECT_EQ(d.codigoSaida(), falhou ? 1 : 0);
+        const ResultadoExecucao r = ResultadoDe(d);
+        EXPECT_EQ(QStringLiteral(" - ") + r.texto, QString::fromUtf8(c.texto));
+        EXPECT_TRUE(r.ponto);
+        EXPECT_EQ(r.nivelPonto, c.nivel);
+        EXPECT_EQ(r.bytesPonto, c.bytes);
+        if (falhou) {
+            EXPECT_EQ(TextoAlerta(d), QStringLiteral("Erro no ponto de recuperação: ")
+                                          + QString::fromUtf8(c.texto).section(QStringLiteral(" - FALHA - "), 1));
+        }
+    }
+}
+
 // A run's failures reach --json with the bytes stored files and other programs
 // read: each status's "ok" from whether it has a failure,
 // "motivo" the failure's text (its sentence with the original in brackets), and

@@ -36,7 +36,8 @@ TEST(LinhaDeComandoVaultrun, OpcoesConhecidasEDesconhecidas)
     } casos[] = {
         // Every option, one line each.
         {{QStringLiteral("--help")}, 0, true,
-         "^uso: Vaultrun \\[--banco NOME\\] \\[--sem-janela\\] \\[--json\\]\\n(.|\\n)*\\n  --banco NOME (.|\\n)*\\n  --sem-janela "
+         "^uso: Vaultrun \\[--incremental\\] \\[--banco NOME\\] \\[--sem-janela\\] \\[--json\\]\\n(.|\\n)*\\n  --banco NOME "
+         "(.|\\n)*\\n  --incremental (.|\\n)*\\n  --sem-janela "
          "(.|\\n)*\\n  --json (.|\\n)*\\n  -h, --help (.|\\n)*\\n  -v, --version "},
         // Help wins over anything else given, a wrong option or argument included.
         {{QStringLiteral("--sem-janela"), QStringLiteral("--semjanela"), QStringLiteral("--help")}, 0, true, "^uso: Vaultrun "},
@@ -184,7 +185,19 @@ TEST(SaidaJson, LeOQueEscreveERecusaOResto)
     ResultadoExecucao vazio;
     vazio.tipo = TipoDesfecho::Verificacao;
     vazio.mensagem = QStringLiteral("Necessário informar pasta de destino.");
-    for (const ResultadoExecucao& r : {cheio, vazio}) {
+    // A recovery point's run: its level and size; one the lock put off, or
+    // stopped at its check, knows neither.
+    ResultadoExecucao ponto = cheio;
+    ponto.tipo = TipoDesfecho::Ponto;
+    ponto.ponto = true;
+    ponto.nivelPonto = 1;
+    ponto.bytesPonto = 3400000;
+    ResultadoExecucao adiado;
+    adiado.ok = true;
+    adiado.codigoSaida = 0;
+    adiado.tipo = TipoDesfecho::PontoAdiado;
+    adiado.ponto = true;
+    for (const ResultadoExecucao& r : {cheio, vazio, ponto, adiado}) {
         const QByteArray linha = ResultadoEmJson(r);
         EXPECT_FALSE(linha.contains('\n')) << linha.constData();
         const std::optional<ResultadoExecucao> lido = ResultadoDeJson(linha);
@@ -194,7 +207,13 @@ TEST(SaidaJson, LeOQueEscreveERecusaOResto)
         // database always gave.
         EXPECT_EQ(QJsonDocument::fromJson(linha).object().contains(QStringLiteral("banco")), !r.banco.isEmpty())
             << linha.constData();
+        // Nor has a full run's line a "ponto": it stays byte for byte what it was.
+        EXPECT_EQ(QJsonDocument::fromJson(linha).object().contains(QStringLiteral("ponto")), r.ponto)
+            << linha.constData();
     }
+    EXPECT_TRUE(ResultadoEmJson(ponto).contains(R"("ponto":{"bytes":3400000,"nivel":1},)")) << ResultadoEmJson(ponto).constData();
+    EXPECT_TRUE(ResultadoEmJson(adiado).contains(R"("tipo":"ponto-adiado")")) << ResultadoEmJson(adiado).constData();
+    EXPECT_TRUE(ResultadoEmJson(adiado).contains(R"("ponto":{"bytes":null,"nivel":null},)")) << ResultadoEmJson(adiado).constData();
     // Each notifier's status reads as its fields and as its words in the line.
     const QJsonArray avisos = QJsonDocument::fromJson(ResultadoEmJson(cheio)).object()[QStringLiteral("avisos")].toArray();
     const QJsonArray esperados{

@@ -1,0 +1,107 @@
+#include "EtapasComuns.h"
+
+#include "Execucao.h"
+#include "Notificador.h"
+#include "TravaExecucao.h"
+#include "configuracao/Bancos.h"
+#include "configuracao/Configuracao.h"
+#include "destinos/ColisaoDeNomes.h"
+#include "procedimento/RestauracaoInterrompida.h"
+
+namespace {
+
+// One notifier's call. A notifier that fails (a run log that cannot be written)
+// must not silence the others: its failure goes to standard error, where it is
+// seen whatever else broke, and turns the run's exit code into a failure. One
+// that throws, which none should, is kept from the others the same way.
+template <class Chamada>
+void Isolado(Desfecho& d, Chamada&& chamada)
+{
+    QString erro;
+    try {
+        const Resultado<> r = chamada();
+        if (r)
+            return;
+        erro = r.falha().texto();
+    } catch (const std::exception& e) {
+        erro = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        erro = QStringLiteral("erro desconhecido");
+    }
+    d.notificacaoFalhou = true;
+    EscreveErroPadrao(QStringLiteral("Falha ao notificar: ") + erro);
+}
+
+// Tells the outcome to the notifiers that wait for a person, or to those that do not.
+void NotificaOsQue(const QList<Notificador*>& notificadores, bool esperamPessoa, Desfecho& d)
+{
+    for (Notificador* n : notificadores)
+        if (n->esperaPessoa() == esperamPessoa)
+            Isolado(d, [&] { return n->notifica(d); });
+}
+
+// The statuses the notifiers add to the outcome, then those who only write.
+void NotificaEscritores(const QList<Notificador*>& notificadores, Desfecho& d)
+{
+    for (Notificador* n : notificadores)
+        Isolado(d, [&] {
+            if (const std::optional<StatusAviso> aviso = n->antecipa(d))
+                d.avisos << *aviso;
+            return Resultado<>();
+        });
+    NotificaOsQue(notificadores, false, d);
+}
+
+}
+
+Desfecho Conclui(const PedidoExecucao& p, TravaExecucao* trava, Desfecho d)
+{
+    NotificaEscritores(p.notificadores, d);
+    if (trava)
+        trava->libera();
+    NotificaOsQue(p.notificadores, true, d);
+    return d;
+}
+
+Desfecho SoORegistro(const PedidoExecucao& p, Desfecho d)
+{
+    NotificaOsQue(p.notificadores, false, d);
+    return d;
+}
+
+void IniciaNotificadores(const PedidoExecucao& p, const Configuracao& cfg, const TravaExecucao& trava, Desfecho& d)
+{
+    for (Notificador* n : p.notificadores)
+        Isolado(d, [&] {
+            n->inicia(cfg);
+            return Resultado<>();
+        });
+    if (const auto& interrompida = trava.execucaoInterrompida()) {
+        Desfecho morta;
+        morta.banco = cfg.Banco;
+        morta.inicio = *interrompida;
+        morta.falhaEm(TipoDesfecho::Interrompida, Falha{TextoExecucaoInterrompida(*interrompida)});
+        NotificaEscritores(p.notificadores, morta);
+        d.notificacaoFalhou = morta.notificacaoFalhou;
+    }
+}
+
+void NotificaQuemEspera(const QList<Notificador*>& notificadores, Desfecho& d)
+{
+    NotificaOsQue(notificadores, true, d);
+}
+
+std::optional<Falha> PreparaExecucao(const PedidoExecucao& p, const Configuracao& cfg, Desfecho& d)
+{
+    // A restore killed half way is put right before anything is copied.
+    const RestauracaoAntesDoBackup restauracao
+        = RecuperaAntesDoBackup(p.pastaPrograma, ArquivoDoBanco{p.arquivoConfig, cfg.Banco}, cfg.Host + cfg.Origem);
+    d.restauracaoInterrompida = restauracao.nota;
+    if (restauracao.impede)
+        return *restauracao.impede;
+    if (const Resultado<> verificada = VerificaConfiguracao(cfg); !verificada)
+        return verificada.falha();
+    // Archives of one name written by two databases into one folder would be
+    // pruned, and restored, as each other's.
+    return ColisaoDoBanco(p.arquivoConfig, cfg.Banco, p.pastaPrograma);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// One recovery point of one database (Vaultrun --incremental), whole: the run
+// lock it shares with the database's full run, the settings and their checks,
+// the point's procedure (procedimento/PontoDeRecuperacao), its archive sent to
+// every destination and each destination pruned, and the notifiers told of the
+// outcome as a full run tells them, save the monitor (which follows the full
+// runs: Notificador::acompanhaPontos). On whatever thread calls it.
+//
+// A point finds the lock held when the database's full run (or another point)
+// is under way: it is put off, not failed. Its line says so, the exit code is
+// 0, and no notice, alert or metric hears of it: at night the full run holds
+// the lock for as long as it takes, and the next point comes by itself.
+#include "Desfecho.h"
+#include "ExecucaoBackup.h"
+
+Desfecho ExecutaPonto(const PedidoExecucao& pedido);

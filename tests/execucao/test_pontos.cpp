@@ -1,0 +1,491 @@
+// Recovery points made by the runner (Vaultrun --incremental) against the real
+// Firebird server and its nbackup, gfix and fbstat: the points between changes,
+// each archive read by independent readers and its chain restored by nbackup
+// to exactly the rows of its moment; the chain a full run or a failed proof
+// ends; the retention of whole chains; a point the lock puts off; and the run
+// killed in the middle of nbackup's copy, which the next run puts right.
+//
+// Most runs are called in-process (ExecutaPonto) with the moment of the point
+// given, so that hours pass between points without waiting; the command line,
+// the kill and the JSON line go through the installed program.
+#include "apoio/Arquivos.h"
+#include "apoio/Firebird.h"
+#include "apoio/Instalacao.h"
+#include "apoio/Processos.h"
+#include "apoio/Servidores.h"
+#include "apoio/Texto.h"
+#include "apoio/Zip.h"
+#include "arquivos/NomeArquivo.h"
+#include "configuracao/Configuracao.h"
+#include "gbak/FerramentasFirebird.h"
+#include "nbackup/ComandosNbackup.h"
+#include "nbackup/EstadoBackupFisico.h"
+#include "Desfecho.h"
+#include "ExecucaoBackup.h"
+#include "ExecucaoPonto.h"
+#include "Notificador.h"
+#include "TravaExecucao.h"
+#include "procedimento/PontoDeRecuperacao.h"
+#include "progresso/SaidaProgresso.h"
+#include "registro/ResultadoExecucao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+const QString UsuarioFtp = QStringLiteral("copias");
+const QByteArray SenhaFtp = "se nha#1";
+
+ServidorNbackup Servidor()
+{
+    return ServidorDoGbak({QStringLiteral("/usr/bin/gbak"), "bluefjord", QStringLiteral("localhost:"), true});
+}
+
+// Adds CLIENTES rows `de`..`ate`.
+void AcrescentaClientes(const QString& banco, int de, int ate)
+{
+    ASSERT_TRUE(ExecutaSql(banco, QStringLiteral("set term ^;\n"
+                                                 "execute block as declare i integer = %1; begin while (i <= %2) do "
+                                                 "begin insert into clientes values (:i, 'Cliente ' || :i); "
+                                                 "i = i + 1; end end^\n"
+                                                 "set term ;^\ncommit;\n")
+                                      .arg(de)
+                                      .arg(ate)
+                                      .toUtf8()));
+}
+
+EstadoBackupFisico Estado(const QString& banco)
+{
+    const LeituraBackupFisico l = LeEstadoBackupFisico(Servidor(), banco);
+    EXPECT_TRUE(l.falha.vazio()) << l.falha.texto().toStdString();
+    return l.estado;
+}
+
+// A moment to the minute, `horas` hours from now: points of one test apart by
+// hours, and named after the full run's archive when that run is real.
+QDateTime Hora(int horas)
+{
+    const QDateTime agora = QDateTime::currentDateTime();
+    return QDateTime(agora.date(), QTime(agora.time().hour(), agora.time().minute())).addSecs(qint64(horas) * 3600);
+}
+
+class Pontos : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString banco;
+    QString destino;  // Destino: the archives
+    QString niveis;   // Log (and Rede): the chain's raw level 0
+    std::unique_ptr<Instalacao> inst;
+
+    void SetUp() override
+    {
+        AbreParaServidor(dir.path());
+        banco = PastaTeste(dir, QStringLiteral("dados")) + QStringLiteral("/BASE.FDB");
+        CriaBanco(banco, 10);
+        destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
+        niveis = PastaTeste(dir, QStringLiteral("niveis")) + QLatin1Char('/');
+        AbreParaServidor(destino);
+        AbreParaServidor(niveis);
+        inst = std::make_unique<Instalacao>(PastaTeste(dir, QStringLiteral("instalacao")));
+    }
+
+    QString Config() const { return inst->pasta + QStringLiteral("CONFIG.ini"); }
+
+    // Settings of a database on this machine, its levels in Log (the same
+    // folder as Rede, the server being here), then `demais`.
+    void Configura(const QByteArray& demais, const QByteArray& gbak = "/usr/bin/gbak",
+                   const QByteArray& host = "localhost:")
+    {
+        inst->GravaConfig("[Sistema]\r\nGBAK=" + gbak + "\r\nHost=" + host + "\r\nOrigem=" + banco.toLocal8Bit()
+                          + "\r\nDestino=" + destino.toLocal8Bit() + "\r\nLog=" + niveis.toLocal8Bit()
+                          + "\r\nRede=" + niveis.toLocal8Bit() + "\r\nRestaura=1\r\nIncremental=60\r\n" + demais);
+    }
+
+    // One point run in-process, as of `agora`, its line written to registro.txt.
+    Desfecho Ponto(const QDateTime& agora) const
+    {
+        SemProgresso progresso;
+        NotificaRegistro registro(inst->pasta);
+        return ExecutaPonto({inst->pasta, Config(), progresso, {&registro}, {}, agora});
+    }
+
+    // The point `arquivo` (a bare archive name in Destino, or its path) and the
+    // archives it needs, read by Python's zipfile and unzip -t, their entries
+    // written out and applied by the real nbackup -R, level 0 first: the rows
+    // of CLIENTES the database is brought back to; -1 when anything refused.
+    int ClientesDoPonto(const QStringList& cadeia)
+    {
+        const QString pasta = PastaTeste(dir, QStringLiteral("restauro"));
+        AbreParaServidor(pasta);
+        QStringList entradas;
+        for (const QString& nome : cadeia) {
+            const ConteudoZip z = LeZip(destino + nome);
+            EXPECT_TRUE(z.integro) << nome.toStdString();
+            EXPECT_EQ(z.nomes, QStringList{nome.chopped(4)});
+            const QString entrada = pasta + QLatin1Char('/') + nome.chopped(4);
+            QFile::remove(entrada);
+            if (!GravaArquivo(entrada, z.primeiro))
+                return -1;
+            entradas << entrada;
+        }
+        const QString restaurado = pasta + QStringLiteral("/PONTO.FDB");
+        QFile::remove(restaurado);
+        const ComandoGbak c = ComandoRestauraCadeia(Servidor(), restaurado, entradas);
+        const SaidaFerramenta r = RodaFerramenta(c.programa, c.argumentos, c.senha);
+        if (!r.ok) {
+            ADD_FAILURE() << r.motivo.texto().toStdString();
+            return -1;
+        }
+        QFile::setPermissions(restaurado, QFile::permissions(restaurado) | QFileDevice::ReadOther | QFileDevice::WriteOther);
+        return ContaClientes(restaurado);
+    }
+
+    // What Destino holds, sorted by name as ConteudoPasta gives it.
+    QStringList Arquivos() const { return ConteudoPasta(destino); }
+    QStringList Niveis() const { return ConteudoPasta(niveis); }
+};
+
+QStringList Ordenada(QStringList nomes)
+{
+    nomes.sort();
+    return nomes;
+}
+
+QString Zero(const QDateTime& momento) { return NomePontoDeRecuperacao(QStringLiteral("BASE"), momento, 0); }
+QString Um(const QDateTime& momento, const QDateTime& cadeia)
+{
+    return NomePontoDeRecuperacao(QStringLiteral("BASE"), momento, 1, cadeia);
+}
+
+// The level of the next point, from the state's chain, the levels' folder and
+// the full archives' names alone: a level 1 only against a level 0 of this
+// database that is still there and newer than the last full run.
+TEST(NivelDoProximoPonto, SoContinuaACadeiaQueAindaValeNoDia)
+{
+    const QDateTime zero(QDate(2026, 12, 13), QTime(3, 0));
+    const QString nomeZero = Zero(zero).chopped(4);
+    const struct {
+        const char* nome;
+        QString guardada;           // the state's chain
+        QStringList niveis;         // in the levels' folder
+        QStringList destino;        // in Destino
+        int nivel;
+    } casos[] = {
+        {"cadeia valida", nomeZero, {nomeZero}, {Zero(zero)}, 1},
+        {"backup completo mais antigo", nomeZero, {nomeZero},
+         {NomeArquivoBackup(QStringLiteral("BASE"), zero.addSecs(-3600))}, 1},
+        {"sem cadeia guardada", {}, {nomeZero}, {}, 0},
+        {"nivel 0 apagado da pasta", nomeZero, {}, {Zero(zero)}, 0},
+        {"backup completo depois", nomeZero, {nomeZero}, {NomeArquivoBackup(QStringLiteral("BASE"), zero.addSecs(3600))}, 0},
+        {"backup completo no mesmo minuto", nomeZero, {nomeZero}, {NomeArquivoBackup(QStringLiteral("BASE"), zero)}, 0},
+        {"guardado um nivel 1", Um(zero.addSecs(3600), zero).chopped(4), {Um(zero.addSecs(3600), zero).chopped(4)}, {}, 0},
+        {"nivel 0 de outro banco", QStringLiteral("OUTRO-13-12-2026-0300.nbk0"),
+         {QStringLiteral("OUTRO-13-12-2026-0300.nbk0")}, {}, 0},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QTemporaryDir dir;
+        const QString niveis = PastaTeste(dir, QStringLiteral("niveis"));
+        const QString destino = PastaTeste(dir, QStringLiteral("destino"));
+        for (const QString& n : caso.niveis)
+            ASSERT_TRUE(GravaArquivo(niveis + QLatin1Char('/') + n, "nível"));
+        for (const QString& n : caso.destino)
+            ASSERT_TRUE(GravaArquivo(destino + QLatin1Char('/') + n, "arquivo"));
+        EXPECT_EQ(NivelDoProximoPonto(caso.guardada, QStringLiteral("BASE"), niveis, destino), caso.nivel);
+    }
+}
+
+// A level 0, then two levels 1 against it with rows added between them: each
+// run proves its point, packs it into Destino (the level 0 kept raw in Log for
+// the next proofs, no level 1 left raw) and sends it to the FTP server; each
+// point's archives, read by independent readers and applied by nbackup, give
+// back exactly the rows of its moment. The line and the JSON say level and size.
+TEST_F(Pontos, TresPontosComLinhasEntreElesRestauramCadaUmExato)
+{
+    const QString raiz = PastaTeste(dir, QStringLiteral("servidor"));
+    ASSERT_TRUE(QDir().mkpath(raiz + QStringLiteral("/copias")));
+    ServidorTeste ftp(QStringLiteral("ftp.py"), {QStringLiteral("--raiz"), raiz, QStringLiteral("--usuario"), UsuarioFtp,
+                                                 QStringLiteral("--senha"), QString::fromLatin1(SenhaFtp)});
+    ASSERT_TRUE(ftp.ok());
+    Configura("FTPAtiv=1\r\nFTPHost=127.0.0.1\r\nFTPPort=" + QByteArray::number(ftp.porta()) + "\r\nFTPUser="
+              + UsuarioFtp.toUtf8() + "\r\nFTPPass=" + SenhaGravada(SenhaFtp) + "\r\nFTPDir=copias\r\n");
+
+    const QDateTime t0 = Hora(-3), t1 = Hora(-2), t2 = Hora(-1);
+    const Desfecho d0 = Ponto(t0);
+    AcrescentaClientes(banco, 11, 15);
+    const Desfecho d1 = Ponto(t1);
+    AcrescentaClientes(banco, 16, 22);
+    const Desfecho d2 = Ponto(t2);
+
+    const struct {
+        const Desfecho& d;
+        int nivel;
+        QString arquivo;
+        QStringList cadeia;
+        int clientes;
+    } casos[] = {
+        {d0, 0, Zero(t0), {Zero(t0)}, 10},
+        {d1, 1, Um(t1, t0), {Zero(t0), Um(t1, t0)}, 15},
+        {d2, 1, Um(t2, t0), {Zero(t0), Um(t2, t0)}, 22},
+    };
+    const QStringList linhas = inst->LinhasRegistro();
+    ASSERT_EQ(linhas.size(), 3) << linhas.join(QLatin1Char('\n')).toStdString();
+    int i = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.arquivo.toStdString());
+        EXPECT_FALSE(caso.d.falhou()) << TextoResultado(caso.d).toStdString();
+        EXPECT_TRUE(caso.d.ponto);
+        EXPECT_EQ(caso.d.nivelPonto, caso.nivel);
+        EXPECT_EQ(caso.d.arquivo, destino + caso.arquivo);
+        EXPECT_EQ(caso.d.bytesPonto, QFileInfo(destino + caso.arquivo).size());
+        EXPECT_EQ(ModoDe(destino + caso.arquivo), 0600);
+        ASSERT_EQ(caso.d.copias.size(), 1);
+        EXPECT_TRUE(caso.d.copias.first().ok()) << caso.d.copias.first().texto.toStdString();
+        EXPECT_EQ(LeArquivo(raiz + QStringLiteral("/copias/") + caso.arquivo), LeArquivo(destino + caso.arquivo));
+        EXPECT_EQ(ClientesDoPonto(caso.cadeia), caso.clientes);
+
+        const QString linha = linhas.at(i++);
+        EXPECT_TRUE(linha.contains(QStringLiteral(" - Base  - OK - Ponto de recuperação nível %1 (").arg(caso.nivel)))
+            << linha.toStdString();
+        EXPECT_TRUE(linha.contains(QStringLiteral(") provado; ") + caso.d.copias.first().texto + QStringLiteral("; iniciado ")))
+            << linha.toStdString();
+        const QJsonObject json = QJsonDocument::fromJson(ResultadoEmJson(ResultadoDe(caso.d))).object();
+        EXPECT_EQ(json.value(QStringLiteral("veredito")).toString(), QStringLiteral("OK"));
+        EXPECT_EQ(json.value(QStringLiteral("ponto")).toObject().value(QStringLiteral("nivel")).toInt(-1), caso.nivel);
+        EXPECT_EQ(qint64(json.value(QStringLiteral("ponto")).toObject().value(QStringLiteral("bytes")).toDouble()),
+                  caso.d.bytesPonto);
+    }
+    // The archives alone in Destino (no scratch of a proof, no raw level), the
+    // chain's level 0 alone in Log, the database in no copy state.
+    EXPECT_EQ(Arquivos(), Ordenada({Zero(t0), Um(t1, t0), Um(t2, t0)}));
+    EXPECT_EQ(Niveis(), QStringList{Zero(t0).chopped(4)});
+    EXPECT_EQ(Estado(banco), EstadoBackupFisico::Normal);
+    EXPECT_FALSE(QFileInfo::exists(banco + QStringLiteral(".delta")));
+}
+
+// A full gbak run makes the next point a level 0, a new chain; the previous
+// chain's raw level 0 goes once the new one is proven, and ManterPontos lets
+// the old chain's archives go as a whole, never a level 1 without its level 0.
+TEST_F(Pontos, BackupCompletoAbreNovaCadeiaEAAntigaSaiInteira)
+{
+    Configura("ManterPontos=2\r\n");
+    const QDateTime t0 = Hora(-4), t1 = Hora(-3);
+    ASSERT_FALSE(Ponto(t0).falhou());
+    AcrescentaClientes(banco, 11, 20);
+    ASSERT_FALSE(Ponto(t1).falhou());
+
+    // The nightly run, now: its archive beside the points.
+    SemProgresso progresso;
+    NotificaRegistro registro(inst->pasta);
+    const Desfecho completo = ExecutaBackup({inst->pasta, Config(), progresso, {&registro}});
+    ASSERT_FALSE(completo.falhou()) << TextoResultado(completo).toStdString();
+    const QString arquivoCompleto = QFileInfo(completo.arquivo).fileName();
+    AcrescentaClientes(banco, 21, 25);
+
+    const QDateTime t2 = Hora(1), t3 = Hora(2);
+    const Desfecho novo = Ponto(t2);
+    EXPECT_FALSE(novo.falhou()) << TextoResultado(novo).toStdString();
+    EXPECT_EQ(novo.nivelPonto, 0);
+    // The old chain's newest point is 4 hours older than this one: gone whole.
+    EXPECT_EQ(Arquivos(), Ordenada({Zero(t2), arquivoCompleto}));
+    EXPECT_EQ(Niveis(), QStringList{Zero(t2).chopped(4)});
+
+    AcrescentaClientes(banco, 26, 30);
+    const Desfecho seguinte = Ponto(t3);
+    EXPECT_FALSE(seguinte.falhou()) << TextoResultado(seguinte).toStdString();
+    EXPECT_EQ(seguinte.nivelPonto, 1);
+    EXPECT_EQ(Arquivos(), Ordenada({Um(t3, t2), Zero(t2), arquivoCompleto}));
+    EXPECT_EQ(ClientesDoPonto({Zero(t2), Um(t3, t2)}), 30);
+}
+
+// A chain whose level 0 was damaged on disk between two runs: the level 1 made
+// against it fails its proof, which is the run's failure (its line names the
+// level and the file), and nothing of that level is kept; the next run opens a
+// new chain, proven, and the damaged file is gone.
+TEST_F(Pontos, ProvaQueFalhaEAFalhaDoPontoEAProximaAbreNovaCadeia)
+{
+    Configura({});
+    const QDateTime t0 = Hora(-3), t1 = Hora(-2), t2 = Hora(-1);
+    ASSERT_FALSE(Ponto(t0).falhou());
+    const QString bruto = niveis + Zero(t0).chopped(4);
+    ASSERT_TRUE(QFile::resize(bruto, QFileInfo(bruto).size() / 2));
+    AcrescentaClientes(banco, 11, 40);
+
+    const Desfecho falho = Ponto(t1);
+    EXPECT_TRUE(falho.falhou());
+    EXPECT_EQ(falho.tipo, TipoDesfecho::Ponto);
+    EXPECT_EQ(falho.nivelPonto, 1);
+    EXPECT_EQ(falho.bytesPonto, -1);
+    EXPECT_TRUE(falho.arquivo.isEmpty());
+    ASSERT_TRUE(falho.falha.has_value());
+    EXPECT_EQ(falho.falha->etapa, QStringLiteral("Ponto de recuperação"));
+    const QString linha = inst->LinhasRegistro().last();
+    EXPECT_TRUE(linha.contains(QStringLiteral(" - FALHA - Ponto de recuperação nível 1: o nível 0 (%1) não restaura")
+                                   .arg(Zero(t0).chopped(4))))
+        << linha.toStdString();
+    EXPECT_EQ(Arquivos(), QStringList{Zero(t0)});
+    EXPECT_EQ(Niveis(), QStringList{Zero(t0).chopped(4)});
+    EXPECT_EQ(Estado(banco), EstadoBackupFisico::Normal);
+
+    const Desfecho novo = Ponto(t2);
+    EXPECT_FALSE(novo.falhou()) << TextoResultado(novo).toStdString();
+    EXPECT_EQ(novo.nivelPonto, 0);
+    EXPECT_EQ(Niveis(), QStringList{Zero(t2).chopped(4)});
+    EXPECT_EQ(ClientesDoPonto({Zero(t2)}), 40);
+}
+
+// A level 0 proven but not packed (its archive's name taken by a folder, so
+// the archive cannot be given it) is the run's failure and opens no chain:
+// a level 1 against it would have no archive to be restored on. The next
+// run makes a level 0 again.
+TEST_F(Pontos, NivelZeroSemArquivoNaoAbreCadeia)
+{
+    Configura({});
+    const QDateTime t0 = Hora(-2), t1 = Hora(-1);
+    ASSERT_TRUE(QDir().mkpath(destino + Zero(t0) + QStringLiteral("/ocupado")));
+
+    const Desfecho falho = Ponto(t0);
+    EXPECT_EQ(falho.tipo, TipoDesfecho::Ponto);
+    EXPECT_EQ(falho.nivelPonto, 0);
+    EXPECT_TRUE(falho.arquivo.isEmpty());
+    EXPECT_EQ(Niveis(), QStringList());
+
+    const Desfecho seguinte = Ponto(t1);
+    EXPECT_FALSE(seguinte.falhou()) << TextoResultado(seguinte).toStdString();
+    EXPECT_EQ(seguinte.nivelPonto, 0);
+    EXPECT_EQ(ClientesDoPonto({Zero(t1)}), 10);
+}
+
+// What stops a point before any level, and how each is told: a run of the
+// database holding the lock puts it off (a line, no failure, nothing made); a
+// server elsewhere fails the check, naming the key.
+TEST_F(Pontos, PontoAdiadoOuRecusadoAntesDeQualquerNivel)
+{
+    const struct {
+        const char* nome;
+        QByteArray host;
+        bool travada;
+        TipoDesfecho tipo;
+        QString texto;
+    } casos[] = {
+        {"outra execucao em andamento", "localhost:", true, TipoDesfecho::PontoAdiado,
+         QStringLiteral("OK - Ponto de recuperação adiado: Outra execução do backup está em andamento.")},
+        {"servidor remoto", "servidor:", false, TipoDesfecho::Verificacao,
+         QStringLiteral("FALHA - O ponto de recuperação (nbackup) só é feito de uma base nesta máquina")},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Configura({}, "/usr/bin/gbak", caso.host);
+        QFile::remove(inst->pasta + QStringLiteral("registro.txt"));
+        TravaExecucao outra(inst->pasta);
+        if (caso.travada) {
+            ASSERT_TRUE(outra.adquire(QDateTime::currentDateTime()));
+        }
+        const Desfecho d = Ponto(Hora(0));
+        outra.libera();
+        EXPECT_EQ(d.tipo, caso.tipo);
+        EXPECT_EQ(d.codigoSaida(), caso.travada ? 0 : 1);
+        EXPECT_FALSE(d.nivelPonto.has_value());
+        const QStringList linhas = inst->LinhasRegistro();
+        ASSERT_EQ(linhas.size(), 1);
+        EXPECT_TRUE(linhas.first().contains(QStringLiteral(" - Base  - ") + caso.texto)) << linhas.first().toStdString();
+        EXPECT_EQ(Arquivos(), QStringList());
+        EXPECT_EQ(Niveis(), QStringList());
+    }
+}
+
+// The installed program: a bare --incremental makes a point of each database
+// whose Incremental is above 0 and says the others are off; its JSON line
+// carries the level and size, and a full run's line stays without them.
+TEST_F(Pontos, LinhaDeComandoSoOsBancosComIncremental)
+{
+    const QString outro = PastaTeste(dir, QStringLiteral("outro")) + QStringLiteral("/OUTRO.FDB");
+    CriaBanco(outro, 5);
+    Configura("[Banco:OUTRO]\r\nOrigem=" + outro.toLocal8Bit() + "\r\nIncremental=0\r\n");
+    const SaidasExecucao s = inst->ExecutaComArgumentos({QStringLiteral("--incremental"), QStringLiteral("--json")},
+                                                        Instalacao::AmbienteSemDisplay());
+    EXPECT_EQ(s.codigo, 0) << s.erros.constData();
+    EXPECT_TRUE(s.erros.contains("OUTRO: pontos de recuperação desligados (Incremental=0)")) << s.erros.constData();
+    ASSERT_EQ(s.padrao.count('\n'), 1) << s.padrao.constData();
+    const QJsonObject json = QJsonDocument::fromJson(s.padrao).object();
+    EXPECT_FALSE(json.contains(QStringLiteral("banco")));
+    EXPECT_EQ(json.value(QStringLiteral("ponto")).toObject().value(QStringLiteral("nivel")).toInt(-1), 0);
+    EXPECT_GT(json.value(QStringLiteral("ponto")).toObject().value(QStringLiteral("bytes")).toDouble(), 0);
+    ASSERT_EQ(Arquivos().size(), 1);
+    EXPECT_TRUE(Arquivos().first().endsWith(QStringLiteral(".nbk0.zip"))) << Arquivos().first().toStdString();
+
+    // --banco asks for that database's point whatever its Incremental says.
+    const SaidasExecucao pedido = inst->ExecutaComArgumentos(
+        {QStringLiteral("--incremental"), QStringLiteral("--banco"), QStringLiteral("OUTRO"), QStringLiteral("--json")},
+        Instalacao::AmbienteSemDisplay());
+    EXPECT_EQ(pedido.codigo, 0) << pedido.erros.constData();
+    const QJsonObject doOutro = QJsonDocument::fromJson(pedido.padrao).object();
+    EXPECT_EQ(doOutro.value(QStringLiteral("banco")).toString(), QStringLiteral("OUTRO"));
+    EXPECT_EQ(doOutro.value(QStringLiteral("ponto")).toObject().value(QStringLiteral("nivel")).toInt(-1), 0);
+
+    const SaidasExecucao completo = inst->ExecutaComArgumentos(
+        {QStringLiteral("--banco"), QStringLiteral("Sistema"), QStringLiteral("--json")}, Instalacao::AmbienteSemDisplay());
+    EXPECT_EQ(completo.codigo, 0) << completo.erros.constData();
+    EXPECT_FALSE(QJsonDocument::fromJson(completo.padrao).object().contains(QStringLiteral("ponto")))
+        << completo.padrao.constData();
+}
+
+// The runner killed (SIGKILL, with every process it started) while nbackup
+// copies, the database in "backup lock" and its changes going to the delta
+// file: the next run writes the dead run's line, ends the copy state (no row
+// written meanwhile lost, no .delta left), sweeps the partial level, and makes
+// its point, whose chain holds every row.
+TEST_F(Pontos, MortoDuranteONbackupAProximaExecucaoPoeABaseEmOrdem)
+{
+    AcrescentaClientes(banco, 11, 3000);
+    Configura({}, QByteArrayLiteral(VAULTRUN_TESTS_DIR "/pares/ferramentas_lentas/gbak"));
+    QProcessEnvironment lento = Instalacao::AmbienteSemDisplay();
+    lento.insert(QStringLiteral("FERRAMENTAS_LENTAS"), QStringLiteral("copia"));
+    QProcess runner;
+    runner.setProcessEnvironment(lento);
+    runner.setWorkingDirectory(inst->pasta);
+    runner.start(inst->pasta + QStringLiteral("Vaultrun"), {QStringLiteral("--incremental"), QStringLiteral("--sem-janela")});
+    ASSERT_TRUE(runner.waitForStarted());
+    ASSERT_TRUE(Aguarda([&] { return LeEstadoBackupFisico(Servidor(), banco).estado == EstadoBackupFisico::Travado; }));
+    const QList<qint64> filhos = Descendentes(runner.processId());
+    ASSERT_FALSE(filhos.isEmpty());
+    ASSERT_EQ(::kill(pid_t(runner.processId()), SIGKILL), 0);
+    for (const qint64 filho : filhos)
+        ::kill(pid_t(filho), SIGKILL);
+    ASSERT_TRUE(runner.waitForFinished());
+    for (const qint64 filho : filhos)
+        EXPECT_TRUE(Aguarda([&] { return ProcessoAcabou(filho); }));
+
+    EXPECT_EQ(Estado(banco), EstadoBackupFisico::Travado);
+    EXPECT_TRUE(QFileInfo::exists(banco + QStringLiteral(".delta")));
+    EXPECT_FALSE(Niveis().isEmpty());  // the part of the level written
+    AcrescentaClientes(banco, 3001, 3010);
+
+    Configura({});
+    EXPECT_EQ(inst->ExecutaComArgumentos({QStringLiteral("--incremental")}, Instalacao::AmbienteSemDisplay()).codigo, 0);
+    const QStringList linhas = inst->LinhasRegistro();
+    ASSERT_EQ(linhas.size(), 2) << linhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(linhas.at(0).contains(QStringLiteral(" - FALHA - Execução interrompida; iniciada "))) << linhas.at(0).toStdString();
+    EXPECT_TRUE(linhas.at(1).contains(QStringLiteral(" - OK - Ponto de recuperação nível 0 ("))) << linhas.at(1).toStdString();
+    EXPECT_TRUE(linhas.at(1).contains(QStringLiteral("cópia física interrompida encontrada na base e encerrada")))
+        << linhas.at(1).toStdString();
+    EXPECT_EQ(Estado(banco), EstadoBackupFisico::Normal);
+    EXPECT_FALSE(QFileInfo::exists(banco + QStringLiteral(".delta")));
+    EXPECT_EQ(ContaClientes(banco), 3010);
+    ASSERT_EQ(Arquivos().size(), 1);
+    const QString ponto = Arquivos().first();
+    EXPECT_EQ(Niveis(), QStringList{ponto.chopped(4)});
+    EXPECT_EQ(ClientesDoPonto({ponto}), 3010);
+}
+
+}  // namespace
