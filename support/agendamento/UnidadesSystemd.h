@@ -44,8 +44,8 @@ QString CaminhoDropIn(const QString& pasta, const QString& instancia);
 
 // "*-*-* *:00/15:00" (every 15 minutes from the start of each hour),
 // "*-*-* *:00:00" (each hour), "*-*-* 00/2:00:00" (every two hours from
-// midnight), "*-*-* 00:00:00" (a day's): an interval of recovery points LeIntervaloPontos takes, as
-// systemd's calendar reads it.
+// midnight), "*-*-* 00:00:00" (a day's): an interval of recovery points
+// LeIntervaloPontos takes, as systemd's calendar reads it.
 QString ExpressaoCalendarioPontos(int minutos);
 
 // The points' drop-in: OnCalendar= emptied, then the interval's one line.
