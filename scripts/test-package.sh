@@ -3,11 +3,12 @@
 # throwaway one): builds it twice from this clone's HEAD (its own version and a
 # higher one), lintian without errors, installs it with apt, a real backup of a
 # sample database by /opt/vaultrun/Vaultrun, the installed units verified by
-# systemd, a database's timer written by Zozedad --agendar (undone by remove
-# and purge), the man pages rendered without warnings, the shipped alert rules and
-# dashboard checked, an upgrade that keeps an edited CONFIG.ini byte for byte,
-# remove that keeps it and purge that deletes it, and every file the programs
-# write beside themselves, and leaves the archives.
+# systemd, a database's timers (full runs and recovery points) written by
+# Zozedad --agendar (undone by remove and purge), the man pages rendered without
+# warnings, the shipped alert rules and dashboard checked, an upgrade that keeps
+# an edited CONFIG.ini byte for byte, remove that keeps it and purge that
+# deletes it, and every file the programs write beside themselves, and leaves
+# the archives.
 #   scripts/test-package.sh [SCRATCH_FOLDER]   (default /var/tmp/vaultrun-pacote)
 # A package that was installed here before is refused: this would purge it.
 set -euo pipefail
@@ -113,7 +114,9 @@ systemd-analyze verify /lib/systemd/system/vaultrun.service /lib/systemd/system/
 
 passo "each database's timer (Zozedad --agendar)"
 [ ! -e /etc/systemd/system/timers.target.wants/vaultrun@Sistema.timer ] || falha "a database's timer is enabled at install"
+[ ! -e /etc/systemd/system/timers.target.wants/vaultrun-ponto@Sistema.timer ] || falha "a points' timer is enabled at install"
 printf '03:15\n' | $pasta/Zozedad --definir Horario
+printf '15\n' | $pasta/Zozedad --definir Incremental
 # Without a running systemd the drop-in is written and the commands are told
 # (exit 1); with one, they run.
 codigo=0
@@ -122,11 +125,18 @@ if [ -d /run/systemd/system ]; then [ $codigo = 0 ]; else [ $codigo = 1 ]; fi ||
 grep -q '^Base Sistema: próxima execução em .* 03:15$' "$scratch/agendar.txt" || falha "--agendar told no next run"
 dropin=/etc/systemd/system/vaultrun@Sistema.timer.d/horario.conf
 grep -qx 'OnCalendar=\*-\*-\* 03:15:00' $dropin || falha "the drop-in lacks the time: $(cat $dropin)"
-systemd-analyze verify /lib/systemd/system/vaultrun@.service /lib/systemd/system/vaultrun@Sistema.timer 2>&1 \
+dropinPontos=/etc/systemd/system/vaultrun-ponto@Sistema.timer.d/horario.conf
+grep -qx 'OnCalendar=\*-\*-\* \*:00/15:00' $dropinPontos || falha "the points' drop-in lacks the interval: $(cat $dropinPontos)"
+grep -q '^Base Sistema: pontos de recuperação a cada 15 minutos$' "$scratch/agendar.txt" || falha "--agendar told no points"
+systemd-analyze verify /lib/systemd/system/vaultrun@.service /lib/systemd/system/vaultrun@Sistema.timer \
+  /lib/systemd/system/vaultrun-ponto@.service /lib/systemd/system/vaultrun-ponto@Sistema.timer 2>&1 \
   | tee "$scratch/verify-banco.txt"
-! grep -qi 'vaultrun' "$scratch/verify-banco.txt" || falha "systemd-analyze verify complains about a database's timer"
-# The link `systemctl enable` makes, where no systemd ran it: remove must take it away.
+! grep -qi 'vaultrun' "$scratch/verify-banco.txt" || falha "systemd-analyze verify complains about a database's timers"
+grep -q '^ExecStart="/opt/vaultrun/Vaultrun" --incremental --banco %i$' /lib/systemd/system/vaultrun-ponto@.service \
+  || falha "the points' service does not run Vaultrun --incremental"
+# The links `systemctl enable` makes, where no systemd ran it: remove must take them away.
 ln -sf /lib/systemd/system/vaultrun@.timer /etc/systemd/system/timers.target.wants/vaultrun@Sistema.timer
+ln -sf /lib/systemd/system/vaultrun-ponto@.timer /etc/systemd/system/timers.target.wants/vaultrun-ponto@Sistema.timer
 
 passo "man pages"
 for pagina in vaultrun zozedad; do
@@ -165,7 +175,9 @@ done
 apt-get remove -y vaultrun
 [ ! -e $pasta/Vaultrun ] && [ ! -e /usr/bin/vaultrun ] && [ ! -e /lib/systemd/system/vaultrun.timer ] || falha "remove left the programs"
 [ ! -e /etc/systemd/system/timers.target.wants/vaultrun@Sistema.timer ] || falha "remove left a database's timer enabled"
+[ ! -e /etc/systemd/system/timers.target.wants/vaultrun-ponto@Sistema.timer ] || falha "remove left a points' timer enabled"
 [ -f $dropin ] || falha "remove deleted the drop-in of a database's timer"
+[ -f $dropinPontos ] || falha "remove deleted the drop-in of a points' timer"
 cmp $pasta/CONFIG.ini "$scratch/CONFIG.editado" || falha "remove changed CONFIG.ini"
 [ -f $pasta/registro.txt ] || falha "remove deleted registro.txt"
 for f in "${escritos[@]}"; do [ -f "$pasta/$f" ] || falha "remove deleted $f"; done
@@ -176,6 +188,7 @@ for f in CONFIG.ini registro.txt "${escritos[@]}"; do [ ! -e "$pasta/$f" ] || fa
 [ ! -e $pasta ] || { ls -la $pasta; falha "purge left $pasta"; }
 [ ! -e /etc/systemd/system/timers.target.wants/vaultrun.timer ] || falha "purge left the timer enabled"
 [ ! -e $dropin ] && [ ! -e "$(dirname $dropin)" ] || falha "purge left $dropin"
+[ ! -e $dropinPontos ] && [ ! -e "$(dirname $dropinPontos)" ] || falha "purge left $dropinPontos"
 for a in "${arquivos[@]}"; do [ -f "$a" ] || falha "purge touched the archive $a"; done
 ls -l "$backups"
 

@@ -91,6 +91,13 @@ const CampoJanela CamposGerais[] = {
     {"Horario", T::Texto, "EdHorario", "Horários do backup:",
      "Horas do dia em que o backup desta base é feito (HH:MM), separadas por vírgula: 02:30 ou 02:30,12:30.",
      A::Detalhes, OpcoesGerais},
+    {"Incremental", T::Numero, "RxIncremental", "Pontos de recuperação a cada (minutos, 0 = desligado):",
+     "Minutos entre os pontos de recuperação (nbackup) desta base, além do backup completo dos horários acima:\n"
+     "5, 6, 10, 12, 15, 20, 30, 60, 120, 180, 240, 360, 480, 720 ou 1440. 0: nenhum ponto.",
+     A::Detalhes, OpcoesGerais, nullptr, nullptr, nullptr, nullptr, true},
+    {"ManterPontos", T::Numero, "RxManterPontos", "Manter pontos por (horas):",
+     "Por quantas horas os pontos de recuperação são mantidos; uma cadeia sai inteira.\n0: manter todos.",
+     A::Detalhes, OpcoesGerais, nullptr, nullptr, nullptr, nullptr, true},
     {"ManterDiarios", T::Numero, "RxManterDiarios", "Um por dia, nos últimos dias:",
      "O arquivo mais novo de cada um dos últimos N dias.", A::Detalhes, Calendario, nullptr, nullptr, nullptr, nullptr,
      true},
@@ -382,8 +389,8 @@ TFm_Principal::~TFm_Principal() = default;
 
 namespace {
 
-// Each database's instance and times as the file holds them now: what a
-// schedule is made of, compared to tell whether a write changed it.
+// Each database's instance, times and points' interval as the file holds them
+// now: what a schedule is made of, compared to tell whether a write changed it.
 QStringList AgendasGravadas(const QString& arquivo)
 {
     QStringList agendas;
@@ -391,7 +398,8 @@ QStringList AgendasGravadas(const QString& arquivo)
         QStringList horas;
         for (const QTime& h : a.horarios)
             horas << h.toString(QStringLiteral("HH:mm"));
-        agendas << a.instancia + QLatin1Char('=') + horas.join(QLatin1Char(','));
+        agendas << a.instancia + QLatin1Char('=') + horas.join(QLatin1Char(',')) + QLatin1Char('/')
+                + QString::number(a.pontos);
     }
     return agendas;
 }

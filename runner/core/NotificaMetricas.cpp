@@ -2,6 +2,7 @@
 
 #include "Desfecho.h"
 #include "Execucao.h"
+#include "SeriesGuardadas.h"
 #include "arquivos/Poda.h"
 #include "configuracao/Bancos.h"
 #include "configuracao/Configuracao.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <utility>
 
 
@@ -81,8 +83,13 @@ QString TextoMetricas(const Metricas& m)
     t += Medida(QStringLiteral("vaultrun_build_info"), QStringLiteral("The version of Vaultrun that wrote this file (always 1)."))
         + QStringLiteral("vaultrun_build_info") + rotulo + QStringLiteral(",version=\"") + ValorRotulo(VersaoDoPrograma())
         + QStringLiteral("\"} 1\n");
-    inteiro("vaultrun_last_run_timestamp_seconds", "When the last run ended, in Unix seconds.", m.ultimaExecucao);
-    inteiro("vaultrun_last_run_success", "1 when the last run went well, 0 when it failed.", m.sucesso ? 1 : 0);
+    // Unknown only to a point run before any full run kept its own: said by
+    // nothing, rather than by a 0 every staleness alert would take for a run
+    // that never happened.
+    if (m.ultimaExecucao > 0) {
+        inteiro("vaultrun_last_run_timestamp_seconds", "When the last run ended, in Unix seconds.", m.ultimaExecucao);
+        inteiro("vaultrun_last_run_success", "1 when the last run went well, 0 when it failed.", m.sucesso ? 1 : 0);
+    }
     inteiro("vaultrun_last_success_timestamp_seconds", "When the last good run ended, in Unix seconds; 0 if none.",
           m.ultimoSucesso);
     inteiro("vaultrun_archive_size_bytes", "Size of the archive of the last good run.", m.tamanhoArquivo);
@@ -111,6 +118,18 @@ QString TextoMetricas(const Metricas& m)
             t += QLatin1String(UltimoEnvio) + rotulo + QStringLiteral(",target=\"") + ValorRotulo(i.key())
                 + QStringLiteral("\"} ") + QString::number(i.value()) + QLatin1Char('\n');
     }
+    // The recovery points: 0 when none was ever proven, so that points turned
+    // on (an interval above 0) that never succeed are as old as can be.
+    inteiro("vaultrun_recovery_point_timestamp_seconds",
+            "When the newest recovery point that was proven and sent was made, in Unix seconds; 0 if none.",
+            m.ultimoPonto);
+    if (m.nivelPonto >= 0) {
+        inteiro("vaultrun_recovery_point_level", "The nbackup level of the newest proven recovery point.", m.nivelPonto);
+        inteiro("vaultrun_recovery_point_size_bytes", "Size of the archive of the newest proven recovery point.",
+                m.bytesPonto);
+    }
+    inteiro("vaultrun_recovery_point_interval_seconds",
+            "Seconds between recovery points (setting Incremental); 0 when none are made.", m.intervaloPontos);
     return t;
 }
 
@@ -125,6 +144,7 @@ void NotificaMetricas::recomeca()
     destino_.clear();
     destinos_.clear();
     identidades_.clear();
+    intervaloPontos_ = 0;
 }
 
 void NotificaMetricas::inicia(const Configuracao& cfg)
@@ -136,6 +156,7 @@ void NotificaMetricas::inicia(const Configuracao& cfg)
     // two files of the same series, which the node exporter refuses whole.
     rotulo_ = cfg.Banco.isEmpty() ? banco_ : chave_;
     destino_ = cfg.Destino;
+    intervaloPontos_ = std::max(cfg.Incremental, 0);
     destinos_.clear();
     identidades_.clear();
     for (const auto& d : DestinosDe(cfg, arquivoConfig_)) {
@@ -157,43 +178,79 @@ std::optional<StatusAviso> NotificaMetricas::antecipa(const Desfecho& d)
     }
 
     // The figures are kept whether or not the metrics are written, so that
-    // metrics turned on later start from the truth.
+    // metrics turned on later start from the truth. A run tells its own kind's
+    // series and keeps them; the other kind's are told as that kind last kept
+    // them: a point run moves no figure of the full runs (not even the last
+    // good copy of a place, which is the full archive's), and a full run moves
+    // no point.
     const QDateTime agora = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    const bool dePonto = d.nivelPonto.has_value();
     const FigurasGuardadas guardadas(chave_, arquivoConfig_);
     FigurasDoBanco figuras = guardadas.le();
+    SeriesGuardadas series = LeSeriesGuardadas(chave_, arquivoConfig_);
+    const SeriesGuardadas seriesLidas = series;
     const bool sucesso = !d.falhou();
-    if (sucesso) {
-        figuras.ultimoSucesso = agora;
-        figuras.tamanhoArquivo = QFileInfo(d.arquivo).size();
+    std::optional<Falha> naoGuardou;
+    if (dePonto) {
+        // Only a point that was made, proven and sent counts; a failed one leaves
+        // the newest good one standing, and so ages it.
+        if (sucesso) {
+            series.ultimoPonto = d.inicio.isValid() ? d.inicio : agora;
+            series.nivelPonto = *d.nivelPonto;
+            series.bytesPonto = std::max<qint64>(d.bytesPonto, 0);
+        }
+    } else {
+        if (sucesso) {
+            figuras.ultimoSucesso = agora;
+            figuras.tamanhoArquivo = QFileInfo(d.arquivo).size();
+        }
+        if (d.milissegundosBackup >= 0)
+            figuras.milissegundosBackup = d.milissegundosBackup;
+        if (d.milissegundosRestauracao >= 0)
+            figuras.milissegundosRestauracao = d.milissegundosRestauracao;
+        naoGuardou = guardadas.grava(figuras).falhaSeHouver();
     }
-    if (d.milissegundosBackup >= 0)
-        figuras.milissegundosBackup = d.milissegundosBackup;
-    if (d.milissegundosRestauracao >= 0)
-        figuras.milissegundosRestauracao = d.milissegundosRestauracao;
-    std::optional<Falha> naoGuardou = guardadas.grava(figuras).falhaSeHouver();
 
     Metricas m;
     m.banco = rotulo_;
-    m.ultimaExecucao = agora.toSecsSinceEpoch();
-    m.sucesso = sucesso;
     m.ultimoSucesso = Segundos(figuras.ultimoSucesso);
     m.tamanhoArquivo = figuras.tamanhoArquivo;
     m.segundosBackup = Segundos(std::max<qint64>(figuras.milissegundosBackup, 0));
     m.segundosRestauracao = Segundos(std::max<qint64>(figuras.milissegundosRestauracao, 0));
     if (!destino_.isEmpty())
         m.arquivosGuardados = ArquivosDoBanco(destino_, banco_).size();
-    for (qsizetype i = 0; i < destinos_.size(); ++i) {
-        const QString& nome = destinos_[i];
-        bool ok = false;
-        for (const StatusCopia& s : d.copias)
-            if (s.destino == nome)
-                ok = s.ok();
-        m.copias << qMakePair(nome.toLower(), ok);
-        if (ok)
-            if (const Resultado<> gravou = guardadas.gravaEnvio(identidades_[i], agora); !gravou && !naoGuardou)
-                naoGuardou = gravou.falha();
-        m.ultimosEnvios.insert(nome.toLower(), ok ? m.ultimaExecucao : Segundos(guardadas.ultimoEnvio(identidades_[i])));
+    if (dePonto) {
+        m.ultimaExecucao = Segundos(series.ultimaExecucao);
+        m.sucesso = series.sucesso;
+        m.copias = series.copias;
+        for (qsizetype i = 0; i < destinos_.size(); ++i)
+            m.ultimosEnvios.insert(destinos_[i].toLower(), Segundos(guardadas.ultimoEnvio(identidades_[i])));
+    } else {
+        m.ultimaExecucao = agora.toSecsSinceEpoch();
+        m.sucesso = sucesso;
+        for (qsizetype i = 0; i < destinos_.size(); ++i) {
+            const QString& nome = destinos_[i];
+            bool ok = false;
+            for (const StatusCopia& s : d.copias)
+                if (s.destino == nome)
+                    ok = s.ok();
+            m.copias << qMakePair(nome.toLower(), ok);
+            if (ok)
+                if (const Resultado<> gravou = guardadas.gravaEnvio(identidades_[i], agora); !gravou && !naoGuardou)
+                    naoGuardou = gravou.falha();
+            m.ultimosEnvios.insert(nome.toLower(), ok ? m.ultimaExecucao : Segundos(guardadas.ultimoEnvio(identidades_[i])));
+        }
+        series.ultimaExecucao = agora;
+        series.sucesso = sucesso;
+        series.copias = m.copias;
     }
+    if (series != seriesLidas)
+        if (const Resultado<> gravou = GravaSeriesGuardadas(chave_, arquivoConfig_, series); !gravou && !naoGuardou)
+            naoGuardou = gravou.falha();
+    m.ultimoPonto = Segundos(series.ultimoPonto);
+    m.nivelPonto = series.nivelPonto;
+    m.bytesPonto = series.bytesPonto;
+    m.intervaloPontos = qint64(intervaloPontos_) * 60;
     // Read after this run's proofs kept theirs; a run that failed before them
     // still tells the earlier ones.
     if (!arquivoConfig_.isEmpty()) {

@@ -17,6 +17,12 @@
 // proved nothing still tells it. A write that fails changes nothing of the run's
 // verdict: it is told on standard error and at the end of the run log line
 // ("Métricas: " + why).
+//
+// A database that makes recovery points (Vaultrun --incremental) writes the
+// same file after each point: the point's own series (when the newest proven
+// point was made, its level and size, and the interval they are made at) and
+// everything else as the last full run left it (SeriesGuardadas); a full run
+// writes the points' series as the last point run left them.
 #include "Notificador.h"
 
 #include <QDateTime>
@@ -29,7 +35,9 @@
 // What the file says of one run.
 struct Metricas {
     QString banco;  // the label `database`
-    qint64 ultimaExecucao = 0;     // Unix seconds
+    // The last full run: when it ended, Unix seconds (0: none known, both
+    // series left out), and its verdict.
+    qint64 ultimaExecucao = 0;
     bool sucesso = false;
     qint64 ultimoSucesso = 0;      // Unix seconds; 0: never
     qint64 tamanhoArquivo = 0;     // bytes of the last good run's archive
@@ -43,6 +51,14 @@ struct Metricas {
     // When each destination last took a copy, Unix seconds (0: never): this run's
     // time for a good copy, the one kept of the place's last good copy for a failed one.
     QMap<QString, qint64> ultimosEnvios;
+    // The recovery points: when the newest proven one was made (Unix seconds,
+    // 0: none), its level (-1: none; level and size are then left out) and
+    // its archive's size, and the seconds between points (Incremental × 60,
+    // 0: none are made), which an alert compares the point's age with.
+    qint64 ultimoPonto = 0;
+    int nivelPonto = -1;
+    qint64 bytesPonto = 0;
+    qint64 intervaloPontos = 0;
 };
 
 // The text of the file, in the Prometheus text format.
@@ -67,5 +83,6 @@ private:
     QString destino_;
     QStringList destinos_;  // the off-site destinations configured, as the line names them
     QStringList identidades_;  // which place each is, where its proofs are kept
+    int intervaloPontos_ = 0;  // Incremental, minutes
     QString arquivoConfig_;
 };

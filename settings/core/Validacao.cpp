@@ -1,6 +1,7 @@
 #include "core/Validacao.h"
 
 #include "agendamento/Horarios.h"
+#include "agendamento/IntervaloPontos.h"
 #include "configuracao/SenhaAlterada.h"
 #include "destinos/DeclaracoesDestinos.h"
 #include "plataforma/Plataforma.h"
@@ -94,6 +95,13 @@ void ValidaDetalhes(const Configuracao& c, ColetaFalhas& falhas)
     // The times of day: the timers and the crontab lines are made from them.
     if (const Resultado<QList<QTime>> horarios = LeHorarios(c.Horario); !horarios)
         falhas.DaChave({A::Detalhes, "Horario", QStringLiteral("Detalhes: ") + horarios.falha().frase});
+    // The recovery points: their timer and crontab line are made from it.
+    if (const Resultado<int> pontos = LeIntervaloPontos(c.Incremental); !pontos)
+        falhas.DaChave({A::Detalhes, "Incremental", QStringLiteral("Detalhes: ") + pontos.falha().frase});
+    if (c.ManterPontos < 0)
+        falhas.DaChave({A::Detalhes, "ManterPontos",
+                        QStringLiteral("Detalhes: as horas em que os pontos de recuperação são mantidos (ManterPontos) "
+                                       "não podem ser negativas; 0: manter todos.")});
 }
 
 // The tab of a setting's field: the destination's that declares it, else

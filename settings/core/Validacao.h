@@ -80,11 +80,13 @@ private:
 // 0, all of them, or more, each count of the calendar 0 or more, and so are the
 // copies kept before a restore and the days between proofs of the off-site
 // copies, ProvaRemota, 0 meaning never; Horario, the times of day by
-// agendamento/Horarios' rule), then each destination's port (e-mail, FTP,
-// S3), then the rest of each destination's settings in the order of the tabs
-// (e-mail: missing fields, recipients, encryption; FTP: protocol, missing fields,
-// key file, copies; S3: bucket name, folder and lock days (LimitesS3, the run's
-// own rule), missing fields, endpoint), then the monitoring URL.
+// agendamento/Horarios' rule; Incremental, the minutes between recovery points
+// by agendamento/IntervaloPontos' rule; ManterPontos, hours, 0 or more), then
+// each destination's port (e-mail, FTP, S3), then the rest of each
+// destination's settings in the order of the tabs (e-mail: missing fields,
+// recipients, encryption; FTP: protocol, missing fields, key file, copies; S3:
+// bucket name, folder and lock days (LimitesS3, the run's own rule), missing
+// fields, endpoint), then the monitoring URL.
 // A port box, when it holds anything, must name a port 1 to 65535 in the file's
 // integer rule (LePorta); a destination in use needs it written out: a blank
 // port is refused. A destination is in use when its recipient, server or bucket

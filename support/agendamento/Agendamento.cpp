@@ -80,6 +80,8 @@ ResultadoAgendamento AplicaAgendamento(const QString& arquivo, const QString& pa
         r.falhas = linhas.falhas;
     }
     for (const AgendaDoBanco& agenda : agendas) {
+        if (agenda.pontos > 0)
+            r.pontos << PontosDoBanco{agenda.instancia, agenda.pontos};
         if (agenda.recusa)
             continue;  // already among the failures
         const Resultado<QDateTime> quando = ProximaExecucao(agenda.horarios, executor);
@@ -114,5 +116,7 @@ QStringList TextoDoAgendamento(const ResultadoAgendamento& r)
         linhas << (p.falha ? QStringLiteral("Base %1: próxima execução desconhecida: %2").arg(p.instancia, p.falha->texto())
                            : QStringLiteral("Base %1: próxima execução em %2")
                                  .arg(p.instancia, p.quando.toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
+    for (const PontosDoBanco& p : r.pontos)
+        linhas << QStringLiteral("Base %1: pontos de recuperação a cada %2 minutos").arg(p.instancia).arg(p.minutos);
     return linhas;
 }

@@ -35,6 +35,12 @@ struct ProximaDoBanco {
     std::optional<Falha> falha;
 };
 
+// A database that makes recovery points, and how often.
+struct PontosDoBanco {
+    QString instancia;
+    int minutos;  // Incremental, > 0
+};
+
 struct ResultadoAgendamento {
     LadoAgendamento lado = LadoAgendamento::Crontab;
     // Systemd: where the drop-ins went, what was written and removed, and the
@@ -49,6 +55,8 @@ struct ResultadoAgendamento {
     QStringList linhasCrontab;
     // Each database's next run, in file order.
     QList<ProximaDoBanco> proximas;
+    // The databases that make recovery points, in file order.
+    QList<PontosDoBanco> pontos;
     QList<Falha> falhas;
 
     // Done: nothing failed and, on systemd's side, every command ran.

@@ -1,6 +1,7 @@
 #include "agendamento/AgendasDosBancos.h"
 
 #include "agendamento/Horarios.h"
+#include "agendamento/IntervaloPontos.h"
 #include "configuracao/Bancos.h"
 #include "configuracao/Configuracao.h"
 
@@ -13,13 +14,19 @@ QList<AgendaDoBanco> AgendasDoArquivo(const QString& arquivo)
 {
     QList<AgendaDoBanco> agendas;
     for (const QString& banco : BancosDoArquivo(arquivo)) {
-        AgendaDoBanco agenda{banco, InstanciaDoBanco(banco), {}, std::nullopt};
-        const Resultado<QList<QTime>> horarios = LeHorarios(LeConfiguracao(ArquivoDoBanco{arquivo, banco}).Horario);
+        AgendaDoBanco agenda{banco, InstanciaDoBanco(banco), {}, std::nullopt, 0, std::nullopt};
+        const Configuracao cfg = LeConfiguracao(ArquivoDoBanco{arquivo, banco});
+        const Resultado<QList<QTime>> horarios = LeHorarios(cfg.Horario);
         if (horarios)
             agenda.horarios = *horarios;
         else
             agenda.recusa = Falha{QStringLiteral("Base %1: %2").arg(agenda.instancia, horarios.falha().frase), {}, {},
                                   TipoFalha::Comum};
+        if (const Resultado<int> pontos = LeIntervaloPontos(cfg.Incremental))
+            agenda.pontos = *pontos;
+        else
+            agenda.recusaPontos = Falha{QStringLiteral("Base %1: %2").arg(agenda.instancia, pontos.falha().frase), {}, {},
+                                        TipoFalha::Comum};
         agendas.append(std::move(agenda));
     }
     return agendas;

@@ -1,7 +1,8 @@
 #pragma once
 // Each database of a CONFIG.ini with its times of day (its own Horario, or
-// Sistema's when its section gives none), as the timers and the crontab lines
-// are made from them.
+// Sistema's when its section gives none) and the minutes between its recovery
+// points (Incremental, likewise), as the timers and the crontab lines are made
+// from them.
 #include "nucleo/Falha.h"
 
 #include <QList>
@@ -16,6 +17,12 @@ struct AgendaDoBanco {
     QList<QTime> horarios;  // empty when refused
     // Why its Horario names no time (LeHorarios), with the database named.
     std::optional<Falha> recusa;
+    // Minutes between its recovery points (Vaultrun --incremental); 0: none,
+    // and 0 when refused.
+    int pontos = 0;
+    // Why its Incremental is no interval a timer keeps (LeIntervaloPontos), with
+    // the database named. Apart from `recusa`: each schedule stands on its own.
+    std::optional<Falha> recusaPontos = std::nullopt;
 };
 
 // "Sistema" for the first database, its own name otherwise.

@@ -1,29 +1,42 @@
 #include "agendamento/UnidadesSystemd.h"
 
+#include "agendamento/IntervaloPontos.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
+// The two templates' timers: a database's full runs and its recovery points.
 const QString PrefixoTimer = QStringLiteral("vaultrun@");
+const QString PrefixoTimerPontos = QStringLiteral("vaultrun-ponto@");
 const QString SufixoPastaDropIn = QStringLiteral(".timer.d");
 
-QString PastaDropIn(const QString& pasta, const QString& instancia)
+QString Timer(const QString& prefixo, const QString& instancia)
 {
-    return QDir(pasta).filePath(TimerDaInstancia(instancia) + QStringLiteral(".d"));
+    return prefixo + instancia + QStringLiteral(".timer");
 }
 
-// The instances that have a drop-in of this program in `pasta`.
-QStringList InstanciasComDropIn(const QString& pasta)
+QString DropIn(const QString& pasta, const QString& prefixo, const QString& instancia)
+{
+    return QDir(QDir(pasta).filePath(Timer(prefixo, instancia) + QStringLiteral(".d")))
+        .filePath(QString::fromLatin1(NomeDropInHorario));
+}
+
+// The instances of the template `prefixo` names that have a drop-in of this
+// program in `pasta`.
+QStringList InstanciasComDropIn(const QString& pasta, const QString& prefixo)
 {
     QStringList instancias;
-    const QStringList pastas = QDir(pasta).entryList({PrefixoTimer + QLatin1Char('*') + SufixoPastaDropIn},
+    const QStringList pastas = QDir(pasta).entryList({prefixo + QLatin1Char('*') + SufixoPastaDropIn},
                                                      QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& nome : pastas) {
-        const QString instancia = nome.mid(PrefixoTimer.size(), nome.size() - PrefixoTimer.size() - SufixoPastaDropIn.size());
-        if (!instancia.isEmpty() && QFileInfo::exists(CaminhoDropIn(pasta, instancia)))
+        const QString instancia = nome.mid(prefixo.size(), nome.size() - prefixo.size() - SufixoPastaDropIn.size());
+        if (!instancia.isEmpty() && QFileInfo::exists(DropIn(pasta, prefixo, instancia)))
             instancias << instancia;
     }
     return instancias;
@@ -53,7 +66,12 @@ QString PastaUnidadesSystemd()
 
 QString TimerDaInstancia(const QString& instancia)
 {
-    return PrefixoTimer + instancia + QStringLiteral(".timer");
+    return Timer(PrefixoTimer, instancia);
+}
+
+QString TimerDePontosDaInstancia(const QString& instancia)
+{
+    return Timer(PrefixoTimerPontos, instancia);
 }
 
 QString ExpressaoCalendario(const QTime& horario)
@@ -74,7 +92,35 @@ QByteArray DropInDoHorario(const QList<QTime>& horarios)
 
 QString CaminhoDropIn(const QString& pasta, const QString& instancia)
 {
-    return QDir(PastaDropIn(pasta, instancia)).filePath(QString::fromLatin1(NomeDropInHorario));
+    return DropIn(pasta, PrefixoTimer, instancia);
+}
+
+QString ExpressaoCalendarioPontos(int minutos)
+{
+    const PassoPontos passo = PassoDoIntervalo(minutos);
+    if (passo.minutos > 0)
+        return QStringLiteral("*-*-* *:00/%1:00").arg(passo.minutos);
+    if (passo.horas == 1)
+        return QStringLiteral("*-*-* *:00:00");
+    // systemd refuses a repetition of 24 hours ("00/24"): a day's is midnight.
+    if (passo.horas == 24)
+        return QStringLiteral("*-*-* 00:00:00");
+    return QStringLiteral("*-*-* 00/%1:00:00").arg(passo.horas);
+}
+
+QByteArray DropInDosPontos(int minutos)
+{
+    return "# Escrito pelo Zozedad a partir de Incremental (CONFIG.ini); refeito a cada\n"
+           "# Zozedad --agendar ou gravação das configurações.\n"
+           "[Timer]\n"
+           "OnCalendar=\n"
+           "OnCalendar="
+        + ExpressaoCalendarioPontos(minutos).toLatin1() + '\n';
+}
+
+QString CaminhoDropInPontos(const QString& pasta, const QString& instancia)
+{
+    return DropIn(pasta, PrefixoTimerPontos, instancia);
 }
 
 PlanoSystemd PlanejaSystemd(const QList<AgendaDoBanco>& agendas, const QString& pasta)
@@ -92,21 +138,48 @@ PlanoSystemd PlanejaSystemd(const QList<AgendaDoBanco>& agendas, const QString& 
         ativar << TimerDaInstancia(agenda.instancia);
     }
     QStringList desativar;
-    for (const QString& instancia : InstanciasComDropIn(pasta))
+    for (const QString& instancia : InstanciasComDropIn(pasta, PrefixoTimer))
         if (!instancias.contains(instancia)) {
             plano.remover << CaminhoDropIn(pasta, instancia);
             desativar << TimerDaInstancia(instancia);
         }
+
+    // The recovery points: a timer of their own per database that makes them.
+    QStringList comPontos;   // instances whose points' timer is to run
+    QStringList mantidos;    // instances whose points' timer is left as it is
+    for (const AgendaDoBanco& agenda : agendas) {
+        if (agenda.recusaPontos) {
+            plano.falhas << *agenda.recusaPontos;
+            mantidos << agenda.instancia;
+        } else if (agenda.pontos > 0) {
+            plano.gravar << ArquivoAGravar{CaminhoDropInPontos(pasta, agenda.instancia), DropInDosPontos(agenda.pontos)};
+            comPontos << agenda.instancia;
+        }
+    }
+    QStringList desativarPontos;
+    for (const QString& instancia : InstanciasComDropIn(pasta, PrefixoTimerPontos))
+        if (!comPontos.contains(instancia) && !mantidos.contains(instancia)) {
+            plano.remover << CaminhoDropInPontos(pasta, instancia);
+            desativarPontos << TimerDePontosDaInstancia(instancia);
+        }
+
     const QString agora = QStringLiteral("--now");
     plano.comandos << QStringList{QStringLiteral("daemon-reload")};
     for (const QString& timer : ativar)
         plano.comandos << QStringList{QStringLiteral("enable"), agora, timer};
     for (const QString& timer : desativar)
         plano.comandos << QStringList{QStringLiteral("disable"), agora, timer};
+    for (const QString& instancia : comPontos)
+        plano.comandos << QStringList{QStringLiteral("enable"), agora, TimerDePontosDaInstancia(instancia)};
+    for (const QString& timer : desativarPontos)
+        plano.comandos << QStringList{QStringLiteral("disable"), agora, timer};
     // Only once every database has its own timer: a database whose Horario is
     // refused may have none yet, and the old timer is then all that backs it
     // up (a second run of another database at 02:30 finds it locked, and ends).
-    if (plano.falhas.isEmpty())
+    // A refused Incremental has nothing to do with it: the old timer makes no point.
+    const bool todosComHorario =
+        std::none_of(agendas.cbegin(), agendas.cend(), [](const AgendaDoBanco& a) { return a.recusa.has_value(); });
+    if (todosComHorario)
         plano.comandos << QStringList{QStringLiteral("disable"), agora, QStringLiteral("vaultrun.timer")};
     return plano;
 }

@@ -1,11 +1,14 @@
 #pragma once
-// The systemd side of the schedules. The package installs two template units,
-// vaultrun@.service (runs `Vaultrun --banco %i`) and vaultrun@.timer; each
-// database is one instance, vaultrun@<Sistema|NOME>.timer, whose times live in
-// a drop-in this program writes, vaultrun@<INST>.timer.d/horario.conf, under
-// the administrator's units folder. The plan (files, commands) is a value made
-// apart from doing it, so what would run is seen and tested where systemctl
-// cannot run.
+// The systemd side of the schedules. The package installs two pairs of
+// template units: vaultrun@.service (runs `Vaultrun --banco %i`) and
+// vaultrun@.timer, the full runs; vaultrun-ponto@.service (runs `Vaultrun
+// --incremental --banco %i`) and vaultrun-ponto@.timer, the recovery points.
+// Each database is one instance of each, vaultrun@<Sistema|NOME>.timer and
+// vaultrun-ponto@<Sistema|NOME>.timer, whose times live in a drop-in this
+// program writes, <timer>.d/horario.conf, under the administrator's units
+// folder; a database without points has no drop-in for them, and its points'
+// timer is never enabled. The plan (files, commands) is a value made apart from
+// doing it, so what would run is seen and tested where systemctl cannot run.
 #include "agendamento/AgendasDosBancos.h"
 #include "nucleo/Resultado.h"
 #include "plataforma/Plataforma.h"
@@ -26,6 +29,8 @@ inline constexpr const char* NomeDropInHorario = "horario.conf";
 
 // "vaultrun@Sistema.timer", "vaultrun@FISCAL.timer".
 QString TimerDaInstancia(const QString& instancia);
+// "vaultrun-ponto@Sistema.timer": the database's recovery points.
+QString TimerDePontosDaInstancia(const QString& instancia);
 
 // "*-*-* 02:30:00": one time of day as systemd's calendar reads it.
 QString ExpressaoCalendario(const QTime& horario);
@@ -37,16 +42,31 @@ QByteArray DropInDoHorario(const QList<QTime>& horarios);
 // `pasta`/vaultrun@<instancia>.timer.d/horario.conf
 QString CaminhoDropIn(const QString& pasta, const QString& instancia);
 
+// "*-*-* *:00/15:00" (every 15 minutes from the start of each hour),
+// "*-*-* *:00:00" (each hour), "*-*-* 00/2:00:00" (every two hours from
+// midnight), "*-*-* 00:00:00" (a day's): an interval of recovery points
+// LeIntervaloPontos takes, as systemd's calendar reads it.
+QString ExpressaoCalendarioPontos(int minutos);
+
+// The points' drop-in: OnCalendar= emptied, then the interval's one line.
+QByteArray DropInDosPontos(int minutos);
+
+// `pasta`/vaultrun-ponto@<instancia>.timer.d/horario.conf
+QString CaminhoDropInPontos(const QString& pasta, const QString& instancia);
+
 struct ArquivoAGravar {
     QString caminho;
     QByteArray conteudo;
 };
 
 struct PlanoSystemd {
-    QList<ArquivoAGravar> gravar;  // one drop-in per database whose Horario is sound
-    QStringList remover;           // drop-ins of databases no longer in the file
+    // one drop-in per database whose Horario is sound, and one per database
+    // whose Incremental asks for points
+    QList<ArquivoAGravar> gravar;
+    // drop-ins of databases no longer in the file, and of points turned off
+    QStringList remover;
     QList<QStringList> comandos;   // systemctl's arguments, in the order they run
-    QList<Falha> falhas;           // databases left as they were (a refused Horario)
+    QList<Falha> falhas;           // schedules left as they were (a refused Horario or Incremental)
 };
 
 // The plan for `agendas` in `pasta`: write each database's drop-in; remove the
@@ -57,6 +77,12 @@ struct PlanoSystemd {
 // database at 02:30: kept, it would run them twice). A database whose Horario
 // is refused keeps its drop-in and timer as they are, and the old timer is left
 // as it is too, since it may be all that backs that database up.
+// The points likewise, after the full runs' commands: a database whose
+// Incremental is above 0 gets its points' drop-in and timer enabled; one whose
+// Incremental is 0, or that is gone, loses the drop-in `pasta` holds of it and
+// has that timer disabled (a drop-in of this program is the mark that it
+// enabled the timer: none, nothing to undo); a refused Incremental leaves the
+// points' drop-in and timer as they are, and touches nothing else.
 PlanoSystemd PlanejaSystemd(const QList<AgendaDoBanco>& agendas, const QString& pasta);
 
 struct ResultadoSystemd {

@@ -1,6 +1,6 @@
-// Each database's timer on systemd's side (the drop-ins read back by
-// systemd-analyze, the commands the plan runs, a removed database's timer
-// undone) and Zozedad --agendar on a hand install and on a package-like one, in
+// Each database's timers on systemd's side (the drop-ins of its full runs and of
+// its recovery points read back by systemd-analyze, the commands the plan runs,
+// a removed database's timers and points turned off undone) and Zozedad --agendar on a hand install and on a package-like one, in
 // a real install made by cmake --install into a folder whose name needs
 // quoting everywhere.
 #include "agendamento/Agendamento.h"
@@ -62,7 +62,7 @@ protected:
     // puts them into /lib/systemd/system.
     void PoeModelos() const
     {
-        for (const char* nome : {"vaultrun@.service", "vaultrun@.timer"})
+        for (const char* nome : {"vaultrun@.service", "vaultrun@.timer", "vaultrun-ponto@.service", "vaultrun-ponto@.timer"})
             ASSERT_TRUE(QFile::copy(programas + QLatin1Char('/') + QLatin1String(nome),
                                     unidades + QLatin1Char('/') + QLatin1String(nome)));
     }
@@ -78,6 +78,13 @@ protected:
 const QByteArray TresBancos = "[Sistema]\r\nOrigem=/dados/BASE.FDB\r\nHorario= 2:30 , 12:30\r\n"
                               "[Banco:FISCAL]\r\nOrigem=/dados/FISCAL.FDB\r\nHorario=03:05\r\n"
                               "[Banco:PDV]\r\nOrigem=/dados/PDV.FDB\r\n";
+
+// Points every 15 minutes for Sistema and RH (which inherits it), every two
+// hours for FISCAL, none for PDV (its own 0 over Sistema's 15).
+const QByteArray ComPontos = "[Sistema]\r\nOrigem=/dados/BASE.FDB\r\nHorario=02:30\r\nIncremental=15\r\n"
+                             "[Banco:FISCAL]\r\nOrigem=/dados/FISCAL.FDB\r\nIncremental=120\r\n"
+                             "[Banco:PDV]\r\nOrigem=/dados/PDV.FDB\r\nIncremental=0\r\n"
+                             "[Banco:RH]\r\nOrigem=/dados/RH.FDB\r\n";
 
 // The values OnCalendar takes after the drop-in's reset.
 QStringList ValoresOnCalendar(const QByteArray& dropIn)
@@ -317,6 +324,135 @@ TEST_F(Agendar, LadoDaInstalacao)
     EXPECT_EQ(LadoDaInstalacao(programas, {unidades}), LadoAgendamento::Systemd) << "systemctl link";
 }
 
+// The points' timers: one per database whose Incremental is above 0, its
+// drop-in read by systemd as the interval asked, enabled after every full
+// run's timer; none for a database whose points are off.
+TEST_F(Agendar, TimersDosPontos)
+{
+    Config(ComPontos);
+    PoeModelos();
+    const PlanoSystemd plano = PlanejaSystemd(AgendasDoArquivo(arquivo), unidades);
+    EXPECT_TRUE(plano.falhas.isEmpty());
+    const QString agora = QStringLiteral("--now");
+    EXPECT_EQ(plano.comandos,
+              (QList<QStringList>{{QStringLiteral("daemon-reload")},
+                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun@Sistema.timer")},
+                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun@FISCAL.timer")},
+                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun@PDV.timer")},
+                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun@RH.timer")},
+                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun-ponto@Sistema.timer")},
+                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun-ponto@FISCAL.timer")},
+                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun-ponto@RH.timer")},
+                                  {QStringLiteral("disable"), agora, QStringLiteral("vaultrun.timer")}}));
+    const ResultadoSystemd r = AplicaPlanoSystemd(plano, false, RodaProcesso);
+    EXPECT_TRUE(r.falhas.isEmpty());
+    EXPECT_EQ(r.gravados.size(), 7);
+    EXPECT_FALSE(QFileInfo::exists(CaminhoDropInPontos(unidades, QStringLiteral("PDV"))));
+
+    const bool temAnalyze = !QStandardPaths::findExecutable(QStringLiteral("systemd-analyze")).isEmpty();
+    const struct {
+        const char* instancia;
+        const char* normalizada;
+    } casos[] = {
+        {"Sistema", "*-*-* *:00/15:00"},
+        {"FISCAL", "*-*-* 00/2:00:00"},
+        {"RH", "*-*-* *:00/15:00"},
+    };
+    for (const auto& caso : casos) {
+        const QString instancia = QString::fromLatin1(caso.instancia);
+        SCOPED_TRACE(caso.instancia);
+        const QString dropIn = CaminhoDropInPontos(unidades, instancia);
+        EXPECT_EQ(dropIn, unidades + QStringLiteral("/vaultrun-ponto@") + instancia + QStringLiteral(".timer.d/horario.conf"));
+        EXPECT_TRUE(r.gravados.contains(dropIn));
+        const QStringList valores = ValoresOnCalendar(LeArquivo(dropIn));
+        EXPECT_EQ(valores, QStringList{QString::fromLatin1(caso.normalizada)});
+        if (!temAnalyze)
+            continue;
+        QByteArray saida;
+        ASSERT_EQ(Executa(QStringLiteral("systemd-analyze"), QStringList{QStringLiteral("calendar")} + valores, &saida), 0)
+            << saida.constData();
+        EXPECT_TRUE(saida.contains(QByteArray("Normalized form: ") + caso.normalizada)) << saida.constData();
+        // The instance as systemd would load it: template, drop-in and the
+        // service it starts, which runs this install's program.
+        EXPECT_EQ(Executa(QStringLiteral("systemd-analyze"),
+                          {QStringLiteral("verify"), unidades + QLatin1Char('/') + TimerDePontosDaInstancia(instancia)}, &saida),
+                  0)
+            << saida.constData();
+    }
+    const QByteArray servico = LeArquivo(unidades + QStringLiteral("/vaultrun-ponto@.service"));
+    EXPECT_TRUE(servico.contains("\nExecStart=\"" + programas.toUtf8().replace("%", "%%") + "/Vaultrun\" --incremental --banco %i\n"))
+        << servico.constData();
+    EXPECT_TRUE(servico.contains("\nWorkingDirectory=" + programas.toUtf8().replace("%", "%%") + "\n")) << servico.constData();
+}
+
+// Points turned off (Incremental 0, or the database gone from the file): the
+// drop-in goes and the timer is disabled, the administrator's own file in its
+// folder stays. A refused Incremental (an editor's 7) leaves that database's
+// points' timer as it was and names it; its full runs' timer and every other
+// database's go on, and the old single timer is still disabled (it makes no
+// point).
+TEST_F(Agendar, PontosDesligadosOuRecusados)
+{
+    Config(ComPontos);
+    ASSERT_TRUE(Aplica().falhas.isEmpty());
+    const QString sistema = CaminhoDropInPontos(unidades, QStringLiteral("Sistema"));
+    const QString fiscal = CaminhoDropInPontos(unidades, QStringLiteral("FISCAL"));
+    const QString rh = CaminhoDropInPontos(unidades, QStringLiteral("RH"));
+    const QString doAdministrador = QFileInfo(rh).absolutePath() + QStringLiteral("/limite.conf");
+    ASSERT_TRUE(GravaArquivo(doAdministrador, "[Timer]\nAccuracySec=1min\n"));
+    const QByteArray deFiscal = LeArquivo(fiscal);
+    const QString agora = QStringLiteral("--now");
+
+    // Sistema's points off (and so RH's, which inherits them); PDV gone.
+    QByteArray desligado = ComPontos;
+    desligado.replace("Incremental=15", "Incremental=0");
+    desligado.replace("[Banco:PDV]\r\nOrigem=/dados/PDV.FDB\r\nIncremental=0\r\n", "");
+    Config(desligado);
+    PlanoSystemd plano = PlanejaSystemd(AgendasDoArquivo(arquivo), unidades);
+    EXPECT_TRUE(plano.falhas.isEmpty());
+    EXPECT_EQ(plano.remover, (QStringList{CaminhoDropIn(unidades, QStringLiteral("PDV")), rh, sistema}));
+    EXPECT_EQ(plano.comandos.mid(4),
+              (QList<QStringList>{{QStringLiteral("disable"), agora, QStringLiteral("vaultrun@PDV.timer")},
+                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun-ponto@FISCAL.timer")},
+                                  {QStringLiteral("disable"), agora, QStringLiteral("vaultrun-ponto@RH.timer")},
+                                  {QStringLiteral("disable"), agora, QStringLiteral("vaultrun-ponto@Sistema.timer")},
+                                  {QStringLiteral("disable"), agora, QStringLiteral("vaultrun.timer")}}));
+    ResultadoSystemd r = AplicaPlanoSystemd(plano, false, RodaProcesso);
+    EXPECT_TRUE(r.falhas.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(sistema));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(sistema).absolutePath()));
+    EXPECT_FALSE(QFileInfo::exists(rh));
+    EXPECT_TRUE(QFileInfo::exists(doAdministrador));
+    EXPECT_EQ(LeArquivo(fiscal), deFiscal);
+
+    // Off everywhere already: nothing of the points left to undo.
+    plano = PlanejaSystemd(AgendasDoArquivo(arquivo), unidades);
+    for (const QStringList& c : plano.comandos) {
+        if (c.size() == 3 && c[2].startsWith(QStringLiteral("vaultrun-ponto@"))) {
+            EXPECT_EQ(c[2], QStringLiteral("vaultrun-ponto@FISCAL.timer")) << c.join(QLatin1Char(' ')).toStdString();
+        }
+    }
+
+    // FISCAL's interval broken by hand.
+    QByteArray quebrado = desligado;
+    quebrado.replace("Incremental=120", "Incremental=7");
+    Config(quebrado);
+    plano = PlanejaSystemd(AgendasDoArquivo(arquivo), unidades);
+    ASSERT_EQ(plano.falhas.size(), 1);
+    EXPECT_TRUE(plano.falhas[0].frase.startsWith(QStringLiteral("Base FISCAL: Pontos de recuperação a cada 7 minutos")))
+        << plano.falhas[0].frase.toStdString();
+    EXPECT_TRUE(plano.remover.isEmpty());
+    EXPECT_EQ(plano.comandos,
+              (QList<QStringList>{{QStringLiteral("daemon-reload")},
+                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun@Sistema.timer")},
+                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun@FISCAL.timer")},
+                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun@RH.timer")},
+                                  {QStringLiteral("disable"), agora, QStringLiteral("vaultrun.timer")}}));
+    r = AplicaPlanoSystemd(plano, false, RodaProcesso);
+    EXPECT_EQ(LeArquivo(fiscal), deFiscal);
+    EXPECT_EQ(r.gravados.size(), 3);
+}
+
 // The installed Zozedad, with no display, in its folder.
 struct Saidas {
     int codigo = -1;
@@ -394,16 +530,53 @@ TEST_F(Agendar, ZozedadAgendarNoPacoteSemSystemd)
     EXPECT_FALSE(s.saida.contains(QStringLiteral("crontab")));
 }
 
-// --definir refuses a Horario by its own rule, naming the bad part; the file
-// is left as it was.
-TEST_F(Agendar, DefinirRecusaHorarioErrado)
+// A hand install with points: their crontab lines after the full runs', and
+// how often each database makes them.
+TEST_F(Agendar, ZozedadAgendarPontosNaInstalacaoManual)
 {
+    Config(ComPontos);
+    const Saidas s = Zozedad(programas, {QStringLiteral("--agendar")});
+    ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
+    QString vaultrun =
+        QStringLiteral("'") + QString(programas).replace(QStringLiteral("'"), QStringLiteral("'\\''")) + QStringLiteral("/Vaultrun'");
+    vaultrun.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    QString esperado;
+    for (const char* linha : {"30 2 * * * %1 --sem-janela --banco RH", "*/15 * * * * %1 --sem-janela --incremental --banco Sistema",
+                              "0 */2 * * * %1 --sem-janela --incremental --banco FISCAL",
+                              "*/15 * * * * %1 --sem-janela --incremental --banco RH"})
+        esperado += QStringLiteral("  ") + QString::fromLatin1(linha).arg(vaultrun) + QLatin1Char('\n');
+    EXPECT_TRUE(s.saida.contains(esperado)) << s.saida.toStdString();
+    EXPECT_FALSE(s.saida.contains(QStringLiteral("--incremental --banco PDV"))) << s.saida.toStdString();
+    EXPECT_TRUE(s.saida.endsWith(QStringLiteral("Base Sistema: pontos de recuperação a cada 15 minutos\n"
+                                                "Base FISCAL: pontos de recuperação a cada 120 minutos\n"
+                                                "Base RH: pontos de recuperação a cada 15 minutos\n")))
+        << s.saida.toStdString();
+}
+
+// --definir refuses a value by its key's own rule, naming what is wrong; the
+// file is left as it was.
+TEST_F(Agendar, DefinirRecusaAgendaErrada)
+{
+    const struct {
+        const char* chave;
+        QByteArray valor;
+        const char* frase;
+    } casos[] = {
+        {"Horario", "02:30,25:00\n", "Detalhes: Horário: \"25:00\" não é um horário entre 00:00 e 23:59"},
+        {"Incremental", "7\n", "Detalhes: Pontos de recuperação a cada 7 minutos não cabem no relógio: use 0 (desligado) "
+                               "ou 5, 6, 10, 12, 15, 20, 30, 60, 120, 180, 240, 360, 480, 720 ou 1440 minutos."},
+        {"Incremental", "90\n", "Detalhes: Pontos de recuperação a cada 90 minutos"},
+        {"ManterPontos", "-1\n", "Detalhes: as horas em que os pontos de recuperação são mantidos (ManterPontos) não "
+                                 "podem ser negativas"},
+    };
     Config(TresBancos);
-    const Saidas s = Zozedad(programas, {QStringLiteral("--definir"), QStringLiteral("Horario")}, "02:30,25:00\n");
-    EXPECT_EQ(s.codigo, 1);
-    EXPECT_TRUE(s.erros.contains(QStringLiteral("Detalhes: Horário: \"25:00\" não é um horário entre 00:00 e 23:59")))
-        << s.erros.toStdString();
-    EXPECT_EQ(LeArquivo(arquivo), TresBancos);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.chave);
+        const Saidas s = Zozedad(programas, {QStringLiteral("--definir"), QString::fromLatin1(caso.chave)}, caso.valor);
+        EXPECT_EQ(s.codigo, 1);
+        EXPECT_TRUE(s.erros.contains(QString::fromUtf8(caso.frase))) << s.erros.toStdString();
+        EXPECT_EQ(LeArquivo(arquivo), TresBancos);
+    }
 }
 
 }  // namespace

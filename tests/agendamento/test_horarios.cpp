@@ -1,8 +1,10 @@
-// Horario's rule as the settings check it, the crontab lines a hand install is
-// given (run through the shell the way cron runs them), and systemd-analyze's
-// answer read back into a date.
+// Horario's and Incremental's rules as the settings check them, the crontab
+// lines a hand install is given (run through the shell the way cron runs them),
+// the points' calendar as systemd counts it, and systemd-analyze's answer read
+// back into a date.
 #include "agendamento/Crontab.h"
 #include "agendamento/Horarios.h"
+#include "agendamento/IntervaloPontos.h"
 #include "agendamento/ProximaExecucao.h"
 #include "agendamento/UnidadesSystemd.h"
 #include "apoio/Arquivos.h"
@@ -12,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -67,12 +70,56 @@ TEST(Horario, RegraDaChave)
     }
 }
 
+// Every interval a calendar keeps, and nothing else: what --definir Incremental
+// and the window's save accept. The refusal names the value and what is taken.
+TEST(Incremental, RegraDaChave)
+{
+    const QList<int> aceitos{0, 5, 6, 10, 12, 15, 20, 30, 60, 120, 180, 240, 360, 480, 720, 1440};
+    for (int minutos = -61; minutos <= 3000; ++minutos) {
+        SCOPED_TRACE(minutos);
+        const Resultado<int> lido = LeIntervaloPontos(minutos);
+        Configuracao c;
+        c.Incremental = minutos;
+        const std::optional<FalhaValidacao> falha = ValidaChave(c, QLatin1StringView("Incremental"));
+        if (aceitos.contains(minutos)) {
+            ASSERT_TRUE(lido) << lido.falha().texto().toStdString();
+            EXPECT_EQ(*lido, minutos);
+            EXPECT_FALSE(falha.has_value()) << falha->mensagem.toStdString();
+            continue;
+        }
+        ASSERT_FALSE(lido);
+        ASSERT_TRUE(falha.has_value());
+        EXPECT_STREQ(falha->chave, "Incremental");
+        EXPECT_EQ(falha->aba, AbaConfiguracao::Detalhes);
+        EXPECT_EQ(falha->mensagem, QStringLiteral("Detalhes: Pontos de recuperação a cada %1 minutos não cabem no relógio: "
+                                                  "use 0 (desligado) ou 5, 6, 10, 12, 15, 20, 30, 60, 120, 180, 240, "
+                                                  "360, 480, 720 ou 1440 minutos.")
+                                       .arg(minutos));
+    }
+}
+
+TEST(ManterPontos, NaoNegativo)
+{
+    for (const int horas : {-48, -1, 0, 1, 48, 100000}) {
+        SCOPED_TRACE(horas);
+        Configuracao c;
+        c.ManterPontos = horas;
+        const std::optional<FalhaValidacao> falha = ValidaChave(c, QLatin1StringView("ManterPontos"));
+        EXPECT_EQ(falha.has_value(), horas < 0);
+        if (falha) {
+            EXPECT_STREQ(falha->chave, "ManterPontos");
+            EXPECT_TRUE(falha->mensagem.contains(QStringLiteral("não podem ser negativas; 0: manter todos")))
+                << falha->mensagem.toStdString();
+        }
+    }
+}
+
 // --- The crontab lines ---
 
-AgendaDoBanco Agenda(const char* banco, QList<QTime> horarios)
+AgendaDoBanco Agenda(const char* banco, QList<QTime> horarios, int pontos = 0)
 {
     const QString nome = QString::fromUtf8(banco);
-    return AgendaDoBanco{nome, InstanciaDoBanco(nome), std::move(horarios), std::nullopt};
+    return AgendaDoBanco{nome, InstanciaDoBanco(nome), std::move(horarios), std::nullopt, pontos, std::nullopt};
 }
 
 // What cron makes of a line's command: the text after the five time fields, a
@@ -118,18 +165,70 @@ TEST(Crontab, CaminhoComBrancosAspasEPorcentoChegaInteiro)
     ASSERT_TRUE(GravaArquivo(programa, "#!/bin/sh\nfor a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\"; done > \"$REGISTRO\"\n"));
     ASSERT_TRUE(QFile::setPermissions(programa, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-    const LinhasCrontab r = LinhasDoCrontab({Agenda("pdv-1", {QTime(23, 59)})}, programa);
+    const LinhasCrontab r = LinhasDoCrontab({Agenda("pdv-1", {QTime(23, 59)}, 15)}, programa);
     ASSERT_TRUE(r.falhas.isEmpty());
-    ASSERT_EQ(r.linhas.size(), 1);
+    ASSERT_EQ(r.linhas.size(), 2);
     EXPECT_TRUE(r.linhas[0].startsWith(QStringLiteral("59 23 * * * '"))) << r.linhas[0].toStdString();
+    EXPECT_TRUE(r.linhas[1].startsWith(QStringLiteral("*/15 * * * * '"))) << r.linhas[1].toStdString();
 
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.insert(QStringLiteral("REGISTRO"), registro);
-    QByteArray saida;
-    ASSERT_EQ(Executa(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), ComandoDoCron(r.linhas[0])}, &saida, {}, ambiente), 0)
-        << saida.constData();
-    EXPECT_EQ(QString::fromUtf8(LeArquivo(registro)),
-              programa + QStringLiteral("\n--sem-janela\n--banco\npdv-1\n"));
+    const struct {
+        const char* caso;
+        QString argumentos;
+    } casos[] = {
+        {"the full run", QStringLiteral("\n--sem-janela\n--banco\npdv-1\n")},
+        {"the recovery points", QStringLiteral("\n--sem-janela\n--incremental\n--banco\npdv-1\n")},
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(casos[i].caso);
+        QByteArray saida;
+        ASSERT_EQ(Executa(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), ComandoDoCron(r.linhas[i])}, &saida, {}, ambiente), 0)
+            << saida.constData();
+        EXPECT_EQ(QString::fromUtf8(LeArquivo(registro)), programa + casos[i].argumentos);
+    }
+}
+
+// Each database's points after every full run's line; a refused Incremental
+// leaves that database's points out (its full runs stay) and is named.
+TEST(Crontab, LinhasDosPontos)
+{
+    AgendaDoBanco recusada = Agenda("ERP", {QTime(1, 0)});
+    recusada.recusaPontos = Falha{QStringLiteral("Base ERP: Pontos de recuperação a cada 7 minutos ..."), {}, {}, TipoFalha::Comum};
+    const LinhasCrontab r = LinhasDoCrontab({Agenda("", {QTime(2, 30)}, 60), recusada, Agenda("FISCAL", {QTime(3, 5)}, 120),
+                                             Agenda("PDV", {QTime(4, 0)}, 0)},
+                                            QStringLiteral("/x/Vaultrun"));
+    EXPECT_EQ(r.linhas, (QStringList{QStringLiteral("30 2 * * * '/x/Vaultrun' --sem-janela --banco Sistema"),
+                                     QStringLiteral("0 1 * * * '/x/Vaultrun' --sem-janela --banco ERP"),
+                                     QStringLiteral("5 3 * * * '/x/Vaultrun' --sem-janela --banco FISCAL"),
+                                     QStringLiteral("0 4 * * * '/x/Vaultrun' --sem-janela --banco PDV"),
+                                     QStringLiteral("0 * * * * '/x/Vaultrun' --sem-janela --incremental --banco Sistema"),
+                                     QStringLiteral("0 */2 * * * '/x/Vaultrun' --sem-janela --incremental --banco FISCAL")}));
+    ASSERT_EQ(r.falhas.size(), 1);
+    EXPECT_EQ(r.falhas[0], *recusada.recusaPontos);
+}
+
+// The five time fields of every interval taken, as cron reads them: minutes
+// stepped from 0 within each hour, or hours stepped from midnight at minute 0.
+TEST(Crontab, CamposDosPontos)
+{
+    for (const int minutos : IntervalosDePontos()) {
+        SCOPED_TRACE(minutos);
+        const QStringList campos = CamposCronDosPontos(minutos).split(QLatin1Char(' '));
+        ASSERT_EQ(campos.size(), 5);
+        EXPECT_EQ(campos.mid(2), (QStringList{QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*")}));
+        if (minutos < 60) {
+            EXPECT_EQ(campos[0], QStringLiteral("*/%1").arg(minutos));
+            EXPECT_EQ(campos[1], QStringLiteral("*"));
+        } else {
+            EXPECT_EQ(campos[0], QStringLiteral("0"));
+            EXPECT_EQ(campos[1], minutos == 60 ? QStringLiteral("*")
+                                 : minutos == 1440 ? QStringLiteral("0")
+                                                   : QStringLiteral("*/%1").arg(minutos / 60));
+        }
+    }
+    EXPECT_EQ(CamposCronDosPontos(15), QStringLiteral("*/15 * * * *"));
+    EXPECT_EQ(CamposCronDosPontos(120), QStringLiteral("0 */2 * * *"));
 }
 
 TEST(Crontab, RecusasFicamDeFora)
@@ -199,6 +298,37 @@ TEST_F(ProximaExecucaoTeste, AMaisCedoDeVariosHorarios)
                                                          RodaProcesso);
     ASSERT_TRUE(proxima) << proxima.falha().texto().toStdString();
     EXPECT_EQ(proxima->toLocalTime().time(), QTime(logo.hour(), logo.minute()));
+}
+
+// Every interval taken, as systemd's calendar counts it: accepted, and its
+// runs fall every `minutos` minutes, counted from midnight (so a day's points
+// stand at the same minutes whatever the day).
+TEST_F(ProximaExecucaoTeste, CalendarioDosPontos)
+{
+    for (const int minutos : IntervalosDePontos()) {
+        const QString expressao = ExpressaoCalendarioPontos(minutos);
+        SCOPED_TRACE(expressao.toStdString());
+        PedidoProcesso pedido;
+        pedido.programa = QStringLiteral("systemd-analyze");
+        pedido.argumentos = {QStringLiteral("calendar"), QStringLiteral("--iterations=3"), expressao};
+        pedido.ambiente.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+        pedido.ambiente.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        pedido.leSaida = true;
+        pedido.leErros = true;
+        const ResultadoProcesso r = RodaProcesso(pedido);
+        ASSERT_EQ(r.codigo, 0) << r.erros.constData();
+        QList<QDateTime> vezes;
+        static const QRegularExpression forma(QStringLiteral("(?:Next elapse|Iter\\. #\\d+): \\S+ (\\S+ \\S+) UTC"));
+        for (auto it = forma.globalMatch(QString::fromUtf8(r.saida)); it.hasNext();)
+            vezes << QDateTime::fromString(it.next().captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        ASSERT_EQ(vezes.size(), 3) << r.saida.constData();
+        for (const QDateTime& vez : vezes) {
+            EXPECT_EQ(vez.time().second(), 0);
+            EXPECT_EQ((vez.time().hour() * 60 + vez.time().minute()) % minutos, 0) << vez.toString().toStdString();
+        }
+        EXPECT_EQ(vezes[0].secsTo(vezes[1]), minutos * 60);
+        EXPECT_EQ(vezes[1].secsTo(vezes[2]), minutos * 60);
+    }
 }
 
 TEST(ProximaExecucao, RespostaSemDataEhFalha)

@@ -318,6 +318,13 @@ QString Digitado(const CampoJanela& l)
     return QStringLiteral("%1 çÃo€ #;=\"' x").arg(QLatin1String(l.chave));
 }
 
+// What a number box is typed with: 7, but for a key whose rule refuses it.
+QString NumeroDigitado(const CampoJanela& l)
+{
+    // The points' interval takes only what a calendar keeps.
+    return std::strcmp(l.chave, "Incremental") == 0 ? QStringLiteral("15") : QStringLiteral("7");
+}
+
 // Every field of the table is typed or toggled, saved, read back by another
 // reader, and shown again on the next start.
 TEST_F(Principal, IdaEVoltaDeTodosOsCampos)
@@ -347,7 +354,7 @@ TEST_F(Principal, IdaEVoltaDeTodosOsCampos)
             QSpinBox* numero = Numero(j, l.chave);
             numero->setFocus();
             numero->selectAll();
-            QTest::keyClicks(numero, QStringLiteral("7"));
+            QTest::keyClicks(numero, NumeroDigitado(l));
         } else {
             Digita(Edit(j, l.chave), Digitado(l));
             ASSERT_EQ(Edit(j, l.chave)->text(), Digitado(l));
@@ -361,7 +368,7 @@ TEST_F(Principal, IdaEVoltaDeTodosOsCampos)
         if (l.tipo == TipoCampo::Marca)
             return !ValorMostrado(padrao, l.chave).toBool();
         if (l.tipo == TipoCampo::Numero)
-            return 7;
+            return NumeroDigitado(l).toInt();
         if (l.tipo == TipoCampo::Lista)
             return QString::fromUtf8(l.opcoes).split(QLatin1Char('|')).last();
         // A kept value cannot be typed over: it stays as the file held it.
@@ -407,7 +414,7 @@ TEST_F(Principal, IdaEVoltaDeTodosOsCampos)
             EXPECT_EQ(QString::fromUtf8(SenhaDoValor(valor)), Digitado(l));
             break;
         case TipoCampo::Marca: EXPECT_EQ(valor, esperado(l).toBool() ? "1" : "0"); break;
-        case TipoCampo::Numero: EXPECT_EQ(valor, "7"); break;
+        case TipoCampo::Numero: EXPECT_EQ(QString::fromUtf8(valor), NumeroDigitado(l)); break;
         default: EXPECT_EQ(QString::fromUtf8(valor), esperado(l).toString());
         }
     }
@@ -628,7 +635,8 @@ const QStringList OrdemDetalhes{
     QStringLiteral("EdDest"),   QStringLiteral("btPasta_1"), QStringLiteral("RxCopias"), QStringLiteral("EdZipSenha"),
     QStringLiteral("BtMostrarZipSenha"), QStringLiteral("EdConfirmaZipSenha"), QStringLiteral("EdLog"),
     QStringLiteral("btLog_1"),  QStringLiteral("EdRede"),    QStringLiteral("btRede_1"), QStringLiteral("CBResta"),
-    QStringLiteral("CBServico"), QStringLiteral("CBAlerta"), QStringLiteral("EdHorario"), QStringLiteral("RxManterDiarios"),
+    QStringLiteral("CBServico"), QStringLiteral("CBAlerta"), QStringLiteral("EdHorario"), QStringLiteral("RxIncremental"),
+    QStringLiteral("RxManterPontos"), QStringLiteral("RxManterDiarios"),
     QStringLiteral("RxManterSemanais"), QStringLiteral("RxManterMensais"), QStringLiteral("RxCopiasAntesRestauracao"),
     QStringLiteral("RxProvaRemota"), QStringLiteral("BtSalvar"), QStringLiteral("BtRestaurar")};
 

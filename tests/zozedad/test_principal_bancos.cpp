@@ -24,6 +24,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -496,9 +497,10 @@ TEST(ColisaoAoSalvarArquivo, SoAsQueOSalvarCausa)
 
 }  // namespace
 
-// A save that changes a database's times puts the schedule into effect and says
-// so: on this hand install, the crontab lines with the new time; a save that
-// leaves every time as it was schedules nothing and shows nothing.
+// A save that changes a database's times or its points' interval puts the
+// schedule into effect and says so: on this hand install, the crontab lines
+// with the new time or interval; a save that leaves every schedule as it was
+// schedules nothing and shows nothing.
 TEST_F(PrincipalBancos, SalvarHorarioAplicaOAgendamento)
 {
     ContextoZozedad contexto = ContextoDaMaquina(pasta, arquivo);
@@ -512,24 +514,33 @@ TEST_F(PrincipalBancos, SalvarHorarioAplicaOAgendamento)
         const char* chave;
         const char* valor;
         QStringList respostas;  // the schedule's dialog, when it comes
+        const char* linha;      // the crontab line it shows
     };
     const Caso casos[] = {
-        {"another key: no schedule", "Host", "outro:", {}},
-        {"a further database's time", "Horario", "04:15", {QStringLiteral("&OK")}},
-        {"the same time again", "Horario", "4:15", {}},
+        {"another key: no schedule", "Host", "outro:", {}, nullptr},
+        {"a further database's time", "Horario", "04:15", {QStringLiteral("&OK")}, "15 4 * * * "},
+        {"the same time again", "Horario", "4:15", {}, nullptr},
+        {"a further database's points", "Incremental", "30", {QStringLiteral("&OK")}, "*/30 * * * * "},
+        {"the same interval again", "Incremental", "30", {}, nullptr},
     };
     int esperados = 0;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.rotulo);
         Abre(contexto);
         ASSERT_TRUE(janela->EscolheBanco(QStringLiteral("FISCAL")));
-        Edit(*janela, c.chave)->setText(QString::fromUtf8(c.valor));
+        if (auto* numero = qobject_cast<QSpinBox*>(janela->Campo(QLatin1StringView(c.chave))))
+            numero->setValue(QString::fromUtf8(c.valor).toInt());
+        else
+            Edit(*janela, c.chave)->setText(QString::fromUtf8(c.valor));
         const QStringList mensagens = Salva(c.respostas);
         esperados += c.respostas.isEmpty() ? 0 : 1;
         EXPECT_EQ(*aplicados, esperados);
         if (!c.respostas.isEmpty()) {
             ASSERT_EQ(mensagens.size(), 1);
-            EXPECT_TRUE(mensagens[0].contains(QStringLiteral("15 4 * * * ")) && mensagens[0].contains(QStringLiteral("--banco FISCAL")))
+            const qsizetype linha = mensagens[0].indexOf(QString::fromUtf8(c.linha));
+            EXPECT_GE(linha, 0) << mensagens[0].toStdString();
+            static const QRegularExpression fimDeLinha(QStringLiteral("[\r\n]"));
+            EXPECT_TRUE(mensagens[0].mid(linha).section(fimDeLinha, 0, 0).contains(QStringLiteral("--banco FISCAL")))
                 << mensagens[0].toStdString();
         }
     }

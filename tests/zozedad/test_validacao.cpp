@@ -244,6 +244,19 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValidacao{"CopiasAntesRestauracaoZeroMantemTodas", [](Configuracao& c) { c.CopiasAntesRestauracao = 0; }, false, {}, {}, ""},
         CasoValidacao{"ProvaRemotaNegativa", [](Configuracao& c) { c.ProvaRemota = -1; }, true, A::Detalhes, "ProvaRemota", ProvaNegativa},
         CasoValidacao{"ProvaRemotaZeroNuncaProva", [](Configuracao& c) { c.ProvaRemota = 0; }, false, {}, {}, ""},
+        // The recovery points: an interval a calendar keeps, then hours kept.
+        CasoValidacao{"IncrementalForaDoRelogioAntesDeManterPontos", [](Configuracao& c) { c.Incremental = 90; c.ManterPontos = -1; },
+                      true, A::Detalhes, "Incremental",
+                      "Detalhes: Pontos de recuperação a cada 90 minutos não cabem no relógio: use 0 (desligado) ou 5, 6, 10, "
+                      "12, 15, 20, 30, 60, 120, 180, 240, 360, 480, 720 ou 1440 minutos."},
+        CasoValidacao{"ManterPontosNegativo", [](Configuracao& c) { c.ManterPontos = -1; }, true, A::Detalhes, "ManterPontos",
+                      "Detalhes: as horas em que os pontos de recuperação são mantidos (ManterPontos) não podem ser "
+                      "negativas; 0: manter todos."},
+        // An interval longer than the hours kept is odd, not wrong: the man page says what is sensible.
+        CasoValidacao{"PontosDiariosMantidosParaSempre", [](Configuracao& c) { c.Incremental = 1440; c.ManterPontos = 0; },
+                      false, {}, {}, ""},
+        CasoValidacao{"IntervaloMaiorQueOsPontosMantidos", [](Configuracao& c) { c.Incremental = 720; c.ManterPontos = 6; },
+                      false, {}, {}, ""},
         CasoValidacao{"PortaEmailVaziaAntesDeIncompleta", [](Configuracao& c) { c.Email.EmailPort.clear(); }, true, A::Email, "EmailPort", PortaE},
         CasoValidacao{"PortaEmailEmBrancoNaoEAPadrao", [](Configuracao& c) { c.Email.EmailPort = QStringLiteral(" "); }, true, A::Email, "EmailPort", PortaE},
         CasoValidacao{"PortaEmailTexto", [](Configuracao& c) { c.Email.EmailPort = QStringLiteral("smtp"); }, true, A::Email, "EmailPort", PortaE},
