@@ -184,7 +184,8 @@ std::optional<StatusAviso> NotificaMetricas::antecipa(const Desfecho& d)
     // good copy of a place, which is the full archive's), and a full run moves
     // no point.
     const QDateTime agora = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
-    const bool dePonto = d.nivelPonto.has_value();
+    // A point run that failed at its check has no level yet; it is still no full run.
+    const bool dePonto = d.ponto || d.nivelPonto.has_value();
     const FigurasGuardadas guardadas(chave_, arquivoConfig_);
     FigurasDoBanco figuras = guardadas.le();
     SeriesGuardadas series = LeSeriesGuardadas(chave_, arquivoConfig_);
@@ -194,7 +195,7 @@ std::optional<StatusAviso> NotificaMetricas::antecipa(const Desfecho& d)
     if (dePonto) {
         // Only a point that was made, proven and sent counts; a failed one leaves
         // the newest good one standing, and so ages it.
-        if (sucesso) {
+        if (sucesso && d.nivelPonto) {
             series.ultimoPonto = d.inicio.isValid() ? d.inicio : agora;
             series.nivelPonto = *d.nivelPonto;
             series.bytesPonto = std::max<qint64>(d.bytesPonto, 0);

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cmath>
 
 namespace {
@@ -46,9 +48,12 @@ Desfecho Completa(const QString& arquivo, bool copiaOk)
     return d;
 }
 
-Desfecho Ponto(int nivel, qint64 bytes, const QDateTime& inicio, bool ok)
+// A point run's outcome as the runner gives it; no level: it failed before
+// one was chosen (at the check).
+Desfecho Ponto(std::optional<int> nivel, qint64 bytes, const QDateTime& inicio, bool ok)
 {
     Desfecho d;
+    d.ponto = true;
     d.inicio = inicio;
     d.nivelPonto = nivel;
     d.bytesPonto = bytes;
@@ -138,6 +143,12 @@ TEST(MetricasDosPontos, CadaExecucaoGuardaAsSeriesDaOutra)
     {
         SCOPED_TRACE("a point whose proof failed: the good one before it stays, and ages");
         roda(Ponto(1, -1, agora.addSecs(-120), false));
+        completaIntacta(1, 1);
+        ponto(t0, 0, 4096);
+    }
+    {
+        SCOPED_TRACE("a point refused at the check, before any level: still a point run, the full run's series stay");
+        roda(Ponto(std::nullopt, -1, agora.addSecs(-100), false));
         completaIntacta(1, 1);
         ponto(t0, 0, 4096);
     }
