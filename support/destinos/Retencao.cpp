@@ -10,8 +10,10 @@
 
 RegraRetencao RegraDoServidor(const Configuracao& cfg, int copias, const QString& enviado)
 {
-    return {NomeBanco(cfg.Origem), copias,           enviado, cfg.ManterDiarios, cfg.ManterSemanais, cfg.ManterMensais,
-            cfg.ManterPontos,      QDateTime::currentDateTime()};
+    // ManterPontos counts from the moment of the run that prunes, on the local
+    // clock the names' moments are written in.
+    return {NomeBanco(cfg.Origem), copias, enviado, cfg.ManterDiarios, cfg.ManterSemanais, cfg.ManterMensais,
+            cfg.ManterPontos, QDateTime::currentDateTime()};
 }
 
 bool RegraRetencao::mantemTodos() const
