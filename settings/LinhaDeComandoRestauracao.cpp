@@ -3,6 +3,7 @@
 #include "configuracao/Configuracao.h"
 #include "configuracao/SenhaAlterada.h"
 #include "core/ContextoZozedad.h"
+#include "core/CopiasVistas.h"
 #include "procedimento/BuscaRemota.h"
 #include "plataforma/ErroPadrao.h"
 #include "plataforma/SaidaPadrao.h"
@@ -229,19 +230,23 @@ int ListaPelaLinhaDeComando(const ContextoZozedad& contexto, const QString& banc
     if (const int* codigo = std::get_if<int>(&escolhidos))
         return *codigo;
     // One destination asked for: the Destino folder is not it.
-    ArquivosVistos locais;
+    QString pasta;
     if (destino.trimmed().isEmpty() && !cfg.Destino.trimmed().isEmpty())
-        locais = ArquivosNaPasta(PastaDeUso(cfg.Destino, contexto.pastaPrograma), nomeBanco);
-    const ArquivosVistos vistos = Junta(locais, ArquivosNosDestinos(std::get<ListaDestinos>(escolhidos)));
+        pasta = PastaDeUso(cfg.Destino, contexto.pastaPrograma);
+    const CopiasVistas copias = CopiasDoBanco(pasta, std::get<ListaDestinos>(escolhidos), nomeBanco);
     // The first four columns as they always were (scripts read them); what a
     // destination that keeps versions tells after them.
-    for (const ArquivoVisto& a : vistos.arquivos)
-        EscreveNaSaidaPadrao(QStringList{a.origem, a.nome.nome, DataDoArquivo(a),
-                                   a.tamanho < 0 ? QStringLiteral("?") : QString::number(a.tamanho),
-                                   BloqueioDaVersao(a.versao), EstadoDaVersao(a.versao).remove(QLatin1Char(' ')),
-                                   a.versao.id}
-                           .join(QLatin1Char('\t'))
-                       + QLatin1Char('\n'));
-    MostraFalhas(vistos);
-    return vistos.falhas.isEmpty() ? Sucesso : Falhou;
+    const auto colunas = [](const ArquivoVisto& a) {
+        return QStringList{a.origem, a.nome.nome, DataDoArquivo(a), a.tamanho < 0 ? QStringLiteral("?") : QString::number(a.tamanho),
+                           BloqueioDaVersao(a.versao), EstadoDaVersao(a.versao).remove(QLatin1Char(' ')), a.versao.id};
+    };
+    for (const ArquivoVisto& a : copias.arquivos.arquivos)
+        EscreveNaSaidaPadrao(colunas(a).join(QLatin1Char('\t')) + QLatin1Char('\n'));
+    // The recovery points after every archive, so that a script that takes the
+    // first line for the newest archive still does; their mark in an eighth
+    // column.
+    for (const PontoVisto& p : copias.pontos)
+        EscreveNaSaidaPadrao((colunas(p.copia) << MarcaDoPonto(p)).join(QLatin1Char('\t')) + QLatin1Char('\n'));
+    MostraFalhas(copias.arquivos);
+    return copias.arquivos.falhas.isEmpty() ? Sucesso : Falhou;
 }

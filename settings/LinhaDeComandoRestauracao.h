@@ -16,7 +16,11 @@
 //                       tab-separated: origin, name, date, bytes, then the
 //                       lock's end ("bloqueado até dd/MM/yyyy"), the state
 //                       ("oculto", "sobrescrito") and the version's id where the
-//                       destination keeps versions, empty elsewhere
+//                       destination keeps versions, empty elsewhere; then
+//                       the recovery points in the same columns, an eighth
+//                       saying level and chain ("ponto nível 1 (cadeia de
+//                       13/12/2026 03:00)") and whether the place lacks a level
+//                       it needs ("; não restaurável: cadeia incompleta")
 //
 // Both act on one database of CONFIG.ini (Zozedad --banco NOME, the first
 // without it): its settings, its Destino folder and destinations, its archives'

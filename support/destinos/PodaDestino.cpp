@@ -6,8 +6,8 @@
 
 namespace {
 
-// A destination seen as the folder the pruning works over: its archives and its
-// partial uploads, each deleted by the destination (apaga, apagaParcial), so its
+// A destination seen as the folder the pruning works over: its archives, its
+// recovery points and its partial uploads, each deleted by the destination (apaga, apagaParcial), so its
 // own refusals of other names hold.
 class ArmazemDoDestino : public ArmazemRemoto {
 public:
@@ -18,8 +18,9 @@ public:
         // No lock is asked: a deletion refused as locked says so itself.
         const ListagemDestino lida = destino_.listaSemBloqueios();
         ListagemRemota listagem{lida.resultado, {}, lida.marcas};
-        for (const ArquivoNoDestino& a : lida.arquivos)
-            listagem.arquivos << a.remoto();
+        for (const QList<ArquivoNoDestino>* copias : {&lida.arquivos, &lida.pontos})
+            for (const ArquivoNoDestino& a : *copias)
+                listagem.arquivos << a.remoto();
         listagem.arquivos += lida.parciais;
         parciais_ = lida.parciais;
         return listagem;

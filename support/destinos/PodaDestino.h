@@ -5,9 +5,9 @@
 #include "destinos/Destino.h"
 
 // After `copia` (what `destino` answered to the send of `enviado`, a file name):
-// when it went well and the destination keeps a rule, its archives and partial
-// uploads are listed with its `lista` and those CopiasAApagar names are deleted
-// with its `apaga`. The copy stays OK whatever the pruning did: the copies a lock
+// when it went well and the destination keeps a rule, its archives, recovery
+// points and partial uploads are listed with its `lista` and those
+// CopiasAApagar names are deleted with its `apaga`. The copy stays OK whatever the pruning did: the copies a lock
 // kept are counted in its text ("N cópias mantidas pelo bloqueio"), and a
 // failure is its note "poda remota: ...". A failed copy prunes nothing.
 StatusCopia PodaAposEnvio(Destino& destino, StatusCopia copia, const QString& enviado);

@@ -2,12 +2,26 @@
 
 #include "arquivos/NomeArquivo.h"
 #include "configuracao/Configuracao.h"
+#include "nbackup/CadeiasDePontos.h"
+
+#include <QMap>
 
 #include <algorithm>
 
 RegraRetencao RegraDoServidor(const Configuracao& cfg, int copias, const QString& enviado)
 {
-    return {NomeBanco(cfg.Origem), copias, enviado, cfg.ManterDiarios, cfg.ManterSemanais, cfg.ManterMensais};
+    // ManterPontos counts from the moment of the run that prunes, on the local
+    // clock the names' moments are written in.
+    return {NomeBanco(cfg.Origem), copias, enviado, cfg.ManterDiarios, cfg.ManterSemanais, cfg.ManterMensais,
+            cfg.ManterPontos, QDateTime::currentDateTime()};
+}
+
+bool RegraRetencao::mantemTodos() const
+{
+    if (!politica().mantemTodos())
+        return false;
+    const auto lido = LeNomeArquivo(enviado, nomeBanco, Qt::CaseSensitive);
+    return horasPontos <= 0 || !lido || !lido->ponto();
 }
 
 namespace {
@@ -43,15 +57,24 @@ QList<ArquivoRemoto> CopiasAApagar(const QList<ArquivoRemoto>& arquivos, const R
     const PoliticaRetencao politica = regra.politica();
     if (!politica.mantemTodos()) {
         // The archive just sent takes its place first whatever the dates of the
-        // others, and whether or not the listing shows it yet.
-        NomeArquivo daExecucao{regra.enviado, regra.nomeBanco, {}};
+        // others, and whether or not the listing shows it yet. A point just sent
+        // is no archive: the newest `copias` archives stay around it.
+        std::optional<NomeArquivo> daExecucao = NomeArquivo{regra.enviado, regra.nomeBanco, {}};
         if (enviado && !enviado->parcial)
             daExecucao = *enviado;
+        if (enviado && enviado->ponto())
+            daExecucao.reset();
         for (const DecisaoRetencao& d :
              AplicaPolitica(ArquivosDoBancoEm(nomes, regra.nomeBanco, Qt::CaseSensitive), politica, daExecucao))
             if (!d.motivos.mantido())
                 apagar << d.arquivo.nome;
     }
+    // Newest first: a pruning cut short leaves each chain restorable up to its
+    // newest point still there, never a level without its level 0.
+    const QList<NomeArquivo> pontos = PontosAApagar(PontosDoBancoEm(nomes, regra.nomeBanco, Qt::CaseSensitive),
+                                                    regra.horasPontos, regra.agora, regra.enviado);
+    for (auto p = pontos.crbegin(); p != pontos.crend(); ++p)
+        apagar << p->nome;
     QList<ArquivoRemoto> copias;
     for (const QString& nome : apagar)
         for (const ArquivoRemoto& a : arquivos)
@@ -66,19 +89,34 @@ ResultadoPodaRemota PodaServidor(ArmazemRemoto& armazem, const RegraRetencao& re
     ResultadoPodaRemota r;
     const ListagemRemota listagem = armazem.lista();
     if (!listagem.resultado) {
-        if (!regra.politica().mantemTodos())
+        if (!regra.mantemTodos())
             r.falha = QStringLiteral("a pasta não pôde ser listada: ") + listagem.resultado.falha().texto();
         return r;
     }
     QStringList falhas;
+    // The chains (the moments of their level 0) a point of which stayed, and
+    // whether a lock kept it: their older points stay with it.
+    QMap<QDateTime, bool> cadeiasQueFicam;
     for (const ArquivoRemoto& copia : CopiasAApagar(listagem.arquivos, regra)) {
+        const auto ponto = LeNomeArquivo(copia.nome, regra.nomeBanco, Qt::CaseSensitive);
+        const bool deCadeia = ponto && ponto->ponto() && !ponto->parcial;
+        if (deCadeia && cadeiasQueFicam.contains(ponto->cadeia)) {
+            if (cadeiasQueFicam.value(ponto->cadeia))
+                r.bloqueados << copia;
+            continue;
+        }
         const ResultadoTransferencia apagado = armazem.apaga(copia);
-        if (apagado)
+        if (apagado) {
             r.apagados << copia;
-        else if (apagado.falha().tipo == TipoFalha::Bloqueado)
+            continue;
+        }
+        const bool bloqueado = apagado.falha().tipo == TipoFalha::Bloqueado;
+        if (bloqueado)
             r.bloqueados << copia;
         else
             falhas << NomeDaCopia(copia) + QStringLiteral(": ") + apagado.falha().texto();
+        if (deCadeia)
+            cadeiasQueFicam.insert(ponto->cadeia, bloqueado);
     }
     if (!falhas.isEmpty())
         r.falha = QStringLiteral("não foi possível apagar ") + falhas.join(QStringLiteral(", "));

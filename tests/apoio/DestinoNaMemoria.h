@@ -108,8 +108,10 @@ public:
         if (!lido || lido->parcial)
             return CopiaRecusada(nomeDestino, *RecusaNomeAlheio(nomeArquivo, nomeBanco));
         conteudo.insert(nomeArquivo, LeArquivo(arquivo));
-        listagem.arquivos.prepend({*lido, conteudo.value(nomeArquivo).size(), {}});
-        std::stable_sort(listagem.arquivos.begin(), listagem.arquivos.end(),
+        // A recovery point is listed apart, as the real listings give it.
+        QList<ArquivoNoDestino>& copias = lido->ponto() ? listagem.pontos : listagem.arquivos;
+        copias.prepend({*lido, conteudo.value(nomeArquivo).size(), {}});
+        std::stable_sort(copias.begin(), copias.end(),
                          [](const ArquivoNoDestino& a, const ArquivoNoDestino& b) { return MaisNovoPrimeiro(a.nome, b.nome); });
         return {nomeDestino, std::nullopt, nomeDestino + QStringLiteral(" OK")};
     }
@@ -264,10 +266,12 @@ private:
         if (recusasAoApagar.contains(Chave(arquivo)))
             return recusasAoApagar.value(Chave(arquivo));
         const auto mesma = [&](const ArquivoRemoto& a) { return Chave(a) == Chave(arquivo); };
-        const qsizetype antes = listagem.arquivos.size() + listagem.parciais.size();
+        const auto guardadas = [&] { return listagem.arquivos.size() + listagem.pontos.size() + listagem.parciais.size(); };
+        const qsizetype antes = guardadas();
         listagem.arquivos.removeIf([&](const ArquivoNoDestino& a) { return mesma(a.remoto()); });
+        listagem.pontos.removeIf([&](const ArquivoNoDestino& a) { return mesma(a.remoto()); });
         listagem.parciais.removeIf(mesma);
-        if (listagem.arquivos.size() + listagem.parciais.size() == antes)
+        if (guardadas() == antes)
             return Falha{QStringLiteral("NoSuchKey")};
         conteudo.remove(Chave(arquivo));
         apagados << Chave(arquivo);

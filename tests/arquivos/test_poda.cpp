@@ -371,3 +371,56 @@ TEST(Poda, PodaPeloCalendario)
     depois.sort();
     EXPECT_EQ(depois, esperados);
 }
+
+// The recovery points in the backups' folder go by ManterPontos as whole
+// chains, judged by the moments in their names at the run's moment: the newest
+// chain and the chain of the point just made always stay, and nothing else is
+// touched (gbak archives however old, another database's points, the raw level
+// 0 nbackup wrote, a user's files).
+TEST(Poda, PontosPorCadeiasInteiras)
+{
+    const QDateTime agora(QDate(2026, 12, 13), QTime(15, 0));
+    const QStringList velha{QStringLiteral("BASE-10-12-2026-0300.nbk0.zip"),
+                            QStringLiteral("BASE-10-12-2026-0400.nbk1.10-12-2026-0300.zip"),
+                            QStringLiteral("BASE-10-12-2026-0500.nbk1.10-12-2026-0300.zip")};
+    const QStringList recente{QStringLiteral("BASE-12-12-2026-0300.nbk0.zip"),
+                              QStringLiteral("BASE-12-12-2026-1600.nbk1.12-12-2026-0300.zip")};
+    const QStringList nova{QStringLiteral("BASE-13-12-2026-0300.nbk0.zip"),
+                           QStringLiteral("BASE-13-12-2026-1400.nbk1.13-12-2026-0300.zip")};
+    // Its level 0 lost: restores nothing, and goes with its time.
+    const QString orfao = QStringLiteral("BASE-09-12-2026-0400.nbk1.09-12-2026-0300.zip");
+    const QStringList alheios{QStringLiteral("BASE-01-01-2020-0300.bkp.zip"), QStringLiteral("BASE2-01-12-2026-0300.nbk0.zip"),
+                              QStringLiteral("base-01-12-2026-0300.nbk0.zip"), QStringLiteral("BASE-01-12-2026-0300.nbk0"),
+                              QStringLiteral("BASE-01-12-2026-0300.nbk0.zip.txt"), QStringLiteral("fotos.zip")};
+    const struct {
+        const char* caso;
+        QStringList pasta;  // besides `alheios`
+        int horas;
+        QString feito;  // the point the run has just made
+        QStringList ficam;
+    } casos[] = {
+        {"old chains go whole, recent and newest stay", velha + recente + nova + QStringList{orfao}, 48, nova[1],
+         recente + nova},
+        {"the newest chain stays however old", velha, 48, velha[2], velha},
+        {"points not made for hours: the newest chain stays", velha + recente, 12, {}, recente},
+        {"the chain of the point just made stays", velha + nova, 48, velha[2], velha + nova},
+        {"ManterPontos 0 keeps every point", velha + nova + QStringList{orfao}, 0, nova[1], velha + nova + QStringList{orfao}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir dir;
+        const QString pasta = PastaTeste(dir, QStringLiteral("backups"));
+        for (const QString& n : c.pasta + alheios)
+            CriaArquivo(pasta + QLatin1Char('/') + n, Em(1));
+        // A folder named as a point is nobody's file.
+        ASSERT_TRUE(QDir(pasta).mkdir(QStringLiteral("BASE-01-12-2026-0300.nbk0.zip")));
+
+        PodaPontosDoBanco(pasta, QStringLiteral("BASE"), c.horas, agora, c.feito);
+
+        QStringList esperados = c.ficam + alheios + QStringList{QStringLiteral("BASE-01-12-2026-0300.nbk0.zip")};
+        esperados.sort();
+        QStringList ficaram = QDir(pasta).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        ficaram.sort();
+        EXPECT_EQ(ficaram, esperados);
+    }
+}

@@ -741,6 +741,112 @@ TEST_P(ContratoDestino, RetencaoPeloCalendario)
     EXPECT_EQ(ficaram, esperados);
 }
 
+// A recovery point travels as an archive does: sent whole, listed apart from the
+// gbak archives (under `pontos`, with its level and chain, newest first, never
+// among what the calendar and the proofs take), fetched back byte for byte and
+// deleted, nothing else with it.
+TEST_P(ContratoDestino, PontoEnviadoListadoBuscadoEApagado)
+{
+    if (!GetParam().guardados)
+        GTEST_SKIP() << "a mailbox keeps nothing it can list";
+    IniciaServidor();
+    Configura(porta, SenhaCerta, [](Configuracao& cfg) { cfg.Origem = QStringLiteral("/dados/DADOS.FDB"); });
+    const auto destino = Cria();
+    const QString banco = QStringLiteral("DADOS");
+    const QDateTime cadeia(QDate(2026, 12, 13), QTime(3, 0));
+    const QDateTime depois = cadeia.addSecs(11 * 3600);
+    const QString nivel0 = NomePontoDeRecuperacao(banco, cadeia, 0);
+    const QString nivel1 = NomePontoDeRecuperacao(banco, depois, 1, cadeia);
+    const QString completo = NomeArquivoBackup(banco, cadeia);
+    const QMap<QString, QByteArray> enviados{{nivel0, conteudo.left(5000)}, {nivel1, conteudo}, {completo, conteudo.left(3000)}};
+    const QString pastaLocal = PastaTeste(dir, QStringLiteral("enviados"));
+    for (const QString& n : {nivel0, completo, nivel1}) {
+        ASSERT_TRUE(GravaArquivo(pastaLocal + QLatin1Char('/') + n, enviados[n]));
+        SemProgresso progresso;
+        const StatusCopia s = destino->envia(pastaLocal + QLatin1Char('/') + n, progresso);
+        ASSERT_TRUE(s.ok()) << s.texto.toStdString();
+    }
+
+    const ListagemDestino lista = destino->lista();
+    ASSERT_TRUE(lista.resultado.ok()) << TextoDaFalha(lista.resultado).toStdString();
+    ASSERT_EQ(lista.arquivos.size(), 1);
+    EXPECT_EQ(lista.arquivos[0].nome.nome, completo);
+    const struct {
+        QString nome;
+        int nivel;
+        QDateTime momento;
+    } esperados[] = {{nivel1, 1, depois}, {nivel0, 0, cadeia}};
+    ASSERT_EQ(lista.pontos.size(), std::size(esperados));
+    for (size_t i = 0; i < std::size(esperados); ++i) {
+        SCOPED_TRACE(i);
+        const ArquivoNoDestino& p = lista.pontos[qsizetype(i)];
+        EXPECT_EQ(p.nome.nome, esperados[i].nome);
+        EXPECT_EQ(p.nome.nivel, std::optional<int>(esperados[i].nivel));
+        EXPECT_EQ(p.nome.momento, esperados[i].momento);
+        EXPECT_EQ(p.nome.cadeia, cadeia);
+        EXPECT_EQ(p.tamanho, enviados[esperados[i].nome].size());
+    }
+
+    const QString local = PastaTeste(dir, QStringLiteral("buscados")) + QLatin1Char('/') + nivel1;
+    const ResultadoTransferencia buscado = destino->busca(lista.pontos[0].remoto(), local, {});
+    ASSERT_TRUE(buscado.ok()) << TextoDaFalha(buscado).toStdString();
+    EXPECT_TRUE(LeArquivo(local) == conteudo) << "byte-identical";
+
+    const ResultadoTransferencia apagado = destino->apaga(lista.pontos[1].remoto());
+    ASSERT_TRUE(apagado.ok()) << TextoDaFalha(apagado).toStdString();
+    QStringList ficam{completo, nivel1};
+    ficam.sort();
+    EXPECT_EQ(NomesGuardados(GetParam().guardados(recebidos)), ficam);
+    const ListagemDestino depoisDeApagar = destino->lista();
+    EXPECT_EQ(depoisDeApagar.arquivos.size(), 1);
+    ASSERT_EQ(depoisDeApagar.pontos.size(), 1);
+    EXPECT_EQ(depoisDeApagar.pontos[0].nome.nome, nivel1);
+}
+
+// The pruning after a point is sent drops the chains older than ManterPontos
+// whole and keeps the newest chain, the partial uploads of earlier points going
+// as archives' do; the gbak archives are judged without the point (FTPCopias
+// counts archives only: both stay) and nothing else is touched.
+TEST_P(ContratoDestino, RetencaoDePontosDepoisDoEnvio)
+{
+    if (!GetParam().guardados)
+        GTEST_SKIP() << "a mailbox keeps what it received: nothing to retain";
+    IniciaServidor();
+    const QString pasta = GetParam().guardados(recebidos);
+    const QString banco = QStringLiteral("DADOS");
+    // Moments from now, to the minute, as ManterPontos counts from the run.
+    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime hora(agora.date(), QTime(agora.time().hour(), agora.time().minute()));
+    const QDateTime velha = hora.addDays(-5), nova = hora.addSecs(-2 * 3600);
+    const QStringList cadeiaVelha{NomePontoDeRecuperacao(banco, velha, 0),
+                                  NomePontoDeRecuperacao(banco, velha.addSecs(3600), 1, velha),
+                                  NomePontoDeRecuperacao(banco, velha.addSecs(7200), 1, velha)};
+    const QString nivel0 = NomePontoDeRecuperacao(banco, nova, 0);
+    const QString enviado = NomePontoDeRecuperacao(banco, hora.addSecs(-3600), 1, nova);
+    const QStringList parciaisVelhas{NomeParcial(NomePontoDeRecuperacao(banco, hora.addSecs(-5400), 1, nova))};
+    const QStringList ficam{NomeArquivoBackup(banco, hora.addDays(-1)), NomeArquivoBackup(banco, hora.addDays(-9)),
+                            NomePontoDeRecuperacao(QStringLiteral("dados"), velha, 0),
+                            NomePontoDeRecuperacao(QStringLiteral("OUTRO"), velha, 0), nivel0, QStringLiteral("notas.txt")};
+    for (const QString& n : cadeiaVelha + parciaisVelhas + ficam)
+        ASSERT_TRUE(Poe(pasta, n, n.toUtf8()));
+    Configura(porta, SenhaCerta, [](Configuracao& cfg) {
+        cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
+        cfg.Ftp.FTPCopias = 2;
+        cfg.S3.S3Copias = 2;
+        cfg.ManterPontos = 48;
+    });
+    const QString local = PastaTeste(dir, QStringLiteral("enviados")) + QLatin1Char('/') + enviado;
+    ASSERT_TRUE(GravaArquivo(local, conteudo));
+
+    SemProgresso progresso;
+    const std::unique_ptr<Destino> destino = Cria();
+    const StatusCopia s = PodaAposEnvio(*destino, destino->envia(local, progresso), enviado);
+    EXPECT_EQ(s.texto, QString::fromUtf8(GetParam().textoOk));
+    QStringList esperados = ficam + QStringList{enviado};
+    esperados.sort();
+    EXPECT_EQ(NomesGuardados(pasta), esperados);
+}
+
 // Someone holding the account deletes every archive behind the destination's
 // back. Where the server keeps versions they are still there, hidden: the
 // listing shows each one as such, by its version, and the fetch of that version
@@ -1249,5 +1355,53 @@ TEST(PodaS3, NaoPerguntaOBloqueioDeCadaVersao)
     ASSERT_TRUE(lista.resultado.ok()) << TextoDaFalha(lista.resultado).toStdString();
     EXPECT_EQ(lista.arquivos.size(), guardados.size() + 2);
     EXPECT_EQ(PedidosHead(relay) - antes, lista.arquivos.size()) << "one lock asked of each version";
+}
+#endif
+
+#ifndef VAULTRUN_CONTRATO_SO_NA_MEMORIA
+// On a bucket with Object Lock whose copies are written locked (S3Bloqueio), an
+// old chain of points past ManterPontos cannot go yet: its newest point is
+// refused as locked, the levels below it are not even asked (a level 0 deleted
+// under a locked level would leave a point nothing restores), the whole chain
+// stays and is counted as kept by the lock; the send is OK.
+TEST(PodaS3, CadeiaBloqueadaFicaEContada)
+{
+    ASSERT_EQ(GaranteParS3(), QString());
+    const QString bucket = NovoBucketS3(true);
+    ASSERT_FALSE(bucket.isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString config = dir.path() + QStringLiteral("/CONFIG.ini");
+    Configuracao cfg;
+    cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
+    ConfiguraDestinoS3(cfg, bucket, PastaS3);
+    cfg.S3.S3Bloqueio = 1;
+    cfg.ManterPontos = 48;
+    ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
+    DestinoS3 destino(config, TemposCurtos);
+    SemProgresso progresso;
+    const auto envia = [&](const QString& nome) {
+        const QString local = dir.path() + QLatin1Char('/') + nome;
+        EXPECT_TRUE(GravaArquivo(local, nome.toUtf8()));
+        return destino.envia(local, progresso);
+    };
+    const QString banco = QStringLiteral("DADOS");
+    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime hora(agora.date(), QTime(agora.time().hour(), agora.time().minute()));
+    const QDateTime velha = hora.addDays(-5), nova = hora.addSecs(-2 * 3600);
+    const QStringList cadeiaVelha{NomePontoDeRecuperacao(banco, velha, 0), NomePontoDeRecuperacao(banco, velha.addSecs(3600), 1, velha)};
+    const QString nivel0 = NomePontoDeRecuperacao(banco, nova, 0);
+    for (const QString& n : cadeiaVelha + QStringList{nivel0})
+        ASSERT_TRUE(envia(n).ok()) << n.toStdString();
+
+    const QString enviado = NomePontoDeRecuperacao(banco, hora.addSecs(-3600), 1, nova);
+    const StatusCopia s = PodaAposEnvio(destino, envia(enviado), enviado);
+    EXPECT_TRUE(s.ok());
+    EXPECT_EQ(s.texto, QStringLiteral("S3 OK; 2 cópias mantidas pelo bloqueio"));
+    QStringList esperadas;
+    for (const QString& n : cadeiaVelha + QStringList{nivel0, enviado})
+        esperadas << PastaS3 + n;
+    esperadas.sort();
+    EXPECT_EQ(ChavesS3(bucket, PastaS3), esperadas);
 }
 #endif

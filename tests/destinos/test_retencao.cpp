@@ -287,3 +287,182 @@ TEST(RetencaoBloqueada, VersoesBloqueadasFicamEContam)
               (QStringList{Enviado + QStringLiteral("@e2"), Enviado + QStringLiteral("@e1"), recusado + QStringLiteral("@r1"),
                            travado + QStringLiteral("@t1"), velho + QStringLiteral("@v3"), velho + QStringLiteral("@v2")}));
 }
+
+namespace {
+// Three chains of recovery points besides the archives, at 10-05-2024 15:00:
+// the oldest ended more than 48 hours ago, the middle one within them, the
+// newest holds the point just sent.
+const QDateTime Agora(QDate(2024, 5, 10), QTime(15, 0));
+const QStringList CadeiaVelha{QStringLiteral("DADOS-07-05-2024-0300.nbk0.zip"),
+                              QStringLiteral("DADOS-07-05-2024-0400.nbk1.07-05-2024-0300.zip"),
+                              QStringLiteral("DADOS-07-05-2024-0500.nbk1.07-05-2024-0300.zip")};
+const QStringList CadeiaDoMeio{QStringLiteral("DADOS-09-05-2024-0300.nbk0.zip"),
+                               QStringLiteral("DADOS-09-05-2024-1400.nbk1.09-05-2024-0300.zip")};
+const QStringList CadeiaNova{QStringLiteral("DADOS-10-05-2024-0300.nbk0.zip"),
+                             QStringLiteral("DADOS-10-05-2024-1400.nbk1.10-05-2024-0300.zip")};
+const QString PontoEnviado = CadeiaNova[1];
+// The old chain as it goes: its newest point first, its level 0 last.
+const QStringList CadeiaVelhaApagada{CadeiaVelha[2], CadeiaVelha[1], CadeiaVelha[0]};
+const QStringList Arquivos{QStringLiteral("DADOS-09-05-2024-0300.bkp.zip"), QStringLiteral("DADOS-08-05-2024-0300.bkp.zip")};
+}  // namespace
+
+struct CasoPontos {
+    const char* caso;
+    QString enviado;
+    int copias;
+    int diarios;
+    int horas;           // ManterPontos
+    QStringList pasta;   // besides the gbak archive Enviado and the three chains
+    QStringList apagar;  // in this order
+};
+void PrintTo(const CasoPontos& c, std::ostream* os)
+{
+    *os << c.caso;
+}
+
+class RetencaoDePontos : public ::testing::TestWithParam<CasoPontos> {};
+
+// The count and the calendar judge gbak archives alone, whatever was sent; the
+// points go by ManterPontos, as whole chains, the newest chain and the sent
+// point's always kept.
+TEST_P(RetencaoDePontos, ArquivosPeloCalendarioPontosPorCadeia)
+{
+    const CasoPontos& c = GetParam();
+    const RegraRetencao regra{QStringLiteral("DADOS"), c.copias, c.enviado, c.diarios, 0, 0, c.horas, Agora};
+    EXPECT_EQ(Nomes(CopiasAApagar(Pasta(c.pasta + CadeiaVelha + CadeiaDoMeio + CadeiaNova + QStringList{Enviado}), regra)),
+              c.apagar);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, RetencaoDePontos,
+    ::testing::Values(
+        // A point sent is no archive: the newest two archives stay.
+        CasoPontos{"a point sent takes none of the newest copies", PontoEnviado, 2, 0, 48, Arquivos,
+                   QStringList{Arquivos[1]} + CadeiaVelhaApagada},
+        CasoPontos{"an archive sent: points are never among the newest copies", Enviado, 1, 0, 48, Arquivos,
+                   Arquivos + CadeiaVelhaApagada},
+        // 10-05's day belongs to the gbak archive of that day, not to the point.
+        CasoPontos{"a point sent takes no day of the calendar", PontoEnviado, 0, 2, 48, Arquivos,
+                   QStringList{Arquivos[1]} + CadeiaVelhaApagada},
+        CasoPontos{"ManterPontos 0 keeps every point", PontoEnviado, 1, 0, 0, {}, {}},
+        // A late copy of an old chain's point (its destination was down) keeps
+        // the chain it needs.
+        CasoPontos{"the chain of the point sent stays however old", CadeiaVelha[2], 0, 0, 48, {}, {}},
+        CasoPontos{"a level whose level 0 is gone goes with its chain", PontoEnviado, 0, 0, 48,
+                   {QStringLiteral("DADOS-06-05-2024-0400.nbk1.06-05-2024-0300.zip")},
+                   CadeiaVelhaApagada + QStringList{QStringLiteral("DADOS-06-05-2024-0400.nbk1.06-05-2024-0300.zip")}},
+        CasoPontos{"earlier partial uploads of points go, later ones and the sent one's stay", PontoEnviado, 0, 0, 0,
+                   {QStringLiteral("DADOS-10-05-2024-1300.nbk1.10-05-2024-0300.zip.parcial"),
+                    QStringLiteral("DADOS-10-05-2024-1400.nbk1.10-05-2024-0300.zip.parcial"),
+                    QStringLiteral("DADOS-10-05-2024-1500.nbk1.10-05-2024-0300.zip.parcial"),
+                    QStringLiteral("DADOS-09-05-2024-0300.bkp.zip.parcial")},
+                   {QStringLiteral("DADOS-10-05-2024-1300.nbk1.10-05-2024-0300.zip.parcial"),
+                    QStringLiteral("DADOS-09-05-2024-0300.bkp.zip.parcial")}},
+        CasoPontos{"other databases' points and look-alikes stay", PontoEnviado, 0, 0, 48,
+                   {QStringLiteral("OUTRO-01-05-2024-0300.nbk0.zip"), QStringLiteral("dados-01-05-2024-0300.nbk0.zip"),
+                    QStringLiteral("DADOS2-01-05-2024-0300.nbk0.zip"), QStringLiteral("DADOS-01-05-2024-0300.nbk0.zip.txt"),
+                    QStringLiteral("DADOS-01-05-2024-0300.nbk0")},
+                   CadeiaVelhaApagada}));
+
+// On a store that keeps versions every version of a point that goes is asked
+// for by its id, the chain newest first.
+TEST(PodaDePontos, CadaVersaoDoPontoQueVai)
+{
+    const QList<ArquivoRemoto> pasta{Versao(PontoEnviado, "n1"), Versao(CadeiaNova[0], "z1"), Versao(CadeiaVelha[1], "b2"),
+                                     Versao(CadeiaVelha[1], "b1", true), Versao(CadeiaVelha[0], "a1")};
+    const RegraRetencao regra{QStringLiteral("DADOS"), 0, PontoEnviado, 0, 0, 0, 48, Agora};
+    EXPECT_EQ(Rotulos(CopiasAApagar(pasta, regra)),
+              (QStringList{CadeiaVelha[1] + QStringLiteral("@b2"), CadeiaVelha[1] + QStringLiteral("@b1"),
+                           CadeiaVelha[0] + QStringLiteral("@a1")}));
+}
+
+// A chain's points are deleted newest first; one that stays (locked, or its
+// deletion refused) keeps the older points of its chain unasked, so a level is
+// never left without the level 0 it is restored from. What a lock kept is
+// counted, the rest of the chain with it; a refusal is the pruning's failure.
+TEST(PodaDePontos, PontoQueFicaSeguraOsMaisVelhosDaCadeia)
+{
+    const RegraRetencao regra{QStringLiteral("DADOS"), 0, PontoEnviado, 0, 0, 0, 48, Agora};
+    const QStringList outraVelha{QStringLiteral("DADOS-06-05-2024-0300.nbk0.zip"),
+                                 QStringLiteral("DADOS-06-05-2024-0400.nbk1.06-05-2024-0300.zip")};
+    const struct {
+        const char* caso;
+        QStringList bloqueados;
+        QStringList recusados;
+        QStringList pedidos;   // in order
+        QStringList contados;  // kept by the lock
+        QString falha;
+    } casos[] = {
+        {"every point goes", {}, {}, CadeiaVelhaApagada + QStringList{outraVelha[1], outraVelha[0]}, {}, {}},
+        {"the newest point locked keeps its chain",
+         {CadeiaVelha[2]},
+         {},
+         {CadeiaVelha[2], outraVelha[1], outraVelha[0]},
+         CadeiaVelhaApagada,
+         {}},
+        // The level 0 was written first, so its lock ends first on a bucket
+        // with a default retention: the levels above go, it stays whole.
+        {"a locked level 0 stays with nothing above it",
+         {CadeiaVelha[0]},
+         {},
+         CadeiaVelhaApagada + QStringList{outraVelha[1], outraVelha[0]},
+         {CadeiaVelha[0]},
+         {}},
+        {"a refused deletion keeps the chain below and is the failure",
+         {},
+         {CadeiaVelha[1]},
+         {CadeiaVelha[2], CadeiaVelha[1], outraVelha[1], outraVelha[0]},
+         {},
+         QStringLiteral("não foi possível apagar ") + CadeiaVelha[1] + QStringLiteral(": 550 Permission denied.")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        PastaComBloqueio pasta;
+        pasta.arquivos = Pasta(outraVelha + CadeiaVelha + CadeiaNova + QStringList{Enviado});
+        pasta.bloqueados = c.bloqueados;
+        pasta.recusados = c.recusados;
+        const ResultadoPodaRemota r = PodaServidor(pasta, regra);
+        EXPECT_EQ(pasta.pedidos, c.pedidos);
+        EXPECT_EQ(Nomes(r.bloqueados), c.contados);
+        EXPECT_EQ(r.falha, c.falha);
+        for (const QString& n : CadeiaNova + QStringList{Enviado})
+            EXPECT_TRUE(Nomes(pasta.arquivos).contains(n)) << n.toStdString();
+    }
+}
+
+namespace {
+// A folder that may be written but not listed (a drop box).
+class PastaSemListagem : public ArmazemRemoto {
+public:
+    ListagemRemota lista() override { return {Falha{QStringLiteral("550 sem permissão")}, {}, {}}; }
+    ResultadoTransferencia busca(const ArquivoRemoto&, const QString&, const AoReceber&) override { return Falha{QStringLiteral("não usado")}; }
+    ResultadoTransferencia apaga(const ArquivoRemoto&) override { return Falha{QStringLiteral("não usado")}; }
+};
+}  // namespace
+
+// A folder that cannot be listed is a failure only where the rule would have
+// deleted something: the archives' count or calendar, or, after a point is
+// sent, ManterPontos. A gbak run with every archive kept reads as it always did,
+// whatever ManterPontos says.
+TEST(PodaDePontos, PastaSemListagemSoFalhaQuandoAlgoIria)
+{
+    const struct {
+        const char* caso;
+        QString enviado;
+        int copias;
+        int horas;
+        bool falha;
+    } casos[] = {
+        {"an archive, every archive kept", Enviado, 0, 48, false},
+        {"an archive, FTPCopias set", Enviado, 2, 48, true},
+        {"a point, ManterPontos set", PontoEnviado, 0, 48, true},
+        {"a point, every point kept", PontoEnviado, 0, 0, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        PastaSemListagem pasta;
+        const ResultadoPodaRemota r =
+            PodaServidor(pasta, {QStringLiteral("DADOS"), c.copias, c.enviado, 0, 0, 0, c.horas, Agora});
+        EXPECT_EQ(r.falha, c.falha ? QStringLiteral("a pasta não pôde ser listada: 550 sem permissão") : QString());
+    }
+}

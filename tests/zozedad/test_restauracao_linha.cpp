@@ -453,19 +453,38 @@ TEST_F(RestauracaoLinha, BaseDesligadaAMaoDizComoReligar)
 }
 
 // --listar: the Destino folder's archives and each destination's, newest first,
-// one per line (origin, name, date, bytes, lock, state, version); a destination that does not answer
-// is named on standard error and makes the exit code 1, the others still listed.
+// one per line (origin, name, date, bytes, lock, state, version); then the
+// recovery points the same way, an eighth column giving level and chain and
+// saying which ones their place cannot restore (here the server's level 1,
+// whose level 0 it lacks). A destination that does not answer is named on
+// standard error and makes the exit code 1, the others still listed.
 TEST_F(RestauracaoLinha, ListarMostraLocaisERemotos)
 {
     IniciaServidor();
     ASSERT_TRUE(GravaArquivo(destino + QStringLiteral("/OUTRA-02-02-2024-0930.bkp.zip"), "x"));
+    const QString nivel0 = QStringLiteral("BASE-05-02-2024-0300.nbk0.zip");
+    const QString nivel1 = QStringLiteral("BASE-05-02-2024-1400.nbk1.05-02-2024-0300.zip");
+    const QString semNivel0 = QStringLiteral("BASE-06-02-2024-0900.nbk1.06-02-2024-0300.zip");
+    for (const QString& n : {nivel0, nivel1})
+        ASSERT_TRUE(GravaArquivo(destino + QLatin1Char('/') + n, n.toUtf8()));
+    ASSERT_TRUE(GravaArquivo(conta.pasta + QLatin1Char('/') + semNivel0, "123"));
     const qint64 tamanho = QFileInfo(arquivoZip).size();
     // Origin, name, date and bytes first, as scripts read them; lock, state and
     // version after, empty where the place keeps no versions.
-    const QByteArray esperado = QStringLiteral("FTP\t%1\t05/02/2024 22:10\t%3\t\t\t\nLocal\t%2\t01/02/2024 09:30\t%3\t\t\t\n")
-                                    .arg(Novo, Antigo)
-                                    .arg(tamanho)
-                                    .toUtf8();
+    const QString pontosLocais =
+        QStringLiteral("Local\t%1\t05/02/2024 14:00\t%2\t\t\t\tponto nível 1 (cadeia de 05/02/2024 03:00)\n"
+                       "Local\t%3\t05/02/2024 03:00\t%4\t\t\t\tponto nível 0 (cadeia de 05/02/2024 03:00)\n")
+            .arg(nivel1)
+            .arg(nivel1.size())
+            .arg(nivel0)
+            .arg(nivel0.size());
+    const QByteArray esperado =
+        (QStringLiteral("FTP\t%1\t05/02/2024 22:10\t%3\t\t\t\nLocal\t%2\t01/02/2024 09:30\t%3\t\t\t\n").arg(Novo, Antigo).arg(tamanho)
+         + QStringLiteral("FTP\t%1\t06/02/2024 09:00\t3\t\t\t\tponto nível 1 (cadeia de 06/02/2024 03:00); não restaurável: "
+                          "cadeia incompleta\n")
+               .arg(semNivel0)
+         + pontosLocais)
+            .toUtf8();
     Saida s = Roda({QStringLiteral("--listar")});
     EXPECT_EQ(s.codigo, 0) << s.erros.constData();
     EXPECT_EQ(s.saida, esperado);
@@ -474,7 +493,7 @@ TEST_F(RestauracaoLinha, ListarMostraLocaisERemotos)
     Grava();
     s = Roda({QStringLiteral("--listar")});
     EXPECT_EQ(s.codigo, 1);
-    EXPECT_EQ(s.saida, QStringLiteral("Local\t%1\t01/02/2024 09:30\t%2\t\t\t\n").arg(Antigo).arg(tamanho).toUtf8());
+    EXPECT_EQ(s.saida, (QStringLiteral("Local\t%1\t01/02/2024 09:30\t%2\t\t\t\n").arg(Antigo).arg(tamanho) + pontosLocais).toUtf8());
     EXPECT_TRUE(s.erros.startsWith("FTP: ")) << s.erros.constData();
 }
 
