@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 namespace {
@@ -13,9 +14,8 @@ namespace {
 // The scratch database, removed when the proof ends however it ends.
 class BaseRascunho {
 public:
-    explicit BaseRascunho(const QString& pasta)
-        : caminho_(QDir(pasta).filePath(QStringLiteral(".prova-nbackup-%1.fdb")
-                                            .arg(QUuid::createUuid().toString(QUuid::WithoutBraces))))
+    BaseRascunho(const QString& pasta, const QString& dono)
+        : caminho_(QDir(pasta).filePath(NomeRascunhoDaProva(dono)))
     {
     }
     ~BaseRascunho() { Remove(); }
@@ -56,14 +56,37 @@ Falha RestauraEValida(const ServidorNbackup& s, const QStringList& cadeia, const
 
 }  // namespace
 
-ProvaDaCadeia ProvaCadeia(const ServidorNbackup& s, const QStringList& niveis, const QString& pasta)
+QString NomeRascunhoDaProva(const QString& dono)
+{
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return dono.isEmpty() ? QStringLiteral(".prova-nbackup-%1.fdb").arg(uuid)
+                          : QStringLiteral(".prova-nbackup-%1-%2.fdb").arg(dono, uuid);
+}
+
+bool RascunhoDeProvaDe(const QString& nome, const QString& dono)
+{
+    static const QRegularExpression uuid(QStringLiteral("\\A[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\z"));
+    const QString prefixo = QStringLiteral(".prova-nbackup-") + dono + QLatin1Char('-');
+    QString resto = nome;
+    if (dono.isEmpty() || !resto.startsWith(prefixo))
+        return false;
+    resto.remove(0, prefixo.size());
+    if (resto.endsWith(QStringLiteral(".delta")))
+        resto.chop(6);
+    if (!resto.endsWith(QStringLiteral(".fdb")))
+        return false;
+    resto.chop(4);
+    return uuid.match(resto).hasMatch();
+}
+
+ProvaDaCadeia ProvaCadeia(const ServidorNbackup& s, const QStringList& niveis, const QString& pasta, const QString& dono)
 {
     ProvaDaCadeia prova;
     if (niveis.isEmpty()) {
         prova.falha = {QStringLiteral("nenhum nível a provar"), {}, {}, {}};
         return prova;
     }
-    const BaseRascunho rascunho(pasta);
+    const BaseRascunho rascunho(pasta, dono);
     const Falha todos = RestauraEValida(s, niveis, rascunho);
     if (todos.vazio()) {
         prova.ok = true;

@@ -19,5 +19,19 @@ struct ProvaDaCadeia {
 };
 
 // `niveis`: the files in order, level 0 first. `pasta`: where the scratch
-// database is made (the backups' folder: the room a restore would need).
-ProvaDaCadeia ProvaCadeia(const ServidorNbackup& servidor, const QStringList& niveis, const QString& pasta);
+// database is made (the backups' folder: the room a restore would need),
+// named NomeRascunhoDaProva(`dono`).
+ProvaDaCadeia ProvaCadeia(const ServidorNbackup& servidor, const QStringList& niveis, const QString& pasta,
+                          const QString& dono = {});
+
+// The scratch database's name: ".prova-nbackup-" + `dono` (the database's
+// name, when the proof is one database's) + "-" + a fresh UUID + ".fdb". A
+// proof killed outright (SIGKILL, a power cut) leaves a file as large as the
+// database; the name says whose it is, so that the next run of that database,
+// holding its lock, can sweep it (RascunhoDeProvaDe) without touching a proof
+// of another database under way in the same folder.
+QString NomeRascunhoDaProva(const QString& dono);
+
+// True when `nome` is a scratch database of a proof of `dono` (or its delta
+// file).
+bool RascunhoDeProvaDe(const QString& nome, const QString& dono);

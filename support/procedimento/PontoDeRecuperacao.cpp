@@ -35,7 +35,9 @@ std::optional<NomeArquivo> LeNivelBruto(const QString& nome, const QString& nome
 // for its own: raw levels of this database other than `manter` in the
 // levels' folder (a level 1 not packed yet, a level 0 whose proof never
 // finished, an earlier chain's level 0 once a new one is kept), and archives
-// of points still under Compacta's temporary name in the destination. No
+// of points still under Compacta's temporary name in the destination, and
+// the scratch database of a proof of this database (as large as the
+// database). No
 // other run of this database can be at work meanwhile: the run lock is held.
 void ApagaSobrasDePontos(const QString& pastaNiveis, const QString& pastaDestino, const QString& nomeBanco,
                          const QString& manter)
@@ -53,7 +55,7 @@ void ApagaSobrasDePontos(const QString& pastaNiveis, const QString& pastaDestino
                                                       : QRegularExpression::CaseInsensitiveOption);
     const QDir destino(pastaDestino);
     for (const QString& nome : destino.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
-        if (temporario.match(nome).hasMatch())
+        if (temporario.match(nome).hasMatch() || RascunhoDeProvaDe(nome, nomeBanco))
             QFile::remove(destino.filePath(nome));
 }
 
@@ -140,7 +142,7 @@ ResultadoPonto FazPontoDeRecuperacao(const PedidoPonto& p)
     }
 
     p.progresso.etapa(QStringLiteral("Provando a cadeia"));
-    const ProvaDaCadeia prova = ProvaCadeia(p.servidor, cadeiaDoPonto, p.pastaDestino);
+    const ProvaDaCadeia prova = ProvaCadeia(p.servidor, cadeiaDoPonto, p.pastaDestino, banco);
     if (!prova.ok) {
         QFile::remove(bruto);
         // nbackup's history now ends with a level that proves nothing: the

@@ -20,6 +20,7 @@
 #include "gbak/FerramentasFirebird.h"
 #include "nbackup/ComandosNbackup.h"
 #include "nbackup/EstadoBackupFisico.h"
+#include "nbackup/ProvaCadeia.h"
 #include "Desfecho.h"
 #include "ExecucaoBackup.h"
 #include "ExecucaoPonto.h"
@@ -470,9 +471,19 @@ TEST_F(Pontos, MortoDuranteONbackupAProximaExecucaoPoeABaseEmOrdem)
     EXPECT_TRUE(QFileInfo::exists(banco + QStringLiteral(".delta")));
     EXPECT_FALSE(Niveis().isEmpty());  // the part of the level written
     AcrescentaClientes(banco, 3001, 3010);
+    // What a run killed during its proof leaves besides: the scratch database
+    // (as large as the database) and its delta; another database's proof under
+    // way in the same folder is not this run's to sweep.
+    const QString rascunho = destino + NomeRascunhoDaProva(QStringLiteral("BASE"));
+    const QString alheio = destino + NomeRascunhoDaProva(QStringLiteral("BASE2"));
+    for (const QString& f : {rascunho, rascunho + QStringLiteral(".delta"), alheio})
+        ASSERT_TRUE(GravaArquivo(f, "pagina"));
 
     Configura({});
     EXPECT_EQ(inst->ExecutaComArgumentos({QStringLiteral("--incremental")}, Instalacao::AmbienteSemDisplay()).codigo, 0);
+    EXPECT_FALSE(QFileInfo::exists(rascunho));
+    EXPECT_FALSE(QFileInfo::exists(rascunho + QStringLiteral(".delta")));
+    EXPECT_TRUE(QFile::remove(alheio));
     const QStringList linhas = inst->LinhasRegistro();
     ASSERT_EQ(linhas.size(), 2) << linhas.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(linhas.at(0).contains(QStringLiteral(" - FALHA - Execução interrompida; iniciada "))) << linhas.at(0).toStdString();
