@@ -279,8 +279,12 @@ FonteRestauracao FonteDaCadeia(const PedidoRestauracao& p, const PontoEscolhido&
             if (Interrompida())
                 return Interrupcao();
             const Resultado<QString> nivel = Nivel(p, ponto, i, destinos, progresso);
-            if (!nivel)
-                return Falha{QStringLiteral("%1 A base de dados não foi alterada.").arg(nivel.falha().texto())};
+            if (!nivel) {
+                QString texto = nivel.falha().texto();
+                if (!texto.endsWith(QLatin1Char('.')))
+                    texto += QLatin1Char('.');
+                return Falha{texto + QStringLiteral(" A base de dados não foi alterada.")};
+            }
             niveis << *nivel;
         }
         if (Interrompida())

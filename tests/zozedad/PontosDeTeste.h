@@ -62,7 +62,7 @@ inline void EstragaPaginasDeDados(const QString& arquivo, int pagina, int de, in
 struct PontosDeTeste {
     std::unique_ptr<QTemporaryDir> dir = std::make_unique<QTemporaryDir>();
     QString arquivos;    // the folder of the four archives
-    QString nivelUmCru;  // the 14:00 level 1 unpacked
+    QString nivelUmCru;  // a copy of the 14:00 level 1 unpacked
     int pagina = -1;     // the database's page size
     QString completo, zero, umA, umB;  // the archives' names
 
@@ -103,7 +103,10 @@ inline std::unique_ptr<PontosDeTeste> FazPontosDeTeste()
         const QString cru = crus + QLatin1Char('/') + nome.chopped(4);
         const NivelFeito feito = FazNivel(ServidorNbackupDeTeste(), fonte, n, cru);
         EXPECT_TRUE(feito.ok()) << feito.falha.texto().toStdString();
-        return std::pair{cru, feito.ok() ? empacota(cru, nome) : QString()};
+        // Packing takes the file away, as the runner's packing does: a copy stays.
+        const QString guardado = cru + QStringLiteral(".guardado");
+        EXPECT_TRUE(QFile::copy(cru, guardado));
+        return std::pair{guardado, feito.ok() ? empacota(cru, nome) : QString()};
     };
     AcrescentaClientes(fonte, 11, 15);
     t->zero = nivel(0, Em(3)).second;

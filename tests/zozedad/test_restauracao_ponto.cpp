@@ -225,7 +225,7 @@ TEST_F(RestauracaoPonto, NivelDanificadoRecusadoSemTocarNaBase)
     } casos[] = {
         {"páginas de dados trocadas dentro do nível",
          [&](const QString& zip) {
-             const QString copia = zip + QStringLiteral(".cru/") + QFileInfo(nivelUmCru).fileName();
+             const QString copia = zip + QStringLiteral(".cru/") + QFileInfo(zip).completeBaseName();
              ASSERT_TRUE(QDir().mkpath(QFileInfo(copia).absolutePath()));
              ASSERT_TRUE(QFile::copy(nivelUmCru, copia));
              EstragaPaginasDeDados(copia, pagina, 40, pagina - 192, 0x55);
@@ -237,7 +237,9 @@ TEST_F(RestauracaoPonto, NivelDanificadoRecusadoSemTocarNaBase)
         {"ZIP sem senha com CRC errado",
          [&](const QString& zip) {
              QFile::remove(zip);
-             ASSERT_TRUE(Compacta(nivelUmCru, zip, {}).ok());
+             const QString copia = zip.chopped(4);
+             ASSERT_TRUE(QFile::copy(nivelUmCru, copia));
+             ASSERT_TRUE(Compacta(copia, zip, {}).ok());
              TrocaUmByteNoMeio(zip);
          },
          ""},
