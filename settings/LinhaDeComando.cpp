@@ -18,15 +18,18 @@
 #include "plataforma/Terminal.h"
 #include "plataforma/TextoLocal.h"
 #include "procedimento/RestauracaoInterrompida.h"
+#include "procedimento/RestauracaoPonto.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <optional>
 #include <type_traits>
 
 
@@ -78,6 +81,10 @@ QString Uso()
                          "                             busca nos servidores a cópia íntegra mais recente (ou de\n"
                          "                             NOME): tenta as cópias da mais nova para a mais antiga,\n"
                          "                             verifica cada uma e restaura a primeira inteira\n"
+                         "  Zozedad --restaurar --ponto QUANDO [--servidor]\n"
+                         "                             restaura o ponto de recuperação mais recente até QUANDO\n"
+                         "                             (ultimo, ou AAAA-MM-DD HH:MM): um backup completo ou uma\n"
+                         "                             cadeia do nbackup, da pasta Destino (ou dos servidores)\n"
                          "      --destino NOME         só as cópias deste destino (FTP, S3...)\n"
                          "      --sobre CAMINHO        restaura sobre esta base em vez de Origem\n"
                          "      --sim                  não pergunta (para scripts); sem ela a confirmação é pedida\n"
@@ -497,17 +504,19 @@ int ExecutaLinhaDeComando(const QStringList& args, const ContextoZozedad& contex
     // Which destination --restaurar --servidor and --listar look in.
     const QCommandLineOption destino(QStringLiteral("destino"), {}, QStringLiteral("NOME"));
     const QCommandLineOption sim(QStringLiteral("sim"));
+    // The moment --restaurar brings the database back to.
+    const QCommandLineOption ponto(QStringLiteral("ponto"), {}, QStringLiteral("QUANDO"));
     const QCommandLineOption agendar(QStringLiteral("agendar"));
     const QStringList conhecidas{QStringLiteral("--definir"),  QStringLiteral("--mostrar"),       QStringLiteral("--verificar"),
                                  QStringLiteral("--testar"),   QStringLiteral("--listar"),        QStringLiteral("--restaurar"),
                                  QStringLiteral("--servidor"), QStringLiteral("--banco"),         QStringLiteral("--sim"),
                                  QStringLiteral("--destino"),  QStringLiteral("--sobre"),         QStringLiteral("--bancos"),
-                                 QStringLiteral("--remover-banco"), QStringLiteral("--agendar")};
+                                 QStringLiteral("--remover-banco"), QStringLiteral("--agendar"), QStringLiteral("--ponto")};
     QCommandLineParser leitor;
     // "-definir" is seven unknown one-letter options, not a long one.
     leitor.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     leitor.addOptions({definir, mostrar, verificar, testar, listar, restaurar, bancos, removerBanco, servidor, banco, sobre,
-                       sim, destino, agendar});
+                       sim, destino, agendar, ponto});
 
     if (!leitor.parse(args)) {
         // Either an option we do not have, or a verb that wants a value and is the
@@ -568,19 +577,31 @@ int ExecutaLinhaDeComando(const QStringList& args, const ContextoZozedad& contex
 
     if (leitor.isSet(restaurar)) {
         // --restaurar with what it takes, each once: a file, or --servidor and at
-        // most a name; --sobre, --sim, --destino.
+        // most a name, or --ponto QUANDO (with --servidor and no name); --sobre,
+        // --sim, --destino.
         const QStringList posicionais = leitor.positionalArguments();
         const bool doServidor = leitor.isSet(servidor);
         for (const QString& v : verbos)
             if (verbos.count(v) > 1 || !QStringList{QStringLiteral("restaurar"), QStringLiteral("servidor"),
-                                                    QStringLiteral("sobre"), QStringLiteral("sim"), QStringLiteral("destino")}
+                                                    QStringLiteral("sobre"), QStringLiteral("sim"), QStringLiteral("destino"),
+                                                    QStringLiteral("ponto")}
                                             .contains(v))
                 return UsoErrado(QStringLiteral("Argumentos errados para --restaurar."));
+        std::optional<QDateTime> momento;
+        if (leitor.isSet(ponto)) {
+            if (!posicionais.isEmpty())
+                return UsoErrado(QStringLiteral("--restaurar --ponto escolhe o arquivo pelo momento: não aceita um ARQUIVO "
+                                                "nem um NOME."));
+            const Resultado<QDateTime> lido = LeMomentoDoPonto(leitor.value(ponto));
+            if (!lido)
+                return UsoErrado(QStringLiteral("--ponto: ") + lido.falha().texto());
+            momento = *lido;
+        }
         if (leitor.isSet(destino) && !doServidor)
             return UsoErrado(QStringLiteral("--destino só vale com --servidor: um ARQUIVO local não está em destino algum."));
         if (leitor.isSet(destino) && leitor.value(destino).trimmed().isEmpty())
             return UsoErrado(QStringLiteral("--destino precisa do NOME do destino (FTP, S3...)."));
-        if (posicionais.size() > 1 || (!doServidor && posicionais.isEmpty()))
+        if (posicionais.size() > 1 || (!doServidor && !momento && posicionais.isEmpty()))
             return UsoErrado(doServidor ? QStringLiteral("--restaurar --servidor aceita no máximo um NOME de arquivo.")
                                         : QStringLiteral("Informe o ARQUIVO a restaurar, ou --servidor."));
         if (leitor.isSet(sobre) && leitor.value(sobre).trimmed().isEmpty())
@@ -594,6 +615,8 @@ int ExecutaLinhaDeComando(const QStringList& args, const ContextoZozedad& contex
         opcoes.alvo = leitor.isSet(sobre) ? leitor.value(sobre) : alvoAntigo;
         opcoes.destino = leitor.value(destino);
         opcoes.sim = leitor.isSet(sim);
+        if (momento)
+            return RestauraPontoPelaLinhaDeComando(opcoes, *momento, contexto);
         return RestauraPelaLinhaDeComando(opcoes, contexto);
     }
     const QString verbo = QStringLiteral("--") + verbos.constFirst();
@@ -627,7 +650,7 @@ int ExecutaLinhaDeComando(const QStringList& args, const ContextoZozedad& contex
     }
     if (verbo == QLatin1String("--destino"))
         return UsoErrado(QStringLiteral("--destino só vale com --restaurar --servidor ou --listar."));
-    if (verbo != QLatin1String("--definir"))  // --servidor, --sobre, --sim belong to --restaurar
+    if (verbo != QLatin1String("--definir"))  // --servidor, --sobre, --sim, --ponto belong to --restaurar
         return UsoErrado(QStringLiteral("%1 só vale com --restaurar.").arg(verbo));
     return Define(ArquivoDoBanco{arquivo, base}, novaBase, leitor.value(definir));
 }

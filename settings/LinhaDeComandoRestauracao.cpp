@@ -5,6 +5,7 @@
 #include "core/ContextoZozedad.h"
 #include "core/CopiasVistas.h"
 #include "procedimento/BuscaRemota.h"
+#include "procedimento/RestauracaoPonto.h"
 #include "plataforma/ErroPadrao.h"
 #include "plataforma/SaidaPadrao.h"
 #include "plataforma/Terminal.h"
@@ -133,22 +134,10 @@ std::variant<QList<ArquivoVisto>, int> CopiasATentar(ListaDestinos& destinos, co
     return Erro(ArgumentoErrado, QStringLiteral("o arquivo %1 não foi encontrado nos servidores.").arg(nome));
 }
 
-}  // namespace
-
-int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const ContextoZozedad& contexto)
+// The restore asked for, from the settings and the options: the same for an
+// archive and for a point.
+PedidoRestauracao PedidoDaLinha(const OpcoesRestauracao& opcoes, const Configuracao& cfg, const QString& pastaPrograma)
 {
-    const QString& pastaPrograma = contexto.pastaPrograma;
-    // Asked before anything is fetched: nobody could answer the question.
-    if (!opcoes.sim && !EntradaEhTerminal())
-        return Erro(ArgumentoErrado, QStringLiteral("sem um terminal para confirmar a restauração; use --sim para "
-                                                    "restaurar sem perguntar."));
-    if (!opcoes.servidor && !QFileInfo(opcoes.arquivo).isFile())
-        return Erro(ArgumentoErrado, QStringLiteral("arquivo de backup não encontrado: %1").arg(opcoes.arquivo));
-    const std::optional<Configuracao> lida = Configuracoes(contexto.arquivoConfiguracao, opcoes.banco);
-    if (!lida)
-        return Falhou;
-    const Configuracao& cfg = *lida;
-
     PedidoRestauracao pedido;
     pedido.bancoConfigurado = cfg.Banco;
     pedido.gbak = cfg.GBAK;
@@ -172,6 +161,47 @@ int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const ContextoZo
             EscreveLinhaNoErroPadrao(ultima + QStringLiteral(" sim (--sim)"));
         return Confirma(sim, ultima);
     };
+    return pedido;
+}
+
+// How a restore that ran is told: its report and reason, or its notes.
+int Desfecho(const ResultadoRestauracao& r)
+{
+    if (!r.restaurado()) {
+        EscreveNoErroPadrao(DeTextoLocal(r.relatorio));
+        EscreveLinhaNoErroPadrao(QStringLiteral("[ FALHA ] ") + r.motivo());
+        return Falhou;
+    }
+    for (const QString& nota : r.notas)
+        EscreveLinhaNoErroPadrao(nota);
+    EscreveLinhaNoErroPadrao(QStringLiteral("[ Backup Restaurado. ]"));
+    return Sucesso;
+}
+
+// Asked before anything is fetched: nobody could answer the question.
+bool SemQuemResponda(const OpcoesRestauracao& opcoes) { return !opcoes.sim && !EntradaEhTerminal(); }
+
+int SemTerminal()
+{
+    return Erro(ArgumentoErrado, QStringLiteral("sem um terminal para confirmar a restauração; use --sim para "
+                                                "restaurar sem perguntar."));
+}
+
+}  // namespace
+
+int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const ContextoZozedad& contexto)
+{
+    const QString& pastaPrograma = contexto.pastaPrograma;
+    if (SemQuemResponda(opcoes))
+        return SemTerminal();
+    if (!opcoes.servidor && !QFileInfo(opcoes.arquivo).isFile())
+        return Erro(ArgumentoErrado, QStringLiteral("arquivo de backup não encontrado: %1").arg(opcoes.arquivo));
+    const std::optional<Configuracao> lida = Configuracoes(contexto.arquivoConfiguracao, opcoes.banco);
+    if (!lida)
+        return Falhou;
+    const Configuracao& cfg = *lida;
+
+    PedidoRestauracao pedido = PedidoDaLinha(opcoes, cfg, pastaPrograma);
     if (pedido.banco.trimmed().isEmpty())
         return Erro(ArgumentoErrado, QStringLiteral("informe a base de dados: --sobre CAMINHO, ou Origem nas configurações."));
 
@@ -205,16 +235,61 @@ int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const ContextoZo
     }
     if (!buscado.ok)
         pedido.backup = opcoes.arquivo;
-    const ResultadoRestauracao r = buscado.ok ? RestauraBuscado(pedido, buscado) : Restaura(pedido);
-    if (!r.restaurado()) {
-        EscreveNoErroPadrao(DeTextoLocal(r.relatorio));
-        EscreveLinhaNoErroPadrao(QStringLiteral("[ FALHA ] ") + r.motivo());
+    return Desfecho(buscado.ok ? RestauraBuscado(pedido, buscado) : Restaura(pedido));
+}
+
+int RestauraPontoPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const QDateTime& quando,
+                                    const ContextoZozedad& contexto)
+{
+    if (SemQuemResponda(opcoes))
+        return SemTerminal();
+    const std::optional<Configuracao> lida = Configuracoes(contexto.arquivoConfiguracao, opcoes.banco);
+    if (!lida)
         return Falhou;
+    const Configuracao& cfg = *lida;
+    PedidoRestauracao pedido = PedidoDaLinha(opcoes, cfg, contexto.pastaPrograma);
+    if (pedido.banco.trimmed().isEmpty())
+        return Erro(ArgumentoErrado, QStringLiteral("informe a base de dados: --sobre CAMINHO, ou Origem nas configurações."));
+    const QString nomeBanco = NomeBanco(cfg.Origem);
+    if (nomeBanco.isEmpty())
+        return Erro(Falhou, QStringLiteral("Origem não está configurada: não há de que base procurar os pontos."));
+
+    // Where the points are looked for: the destinations, or the Destino folder.
+    ListaDestinos destinos;
+    QList<QList<ArquivoVisto>> lugares;
+    QString pasta;
+    if (opcoes.servidor) {
+        std::variant<ListaDestinos, int> escolhidos = DestinosEscolhidos(cfg, contexto, opcoes.destino);
+        if (const int* codigo = std::get_if<int>(&escolhidos))
+            return *codigo;
+        destinos = std::move(std::get<ListaDestinos>(escolhidos));
+        EscreveLinhaNoErroPadrao(QStringLiteral("[ Listando arquivos nos servidores ]"));
+        const LugaresVistos vistos = ArquivosEPontosNosDestinos(destinos);
+        for (const FalhaListagem& f : vistos.falhas)
+            EscreveLinhaNoErroPadrao(QStringLiteral("%1: %2").arg(f.origem, f.motivo));
+        if (vistos.perguntados == 0 || vistos.falhas.size() >= vistos.perguntados)
+            return Erro(Falhou, vistos.perguntados == 0
+                                    ? QStringLiteral("nenhum destino configurado guarda cópias que possam ser listadas.")
+                                    : QStringLiteral("nenhum destino respondeu à listagem: a base de dados não foi alterada."));
+        lugares = vistos.lugares;
+    } else {
+        if (cfg.Destino.trimmed().isEmpty())
+            return Erro(Falhou, QStringLiteral("Destino não está configurado: não há pasta de backups onde procurar os pontos."));
+        pasta = PastaDeUso(cfg.Destino, contexto.pastaPrograma);
+        lugares << ArquivosEPontosNaPasta(pasta, nomeBanco);
     }
-    for (const QString& nota : r.notas)
-        EscreveLinhaNoErroPadrao(nota);
-    EscreveLinhaNoErroPadrao(QStringLiteral("[ Backup Restaurado. ]"));
-    return Sucesso;
+    const Resultado<PontoEscolhido> escolhido = EscolhePonto(PontosParaRestaurar(lugares, pasta), quando);
+    if (!escolhido)
+        return Erro(Falhou, escolhido.falha().texto() + QStringLiteral(" A base de dados não foi alterada."));
+    // Which point, and its files in order, before anything is asked or fetched.
+    for (const QString& linha : DescricaoDoPonto(*escolhido))
+        EscreveLinhaNoErroPadrao(linha);
+    if (!Confirma(opcoes.sim, QStringLiteral("Restaurar o ponto de %1 sobre %2?")
+                                  .arg(escolhido->ponto.momento.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+                                       pedido.host + pedido.banco)))
+        return Erro(Falhou, QStringLiteral("restauração cancelada; nada foi alterado."));
+    ProgressoNoTerminal progresso;
+    return Desfecho(RestauraPonto(pedido, *escolhido, destinos, progresso));
 }
 
 int ListaPelaLinhaDeComando(const ContextoZozedad& contexto, const QString& banco, const QString& destino)

@@ -7,6 +7,14 @@
 //                                          named): copies are tried newest first
 //                                          and each read whole; those passed
 //                                          over are named with why
+//   Zozedad --restaurar --ponto QUANDO [--servidor]
+//                                          restores the newest recovery point
+//                                          made at or before QUANDO ("ultimo",
+//                                          or AAAA-MM-DD HH:MM): a full archive,
+//                                          or a chain of nbackup levels, from the
+//                                          Destino folder (or the destinations);
+//                                          the point is printed, its files in
+//                                          the order they are applied
 //     --destino NOME    only this destination's copies (FTP, S3, ...; any case)
 //     --sobre CAMINHO   over this database file instead of Origem
 //     --sim             no question (for scripts)
@@ -36,6 +44,7 @@
 // Exit codes: 0 restored (listed); 1 failed, declined, or a destination that
 // could not list; 2 a wrong argument (no such file or archive, no such
 // destination, no terminal without --sim, no database to restore over).
+#include <QDateTime>
 #include <QString>
 
 struct ContextoZozedad;
@@ -52,5 +61,9 @@ struct OpcoesRestauracao {
 // `contexto`: the settings file, the folder (with its separator) where
 // restore.log and the scratch folder Restaura live, how the destinations are made.
 int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const ContextoZozedad& contexto);
+// --restaurar --ponto: `quando` invalid for "ultimo". The destinations with
+// --servidor (only --destino's when given), else the Destino folder.
+int RestauraPontoPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const QDateTime& quando,
+                                    const ContextoZozedad& contexto);
 // `destino`: --destino, empty for every place; `banco` as in OpcoesRestauracao.
 int ListaPelaLinhaDeComando(const ContextoZozedad& contexto, const QString& banco, const QString& destino);

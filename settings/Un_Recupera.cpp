@@ -1,8 +1,10 @@
 #include "Un_Recupera.h"
 
 #include "procedimento/Restauracao.h"
+#include "procedimento/RestauracaoPonto.h"
 #include "janelas/CamposFoco.h"
 #include "janelas/DialogoBusca.h"
+#include "janelas/LinhaDoTempo.h"
 #include "janelas/Confirma.h"
 #include "janelas/Icones.h"
 #include "janelas/Nomeado.h"
@@ -15,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -112,6 +115,18 @@ TFm_Recupera::TFm_Recupera(std::function<Configuracao()> valores, const QString&
     EdSenhaZip = Nomeado(new QLineEdit(formulario_), "EdSenhaZip");
     EdSenhaZip->setEchoMode(QLineEdit::Password);
     correcaoVersao = Nomeado(new QCheckBox(QStringLiteral("Aplicar correção para mudança de versão 2.1 > 2.5"), formulario_), "correcaoVersao");
+    CbOrigemPontos = Nomeado(new QComboBox(formulario_), "CbOrigemPontos");
+    CbOrigemPontos->addItems({QStringLiteral("Pasta de backups"), QStringLiteral("Servidores")});
+    BtPontos = Nomeado(new QPushButton(QStringLiteral("Mostrar &pontos"), formulario_), "BtPontos");
+    BtPontos->setAutoDefault(true);
+    connect(BtPontos, &QPushButton::clicked, this, &TFm_Recupera::MostraPontos);
+    LstPontos = new TLinhaDoTempo(formulario_);
+    BtRestaurarPonto = Nomeado(new QPushButton(QStringLiteral("Restaurar p&onto"), formulario_), "BtRestaurarPonto");
+    BtRestaurarPonto->setAutoDefault(true);
+    BtRestaurarPonto->setEnabled(false);
+    connect(BtRestaurarPonto, &QPushButton::clicked, this, &TFm_Recupera::RestauraPontoEscolhido);
+    connect(LstPontos, &QTreeWidget::itemSelectionChanged, this,
+            [this] { BtRestaurarPonto->setEnabled(!restaurando_ && LstPontos->escolhido().has_value()); });
     LbCopia = Nomeado(new QLabel(formulario_), "LbCopia");
     botaoRecuperar = Nomeado(new QPushButton(QStringLiteral("&Recuperar backup"), formulario_), "botaoRecuperar");
     botaoRecuperar->setIcon(Icone(QStringLiteral("document-revert"), QStyle::SP_DialogApplyButton));
@@ -161,6 +176,14 @@ TFm_Recupera::TFm_Recupera(std::function<Configuracao()> valores, const QString&
     for (QWidget* w : {static_cast<QWidget*>(rotuloBase), static_cast<QWidget*>(FeBase), static_cast<QWidget*>(rotuloSenhaZip),
                        static_cast<QWidget*>(EdSenhaZip), static_cast<QWidget*>(correcaoVersao)})
         campos->addWidget(w);
+    // The time line of the points: where from, the line, and its button.
+    campos->addWidget(Nomeado(new QLabel(QStringLiteral("Pontos de recuperação :"), formulario_), "rotuloPontos"));
+    auto* linhaPontos = new QHBoxLayout;
+    linhaPontos->addWidget(CbOrigemPontos, 1);
+    linhaPontos->addWidget(BtPontos);
+    linhaPontos->addWidget(BtRestaurarPonto);
+    campos->addLayout(linhaPontos);
+    campos->addWidget(LstPontos, 1);
     // The status and the buttons share one line: the buttons cover the status
     // while they are shown, and it is read once they are hidden.
     auto* linha = new QGridLayout;
@@ -177,12 +200,12 @@ TFm_Recupera::TFm_Recupera(std::function<Configuracao()> valores, const QString&
     paginas_->addWidget(formulario_);
     paginas_->addWidget(falha_);
 
-    const QList<QWidget*> ordem{FeBackup, BtBuscar, FeBase, EdSenhaZip, correcaoVersao, botaoRecuperar, botaoFechar,
-                                caixaHost, relatorio, BtVoltar};
+    const QList<QWidget*> ordem{FeBackup, BtBuscar, FeBase, EdSenhaZip, correcaoVersao, CbOrigemPontos, BtPontos,
+                                LstPontos, BtRestaurarPonto, botaoRecuperar, botaoFechar, caixaHost, relatorio, BtVoltar};
     for (qsizetype i = 1; i < ordem.size(); ++i)
         QWidget::setTabOrder(ordem[i - 1], ordem[i]);
     PreparaCampos(this);
-    resize(520, 300);
+    resize(560, 520);
 }
 
 void TFm_Recupera::showEvent(QShowEvent* evento)
@@ -280,6 +303,8 @@ void TFm_Recupera::Ocupa(bool ocupado)
     // One piece of work at a time: no restore starts under a search.
     BtBuscar->setEnabled(!ocupado);
     botaoRecuperar->setEnabled(!ocupado);
+    BtPontos->setEnabled(!ocupado);
+    BtRestaurarPonto->setEnabled(!ocupado && LstPontos->escolhido().has_value());
 }
 
 void TFm_Recupera::Recupera()
@@ -295,6 +320,16 @@ void TFm_Recupera::Recupera()
 }
 
 void TFm_Recupera::IniciaRestauracao(const PedidoRestauracao& pedidoFormulario, const ArquivoBuscado& buscado,
+                                     const QStringList& notasDaBusca)
+{
+    IniciaRestauracao(
+        pedidoFormulario,
+        [buscado](const PedidoRestauracao& pedido) { return buscado.ok ? RestauraBuscado(pedido, buscado) : Restaura(pedido); },
+        notasDaBusca);
+}
+
+void TFm_Recupera::IniciaRestauracao(const PedidoRestauracao& pedidoFormulario,
+                                     std::function<ResultadoRestauracao(const PedidoRestauracao&)> restaura,
                                      const QStringList& notasDaBusca)
 {
     botaoRecuperar->hide();
@@ -317,7 +352,7 @@ void TFm_Recupera::IniciaRestauracao(const PedidoRestauracao& pedidoFormulario, 
     Ocupa(true);
     IniciaTrabalho(
         this,
-        [pedido, buscado] { return buscado.ok ? RestauraBuscado(pedido, buscado) : Restaura(pedido); },
+        [pedido, restaura] { return restaura(pedido); },
         [this, notasDaBusca](FimTrabalho<ResultadoRestauracao> fim) {
             Ocupa(false);
             if (fim.erro)
@@ -371,6 +406,71 @@ void TFm_Recupera::BuscaNoServidor()
             }
             Busca(copias);
         });
+}
+
+void TFm_Recupera::MostraPontos()
+{
+    const Configuracao valores = valores_();
+    const bool servidores = CbOrigemPontos->currentIndex() == 1;
+    const QString pasta = PastaDeUso(valores.Destino, pastaPrograma_);
+    Status(servidores ? QStringLiteral("[ Listando arquivos nos servidores ]")
+                      : QStringLiteral("[ Listando a pasta de backups ]"),
+           Verde);
+    Ocupa(true);
+    const QString arquivoConfiguracao = arquivoConfiguracao_;
+    IniciaTrabalho(
+        this,
+        [valores, arquivoConfiguracao, servidores, pasta, fabrica = destinos_] {
+            LugaresVistos vistos;
+            if (servidores) {
+                ListaDestinos destinos = fabrica(valores, arquivoConfiguracao);
+                vistos = ArquivosEPontosNosDestinos(destinos);
+            } else {
+                vistos.perguntados = 1;
+                vistos.lugares << ArquivosEPontosNaPasta(pasta, NomeBanco(valores.Origem));
+            }
+            return vistos;
+        },
+        [this, pasta](FimTrabalho<LugaresVistos> fim) {
+            Ocupa(false);
+            Status(QString(), Verde);
+            if (fim.erro)
+                std::rethrow_exception(fim.erro);
+            const LugaresVistos& vistos = *fim.valor;
+            const QList<PontoEscolhido> pontos = PontosParaRestaurar(vistos.lugares, pasta);
+            LstPontos->Mostra(pontos);
+            QStringList falhas;
+            for (const FalhaListagem& f : vistos.falhas)
+                falhas << QStringLiteral("%1: %2").arg(f.origem, f.motivo);
+            if (pontos.isEmpty())
+                falhas.prepend(QStringLiteral("Nenhum backup nem ponto de recuperação desta base pode ser restaurado daí."));
+            LbNotas->setText(falhas.join(QLatin1Char('\n')));
+            emit pontosMostrados();
+        });
+}
+
+void TFm_Recupera::RestauraPontoEscolhido()
+{
+    const std::optional<PontoEscolhido> ponto = LstPontos->escolhido();
+    if (!ponto)
+        return;
+    QStringList arquivos;
+    for (const ArquivoVisto& a : ponto->arquivos)
+        arquivos << a.nome.nome;
+    if (!UltimoAviso(arquivos.join(QStringLiteral(" + ")), ponto->ponto.momento.toString(QStringLiteral("dd/MM/yyyy HH:mm"))))
+        return;
+    FeBase->setText(FeBase->text().remove(QLatin1Char('"')));
+    const Configuracao valores = valores_();
+    const QString arquivoConfiguracao = arquivoConfiguracao_;
+    auto mostra = StatusDoTrabalho();
+    IniciaRestauracao(
+        PedidoDoFormulario(valores),
+        [ponto = *ponto, valores, arquivoConfiguracao, mostra, fabrica = destinos_](const PedidoRestauracao& pedido) {
+            ListaDestinos destinos = fabrica(valores, arquivoConfiguracao);
+            ProgressoNaJanela progresso(mostra);
+            return RestauraPonto(pedido, ponto, destinos, progresso);
+        },
+        {});
 }
 
 void TFm_Recupera::Busca(const QList<ArquivoVisto>& copias)

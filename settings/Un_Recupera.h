@@ -3,7 +3,10 @@
 // archive, after a last warning, and shows the outcome (gbak's report on failure).
 // "Buscar no servidor" brings the archive back from an off-site destination
 // first; an archive opens with the window's own "Senha do arquivo", filled from
-// the settings, so one made with an older password still opens.
+// the settings, so one made with an older password still opens. "Pontos de
+// recuperação" shows the moments of the last days that can be restored (the
+// folder's, or the destinations'), full archives and nbackup points apart, and
+// restores the one chosen (procedimento/RestauracaoPonto).
 #include "configuracao/Configuracao.h"
 #include "core/ContextoZozedad.h"
 #include "procedimento/BuscaRemota.h"
@@ -15,6 +18,8 @@
 #include <optional>
 
 class QCheckBox;
+class QComboBox;
+class TLinhaDoTempo;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -51,6 +56,14 @@ public:
     // and why), the restore. The fetched copy is removed afterwards, however it
     // went (also when the warning is declined).
     void BuscaNoServidor();
+    // "Mostrar pontos": lists on a worker thread the moments the source chosen
+    // in CbOrigemPontos can restore (the Destino folder, or the destinations)
+    // and shows those of the last days on the time line (LstPontos).
+    void MostraPontos();
+    // "Restaurar ponto": the moment chosen on the time line, after the last
+    // warning (naming the moment and its files), restored on a worker thread
+    // through the same guarded restore (RestauraPonto).
+    void RestauraPontoEscolhido();
     // The restore the form asks for, after the last warning ("Recuperar backup").
     // It runs on a worker thread; its outcome is shown when it ends, and then
     // restauracaoTerminada is emitted.
@@ -71,6 +84,10 @@ public:
     QLineEdit* EdSenhaZip = nullptr;
     QCheckBox* correcaoVersao = nullptr;
     QLabel* LbCopia = nullptr;
+    QComboBox* CbOrigemPontos = nullptr;  // "Pasta de backups", "Servidores"
+    QPushButton* BtPontos = nullptr;
+    TLinhaDoTempo* LstPontos = nullptr;
+    QPushButton* BtRestaurarPonto = nullptr;
     QPushButton* botaoRecuperar = nullptr;
     QPushButton* botaoFechar = nullptr;
     // Under the outcome of a restore that went through: where the replaced
@@ -85,6 +102,8 @@ public:
 
 signals:
     void restauracaoTerminada();
+    // The time line was filled (or said why there is nothing to show).
+    void pontosMostrados();
     // A search that ended without a restore: nothing found, the choice or the
     // last warning declined, or no copy that reads whole (the reason shown).
     void buscaTerminada();
@@ -110,6 +129,10 @@ private:
     // `notasDaBusca` join the restore's notes (the copies passed over).
     void IniciaRestauracao(const PedidoRestauracao& pedido, const ArquivoBuscado& buscado,
                            const QStringList& notasDaBusca = {});
+    // The same with how the restore is run on the worker.
+    void IniciaRestauracao(const PedidoRestauracao& pedido,
+                           std::function<ResultadoRestauracao(const PedidoRestauracao&)> restaura,
+                           const QStringList& notasDaBusca);
     void Busca(const QList<ArquivoVisto>& copias);
     void Ocupa(bool ocupado);
     // Shows a worker's stage text on the status line, from any thread.

@@ -93,3 +93,28 @@ Resultado<> RemoveProvisorio(const PedidoRestauracao& p, const QString& provisor
 // The guard is told before the database is closed or renamed.
 bool TrocaPelaProvisoria(const PedidoRestauracao& p, GuardaRestauracao& guarda, const FerramentasDaBase& s,
                          const QString& banco, const QString& provisorio, bool local, bool desligada);
+
+// What a restore builds the new database from: a gbak backup (Restaura), or a
+// chain of nbackup levels (procedimento/RestauracaoPonto). The flow around it
+// (the lock, the journal, the question of a database in use, the copy of the
+// database, the shutdown, the swap and the undoing) is one and the same.
+struct FonteRestauracao {
+    // Readies what the restore builds from, under the restore's lock and before
+    // the database is looked at: a Falha refuses the restore with nothing
+    // changed. It may build the scratch database itself (telling the guard
+    // first), so that a source that cannot be proven never reaches the question
+    // of a database in use nor the copy.
+    std::function<Resultado<>(GuardaRestauracao& guarda, const QString& provisorio)> prepara;
+    // Builds and proves the scratch database while the database is copied.
+    std::function<ExecucaoJulgada(const QString& provisorio)> prova;
+    // Writes the database itself over, where the scratch database cannot take
+    // its place; unset: such a restore is refused, nothing changed.
+    std::function<ExecucaoJulgada(const QString& banco)> porCima;
+    QString etapaProva;  // the stage shown while `prova` runs
+};
+
+// The restore's flow from `fonte`, as Restaura runs it for a backup.
+ResultadoRestauracao RestauraDe(const PedidoRestauracao& p, const FonteRestauracao& fonte);
+
+// The restore's scratch folder (unpacked backup, unpacked levels).
+QString PastaRestaura(const PedidoRestauracao& p);

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <future>
+#include <memory>
 
 namespace {
 
@@ -27,11 +28,6 @@ void Etapa(const PedidoRestauracao& p, const QString& texto)
 ResultadoRestauracao Recusa(const QString& texto)
 {
     return ResultadoRestauracao{Falha{texto}, Linha(texto), {}};
-}
-
-QString PastaRestaura(const PedidoRestauracao& p)
-{
-    return PastaDaRestauracao(p.pastaPrograma, p.bancoConfigurado) + QStringLiteral("Restaura");
 }
 
 // The backup file to hand to gbak: the file itself, or the last file the archive
@@ -54,6 +50,11 @@ Resultado<QString> BackupDoPedido(const PedidoRestauracao& p, const QString& bac
 }
 
 }  // namespace
+
+QString PastaRestaura(const PedidoRestauracao& p)
+{
+    return PastaDaRestauracao(p.pastaPrograma, p.bancoConfigurado) + QStringLiteral("Restaura");
+}
 
 QString DataDoBackup(const QString& backup)
 {
@@ -146,12 +147,11 @@ ResultadoRestauracao Interrupcao()
 // The restore's steps, the guard told before each that changes anything; the
 // undoing is the guard's, after.
 ResultadoRestauracao Passos(const PedidoRestauracao& p, GuardaRestauracao& guarda, const FerramentasDaBase& servidor,
-                            const QString& banco, bool local)
+                            const QString& banco, bool local, const FonteRestauracao& fonte)
 {
-    const Resultado<QString> pedido = BackupDoPedido(p, SemAspas(p.backup));
-    if (!pedido)
-        return Recusa(pedido.falha().texto());
-    const QString& backup = *pedido;
+    const QString provisorio = BancoProvisorio(banco);
+    if (const Resultado<> pronta = fonte.prepara(guarda, provisorio); !pronta)
+        return Recusa(pronta.falha().texto());
     if (Interrompida())
         return Interrupcao();
 
@@ -174,11 +174,10 @@ ResultadoRestauracao Passos(const PedidoRestauracao& p, GuardaRestauracao& guard
     // read a database that is shut down. Both stages are told before both
     // start; the window keeps showing the proof, the one that decides. Either
     // may be stopped half way by a signal: neither touches the database.
-    const QString provisorio = BancoProvisorio(banco);
     if (const Resultado<> anotado = guarda.provando(provisorio); !anotado)
         return Recusa(anotado.falha().texto());
     Etapa(p, QStringLiteral("[ Copiando a base atual ]"));
-    Etapa(p, QStringLiteral("[ Validando backup ]"));
+    Etapa(p, fonte.etapaProva);
     std::future<CopiaAnterior> copiando = std::async(std::launch::async, [&p, &banco, local, &guarda] {
         const EsperaInterrompivel podeParar;
         return CopiaBaseAtual(p, banco, local, [&guarda](const QString& copia) { guarda.copiaReservada(copia); });
@@ -186,7 +185,7 @@ ResultadoRestauracao Passos(const PedidoRestauracao& p, GuardaRestauracao& guard
     ExecucaoJulgada prova;
     {
         const EsperaInterrompivel podeParar;
-        prova = ExecutaRestauracao(p, backup, provisorio);
+        prova = fonte.prova(provisorio);
     }
     const CopiaAnterior copia = copiando.get();
     if (Interrompida())
@@ -246,9 +245,18 @@ ResultadoRestauracao Passos(const PedidoRestauracao& p, GuardaRestauracao& guard
         // is this restore's.
         return ResultadoRestauracao{std::nullopt, prova.relatorio + Linhas(notas), notas};
     }
+    if (!fonte.porCima) {
+        // Nothing but the swap can put this source in place: the database
+        // stays as it was (back on line, if it was shut down for this).
+        const QString motivo = QStringLiteral("A base restaurada não pôde tomar o lugar de %1 (a base precisa ser um "
+                                              "arquivo neste servidor, sem ninguém conectado): a base de dados "
+                                              "existente não foi alterada.")
+                                   .arg(servidor.alvo);
+        return ResultadoRestauracao{Falha{motivo}, prova.relatorio + Linha(motivo), {}};
+    }
     if (const Resultado<> anotado = guarda.restaurandoPorCima(); !anotado)
         return Recusa(anotado.falha().texto());
-    const ExecucaoJulgada final = ExecutaRestauracao(p, backup, banco);
+    const ExecucaoJulgada final = fonte.porCima(banco);
     guarda.restauradaPorCima(final.ok);
     return ResultadoRestauracao{final.ok ? std::nullopt : std::optional<Falha>(Falha{final.motivo}),
                                 final.relatorio + Linhas(notas), notas};
@@ -264,6 +272,25 @@ QString PastaDaRestauracao(const QString& pastaPrograma, const QString& banco)
 }
 
 ResultadoRestauracao Restaura(const PedidoRestauracao& p)
+{
+    // The backup unpacked once, then restored into the scratch database and,
+    // where the scratch cannot take the database's place, over the database.
+    const auto backup = std::make_shared<QString>();
+    FonteRestauracao fonte;
+    fonte.prepara = [&p, backup](GuardaRestauracao&, const QString&) -> Resultado<> {
+        const Resultado<QString> pedido = BackupDoPedido(p, SemAspas(p.backup));
+        if (!pedido)
+            return pedido.falha();
+        *backup = *pedido;
+        return {};
+    };
+    fonte.prova = [&p, backup](const QString& provisorio) { return ExecutaRestauracao(p, *backup, provisorio); };
+    fonte.porCima = [&p, backup](const QString& banco) { return ExecutaRestauracao(p, *backup, banco); };
+    fonte.etapaProva = QStringLiteral("[ Validando backup ]");
+    return RestauraDe(p, fonte);
+}
+
+ResultadoRestauracao RestauraDe(const PedidoRestauracao& p, const FonteRestauracao& fonte)
 {
     // gbak writes its report there and creates no folder.
     if (!p.pastaPrograma.isEmpty())
@@ -298,7 +325,7 @@ ResultadoRestauracao Restaura(const PedidoRestauracao& p)
     GuardaRestauracao guarda(p, servidor, banco, local);
     if (const Resultado<> iniciada = guarda.inicia(); !iniciada)
         return Recusa(iniciada.falha().texto());
-    ResultadoRestauracao r = Passos(p, guarda, servidor, banco, local);
+    ResultadoRestauracao r = Passos(p, guarda, servidor, banco, local, fonte);
     guarda.encerra(r);
     r.sinal = SinalRecebido();
     // The reason stays where the restore's report is read, also when the

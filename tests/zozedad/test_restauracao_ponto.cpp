@@ -1,0 +1,347 @@
+// Zozedad --restaurar --ponto, run as the built program in a scratch folder
+// (its CONFIG.ini beside it) against the real Firebird server and its real
+// gbak, nbackup and gfix, and a real FTP server (pyftpdlib): a database with
+// rows added between a full archive and the recovery points made after it is
+// brought back to each moment with exactly that moment's rows; damaged levels
+// are refused with the database untouched; the points are fetched from FTP;
+// and a restore killed with the database shut down is undone by the next start.
+#include "ProgramaZozedad.h"
+#include "PontosDeTeste.h"
+#include "apoio/Arquivos.h"
+#include "apoio/ContasFtp.h"
+#include "apoio/Firebird.h"
+#include "apoio/Processos.h"
+#include "arquivos/Compacta.h"
+#include "arquivos/NomeArquivo.h"
+#include "configuracao/Configuracao.h"
+#include "nbackup/NivelNbackup.h"
+#include "plataforma/Plataforma.h"
+#include "procedimento/BuscaRemota.h"
+#include "procedimento/DiarioRestauracao.h"
+#include "procedimento/Restauracao.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int LinhasAtuais = 40;  // the database the restores replace
+
+void TrocaUmByteNoMeio(const QString& arquivo)
+{
+    QByteArray bytes = LeArquivo(arquivo);
+    ASSERT_GT(bytes.size(), 100);
+    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20);
+    ASSERT_TRUE(GravaArquivo(arquivo, bytes));
+}
+
+// What says a file was not touched: its bytes, size and modification time.
+struct Marca {
+    QByteArray hash;
+    QDateTime modificado;
+    bool operator==(const Marca&) const = default;
+};
+
+Marca MarcaDe(const QString& arquivo)
+{
+    return {QCryptographicHash::hash(LeArquivo(arquivo), QCryptographicHash::Sha256),
+            QFileInfo(arquivo).lastModified()};
+}
+
+class RestauracaoPonto : public ::testing::Test {
+protected:
+    static inline std::unique_ptr<PontosDeTeste> pontos;
+    static void SetUpTestSuite() { pontos = FazPontosDeTeste(); }
+    static void TearDownTestSuite() { pontos.reset(); }
+
+    QTemporaryDir dir;
+    QString pasta;    // the program, its CONFIG.ini, Restaura
+    QString banco;    // Origem: LinhasAtuais rows
+    QString destino;  // Destino: the archives and points, and the safety copies
+    Configuracao cfg;
+    QString completo, zero, umA, umB;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(pontos->ok());
+        completo = pontos->completo;
+        zero = pontos->zero;
+        umA = pontos->umA;
+        umB = pontos->umB;
+        AbreParaServidor(dir.path());
+        pasta = PastaTeste(dir, QStringLiteral("programa")) + QLatin1Char('/');
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VAULTRUN_BUILD_DIR "/settings/Zozedad"), pasta + QStringLiteral("Zozedad")));
+        banco = PastaTeste(dir, QStringLiteral("dados")) + QStringLiteral("/BASE.FDB");
+        AbreParaServidor(QFileInfo(banco).absolutePath());
+        CriaBanco(banco, LinhasAtuais);
+        destino = PastaTeste(dir, QStringLiteral("destino"));
+        cfg.GBAK = LocalizaPrograma(QStringLiteral("gbak"));
+        cfg.Host = QStringLiteral("localhost:");
+        cfg.SYSDBAPass = "bluefjord";
+        cfg.Origem = banco;
+        cfg.Destino = destino;
+        cfg.ZipSenha = SenhaZip;
+        Grava();
+    }
+
+    void Grava()
+    {
+        Configuracao c = cfg;
+        EXPECT_TRUE(GravaConfiguracao(pasta + QStringLiteral("CONFIG.ini"), c).ok());
+    }
+
+    void PoeNoDestino(const QStringList& nomes) const
+    {
+        for (const QString& n : nomes)
+            ASSERT_TRUE(QFile::copy(pontos->caminho(n), destino + QLatin1Char('/') + n));
+    }
+
+    Saida Roda(const QStringList& argumentos) const { return RodaZozedad(pasta + QStringLiteral("Zozedad"), argumentos); }
+
+    Saida RodaPonto(const QString& quando, const QStringList& mais = {}) const
+    {
+        return Roda(QStringList{QStringLiteral("--restaurar"), QStringLiteral("--ponto"), quando, QStringLiteral("--sim")}
+                    + mais);
+    }
+
+    QStringList CopiasDeSeguranca() const
+    {
+        return QDir(destino).entryList({QStringLiteral("BASE-antes-da-restauracao-*")}, QDir::Files);
+    }
+
+    bool Diario() const { return QFile::exists(ArquivoDiarioRestauracao(pasta)); }
+
+    // Nothing of the restore's own is left: unpacked levels, fetched copies,
+    // the scratch database, the journal.
+    void NadaSobrou() const
+    {
+        EXPECT_TRUE(ConteudoPasta(pasta + QStringLiteral("Restaura")).isEmpty())
+            << ConteudoPasta(pasta + QStringLiteral("Restaura")).join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(PastaBuscados(pasta)));
+        EXPECT_FALSE(QFile::exists(BancoProvisorio(banco)));
+        EXPECT_FALSE(QFile::exists(banco + QStringLiteral(".restaura.tmp.delta")));
+        EXPECT_FALSE(Diario());
+    }
+};
+
+// Each moment brings back exactly the rows of the newest point made at or
+// before it: the full archive while it is the newest, then the level 0 alone,
+// then the chain of the level 1 of that hour. The point and its files in order
+// are printed first; the restored file is the server's, as the database was;
+// the database's safety copy is taken before it is replaced.
+TEST_F(RestauracaoPonto, CadaMomentoRestauraAsLinhasDoSeuPonto)
+{
+    PoeNoDestino({completo, zero, umA, umB});
+    const QFileInfo antes(banco);
+    const int modo = ModoDe(banco);
+    const struct {
+        const char* quando;
+        int clientes;
+        QStringList arquivos;  // in the order applied
+        const char* tipo;
+    } casos[] = {
+        {"2026-12-13 02:30", 10, {completo}, "Backup completo de 13/12/2026 02:00"},
+        {"2026-12-13 03:00", 15, {zero}, "Ponto de recuperação de 13/12/2026 03:00 (nível 0)"},
+        {"2026-12-13 14:59", 22, {zero, umA}, "Ponto de recuperação de 13/12/2026 14:00 (nível 1)"},
+        {"ultimo", 30, {zero, umB}, "Ponto de recuperação de 13/12/2026 15:00 (nível 1)"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.quando);
+        const Saida s = RodaPonto(QString::fromLatin1(caso.quando));
+        const QString erros = QString::fromUtf8(s.erros);
+        ASSERT_EQ(s.codigo, 0) << erros.toStdString();
+        EXPECT_EQ(ContaClientes(banco), caso.clientes);
+        EXPECT_TRUE(erros.contains(QString::fromUtf8(caso.tipo))) << erros.toStdString();
+        qsizetype onde = erros.indexOf(QString::fromUtf8(caso.tipo));
+        for (const QString& arquivo : caso.arquivos) {
+            const qsizetype proximo = erros.indexOf(QStringLiteral("  ") + arquivo, onde);
+            EXPECT_GT(proximo, onde) << arquivo.toStdString() << " listed in its place";
+            onde = proximo;
+        }
+        EXPECT_TRUE(erros.contains(QStringLiteral("[ Backup Restaurado. ]")));
+        EXPECT_EQ(QFileInfo(banco).ownerId(), antes.ownerId());
+        EXPECT_EQ(QFileInfo(banco).groupId(), antes.groupId());
+        EXPECT_EQ(ModoDe(banco), modo);
+        EXPECT_FALSE(CopiasDeSeguranca().isEmpty());
+        NadaSobrou();
+    }
+}
+
+// A moment older than every point, or no point at all, is a clear sentence and
+// touches nothing; a QUANDO that is no moment is a wrong argument.
+TEST_F(RestauracaoPonto, MomentoSemPontoOuMalEscritoNaoTocaNaBase)
+{
+    const struct {
+        const char* caso;
+        QStringList noDestino;
+        const char* quando;
+        int codigo;
+        const char* frase;
+    } casos[] = {
+        {"antes de todos", {completo, zero, umA}, "2026-12-13 01:59", 1,
+         "não há backup nem ponto de recuperação desta base até 13/12/2026 01:59: o mais antigo é de 13/12/2026 02:00."},
+        // The level 1 without its level 0 restores nothing.
+        {"nenhum ponto inteiro", {umA}, "ultimo", 1, "não há backup nem ponto de recuperação desta base que possa ser restaurado."},
+        {"palavra", {}, "ontem", 2, "--ponto: o momento \"ontem\" não é \"ultimo\" nem uma data e hora AAAA-MM-DD HH:MM"},
+        {"data impossível", {}, "2026-02-30 10:00", 2, "não é \"ultimo\" nem uma data"},
+    };
+    const Marca antes = MarcaDe(banco);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        for (const QString& f : QDir(destino).entryList(QDir::Files))
+            QFile::remove(destino + QLatin1Char('/') + f);
+        PoeNoDestino(caso.noDestino);
+        const Saida s = RodaPonto(QString::fromUtf8(caso.quando));
+        EXPECT_EQ(s.codigo, caso.codigo) << s.erros.constData();
+        EXPECT_TRUE(QString::fromUtf8(s.erros).contains(QString::fromUtf8(caso.frase))) << s.erros.constData();
+        EXPECT_EQ(MarcaDe(banco), antes);
+        NadaSobrou();
+    }
+    EXPECT_EQ(ContaClientes(banco), LinhasAtuais);
+}
+
+// A damaged level is refused naming its archive before the database is even
+// opened: its bytes, size and time are as they were, no safety copy was taken,
+// nothing is left in the scratch folder nor beside the database. The damage
+// inside the level is found by nbackup or gfix; the damage of the archive by
+// reading it whole (CRC of a plain entry, AES code of an encrypted one).
+TEST_F(RestauracaoPonto, NivelDanificadoRecusadoSemTocarNaBase)
+{
+    const QString nivelUmCru = pontos->nivelUmCru;
+    const int pagina = pontos->pagina;
+    const struct {
+        const char* caso;
+        std::function<void(const QString& zip)> estraga;
+        const char* frase;
+    } casos[] = {
+        {"páginas de dados trocadas dentro do nível",
+         [&](const QString& zip) {
+             const QString copia = zip + QStringLiteral(".cru/") + QFileInfo(zip).completeBaseName();
+             ASSERT_TRUE(QDir().mkpath(QFileInfo(copia).absolutePath()));
+             ASSERT_TRUE(QFile::copy(nivelUmCru, copia));
+             EstragaPaginasDeDados(copia, pagina, 40, pagina - 192, 0x55);
+             QFile::remove(zip);
+             ASSERT_TRUE(Compacta(copia, zip, SenhaZip).ok());
+             QDir(QFileInfo(copia).absolutePath()).removeRecursively();
+         },
+         "não restaura uma base íntegra"},
+        {"ZIP sem senha com CRC errado",
+         [&](const QString& zip) {
+             QFile::remove(zip);
+             const QString copia = zip.chopped(4);
+             ASSERT_TRUE(QFile::copy(nivelUmCru, copia));
+             ASSERT_TRUE(Compacta(copia, zip, {}).ok());
+             TrocaUmByteNoMeio(zip);
+         },
+         ""},
+        {"ZIP cifrado adulterado", [](const QString& zip) { TrocaUmByteNoMeio(zip); }, ""},
+    };
+    const Marca antes = MarcaDe(banco);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        for (const QString& f : QDir(destino).entryList(QDir::Files))
+            QFile::remove(destino + QLatin1Char('/') + f);
+        PoeNoDestino({completo, zero, umA});
+        caso.estraga(destino + QLatin1Char('/') + umA);
+        const Saida s = RodaPonto(QStringLiteral("2026-12-13 14:30"));
+        const QString erros = QString::fromUtf8(s.erros);
+        EXPECT_EQ(s.codigo, 1) << erros.toStdString();
+        EXPECT_TRUE(erros.contains(QStringLiteral("[ FALHA ] "))) << erros.toStdString();
+        const QString falha = erros.mid(erros.indexOf(QStringLiteral("[ FALHA ] ")));
+        EXPECT_TRUE(falha.contains(umA)) << "names the damaged archive: " << falha.toStdString();
+        EXPECT_TRUE(falha.contains(QString::fromUtf8(caso.frase))) << falha.toStdString();
+        EXPECT_TRUE(falha.contains(QStringLiteral("não foi alterada"))) << falha.toStdString();
+        EXPECT_EQ(MarcaDe(banco), antes);
+        EXPECT_TRUE(CopiasDeSeguranca().isEmpty());
+        NadaSobrou();
+    }
+    EXPECT_EQ(ContaClientes(banco), LinhasAtuais);
+}
+
+// With --servidor the points come from the destinations' lists (the folder
+// holds nothing): each file of the chain fetched, read whole, applied; the
+// fetched copies go.
+TEST_F(RestauracaoPonto, PontoBuscadoNoServidorFtp)
+{
+    ContaFtpTeste conta = IniciaContaFtp(ProtocoloTeste::Ftp, PastaTeste(dir, QStringLiteral("servidor")));
+    ASSERT_TRUE(conta.servidor && conta.servidor->ok());
+    conta.Configura(cfg);
+    Grava();
+    for (const QString& n : {completo, zero, umA, umB})
+        ASSERT_TRUE(conta.Guarda(pontos->caminho(n), n));
+
+    const struct {
+        const char* quando;
+        QStringList mais;
+        int clientes;
+    } casos[] = {
+        {"2026-12-13 14:00", {QStringLiteral("--servidor")}, 22},
+        {"ultimo", {QStringLiteral("--servidor"), QStringLiteral("--destino"), QStringLiteral("ftp")}, 30},
+        {"2026-12-13 02:00", {QStringLiteral("--servidor")}, 10},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.quando);
+        const Saida s = RodaPonto(QString::fromLatin1(caso.quando), caso.mais);
+        const QString erros = QString::fromUtf8(s.erros);
+        ASSERT_EQ(s.codigo, 0) << erros.toStdString();
+        EXPECT_TRUE(erros.contains(QStringLiteral(", em FTP"))) << erros.toStdString();
+        EXPECT_EQ(ContaClientes(banco), caso.clientes);
+        NadaSobrou();
+    }
+    // --destino without --servidor: a wrong argument, as for an archive.
+    EXPECT_EQ(RodaPonto(QStringLiteral("ultimo"), {QStringLiteral("--destino"), QStringLiteral("FTP")}).codigo, 2);
+}
+
+// Killed outright (SIGKILL) with the database shut down for the swap (a user
+// connected, --sim agreeing to cut him): the journal says so, the proven
+// chain waits beside the database; the next start of Zozedad brings the
+// database back on line as it was and removes what the restore left.
+TEST_F(RestauracaoPonto, MortaComABaseDesligadaEDesfeitaNaProximaPartida)
+{
+    PoeNoDestino({zero, umA});
+    cfg.GBAK = QStringLiteral(VAULTRUN_TESTS_DIR "/pares/ferramentas_lentas/gbak");
+    Grava();
+    {
+        ConexaoAberta usuario(banco);
+        ASSERT_TRUE(usuario.conectada());
+        QProcessEnvironment amb = Instalacao::AmbienteSemDisplay();
+        amb.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        amb.insert(QStringLiteral("FERRAMENTAS_LENTAS"), QStringLiteral("desliga"));
+        QProcess zozedad;
+        zozedad.setProcessEnvironment(amb);
+        zozedad.setWorkingDirectory(pasta);
+        zozedad.start(pasta + QStringLiteral("Zozedad"),
+                      {QStringLiteral("--restaurar"), QStringLiteral("--ponto"), QStringLiteral("ultimo"), QStringLiteral("--sim")});
+        ASSERT_TRUE(zozedad.waitForStarted());
+        // fbstat -h polled until the header says the database is shut down.
+        ASSERT_TRUE(Aguarda([&] { return DesligadaNoCabecalho(banco) || zozedad.state() == QProcess::NotRunning; }));
+        ASSERT_TRUE(DesligadaNoCabecalho(banco)) << zozedad.readAllStandardError().constData();
+        ::kill(pid_t(zozedad.processId()), SIGKILL);
+        ASSERT_TRUE(zozedad.waitForFinished(60000));
+    }
+    ASSERT_TRUE(Diario());
+    EXPECT_TRUE(QString::fromUtf8(LeArquivo(ArquivoDiarioRestauracao(pasta))).contains(QStringLiteral("etapa=base-desligada")));
+    EXPECT_TRUE(QFile::exists(BancoProvisorio(banco))) << "the proven chain, left by the kill";
+
+    const Saida s = Roda({QStringLiteral("--mostrar")});
+    EXPECT_EQ(s.codigo, 0) << s.erros.constData();
+    EXPECT_TRUE(QString::fromUtf8(s.erros).contains(QStringLiteral("restauração interrompida encontrada: a base localhost:%1 foi "
+                                                                   "religada; ela está como antes da restauração.")
+                                                        .arg(banco)))
+        << s.erros.constData();
+    EXPECT_FALSE(DesligadaNoCabecalho(banco));
+    EXPECT_EQ(ContaClientes(banco), LinhasAtuais);
+    EXPECT_TRUE(CopiasDeSeguranca().isEmpty());
+    NadaSobrou();
+}
+
+}  // namespace
