@@ -32,29 +32,35 @@ private:
     QString caminho_;
 };
 
-// The chain restored into the scratch and validated; the failure, or an empty
-// one. gfix -v ends with code 0 even when it finds errors (it prints "Summary of
-// validation errors" and counts them): any word it prints is a failure.
+// The chain restored into the scratch and validated (ConstroiEValidaCadeia),
+// the scratch emptied first.
 Falha RestauraEValida(const ServidorNbackup& s, const QStringList& cadeia, const BaseRascunho& rascunho)
 {
     rascunho.Remove();
-    const ComandoGbak restaura = ComandoRestauraCadeia(s, rascunho.caminho(), cadeia);
+    return ConstroiEValidaCadeia(s, cadeia, rascunho.caminho());
+}
+
+}  // namespace
+
+Falha ConstroiEValidaCadeia(const ServidorNbackup& s, const QStringList& cadeia, const QString& banco)
+{
+    const ComandoGbak restaura = ComandoRestauraCadeia(s, banco, cadeia);
     const SaidaFerramenta r =
         RodaFerramenta(restaura.programa, restaura.argumentos, restaura.senha, std::nullopt, SemLimiteFerramenta);
     if (!r.ok)
         return r.motivo;
-    const ComandoGbak valida = ComandoValidaSemAlterar(s, rascunho.caminho());
+    const ComandoGbak valida = ComandoValidaSemAlterar(s, banco);
     const SaidaFerramenta v =
         RodaFerramenta(valida.programa, valida.argumentos, valida.senha, std::nullopt, SemLimiteFerramenta);
     if (!v.ok)
         return v.motivo;
+    // gfix -v ends with code 0 even when it finds errors (it prints "Summary of
+    // validation errors" and counts them): any word it prints is a failure.
     const QString relatado = DeTextoLocal(v.saida).simplified();
     if (!relatado.isEmpty())
         return {QStringLiteral("a validação (gfix -v -full) encontrou erros"), relatado, {}, {}};
     return {};
 }
-
-}  // namespace
 
 QString NomeRascunhoDaProva(const QString& dono)
 {

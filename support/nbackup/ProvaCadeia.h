@@ -24,6 +24,12 @@ struct ProvaDaCadeia {
 ProvaDaCadeia ProvaCadeia(const ServidorNbackup& servidor, const QStringList& niveis, const QString& pasta,
                           const QString& dono = {});
 
+// The chain `cadeia` (level 0 first) applied with nbackup -R into `banco`
+// (which must not exist), then validated by gfix -v -full without a change:
+// the tool's failure, or an empty one. What the proof and the restore to a
+// point both do; `banco` is left for the caller to keep or remove.
+Falha ConstroiEValidaCadeia(const ServidorNbackup& servidor, const QStringList& cadeia, const QString& banco);
+
 // The scratch database's name: ".prova-nbackup-" + `dono` (the database's
 // name, when the proof is one database's) + "-" + a fresh UUID + ".fdb". A
 // proof killed outright (SIGKILL, a power cut) leaves a file as large as the

@@ -1,11 +1,9 @@
 #include "procedimento/RestauracaoPonto.h"
 
 #include "arquivos/Poda.h"
-#include "gbak/FerramentasFirebird.h"
 #include "nbackup/ComandosNbackup.h"
 #include "nbackup/ProvaCadeia.h"
 #include "plataforma/Interrupcao.h"
-#include "plataforma/TextoLocal.h"
 #include "procedimento/GuardaRestauracao.h"
 #include "procedimento/PassosRestauracao.h"
 
@@ -218,26 +216,12 @@ Resultado<QString> Nivel(const PedidoRestauracao& p, const PontoEscolhido& ponto
     return nivel;
 }
 
-// The chain applied with nbackup -R into `provisorio`, then validated without a
-// change; the tool's failure, or an empty one. gfix -v ends with 0 even when it
-// finds errors: any word it prints is a failure.
+// The chain applied and validated into `provisorio` (ConstroiEValidaCadeia),
+// a signal to end the program heard meanwhile.
 Falha ConstroiEValida(const ServidorNbackup& s, const QStringList& niveis, const QString& provisorio)
 {
     const EsperaInterrompivel podeParar;
-    const ComandoGbak restaura = ComandoRestauraCadeia(s, provisorio, niveis);
-    const SaidaFerramenta r =
-        RodaFerramenta(restaura.programa, restaura.argumentos, restaura.senha, std::nullopt, SemLimiteFerramenta);
-    if (!r.ok)
-        return r.motivo;
-    const ComandoGbak valida = ComandoValidaSemAlterar(s, provisorio);
-    const SaidaFerramenta v =
-        RodaFerramenta(valida.programa, valida.argumentos, valida.senha, std::nullopt, SemLimiteFerramenta);
-    if (!v.ok)
-        return v.motivo;
-    const QString relatado = DeTextoLocal(v.saida).simplified();
-    if (!relatado.isEmpty())
-        return {QStringLiteral("a validação (gfix -v -full) encontrou erros"), relatado, {}, {}};
-    return {};
+    return ConstroiEValidaCadeia(s, niveis, provisorio);
 }
 
 // nbackup, run by this process, writes a file only its user may read: the
