@@ -12,6 +12,8 @@
 //                   (destinos/FixacoesFtp)
 //   "Pontos"        the chain of recovery points a database's next level 1
 //                   continues (CadeiaGuardada)
+//   "Metricas"      what a full run and a point run keep for the metrics file
+//                   the other writes (runner/core/SeriesGuardadas)
 // CONFIG.ini's only keys a run writes are the two measured durations its
 // settings always held (TBckp/TRest, procedimento/Duracoes). CONFIG.ini is
 // what a person set, rewritten by the settings tool from what it shows; what only
