@@ -287,14 +287,17 @@ TEST_F(ExecucaoS3Versoes, MarcasDeRemocaoSobreCadaArquivoFalhamAExecucao)
     }
     ASSERT_EQ(ChavesS3(bucket, QStringLiteral("loja/copias/")), QStringList());
 
+    // A run in the same minute as an earlier one uploads its archive again, over
+    // that marker: that copy is not hidden any more, for this run and the next.
+    QStringList reenviados;
     for (const char* rodada : {"the run after", "and the one after it"}) {
         SCOPED_TRACE(rodada);
         const Execucao e = Executa();
         EXPECT_EQ(e.codigo, 1) << e.saida.constData();
         ConfereEnviada(e);
-        // A run in the same minute as the second one uploads its archive again,
-        // over that marker: that copy is not hidden any more.
-        const qsizetype ocultas = marcados.size() - (marcados.contains(e.arquivo) ? 1 : 0);
+        if (marcados.contains(e.arquivo) && !reenviados.contains(e.arquivo))
+            reenviados << e.arquivo;
+        const qsizetype ocultas = marcados.size() - reenviados.size();
         const QString alarme = QStringLiteral("S3: %1 cópias ocultas por marcas de remoção; as versões originais bloqueadas "
                                               "continuam no servidor (Zozedad --listar)")
                                    .arg(ocultas);
