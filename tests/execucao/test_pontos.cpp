@@ -11,6 +11,7 @@
 #include "apoio/Arquivos.h"
 #include "apoio/Firebird.h"
 #include "apoio/Instalacao.h"
+#include "apoio/NbackupDeTeste.h"
 #include "apoio/Processos.h"
 #include "apoio/Servidores.h"
 #include "apoio/Texto.h"
@@ -47,23 +48,8 @@ namespace {
 const QString UsuarioFtp = QStringLiteral("copias");
 const QByteArray SenhaFtp = "se nha#1";
 
-ServidorNbackup Servidor()
-{
-    return ServidorDoGbak({QStringLiteral("/usr/bin/gbak"), "bluefjord", QStringLiteral("localhost:"), true});
-}
+ServidorNbackup Servidor() { return ServidorNbackupDeTeste(); }
 
-// Adds CLIENTES rows `de`..`ate`.
-void AcrescentaClientes(const QString& banco, int de, int ate)
-{
-    ASSERT_TRUE(ExecutaSql(banco, QStringLiteral("set term ^;\n"
-                                                 "execute block as declare i integer = %1; begin while (i <= %2) do "
-                                                 "begin insert into clientes values (:i, 'Cliente ' || :i); "
-                                                 "i = i + 1; end end^\n"
-                                                 "set term ;^\ncommit;\n")
-                                      .arg(de)
-                                      .arg(ate)
-                                      .toUtf8()));
-}
 
 EstadoBackupFisico Estado(const QString& banco)
 {

@@ -3,6 +3,7 @@
 // exactly its rows; a damaged level refused by the proof with nothing else
 // touched; and an nbackup killed mid-copy, whose copy state the next run ends.
 #include "apoio/Firebird.h"
+#include "apoio/NbackupDeTeste.h"
 #include "apoio/Processos.h"
 #include "gbak/FerramentasFirebird.h"
 #include "nbackup/EstadoBackupFisico.h"
@@ -22,23 +23,8 @@
 
 namespace {
 
-ServidorNbackup Servidor(const QString& host = QStringLiteral("localhost:"))
-{
-    return ServidorDoGbak({QStringLiteral("/usr/bin/gbak"), "bluefjord", host, true});
-}
+ServidorNbackup Servidor(const QString& host = QStringLiteral("localhost:")) { return ServidorNbackupDeTeste(host); }
 
-// Adds CLIENTES rows `de`..`ate`.
-void AcrescentaClientes(const QString& banco, int de, int ate)
-{
-    ASSERT_TRUE(ExecutaSql(banco, QStringLiteral("set term ^;\n"
-                                                 "execute block as declare i integer = %1; begin while (i <= %2) do "
-                                                 "begin insert into clientes values (:i, 'Cliente ' || :i); "
-                                                 "i = i + 1; end end^\n"
-                                                 "set term ;^\ncommit;\n")
-                                      .arg(de)
-                                      .arg(ate)
-                                      .toUtf8()));
-}
 
 // The folder's files and their sizes: what "nothing was touched" compares.
 QMap<QString, qint64> Conteudo(const QString& pasta)
@@ -142,26 +128,6 @@ TEST_F(Nbackup, CadaPontoRestauraAsLinhasDoSeuMomento)
     EXPECT_EQ(Estado(), EstadoBackupFisico::Normal);
 }
 
-// Overwrites bytes `de`..`ate` (from a page's start) of every data page (type 5)
-// of an nbackup file with `valor`: the page headers stay, so nbackup -R applies
-// the file without complaint, and only the validation can tell.
-void EstragaPaginasDeDados(const QString& arquivo, int pagina, int de, int ate, char valor)
-{
-    QFile f(arquivo);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray dados = f.readAll();
-    int estragadas = 0;
-    for (qsizetype p = 0; p + pagina <= dados.size(); p += pagina) {
-        if (dados.at(p) != 5)
-            continue;
-        for (qsizetype k = p + de; k < p + ate; ++k)
-            dados[k] = valor;
-        ++estragadas;
-    }
-    ASSERT_GT(estragadas, 0) << "nenhuma página de dados em " << arquivo.toStdString();
-    f.seek(0);
-    f.write(dados);
-}
 
 void Trunca(const QString& arquivo) { ASSERT_TRUE(QFile::resize(arquivo, QFileInfo(arquivo).size() / 2)); }
 

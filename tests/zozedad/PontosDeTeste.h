@@ -6,6 +6,7 @@
 // gives them, all of 13/12/2026.
 #include "apoio/Arquivos.h"
 #include "apoio/Firebird.h"
+#include "apoio/NbackupDeTeste.h"
 #include "arquivos/Compacta.h"
 #include "arquivos/NomeArquivo.h"
 #include "nbackup/NivelNbackup.h"
@@ -23,41 +24,8 @@ inline const QByteArray SenhaZip = "Cofre çã 9!";
 
 inline QDateTime Em(int hora, int minuto = 0) { return QDateTime(QDate(2026, 12, 13), QTime(hora, minuto)); }
 
-inline ServidorNbackup ServidorNbackupDeTeste()
-{
-    return ServidorDoGbak({QStringLiteral("/usr/bin/gbak"), "bluefjord", QStringLiteral("localhost:"), true});
-}
 
-inline void AcrescentaClientes(const QString& banco, int de, int ate)
-{
-    ASSERT_TRUE(ExecutaSql(banco, QStringLiteral("set term ^;\n"
-                                                 "execute block as declare i integer = %1; begin while (i <= %2) do "
-                                                 "begin insert into clientes values (:i, 'Cliente ' || :i); "
-                                                 "i = i + 1; end end^\n"
-                                                 "set term ;^\ncommit;\n")
-                                      .arg(de)
-                                      .arg(ate)
-                                      .toUtf8()));
-}
 
-// Data pages (type 5) of a level overwritten from byte `de` to `ate` of each.
-inline void EstragaPaginasDeDados(const QString& arquivo, int pagina, int de, int ate, char valor)
-{
-    QFile f(arquivo);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray dados = f.readAll();
-    int estragadas = 0;
-    for (qsizetype p = 0; p + pagina <= dados.size(); p += pagina) {
-        if (dados.at(p) != 5)
-            continue;
-        for (qsizetype k = p + de; k < p + ate; ++k)
-            dados[k] = valor;
-        ++estragadas;
-    }
-    ASSERT_GT(estragadas, 0) << "nenhuma página de dados em " << arquivo.toStdString();
-    f.seek(0);
-    f.write(dados);
-}
 
 struct PontosDeTeste {
     std::unique_ptr<QTemporaryDir> dir = std::make_unique<QTemporaryDir>();
