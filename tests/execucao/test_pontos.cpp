@@ -2,8 +2,13 @@
 // Firebird server and its nbackup, gfix and fbstat: the points between changes,
 // each archive read by independent readers and its chain restored by nbackup
 // to exactly the rows of its moment; the chain a full run or a failed proof
-// ends; the retention of whole chains; a point the lock puts off; and the run
-// killed in the middle of nbackup's copy, which the next run puts right.
+// ends; the retention of whole chains; a point the lock puts off; the run
+// killed in the middle of nbackup's copy, which the next run puts right; the
+// run killed while it packs a level 0, and a level 0 archive deleted or
+// changed in Destino, after which the next point opens a new chain and the
+// restore of the newest point (Zozedad) brings back its rows; three points of
+// one minute, each under a minute of its own; and an FTP server set up while a
+// chain is open, which gets the chain's level 0 and restores a new server alone.
 //
 // Most runs are called in-process (ExecutaPonto) with the moment of the point
 // given, so that hours pass between points without waiting; the command line,
