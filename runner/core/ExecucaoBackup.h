@@ -11,6 +11,7 @@
 #include <QString>
 
 class Notificador;
+class Relogio;
 class SaidaProgresso;
 
 struct PedidoExecucao {
@@ -22,6 +23,8 @@ struct PedidoExecucao {
     // The moment a recovery point is of (its name, its chain's rule, the
     // pruning of points); invalid: the machine's clock as the run starts.
     QDateTime agora{};
+    // The clock a point's wait for a free minute runs on; null: the machine's.
+    Relogio* relogio = nullptr;
 };
 
 // The run of the database `pedido.banco`: its settings, its own lock, its line.

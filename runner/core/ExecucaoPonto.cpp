@@ -7,6 +7,7 @@
 #include "configuracao/Bancos.h"
 #include "configuracao/Configuracao.h"
 #include "destinos/Destinos.h"
+#include "destinos/EnvioDoPonto.h"
 #include "destinos/PodaDestino.h"
 #include "gbak/ComandoGbak.h"
 #include "nbackup/ComandosNbackup.h"
@@ -79,6 +80,7 @@ Desfecho ExecutaPonto(const PedidoExecucao& pedido)
         .arquivoConfig = p.arquivoConfig,
         .chaveEstado = ChaveDeEstadoDoBanco(cfg.Banco, cfg.Origem),
         .progresso = p.progresso,
+        .relogio = p.relogio,
     });
     d.nivelPonto = ponto.nivel;
     d.bytesPonto = ponto.bytes;
@@ -89,11 +91,13 @@ Desfecho ExecutaPonto(const PedidoExecucao& pedido)
         return Conclui(p, &trava, d);
     }
 
-    // Off-site as a full run's archive, each destination pruned after a
+    // Off-site as a full run's archive, with the members of its chain a
+    // destination lacks sent ahead of it, each destination pruned after a
     // verified upload (its retention keeps whole chains of points). No proof
     // of the copies there: the full run's fetch-and-restore stays the proof.
     for (const std::unique_ptr<Destino>& destino : DestinosDe(cfg, p.arquivoConfig)) {
-        d.copias << PodaAposEnvio(*destino, destino->envia(d.arquivo, p.progresso), QFileInfo(d.arquivo).fileName());
+        const EnvioDoPonto envio = EnviaPonto(*destino, d.arquivo, ponto.abaixo, p.progresso);
+        d.copias << PodaAposEnvio(*destino, envio.copia, QFileInfo(d.arquivo).fileName());
         if (d.copias.last().semConexao())
             break;
     }

@@ -11,11 +11,17 @@
 #include <QScopeGuard>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include <zip.h>
+
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -40,22 +46,76 @@ Falha FalhaCompactacao(const QString& arquivo, const QString& arquivoZip, const 
     return {QStringLiteral("Falha ao compactar %1 em %2: %3").arg(arquivo, arquivoZip, motivo)};
 }
 
-// Gives the prepared archive its name, replacing one of that name.
-Resultado<> DaONome(const QString& temporario, const QString& arquivo, const QString& arquivoZip)
+// What becomes of a file already under the archive's name.
+enum class NomeTomado { Substitui, Recusa };
+
+// Gives `temporario` the name `arquivoZip` only where nothing holds it yet:
+// renameat2 with RENAME_NOREPLACE where the kernel and the filesystem know it;
+// else a hard link, which refuses an existing name as atomically, then the
+// temporary's name removed. Where neither is there (FAT, some network shares)
+// the name is looked at and then taken: the run lock keeps every other run of
+// the database out meanwhile.
+std::error_code RenomeiaSemSubstituir(const QString& temporario, const QString& arquivoZip)
+{
+    const QByteArray de = QFile::encodeName(temporario);
+    const QByteArray para = QFile::encodeName(arquivoZip);
+#if defined(__linux__)
+    if (::renameat2(AT_FDCWD, de.constData(), AT_FDCWD, para.constData(), RENAME_NOREPLACE) == 0)
+        return {};
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return {errno, std::generic_category()};
+#endif
+#if defined(Q_OS_UNIX)
+    if (::link(de.constData(), para.constData()) == 0) {
+        ::unlink(de.constData());
+        return {};
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS)
+        return {errno, std::generic_category()};
+#endif
+    if (QFileInfo::exists(arquivoZip) || QFileInfo(arquivoZip).isSymLink())
+        return std::make_error_code(std::errc::file_exists);
+    std::error_code ec;
+    std::filesystem::rename(de.toStdString(), para.toStdString(), ec);
+    return ec;
+}
+
+// Gives the prepared archive its name; what was under that name is replaced or
+// makes it fail, as `tomado` says.
+Resultado<> DaONome(const QString& temporario, const QString& arquivo, const QString& arquivoZip, NomeTomado tomado)
 {
     const QString pasta = QFileInfo(arquivoZip).absolutePath();
-    // std::filesystem::rename replaces an existing archive in one step, which
-    // QFile::rename refuses to do.
     std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(temporario).toStdString(),
-                            QFile::encodeName(arquivoZip).toStdString(), ec);
+    if (tomado == NomeTomado::Recusa) {
+        ec = RenomeiaSemSubstituir(temporario, arquivoZip);
+    } else {
+        // std::filesystem::rename replaces an existing archive in one step,
+        // which QFile::rename refuses to do.
+        std::filesystem::rename(QFile::encodeName(temporario).toStdString(),
+                                QFile::encodeName(arquivoZip).toStdString(), ec);
+    }
     if (ec) {
         QFile::remove(temporario);
+        if (ec == std::errc::file_exists)
+            return FalhaCompactacao(arquivo, arquivoZip,
+                                    QStringLiteral("já existe um arquivo com esse nome, que não é substituído"));
         return FalhaCompactacao(arquivo, arquivoZip, DeTextoLocal(QByteArray::fromStdString(ec.message())));
     }
     // Makes the rename itself durable where the platform can sync a folder; where
     // it cannot, the archive's contents are already safe, so that is no failure.
     SincronizaArquivo(pasta);
+    return {};
+}
+
+// The archive given its name, then `arquivo` deleted: what Compacta ends with.
+Resultado<> Publica(const QString& temporario, const QString& arquivo, const QString& arquivoZip, NomeTomado tomado)
+{
+    if (const Resultado<> nomeado = DaONome(temporario, arquivo, arquivoZip, tomado); !nomeado)
+        return nomeado;
+    QFile origem(arquivo);
+    if (!origem.remove())
+        return Falha{QStringLiteral("Arquivo %1 compactado em %2, mas falha ao apagá-lo: %3")
+                         .arg(arquivo, arquivoZip, origem.errorString())};
     return {};
 }
 
@@ -66,7 +126,15 @@ Resultado<> CompactaMantendo(const QString& arquivo, const QString& arquivoZip, 
     const Resultado<QString> temporario = PreparaArquivo(arquivo, arquivoZip, senha);
     if (!temporario)
         return temporario.falha();
-    return DaONome(*temporario, arquivo, arquivoZip);
+    return DaONome(*temporario, arquivo, arquivoZip, NomeTomado::Recusa);
+}
+
+Resultado<> CompactaNovo(const QString& arquivo, const QString& arquivoZip, const QByteArray& senha)
+{
+    const Resultado<QString> temporario = PreparaArquivo(arquivo, arquivoZip, senha);
+    if (!temporario)
+        return temporario.falha();
+    return Publica(*temporario, arquivo, arquivoZip, NomeTomado::Recusa);
 }
 
 Resultado<> Compacta(const QString& arquivo, const QString& arquivoZip, const QByteArray& senha)
@@ -181,11 +249,5 @@ Resultado<QString> PreparaArquivo(const QString& arquivo, const QString& arquivo
 
 Resultado<> PublicaArquivo(const QString& temporario, const QString& arquivo, const QString& arquivoZip)
 {
-    if (const Resultado<> nomeado = DaONome(temporario, arquivo, arquivoZip); !nomeado)
-        return nomeado;
-    QFile origem(arquivo);
-    if (!origem.remove())
-        return Falha{QStringLiteral("Arquivo %1 compactado em %2, mas falha ao apagá-lo: %3")
-                         .arg(arquivo, arquivoZip, origem.errorString())};
-    return {};
+    return Publica(temporario, arquivo, arquivoZip, NomeTomado::Substitui);
 }

@@ -1,6 +1,8 @@
 #include "procedimento/PontoDeRecuperacao.h"
 
+#include "arquivos/ArquivoZip.h"
 #include "arquivos/Compacta.h"
+#include "arquivos/MarcaArquivo.h"
 #include "arquivos/NomeArquivo.h"
 #include "arquivos/Poda.h"
 #include "configuracao/Configuracao.h"
@@ -8,6 +10,7 @@
 #include "nbackup/NivelNbackup.h"
 #include "nbackup/ProvaCadeia.h"
 #include "plataforma/Plataforma.h"
+#include "plataforma/Relogio.h"
 #include "procedimento/CadeiaGuardada.h"
 #include "progresso/SaidaProgresso.h"
 
@@ -15,6 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <set>
 
 namespace {
 
@@ -64,24 +70,104 @@ Falha PontoFalhou(const QString& frase, const Falha& motivo = {})
     return {motivo.vazio() ? frase : frase + QStringLiteral(": ") + motivo.frase, motivo.original, {}, {}};
 }
 
+QString NovaCadeia(const QString& estado, const QString& arquivo)
+{
+    return QStringLiteral("arquivo do nível 0 da cadeia %1 em Destino (%2); nova cadeia aberta").arg(estado, arquivo);
 }
 
-int NivelDoProximoPonto(const QString& cadeiaGuardada, const QString& nomeBanco, const QString& pastaNiveis,
-                        const QString& pastaDestino)
+QDateTime NoMinuto(const QDateTime& momento)
 {
-    if (cadeiaGuardada.isEmpty())
-        return 0;
-    const std::optional<NomeArquivo> zero = LeNivelBruto(cadeiaGuardada, nomeBanco);
-    if (!zero || zero->nivel != 0 || !QFileInfo(QDir(pastaNiveis).filePath(cadeiaGuardada)).isFile())
-        return 0;
+    QDateTime minuto = momento;
+    minuto.setTime(QTime(momento.time().hour(), momento.time().minute()));
+    return minuto;
+}
+
+// Sleeps on `relogio` until `momento` has come: the wall clock read as
+// `agora` (the run's start) plus what the clock counted since this call. What
+// passed between the start and this call is not counted, so the wait may end
+// a little late, never early.
+void AguardaOMomento(const QDateTime& agora, const QDateTime& momento, Relogio& relogio)
+{
+    const qint64 marco = relogio.milissegundos();
+    for (;;) {
+        const qint64 falta = agora.msecsTo(momento) - (relogio.milissegundos() - marco);
+        if (falta <= 0)
+            return;
+        relogio.dorme(int(std::min<qint64>(falta, 1000)));
+    }
+}
+
+// The archive just written, read back whole (every entry's CRC and, with a
+// password, its authentication code) and its mark taken: what a chain is
+// recorded with.
+Resultado<MarcaArquivo> ConfereArquivo(const QString& arquivoZip, const QByteArray& senha)
+{
+    const QString nome = QFileInfo(arquivoZip).fileName();
+    const VerificacaoZip lido = VerificaArquivo(arquivoZip, senha);
+    if (lido.estado != EstadoZip::Integro)
+        return Falha{QStringLiteral("o arquivo %1, lido de volta, não está íntegro: %2").arg(nome, lido.causa)};
+    const std::optional<MarcaArquivo> marca = MarcaDoArquivo(arquivoZip);
+    if (!marca)
+        return Falha{QStringLiteral("o arquivo %1 não pôde ser lido de volta").arg(nome)};
+    return *marca;
+}
+
+void Acrescenta(QString& nota, const QString& mais)
+{
+    if (!mais.isEmpty())
+        nota += (nota.isEmpty() ? QString() : QStringLiteral("; ")) + mais;
+}
+
+}
+
+ProximoNivel NivelDoProximoPonto(const CadeiaRegistrada& guardada, const QString& nomeBanco, const QString& pastaNiveis,
+                                 const QString& pastaDestino)
+{
+    if (guardada.vazia())
+        return {};
+    const std::optional<NomeArquivo> zero = LeNivelBruto(guardada.nivelZero, nomeBanco);
+    if (!zero || zero->nivel != 0 || !QFileInfo(QDir(pastaNiveis).filePath(guardada.nivelZero)).isFile())
+        return {};
     // A full run since the chain opened starts the day's chain: the levels 1
     // after it need not carry every change since a day gone by. A full run in
     // the very minute of the level 0 counts too (a new chain costs a larger
     // file, a wrong guess nothing more).
     const QList<NomeArquivo> completos = ArquivosLidosDoBanco(pastaDestino, nomeBanco);
     if (!completos.isEmpty() && completos.first().momento >= zero->momento)
-        return 0;
-    return 1;
+        return {};
+    // Every level 1 of the chain is restored on this archive, not on the raw
+    // file its proof reads: a level 1 on an archive that is gone, cut short or
+    // written over would say "provado" and restore nothing.
+    const QString nomeZip = guardada.nivelZero + Zip;
+    const QString arquivoZip = QDir(pastaDestino).filePath(nomeZip);
+    const QFileInfo info(arquivoZip);
+    if (!info.isFile())
+        return {0, NovaCadeia(QStringLiteral("ausente"), nomeZip)};
+    if (guardada.arquivo) {
+        if (info.size() != guardada.arquivo->bytes)
+            return {0, NovaCadeia(QStringLiteral("alterado"), nomeZip)};
+        const std::optional<MarcaArquivo> marca = MarcaDoArquivo(arquivoZip);
+        if (!marca)
+            return {0, NovaCadeia(QStringLiteral("ilegível"), nomeZip)};
+        if (*marca != *guardada.arquivo)
+            return {0, NovaCadeia(QStringLiteral("alterado"), nomeZip)};
+    }
+    return {1, {}};
+}
+
+QDateTime MomentoDoPonto(const QDateTime& agora, const QString& nomeBanco, const QString& pastaNiveis,
+                         const QString& pastaDestino)
+{
+    std::set<QDateTime> tomados;
+    for (const NomeArquivo& n : PontosLidosDoBanco(pastaDestino, nomeBanco))
+        tomados.insert(n.momento);
+    for (const QString& nome : QDir(pastaNiveis).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (const std::optional<NomeArquivo> bruto = LeNivelBruto(nome, nomeBanco))
+            tomados.insert(bruto->momento);
+    QDateTime momento = NoMinuto(agora);
+    while (tomados.count(momento) > 0)
+        momento = momento.addSecs(60);
+    return momento;
 }
 
 ResultadoPonto FazPontoDeRecuperacao(const PedidoPonto& p)
@@ -90,6 +176,7 @@ ResultadoPonto FazPontoDeRecuperacao(const PedidoPonto& p)
     const auto falha = [&r](Falha motivo) {
         r.falha = std::move(motivo);
         r.arquivo.clear();
+        r.abaixo.clear();
         r.bytes = -1;
         return r;
     };
@@ -108,26 +195,42 @@ ResultadoPonto FazPontoDeRecuperacao(const PedidoPonto& p)
         r.nota = QStringLiteral("cópia física interrompida encontrada na base e encerrada (nbackup -N)");
 
     const CadeiaGuardada guardada(p.servidor.host + p.origem, p.chaveEstado, p.arquivoConfig);
-    const QString cadeiaAtual = guardada.le();
-    const int nivel = NivelDoProximoPonto(cadeiaAtual, banco, p.pastaNiveis, p.pastaDestino);
-    r.nivel = nivel;
-    ApagaSobrasDePontos(p.pastaNiveis, p.pastaDestino, banco, cadeiaAtual);
+    const CadeiaRegistrada cadeiaAtual = guardada.le();
+    ApagaSobrasDePontos(p.pastaNiveis, p.pastaDestino, banco, cadeiaAtual.nivelZero);
 
-    QDateTime cadeia = p.agora;
+    // The name's minute, once it has come. Waiting for it is sounder than a
+    // name of another form for a second point of one minute: every name
+    // already stored on disks and servers stays what every reader parses, and
+    // a name never stands for a moment after the copy was made (a copy named
+    // after its upload reads as someone else's).
+    const QDateTime momento = MomentoDoPonto(p.agora, banco, p.pastaNiveis, p.pastaDestino);
+    if (momento > NoMinuto(p.agora)) {
+        p.progresso.etapa(QStringLiteral("Aguardando o minuto %1 para o nome do ponto").arg(momento.toString(QStringLiteral("HH:mm"))));
+        AguardaOMomento(p.agora, momento, p.relogio ? *p.relogio : RelogioReal());
+    }
+
+    const ProximoNivel proximo = NivelDoProximoPonto(cadeiaAtual, banco, p.pastaNiveis, p.pastaDestino);
+    const int nivel = proximo.nivel;
+    r.nivel = nivel;
+    Acrescenta(r.nota, proximo.nota);
+
+    QDateTime cadeia = momento;
     if (nivel > 0)
-        cadeia = LeNivelBruto(cadeiaAtual, banco)->momento;
+        cadeia = LeNivelBruto(cadeiaAtual.nivelZero, banco)->momento;
     r.cadeia = cadeia;
-    const QString nomeArquivo = NomePontoDeRecuperacao(banco, p.agora, nivel, cadeia);
+    const QString nomeArquivo = NomePontoDeRecuperacao(banco, momento, nivel, cadeia);
     const QString bruto = niveis.filePath(nomeArquivo.chopped(Zip.size()));
+    const QString arquivoZip = destino.filePath(nomeArquivo);
     QStringList cadeiaDoPonto;
     if (nivel > 0)
-        cadeiaDoPonto << niveis.filePath(cadeiaAtual);
+        cadeiaDoPonto << niveis.filePath(cadeiaAtual.nivelZero);
     cadeiaDoPonto << bruto;
 
-    // From here until the new level 0 is proven, the database's history holds
-    // a level 0 that no kept file matches: a run killed meanwhile must leave a
+    // From here until the new level 0's archive is read back and recorded, the
+    // database's history holds a level 0 that no kept archive matches: a run
+    // killed meanwhile (in nbackup, the proof or the packing) must leave a
     // chain the next run will not continue.
-    if (nivel == 0 && !cadeiaAtual.isEmpty())
+    if (nivel == 0 && !cadeiaAtual.vazia())
         if (const Resultado<> quebrada = guardada.grava({}); !quebrada)
             return falha(PontoFalhou(QStringLiteral("estado da cadeia de pontos não gravado"), quebrada.falha()));
 
@@ -150,20 +253,12 @@ ResultadoPonto FazPontoDeRecuperacao(const PedidoPonto& p)
         (void)guardada.grava({});
         return falha(prova.falha);
     }
-    if (nivel == 0) {
-        if (const Resultado<> gravada = guardada.grava(QFileInfo(bruto).fileName()); !gravada) {
-            QFile::remove(bruto);
-            return falha(PontoFalhou(QStringLiteral("estado da cadeia de pontos não gravado"), gravada.falha()));
-        }
-        if (!cadeiaAtual.isEmpty() && cadeiaAtual != QFileInfo(bruto).fileName())
-            QFile::remove(niveis.filePath(cadeiaAtual));
-    }
 
     p.progresso.etapa(QStringLiteral("Compactando ponto de recuperação..."));
-    const QString arquivoZip = destino.filePath(nomeArquivo);
-    // The level 0 stays raw for the proofs of its chain's levels 1.
+    // The level 0 stays raw for the proofs of its chain's levels 1. Neither
+    // ever takes a name that holds something already.
     const Resultado<> compactado = nivel == 0 ? CompactaMantendo(bruto, arquivoZip, p.senhaZip)
-                                              : Compacta(bruto, arquivoZip, p.senhaZip);
+                                              : CompactaNovo(bruto, arquivoZip, p.senhaZip);
     if (!compactado) {
         QFile::remove(bruto);
         // A level 0 with no archive would leave every level 1 of its chain
@@ -172,8 +267,29 @@ ResultadoPonto FazPontoDeRecuperacao(const PedidoPonto& p)
             (void)guardada.grava({});
         return falha(compactado.falha());
     }
-    PodaPontosDoBanco(p.pastaDestino, banco, p.manterPontos, p.agora, nomeArquivo);
+    const Resultado<MarcaArquivo> conferido = ConfereArquivo(arquivoZip, p.senhaZip);
+    if (!conferido) {
+        QFile::remove(arquivoZip);
+        QFile::remove(bruto);
+        if (nivel == 0)
+            (void)guardada.grava({});
+        return falha(conferido.falha());
+    }
+    if (nivel == 0) {
+        const QString nomeBruto = QFileInfo(bruto).fileName();
+        if (const Resultado<> gravada = guardada.grava({nomeBruto, *conferido}); !gravada) {
+            QFile::remove(arquivoZip);
+            QFile::remove(bruto);
+            return falha(PontoFalhou(QStringLiteral("estado da cadeia de pontos não gravado"), gravada.falha()));
+        }
+        if (!cadeiaAtual.vazia() && cadeiaAtual.nivelZero != nomeBruto)
+            QFile::remove(niveis.filePath(cadeiaAtual.nivelZero));
+    } else {
+        r.abaixo << destino.filePath(cadeiaAtual.nivelZero + Zip);
+    }
+
+    PodaPontosDoBanco(p.pastaDestino, banco, p.manterPontos, momento, nomeArquivo);
     r.arquivo = arquivoZip;
-    r.bytes = QFileInfo(arquivoZip).size();
+    r.bytes = conferido->bytes;
     return r;
 }

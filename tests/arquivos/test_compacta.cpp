@@ -312,6 +312,64 @@ INSTANTIATE_TEST_SUITE_P(
                                     }}),
     [](const ::testing::TestParamInfo<CasoSubstitui>& info) { return std::string(info.param.descricao); });
 
+// A name written once: CompactaNovo and CompactaMantendo into a name that
+// holds anything (an archive, a folder, a symbolic link to nowhere, which a
+// rename would follow or replace) fail saying so, leave it exactly as it was
+// with no temporary beside it, and keep the source; into a free name they pack
+// as Compacta does, CompactaMantendo keeping the source.
+TEST(CompactaNovo, NomeTomadoNuncaESubstituido)
+{
+    const struct {
+        const char* nome;
+        Resultado<> (*compacta)(const QString&, const QString&, const QByteArray&);
+        bool mantem;
+    } funcoes[] = {{"CompactaNovo", &CompactaNovo, false}, {"CompactaMantendo", &CompactaMantendo, true}};
+    const struct {
+        const char* nome;
+        std::function<void(const QString& zip)> ocupa;
+        std::function<void(const QString& zip)> confere;
+    } ocupados[] = {
+        {"arquivo", [](const QString& zip) { ASSERT_TRUE(GravaArquivo(zip, "o nível 0 de antes")); },
+         [](const QString& zip) { EXPECT_EQ(LeArquivo(zip), QByteArray("o nível 0 de antes")); }},
+        {"pasta", [](const QString& zip) { ASSERT_TRUE(QDir().mkpath(zip + QStringLiteral("/dentro"))); },
+         [](const QString& zip) { EXPECT_TRUE(QFileInfo::exists(zip + QStringLiteral("/dentro"))); }},
+        {"link_para_lugar_nenhum",
+         [](const QString& zip) { ASSERT_TRUE(QFile::link(zip + QStringLiteral(".alvo"), zip)); },
+         [](const QString& zip) {
+             EXPECT_TRUE(QFileInfo(zip).isSymLink());
+             EXPECT_FALSE(QFileInfo::exists(zip + QStringLiteral(".alvo")));
+         }},
+    };
+    for (const auto& f : funcoes) {
+        for (const auto& o : ocupados) {
+            SCOPED_TRACE(std::string(f.nome) + " " + o.nome);
+            QTemporaryDir dir;
+            const QString pasta = PastaTeste(dir, QStringLiteral("saida"));
+            const QString origem = dir.path() + QStringLiteral("/BASE-13-12-2026-0300.nbk0");
+            const QString zip = pasta + QStringLiteral("/BASE-13-12-2026-0300.nbk0.zip");
+            const QByteArray conteudo = Registros(500);
+            ASSERT_TRUE(GravaArquivo(origem, conteudo));
+            o.ocupa(zip);
+            const QStringList antes = ConteudoPasta(pasta);
+            const Resultado<> r = f.compacta(origem, zip, {});
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.falha().texto(), QStringLiteral("Falha ao compactar %1 em %2: já existe um arquivo com esse nome, "
+                                                         "que não é substituído")
+                                             .arg(origem, zip));
+            o.confere(zip);
+            EXPECT_EQ(ConteudoPasta(pasta), antes) << "sobrou arquivo temporário";
+            EXPECT_EQ(LeArquivo(origem), conteudo);
+
+            const QString livre = pasta + QStringLiteral("/BASE-13-12-2026-0301.nbk1.13-12-2026-0300.zip");
+            ASSERT_TRUE(f.compacta(origem, livre, {}).ok());
+            const ConteudoZip lido = LeZip(livre);
+            EXPECT_TRUE(lido.integro);
+            EXPECT_TRUE(lido.primeiro == conteudo);
+            EXPECT_EQ(QFileInfo::exists(origem), f.mantem);
+        }
+    }
+}
+
 namespace {
 
 // After a failed Compacta: a Falha naming both files and the reason, the

@@ -2,8 +2,13 @@
 // Firebird server and its nbackup, gfix and fbstat: the points between changes,
 // each archive read by independent readers and its chain restored by nbackup
 // to exactly the rows of its moment; the chain a full run or a failed proof
-// ends; the retention of whole chains; a point the lock puts off; and the run
-// killed in the middle of nbackup's copy, which the next run puts right.
+// ends; the retention of whole chains; a point the lock puts off; the run
+// killed in the middle of nbackup's copy, which the next run puts right; the
+// run killed while it packs a level 0, and a level 0 archive deleted or
+// changed in Destino, after which the next point opens a new chain and the
+// restore of the newest point (Zozedad) brings back its rows; three points of
+// one minute, each under a minute of its own; and an FTP server set up while a
+// chain is open, which gets the chain's level 0 and restores a new server alone.
 //
 // Most runs are called in-process (ExecutaPonto) with the moment of the point
 // given, so that hours pass between points without waiting; the command line,
@@ -15,7 +20,10 @@
 #include "apoio/Processos.h"
 #include "apoio/Servidores.h"
 #include "apoio/Texto.h"
+#include "apoio/RelogioDeTeste.h"
 #include "apoio/Zip.h"
+#include "zozedad/ProgramaZozedad.h"
+#include "arquivos/MarcaArquivo.h"
 #include "arquivos/NomeArquivo.h"
 #include "configuracao/Configuracao.h"
 #include "gbak/FerramentasFirebird.h"
@@ -27,20 +35,27 @@
 #include "ExecucaoPonto.h"
 #include "Notificador.h"
 #include "TravaExecucao.h"
+#include "procedimento/CadeiaGuardada.h"
+#include "procedimento/EstadoExecucao.h"
 #include "procedimento/PontoDeRecuperacao.h"
 #include "progresso/SaidaProgresso.h"
 #include "registro/ResultadoExecucao.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -93,17 +108,45 @@ protected:
     void Configura(const QByteArray& demais, const QByteArray& gbak = "/usr/bin/gbak",
                    const QByteArray& host = "localhost:")
     {
-        inst->GravaConfig("[Sistema]\r\nGBAK=" + gbak + "\r\nHost=" + host + "\r\nOrigem=" + banco.toLocal8Bit()
-                          + "\r\nDestino=" + destino.toLocal8Bit() + "\r\nLog=" + niveis.toLocal8Bit()
-                          + "\r\nRede=" + niveis.toLocal8Bit() + "\r\nRestaura=1\r\nIncremental=60\r\n" + demais);
+        inst->GravaConfig(TextoConfig(banco, destino, niveis, demais, gbak, host));
     }
 
-    // One point run in-process, as of `agora`, its line written to registro.txt.
-    Desfecho Ponto(const QDateTime& agora) const
+    static QByteArray TextoConfig(const QString& origem, const QString& destino, const QString& niveis,
+                                  const QByteArray& demais, const QByteArray& gbak = "/usr/bin/gbak",
+                                  const QByteArray& host = "localhost:")
+    {
+        return "[Sistema]\r\nGBAK=" + gbak + "\r\nHost=" + host + "\r\nOrigem=" + origem.toLocal8Bit()
+               + "\r\nDestino=" + destino.toLocal8Bit() + "\r\nLog=" + niveis.toLocal8Bit()
+               + "\r\nRede=" + niveis.toLocal8Bit() + "\r\nRestaura=1\r\nIncremental=60\r\n" + demais;
+    }
+
+    // The settings of an FTP account on `ftp`, its folder "copias".
+    static QByteArray ContaFtp(const ServidorTeste& ftp)
+    {
+        return "FTPAtiv=1\r\nFTPHost=127.0.0.1\r\nFTPPort=" + QByteArray::number(ftp.porta()) + "\r\nFTPUser="
+               + UsuarioFtp.toUtf8() + "\r\nFTPPass=" + SenhaGravada(SenhaFtp) + "\r\nFTPDir=copias\r\n";
+    }
+
+    // One point run in-process, as of `agora`, its line written to registro.txt;
+    // any wait for a free minute on `relogio` (null: the machine's).
+    Desfecho Ponto(const QDateTime& agora, Relogio* relogio = nullptr) const
     {
         SemProgresso progresso;
         NotificaRegistro registro(inst->pasta);
-        return ExecutaPonto({inst->pasta, Config(), progresso, {&registro}, {}, agora});
+        return ExecutaPonto({inst->pasta, Config(), progresso, {&registro}, {}, agora, relogio});
+    }
+
+    // The built Zozedad beside `pasta`'s CONFIG.ini: --restaurar --ponto
+    // ultimo --sim, then `mais`.
+    static Saida RestauraUltimo(const QString& pasta, const QStringList& mais = {})
+    {
+        const QString programa = pasta + QStringLiteral("Zozedad");
+        if (!QFileInfo::exists(programa)) {
+            EXPECT_TRUE(QFile::copy(QStringLiteral(VAULTRUN_BUILD_DIR "/settings/Zozedad"), programa));
+        }
+        return RodaZozedad(programa, QStringList{QStringLiteral("--restaurar"), QStringLiteral("--ponto"),
+                                                QStringLiteral("ultimo"), QStringLiteral("--sim")}
+                                         + mais);
     }
 
     // The point `arquivo` (a bare archive name in Destino, or its path) and the
@@ -155,29 +198,49 @@ QString Um(const QDateTime& momento, const QDateTime& cadeia)
 }
 
 // The level of the next point, from the state's chain, the levels' folder and
-// the full archives' names alone: a level 1 only against a level 0 of this
-// database that is still there and newer than the last full run.
-TEST(NivelDoProximoPonto, SoContinuaACadeiaQueAindaValeNoDia)
+// the destination folder: a level 1 only against a level 0 of this database
+// that is still there, newer than the last full run, and whose archive in
+// Destino is the one packed (the mark the state kept; its presence alone for a
+// record of an earlier version, which kept none). A chain left for its
+// archive says so; one left for a full run or a raw file gone says nothing.
+TEST(NivelDoProximoPonto, SoContinuaACadeiaCujoNivelZeroAindaSeRestaura)
 {
     const QDateTime zero(QDate(2026, 12, 13), QTime(3, 0));
     const QString nomeZero = Zero(zero).chopped(4);
+    const QByteArray arquivo = "arquivo do nível 0";
+    const MarcaArquivo marca{arquivo.size(), QCryptographicHash::hash(arquivo, QCryptographicHash::Sha256).toHex()};
+    QByteArray trocado = arquivo;
+    trocado[3] = 'X';
+    const CadeiaRegistrada comMarca{nomeZero, marca};
+    const CadeiaRegistrada semMarca{nomeZero};
+    const QString ausente = QStringLiteral("arquivo do nível 0 da cadeia ausente em Destino (%1); nova cadeia aberta").arg(Zero(zero));
+    const QString alterado = QStringLiteral("arquivo do nível 0 da cadeia alterado em Destino (%1); nova cadeia aberta").arg(Zero(zero));
     const struct {
         const char* nome;
-        QString guardada;           // the state's chain
+        CadeiaRegistrada guardada;  // the state's chain
         QStringList niveis;         // in the levels' folder
-        QStringList destino;        // in Destino
+        QStringList destino;        // in Destino, besides the level 0's archive
+        std::optional<QByteArray> doZero;  // the level 0's archive in Destino; none: absent
         int nivel;
+        QString nota;
     } casos[] = {
-        {"cadeia valida", nomeZero, {nomeZero}, {Zero(zero)}, 1},
-        {"backup completo mais antigo", nomeZero, {nomeZero},
-         {NomeArquivoBackup(QStringLiteral("BASE"), zero.addSecs(-3600))}, 1},
-        {"sem cadeia guardada", {}, {nomeZero}, {}, 0},
-        {"nivel 0 apagado da pasta", nomeZero, {}, {Zero(zero)}, 0},
-        {"backup completo depois", nomeZero, {nomeZero}, {NomeArquivoBackup(QStringLiteral("BASE"), zero.addSecs(3600))}, 0},
-        {"backup completo no mesmo minuto", nomeZero, {nomeZero}, {NomeArquivoBackup(QStringLiteral("BASE"), zero)}, 0},
-        {"guardado um nivel 1", Um(zero.addSecs(3600), zero).chopped(4), {Um(zero.addSecs(3600), zero).chopped(4)}, {}, 0},
-        {"nivel 0 de outro banco", QStringLiteral("OUTRO-13-12-2026-0300.nbk0"),
-         {QStringLiteral("OUTRO-13-12-2026-0300.nbk0")}, {}, 0},
+        {"cadeia valida", comMarca, {nomeZero}, {}, arquivo, 1, {}},
+        {"registro antigo sem marca", semMarca, {nomeZero}, {}, QByteArray("qualquer conteúdo"), 1, {}},
+        {"backup completo mais antigo", comMarca, {nomeZero}, {NomeArquivoBackup(QStringLiteral("BASE"), zero.addSecs(-3600))},
+         arquivo, 1, {}},
+        {"sem cadeia guardada", {}, {nomeZero}, {}, arquivo, 0, {}},
+        {"nivel 0 apagado da pasta", comMarca, {}, {}, arquivo, 0, {}},
+        {"backup completo depois", comMarca, {nomeZero}, {NomeArquivoBackup(QStringLiteral("BASE"), zero.addSecs(3600))},
+         arquivo, 0, {}},
+        {"backup completo no mesmo minuto", comMarca, {nomeZero}, {NomeArquivoBackup(QStringLiteral("BASE"), zero)}, arquivo, 0, {}},
+        {"guardado um nivel 1", {Um(zero.addSecs(3600), zero).chopped(4)}, {Um(zero.addSecs(3600), zero).chopped(4)}, {},
+         arquivo, 0, {}},
+        {"nivel 0 de outro banco", {QStringLiteral("OUTRO-13-12-2026-0300.nbk0")},
+         {QStringLiteral("OUTRO-13-12-2026-0300.nbk0")}, {}, arquivo, 0, {}},
+        {"arquivo do nivel 0 ausente", comMarca, {nomeZero}, {}, std::nullopt, 0, ausente},
+        {"arquivo ausente, registro antigo", semMarca, {nomeZero}, {}, std::nullopt, 0, ausente},
+        {"arquivo truncado", comMarca, {nomeZero}, {}, arquivo.left(arquivo.size() - 1), 0, alterado},
+        {"byte trocado, mesmo tamanho", comMarca, {nomeZero}, {}, trocado, 0, alterado},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -188,7 +251,83 @@ TEST(NivelDoProximoPonto, SoContinuaACadeiaQueAindaValeNoDia)
             ASSERT_TRUE(GravaArquivo(niveis + QLatin1Char('/') + n, "nível"));
         for (const QString& n : caso.destino)
             ASSERT_TRUE(GravaArquivo(destino + QLatin1Char('/') + n, "arquivo"));
-        EXPECT_EQ(NivelDoProximoPonto(caso.guardada, QStringLiteral("BASE"), niveis, destino), caso.nivel);
+        if (caso.doZero) {
+            ASSERT_TRUE(GravaArquivo(destino + QLatin1Char('/') + Zero(zero), *caso.doZero));
+        }
+        const ProximoNivel proximo = NivelDoProximoPonto(caso.guardada, QStringLiteral("BASE"), niveis, destino);
+        EXPECT_EQ(proximo.nivel, caso.nivel);
+        EXPECT_EQ(proximo.nota, caso.nota);
+    }
+}
+
+// The chain as the state file keeps it: the level 0's name and its archive's
+// mark come back as written; a record of an earlier version (the name alone)
+// reads without a mark, as does a mark edited by hand into something that is
+// none; grava({}) breaks the chain.
+TEST(CadeiaGuardada, NomeEMarcaDoArquivoIdaEVolta)
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("CONFIG.ini"));
+    ASSERT_TRUE(GravaArquivo(config, "[Sistema]\r\n"));
+    const CadeiaGuardada guardada(QStringLiteral("localhost:/dados/BASE.FDB"), QStringLiteral("BASE"), config);
+    const MarcaArquivo marca{48213377, QByteArray(64, 'a')};
+    ASSERT_TRUE(guardada.grava({QStringLiteral("BASE-13-12-2026-0300.nbk0"), marca}).ok());
+    const QByteArray estado = LeArquivo(ArquivoEstado(config));
+    EXPECT_TRUE(estado.contains("Cadeia=BASE-13-12-2026-0300.nbk0\r\nArquivo=48213377 " + QByteArray(64, 'a')))
+        << estado.constData();
+    CadeiaRegistrada lida = guardada.le();
+    EXPECT_EQ(lida.nivelZero, QStringLiteral("BASE-13-12-2026-0300.nbk0"));
+    EXPECT_EQ(lida.arquivo, marca);
+
+    for (const QByteArray& linha : {QByteArray(), QByteArray("Arquivo=12 xyz\r\n"), QByteArray("Arquivo=-4 ") + QByteArray(64, 'a') + "\r\n"}) {
+        SCOPED_TRACE(linha.constData());
+        QByteArray antigo = estado;
+        const qsizetype i = antigo.indexOf("Arquivo=");
+        antigo.replace(i, antigo.indexOf('\n', i) + 1 - i, linha);
+        ASSERT_TRUE(GravaArquivo(ArquivoEstado(config), antigo));
+        lida = guardada.le();
+        EXPECT_EQ(lida.nivelZero, QStringLiteral("BASE-13-12-2026-0300.nbk0"));
+        EXPECT_FALSE(lida.arquivo.has_value());
+    }
+
+    ASSERT_TRUE(guardada.grava({}).ok());
+    EXPECT_TRUE(guardada.le().vazia());
+    EXPECT_FALSE(guardada.le().arquivo.has_value());
+}
+
+// The minute a point is named after: its own while no point of the database
+// (of any level, in Destino) nor a raw level (in the levels' folder) holds it,
+// else the first later one free. Another database's points and the full
+// archives take no minute of a point.
+TEST(MomentoDoPonto, PrimeiroMinutoQueNenhumPontoTem)
+{
+    const QDateTime m(QDate(2026, 12, 13), QTime(3, 0));
+    const QDateTime agora = m.addSecs(25);
+    const struct {
+        const char* nome;
+        QStringList niveis;
+        QStringList destino;
+        QDateTime esperado;
+    } casos[] = {
+        {"livre", {}, {}, m},
+        {"nivel 0 no destino", {}, {Zero(m)}, m.addSecs(60)},
+        {"nivel 1 no destino", {}, {Um(m, m.addSecs(-3600))}, m.addSecs(60)},
+        {"nivel bruto na pasta", {Zero(m).chopped(4)}, {}, m.addSecs(60)},
+        {"dois minutos tomados", {Zero(m).chopped(4)}, {Zero(m), Um(m.addSecs(60), m)}, m.addSecs(120)},
+        {"outro banco e backup completo", {},
+         {NomePontoDeRecuperacao(QStringLiteral("OUTRO"), m, 0), NomeArquivoBackup(QStringLiteral("BASE"), m)}, m},
+        {"minuto anterior tomado", {}, {Zero(m.addSecs(-60))}, m},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QTemporaryDir dir;
+        const QString niveis = PastaTeste(dir, QStringLiteral("niveis"));
+        const QString destino = PastaTeste(dir, QStringLiteral("destino"));
+        for (const QString& n : caso.niveis)
+            ASSERT_TRUE(GravaArquivo(niveis + QLatin1Char('/') + n, "nível"));
+        for (const QString& n : caso.destino)
+            ASSERT_TRUE(GravaArquivo(destino + QLatin1Char('/') + n, "arquivo"));
+        EXPECT_EQ(MomentoDoPonto(agora, QStringLiteral("BASE"), niveis, destino), caso.esperado);
     }
 }
 
@@ -483,6 +622,227 @@ TEST_F(Pontos, MortoDuranteONbackupAProximaExecucaoPoeABaseEmOrdem)
     const QString ponto = Arquivos().first();
     EXPECT_EQ(Niveis(), QStringList{ponto.chopped(4)});
     EXPECT_EQ(ClientesDoPonto({ponto}), 3010);
+}
+
+// The runner killed (SIGKILL) while it packs a new chain's level 0, after its
+// proof passed: that level 0 has no archive, so no chain may stand recorded
+// on it. The next point opens a chain of its own (not a level 1 said
+// "provado" on a level 0 nothing restores), and the restore of the newest
+// point brings back its rows.
+TEST_F(Pontos, MortoAoCompactarONivelZeroAProximaAbreNovaCadeia)
+{
+    // Some 30 MB that deflate slowly (the hex of random UUIDs), so that the
+    // packing lasts long enough to be caught at.
+    ASSERT_TRUE(ExecutaSql(banco, "create table lastro (t varchar(7200));\ncommit;\nset term ^;\n"
+                                  "execute block as declare i integer = 0; declare j integer; declare s varchar(7200); "
+                                  "begin while (i < 4000) do begin s = ''; j = 0; while (j < 200) do begin "
+                                  "s = s || uuid_to_char(gen_uuid()); j = j + 1; end insert into lastro values (:s); "
+                                  "i = i + 1; end end^\nset term ;^\ncommit;\n"));
+    Configura({});
+    QProcess runner;
+    runner.setProcessEnvironment(Instalacao::AmbienteSemDisplay());
+    runner.setWorkingDirectory(inst->pasta);
+    runner.start(inst->pasta + QStringLiteral("Vaultrun"), {QStringLiteral("--incremental"), QStringLiteral("--sem-janela")});
+    ASSERT_TRUE(runner.waitForStarted());
+    // Compacta's hidden name for the level 0's archive: it is packing.
+    const QRegularExpression compactando(QStringLiteral("\\A\\.BASE-[0-9-]+\\.nbk0\\.zip\\.[0-9a-z]+\\z"));
+    const auto emCompactacao = [&] {
+        for (const QString& nome : QDir(destino).entryList(QDir::Files | QDir::Hidden))
+            if (compactando.match(nome).hasMatch())
+                return true;
+        return false;
+    };
+    QElapsedTimer relogio;
+    relogio.start();
+    bool visto = false;
+    while (!(visto = emCompactacao()) && relogio.elapsed() < 300000 && !runner.waitForFinished(0))
+        QThread::usleep(500);
+    const QList<qint64> filhos = Descendentes(runner.processId());
+    ASSERT_EQ(::kill(pid_t(runner.processId()), SIGKILL), 0);
+    for (const qint64 filho : filhos)
+        ::kill(pid_t(filho), SIGKILL);
+    ASSERT_TRUE(runner.waitForFinished());
+    ASSERT_TRUE(visto) << "o nível 0 não chegou a ser compactado: " << runner.readAll().constData();
+    ASSERT_EQ(QDir(destino).entryList({QStringLiteral("*.nbk0.zip")}, QDir::Files), QStringList())
+        << "morto tarde demais: o arquivo do nível 0 já tinha o seu nome";
+
+    AcrescentaClientes(banco, 11, 20);
+    const Desfecho seguinte = Ponto(QDateTime::currentDateTime());
+    EXPECT_FALSE(seguinte.falhou()) << TextoResultado(seguinte).toStdString();
+    EXPECT_EQ(seguinte.nivelPonto, 0);
+    const QStringList zeros = QDir(destino).entryList({QStringLiteral("*.nbk0.zip")}, QDir::Files);
+    ASSERT_EQ(zeros.size(), 1);
+    EXPECT_EQ(Niveis(), QStringList{zeros.first().chopped(4)});
+    // Nothing the dead run left: its hidden archive and raw level are gone.
+    EXPECT_FALSE(emCompactacao());
+    EXPECT_EQ(ClientesDoPonto(zeros), 20);
+
+    AcrescentaClientes(banco, 21, 30);
+    const Saida restauro = RestauraUltimo(inst->pasta);
+    EXPECT_EQ(restauro.codigo, 0) << restauro.erros.constData();
+    EXPECT_EQ(ContaClientes(banco), 20);
+}
+
+// The chain's level 0 archive in Destino deleted, changed in place or cut
+// short between two points: the next point checks it against the mark kept
+// when it was packed, opens a new chain with a level 0 (OK, its line saying
+// why) instead of a level 1 said "provado" that nothing restores, and the
+// restore of the newest point brings back its rows.
+struct CasoNivelZero {
+    const char* nome;
+    std::function<void(const QString&)> estraga;
+    const char* estado;  // as the line words it
+};
+
+class NivelZeroEmDestino : public Pontos, public ::testing::WithParamInterface<CasoNivelZero> {};
+
+TEST_P(NivelZeroEmDestino, ProximoPontoAbreNovaCadeiaEDizPorque)
+{
+    Configura({});
+    const QDateTime t0 = Hora(-3), t1 = Hora(-2), t2 = Hora(-1);
+    ASSERT_FALSE(Ponto(t0).falhou());
+    AcrescentaClientes(banco, 11, 15);
+    const Desfecho um = Ponto(t1);
+    ASSERT_FALSE(um.falhou()) << TextoResultado(um).toStdString();
+    ASSERT_EQ(um.nivelPonto, 1);
+    GetParam().estraga(destino + Zero(t0));
+
+    AcrescentaClientes(banco, 16, 22);
+    const Desfecho novo = Ponto(t2);
+    EXPECT_FALSE(novo.falhou()) << TextoResultado(novo).toStdString();
+    EXPECT_EQ(novo.nivelPonto, 0);
+    EXPECT_EQ(novo.arquivo, destino + Zero(t2));
+    const QString nota = QStringLiteral("arquivo do nível 0 da cadeia %1 em Destino (%2); nova cadeia aberta")
+                             .arg(QString::fromUtf8(GetParam().estado), Zero(t0));
+    EXPECT_EQ(novo.notaPonto, nota);
+    const QString linha = inst->LinhasRegistro().last();
+    EXPECT_TRUE(linha.contains(QStringLiteral(" - OK - Ponto de recuperação nível 0 ("))) << linha.toStdString();
+    EXPECT_TRUE(linha.endsWith(QStringLiteral("; ") + nota)) << linha.toStdString();
+    EXPECT_EQ(Niveis(), QStringList{Zero(t2).chopped(4)});
+    EXPECT_EQ(ClientesDoPonto({Zero(t2)}), 22);
+
+    // The chain goes on from the new level 0.
+    AcrescentaClientes(banco, 23, 26);
+    const Desfecho seguinte = Ponto(Hora(-1).addSecs(60));
+    EXPECT_FALSE(seguinte.falhou()) << TextoResultado(seguinte).toStdString();
+    EXPECT_EQ(seguinte.nivelPonto, 1);
+    EXPECT_TRUE(seguinte.notaPonto.isEmpty()) << seguinte.notaPonto.toStdString();
+
+    AcrescentaClientes(banco, 27, 40);
+    const Saida restauro = RestauraUltimo(inst->pasta);
+    EXPECT_EQ(restauro.codigo, 0) << restauro.erros.constData();
+    EXPECT_EQ(ContaClientes(banco), 26);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, NivelZeroEmDestino,
+    ::testing::Values(CasoNivelZero{"apagado", [](const QString& a) { ASSERT_TRUE(QFile::remove(a)); }, "ausente"},
+                      CasoNivelZero{"byte_trocado",
+                                    [](const QString& a) {
+                                        QByteArray bytes = LeArquivo(a);
+                                        ASSERT_GT(bytes.size(), 100);
+                                        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20);
+                                        ASSERT_TRUE(GravaArquivo(a, bytes));
+                                    },
+                                    "alterado"},
+                      CasoNivelZero{"truncado",
+                                    [](const QString& a) { ASSERT_TRUE(QFile::resize(a, QFileInfo(a).size() / 2)); },
+                                    "alterado"}),
+    [](const ::testing::TestParamInfo<CasoNivelZero>& info) { return std::string(info.param.nome); });
+
+// Three points started within one minute (the clock injected, so the waits
+// cost nothing): each is made, under a minute of its own (the first that none
+// holds, waited for until it has come), none writes over another's archive,
+// and each restores exactly its rows.
+TEST_F(Pontos, TresPontosNoMesmoMinutoCadaUmNoSeuMinuto)
+{
+    Configura({});
+    const QDateTime m = Hora(-1);
+    RelogioDeTeste relogio;
+    const Desfecho d0 = Ponto(m.addSecs(10), &relogio);
+    EXPECT_EQ(relogio.agora, 1000) << "o primeiro minuto estava livre";
+    AcrescentaClientes(banco, 11, 15);
+    const Desfecho d1 = Ponto(m.addSecs(20), &relogio);
+    EXPECT_GE(relogio.agora - 1000, 40000);
+    const qint64 depoisDoSegundo = relogio.agora;
+    AcrescentaClientes(banco, 16, 22);
+    const Desfecho d2 = Ponto(m.addSecs(30), &relogio);
+    EXPECT_GE(relogio.agora - depoisDoSegundo, 90000);
+
+    const struct {
+        const Desfecho& d;
+        int nivel;
+        QString arquivo;
+        QStringList cadeia;
+        int clientes;
+    } casos[] = {
+        {d0, 0, Zero(m), {Zero(m)}, 10},
+        {d1, 1, Um(m.addSecs(60), m), {Zero(m), Um(m.addSecs(60), m)}, 15},
+        {d2, 1, Um(m.addSecs(120), m), {Zero(m), Um(m.addSecs(120), m)}, 22},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.arquivo.toStdString());
+        EXPECT_FALSE(caso.d.falhou()) << TextoResultado(caso.d).toStdString();
+        EXPECT_EQ(caso.d.nivelPonto, caso.nivel);
+        EXPECT_EQ(caso.d.arquivo, destino + caso.arquivo);
+        EXPECT_EQ(ClientesDoPonto(caso.cadeia), caso.clientes);
+    }
+    EXPECT_EQ(Arquivos(), Ordenada({Zero(m), Um(m.addSecs(60), m), Um(m.addSecs(120), m)}));
+}
+
+// An FTP server set up while a chain is open: the next point sends it the
+// chain's level 0 ahead of itself (the line says so after "FTP OK"), and a new
+// server with nothing but the FTP account (an empty folder, no database)
+// restores the newest point from there alone, with its rows.
+TEST_F(Pontos, FtpConfiguradoComACadeiaAbertaRecebeONivelZeroERestauraSozinho)
+{
+    Configura({});
+    const QDateTime t0 = Hora(-3), t1 = Hora(-2), t2 = Hora(-1);
+    ASSERT_FALSE(Ponto(t0).falhou());
+    AcrescentaClientes(banco, 11, 15);
+    ASSERT_FALSE(Ponto(t1).falhou());
+
+    const QString raiz = PastaTeste(dir, QStringLiteral("servidor"));
+    ASSERT_TRUE(QDir().mkpath(raiz + QStringLiteral("/copias")));
+    ServidorTeste ftp(QStringLiteral("ftp.py"), {QStringLiteral("--raiz"), raiz, QStringLiteral("--usuario"), UsuarioFtp,
+                                                 QStringLiteral("--senha"), QString::fromLatin1(SenhaFtp)});
+    ASSERT_TRUE(ftp.ok());
+    Configura(ContaFtp(ftp));
+    AcrescentaClientes(banco, 16, 22);
+    const Desfecho d = Ponto(t2);
+    EXPECT_FALSE(d.falhou()) << TextoResultado(d).toStdString();
+    EXPECT_EQ(d.nivelPonto, 1);
+    ASSERT_EQ(d.copias.size(), 1);
+    EXPECT_TRUE(d.copias.first().ok());
+    EXPECT_EQ(d.copias.first().texto, QStringLiteral("FTP OK; cadeia completada no destino: ") + Zero(t0));
+    const QString linha = inst->LinhasRegistro().last();
+    EXPECT_TRUE(linha.contains(QStringLiteral(") provado; FTP OK; cadeia completada no destino: ") + Zero(t0)
+                               + QStringLiteral("; iniciado ")))
+        << linha.toStdString();
+    EXPECT_EQ(ConteudoPasta(raiz + QStringLiteral("/copias")), Ordenada({Zero(t0), Um(t2, t0)}));
+    for (const QString& nome : {Zero(t0), Um(t2, t0)})
+        EXPECT_EQ(LeArquivo(raiz + QStringLiteral("/copias/") + nome), LeArquivo(destino + nome)) << nome.toStdString();
+
+    // The next point finds the level 0 there and sends itself alone.
+    AcrescentaClientes(banco, 23, 26);
+    const Desfecho seguinte = Ponto(t2.addSecs(60));
+    ASSERT_EQ(seguinte.copias.size(), 1);
+    EXPECT_EQ(seguinte.copias.first().texto, QStringLiteral("FTP OK"));
+
+    const QString novo = PastaTeste(dir, QStringLiteral("novo")) + QLatin1Char('/');
+    const QString novoBanco = PastaTeste(dir, QStringLiteral("novo/dados")) + QStringLiteral("/BASE.FDB");
+    const QString novoDestino = PastaTeste(dir, QStringLiteral("novo/destino")) + QLatin1Char('/');
+    AbreParaServidor(novo + QStringLiteral("dados"));
+    AbreParaServidor(novoDestino);
+    ASSERT_TRUE(GravaArquivo(novo + QStringLiteral("CONFIG.ini"),
+                             TextoConfig(novoBanco, novoDestino, novoDestino, ContaFtp(ftp))));
+    const Saida restauro = RestauraUltimo(novo, {QStringLiteral("--servidor"), QStringLiteral("--destino"), QStringLiteral("FTP")});
+    EXPECT_EQ(restauro.codigo, 0) << restauro.erros.constData();
+    EXPECT_TRUE(QString::fromUtf8(restauro.erros).contains(QStringLiteral("(nível 1), em FTP"))) << restauro.erros.constData();
+    // The new database takes its folder's owner, this test's: opened to the
+    // server's user for the count.
+    QFile::setPermissions(novoBanco, QFile::permissions(novoBanco) | QFileDevice::ReadOther | QFileDevice::WriteOther);
+    EXPECT_EQ(ContaClientes(novoBanco), 26);
 }
 
 }  // namespace
