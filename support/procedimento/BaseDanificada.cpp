@@ -52,8 +52,12 @@ bool PareceBaseFirebird(const QString& arquivo)
 
 bool NaoEhBase(const QString& arquivo, const QByteArray& relatorio)
 {
-    if (!QFileInfo(arquivo).isFile())
+    // A file this process may not read is one it cannot judge: it stays a
+    // database, and the restore stops as for any copy that failed.
+    QFile f(arquivo);
+    if (!QFileInfo(arquivo).isFile() || !f.open(QIODevice::ReadOnly))
         return false;
+    f.close();
     if (!PareceBaseFirebird(arquivo))
         return true;
     // A header that survived over pages that did not (cut at a page's end,

@@ -21,7 +21,8 @@ bool PareceBaseFirebird(const QString& arquivo);
 // a database (its report, `relatorio`, read with the file itself): the header
 // page is not one, or the server found the file's pages unreadable as a
 // database's. A refused login, a shutdown, a server that is down, a full disk
-// say nothing about the file and answer false.
+// say nothing about the file and answer false, as does a file this process
+// may not read.
 bool NaoEhBase(const QString& arquivo, const QByteArray& relatorio);
 
 // "<BASE>-danificada-AAAAMMDD-HHMM<.ext>" beside `banco`; `n` above 1 adds
