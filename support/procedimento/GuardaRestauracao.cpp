@@ -62,7 +62,7 @@ Resultado<> GuardaRestauracao::inicia()
     if (!execucao_.toma(0, RelogioReal())) {
         if (!execucao_.erro()) {
             if (p_.etapa)
-                p_.etapa(QStringLiteral("[ Aguardando o fim do backup desta base ]"));
+                p_.etapa(QStringLiteral("[ Aguardando o fim do backup ou ponto de recuperação desta base ]"));
             (void)execucao_.toma(p_.esperaExecucao, RelogioReal());
         }
         if (execucao_.erro())

@@ -1017,7 +1017,7 @@ TEST_F(Restauracao, RestauracaoEExecucaoDaMesmaBaseNuncaSeSobrepoem)
         if (fim.joinable())
             fim.join();
         EXPECT_EQ(r.restaurado(), c.restaurado) << r.relatorio.constData();
-        EXPECT_TRUE(etapas.contains(QStringLiteral("[ Aguardando o fim do backup desta base ]")))
+        EXPECT_TRUE(etapas.contains(QStringLiteral("[ Aguardando o fim do backup ou ponto de recuperação desta base ]")))
             << etapas.join(u'|').toStdString();
         if (c.restaurado) {
             EXPECT_EQ(ContaClientes(banco), LinhasBackup);
