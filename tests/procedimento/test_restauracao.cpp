@@ -1033,6 +1033,39 @@ TEST_F(Restauracao, RestauracaoEExecucaoDaMesmaBaseNuncaSeSobrepoem)
     }
 }
 
+// A restore killed after it moved a file that was no longer a database aside
+// and before the proven one took its place: the next start says where that
+// file is (the database's path is empty until a restore puts one there), and
+// removes what was unpacked, naming it; nothing else is said to be removed.
+TEST_F(Restauracao, MortaDepoisDeAfastarABaseDanificadaDizOndeElaEsta)
+{
+    GravaSenha("bluefjord");
+    const QString guardada = NomeBaseDanificada(banco, QDateTime::currentDateTime());
+    ASSERT_TRUE(QFile::rename(banco, guardada));
+    const QString restaura = programa + QStringLiteral("Restaura");
+    ASSERT_TRUE(QDir().mkpath(restaura));
+    ASSERT_TRUE(GravaArquivo(restaura + QStringLiteral("/BASE-01-02-2024-0930.bkp"), "descompactado"));
+    DiarioRestauracao d;
+    d.etapa = EtapaRestauracao::Provando;
+    d.host = QStringLiteral("localhost:");
+    d.banco = banco;
+    d.gbak = LocalizaPrograma(QStringLiteral("gbak"));
+    d.danificada = guardada;
+    d.pid = 1;
+    ASSERT_TRUE(GravaDiario(programa, d).ok());
+    EXPECT_EQ(ModoDe(ArquivoDiarioRestauracao(programa)), 0600);
+
+    const RecuperacaoRestauracao r = RecuperaRestauracaoInterrompida(programa, programa + QStringLiteral("CONFIG.ini"));
+    EXPECT_EQ(r.desfecho, DesfechoRecuperacao::Recuperada) << r.texto.toStdString();
+    EXPECT_EQ(r.texto, QStringLiteral("restauração interrompida encontrada: a base localhost:%1 não chegou a ser alterada; o "
+                                      "arquivo descompactado em %2 foi apagado. O arquivo que estava no lugar da base e "
+                                      "não era mais uma base de dados está guardado como %3.")
+                           .arg(banco, restaura, guardada));
+    EXPECT_EQ(ConteudoPasta(restaura), QStringList());
+    EXPECT_TRUE(QFile::exists(guardada));
+    EXPECT_FALSE(QFile::exists(ArquivoDiarioRestauracao(programa)));
+}
+
 // The journal and the restore's lock name the database's files: owner-only,
 // also where the umask would let others read them.
 TEST_F(Restauracao, DiarioETravaSoDoDono)
@@ -1071,6 +1104,7 @@ TEST(DiarioRestauracao, LidoComoFoiGravado)
         d.gbak = QStringLiteral("/opt/firebird/bin/gbak");
         d.provisorio = d.banco + QStringLiteral(".restaura.tmp");
         d.copia = QStringLiteral("/backups/BASE-antes-da-restauracao-01-02-2024-0930.bkp");
+        d.danificada = QStringLiteral("/dados/ação 100%/BASE-danificada-20240201-0930.FDB");
         d.pid = 4321;
         d.inicio = QDateTime(QDate(2024, 2, 1), QTime(9, 30, 1, 250));
         d.quando = d.inicio.addSecs(75);
@@ -1082,6 +1116,7 @@ TEST(DiarioRestauracao, LidoComoFoiGravado)
         EXPECT_EQ(l.diario->alvo(), QStringLiteral("servidor:/dados/ação 100%/linha\nnova/BASE.FDB"));
         EXPECT_EQ(l.diario->provisorio, d.provisorio);
         EXPECT_EQ(l.diario->copia, d.copia);
+        EXPECT_EQ(l.diario->danificada, d.danificada);
         EXPECT_EQ(l.diario->gbak, d.gbak);
         EXPECT_EQ(l.diario->pid, 4321);
         EXPECT_EQ(l.diario->inicio, d.inicio);
