@@ -202,6 +202,7 @@ int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const ContextoZo
     const Configuracao& cfg = *lida;
 
     PedidoRestauracao pedido = PedidoDaLinha(opcoes, cfg, pastaPrograma);
+    pedido.cadeia = CadeiaDaConfiguracao(cfg, contexto.arquivoConfiguracao);
     if (pedido.banco.trimmed().isEmpty())
         return Erro(ArgumentoErrado, QStringLiteral("informe a base de dados: --sobre CAMINHO, ou Origem nas configurações."));
 
@@ -248,6 +249,7 @@ int RestauraPontoPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const QDate
         return Falhou;
     const Configuracao& cfg = *lida;
     PedidoRestauracao pedido = PedidoDaLinha(opcoes, cfg, contexto.pastaPrograma);
+    pedido.cadeia = CadeiaDaConfiguracao(cfg, contexto.arquivoConfiguracao);
     if (pedido.banco.trimmed().isEmpty())
         return Erro(ArgumentoErrado, QStringLiteral("informe a base de dados: --sobre CAMINHO, ou Origem nas configurações."));
     const QString nomeBanco = NomeBanco(cfg.Origem);

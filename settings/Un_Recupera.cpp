@@ -285,6 +285,7 @@ PedidoRestauracao TFm_Recupera::PedidoDoFormulario(const Configuracao& valores) 
     pedido.bancoConfigurado = valores.Banco;
     pedido.destino = valores.Destino;
     pedido.copiasAnteriores = valores.CopiasAntesRestauracao;
+    pedido.cadeia = CadeiaDaConfiguracao(valores, arquivoConfiguracao_);
     return pedido;
 }
 

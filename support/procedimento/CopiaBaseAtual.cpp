@@ -5,6 +5,7 @@
 #include "gbak/ComandoGbak.h"
 #include "gbak/DesligamentoBase.h"
 #include "gbak/FerramentasFirebird.h"
+#include "procedimento/BaseDanificada.h"
 #include "plataforma/Plataforma.h"
 #include "procedimento/CopiasAnteriores.h"
 
@@ -96,6 +97,10 @@ CopiaAnterior CopiaBaseAtual(const PedidoRestauracao& p, const QString& banco, b
         if (BaseDesligada(e.relatorio, ProgramaFbstat(ProgramaGbak(p.gbak)), local && caminho ? banco : QString())) {
             c.desligada = true;
             c.motivo = TextoBaseDesligada(alvo);
+        } else if (local && caminho && NaoEhBase(banco, e.relatorio)) {
+            // Encrypted, cut short, written over: there is no database left to
+            // copy, and the restore is the way back to one.
+            c.naoEhBase = true;
         }
         return c;
     }

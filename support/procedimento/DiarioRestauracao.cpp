@@ -108,6 +108,7 @@ Resultado<> GravaDiario(const QString& pastaPrograma, const QString& banco, cons
         {"gbak", d.gbak},
         {"provisoria", d.provisorio},
         {"copia", d.copia},
+        {"danificada", d.danificada},
         {"pid", QString::number(d.pid)},
         {"inicio", d.inicio.toString(Qt::ISODateWithMs)},
         {"quando", d.quando.toString(Qt::ISODateWithMs)},
@@ -115,9 +116,12 @@ Resultado<> GravaDiario(const QString& pastaPrograma, const QString& banco, cons
     for (const auto& [chave, valor] : linhas)
         texto += QByteArray(chave) + '=' + Valor(valor) + '\n';
     QSaveFile arquivo(caminho);
+    // Owner-only, as the copies are: it names the database's files and where
+    // the copy of it lies.
     // commit() forces the new file to the disk before it takes the name; the
     // folder is forced after, so the name itself survives a power cut.
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(texto) != texto.size() || !arquivo.commit())
+    if (!arquivo.open(QIODevice::WriteOnly) || !arquivo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || arquivo.write(texto) != texto.size() || !arquivo.commit())
         return Falha{QStringLiteral("não foi possível gravar %1: %2").arg(caminho, arquivo.errorString())};
     SincronizaArquivo(QFileInfo(caminho).absolutePath());
     return {};
@@ -156,6 +160,8 @@ LeituraDiario LeDiario(const QString& pastaPrograma, const QString& banco)
             d.provisorio = valor;
         else if (chave == "copia")
             d.copia = valor;
+        else if (chave == "danificada")
+            d.danificada = valor;
         else if (chave == "pid")
             d.pid = valor.toLongLong();
         else if (chave == "inicio")

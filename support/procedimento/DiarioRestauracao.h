@@ -38,6 +38,7 @@ struct DiarioRestauracao {
     QString gbak;        // the gbak the restore ran; gfix and isql beside it
     QString provisorio;  // the scratch database; empty when there is none (any more)
     QString copia;       // the copy of the database taken before; empty: none
+    QString danificada;  // the file at the database's path that was not a database, moved aside there
     qint64 pid = 0;      // the process that wrote it
     QDateTime inicio;    // when the restore began
     QDateTime quando;    // when this stage began

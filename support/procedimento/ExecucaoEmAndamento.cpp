@@ -1,7 +1,11 @@
 #include "procedimento/ExecucaoEmAndamento.h"
 
+#include "plataforma/Relogio.h"
+
 #include <QDir>
 #include <QLockFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,4 +40,40 @@ bool ExecucaoEmAndamento(const QString& pastaPrograma, const QString& banco)
         return trava.error() == QLockFile::LockFailedError;
     trava.unlock();
     return false;
+}
+
+ReservaContraExecucao::ReservaContraExecucao(const QString& pastaPrograma, const QString& banco)
+    : trava_(ArquivoTravaExecucao(pastaPrograma, banco))
+{
+    // As the runner takes it: only a holder that is gone lets it go.
+    trava_.setStaleLockTime(0);
+}
+
+ReservaContraExecucao::~ReservaContraExecucao()
+{
+    if (tomada_)
+        trava_.unlock();
+}
+
+bool ReservaContraExecucao::toma(int esperaMs, Relogio& relogio)
+{
+    // A run ends when it ends: it is looked at again every quarter second
+    // rather than waited on, so a restore asked just after a short point
+    // starts as soon as the point is done.
+    constexpr int Intervalo = 250;
+    const qint64 fim = relogio.milissegundos() + std::max(esperaMs, 0);
+    for (;;) {
+        if (trava_.tryLock(0)) {
+            tomada_ = true;
+            return true;
+        }
+        if (trava_.error() != QLockFile::LockFailedError) {
+            erro_ = true;
+            return false;
+        }
+        const qint64 resta = fim - relogio.milissegundos();
+        if (resta <= 0)
+            return false;
+        relogio.dorme(static_cast<int>(std::min<qint64>(resta, Intervalo)));
+    }
 }

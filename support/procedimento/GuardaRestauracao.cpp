@@ -2,6 +2,9 @@
 
 #include "gbak/DesligamentoBase.h"
 #include "plataforma/Interrupcao.h"
+#include "plataforma/Relogio.h"
+#include "procedimento/BaseDanificada.h"
+#include "procedimento/CadeiaGuardada.h"
 #include "procedimento/CopiasAnteriores.h"
 #include "procedimento/RestauracaoInterrompida.h"
 
@@ -10,9 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+
 GuardaRestauracao::GuardaRestauracao(const PedidoRestauracao& p, const FerramentasDaBase& servidor, const QString& banco,
                                      bool local)
-    : p_(p), servidor_(servidor), banco_(banco), local_(local), trava_(ArquivoTravaRestauracao(p.pastaPrograma, p.bancoConfigurado))
+    : p_(p), servidor_(servidor), banco_(banco), local_(local), trava_(ArquivoTravaRestauracao(p.pastaPrograma, p.bancoConfigurado)),
+      execucao_(p.pastaPrograma, p.bancoConfigurado)
 {
     // A restore lasts as long as gbak does: only a holder that is gone counts.
     trava_.setStaleLockTime(0);
@@ -49,7 +55,24 @@ Resultado<> GuardaRestauracao::inicia()
                          .arg(QDir::toNativeSeparators(trava_.fileName()))};
     }
     travada_ = true;
-    // The lock was free: a journal here was left by a restore that did not end.
+    // It names this process: nobody else's business.
+    QFile::setPermissions(trava_.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // A run of this database may be half way through a backup or a point: the
+    // database is not replaced under it. A short one is waited for.
+    if (!execucao_.toma(0, RelogioReal())) {
+        if (!execucao_.erro()) {
+            if (p_.etapa)
+                p_.etapa(QStringLiteral("[ Aguardando o fim do backup ou ponto de recuperação desta base ]"));
+            (void)execucao_.toma(p_.esperaExecucao, RelogioReal());
+        }
+        if (execucao_.erro())
+            return Falha{QStringLiteral("Não foi possível criar %1, que impede um backup desta base durante a "
+                                        "restauração: a base de dados não foi alterada.")
+                             .arg(QDir::toNativeSeparators(execucao_.arquivo()))};
+        if (!execucao_.tomada())
+            return Falha{MensagemExecucaoDuranteRestauracao};
+    }
+    // The locks were free: a journal here was left by a restore that did not end.
     const RecuperacaoRestauracao anterior = DesfazRestauracaoInterrompida(p_.pastaPrograma, p_.bancoConfigurado, p_.senha);
     if (anterior.desfecho == DesfechoRecuperacao::Falhou)
         return Falha{anterior.texto};
@@ -64,6 +87,7 @@ Resultado<> GuardaRestauracao::grava(EtapaRestauracao etapa)
     diario_.etapa = etapa;
     diario_.provisorio = provisorio_;
     diario_.copia = copia_;
+    diario_.danificada = danificada_;
     diario_.quando = QDateTime::currentDateTime();
     if (const Resultado<> gravado = GravaDiario(p_.pastaPrograma, p_.bancoConfigurado, diario_); !gravado)
         return Falha{QStringLiteral("A restauração não pôde registrar o que vai fazer (%1): a base de dados não foi alterada.")
@@ -71,6 +95,8 @@ Resultado<> GuardaRestauracao::grava(EtapaRestauracao etapa)
     diarioGravado_ = true;
     return {};
 }
+
+Resultado<> GuardaRestauracao::preparando() { return grava(EtapaRestauracao::Provando); }
 
 Resultado<> GuardaRestauracao::provando(const QString& provisorio)
 {
@@ -91,6 +117,54 @@ void GuardaRestauracao::copiaReservada(const QString& copia)
     (void)grava(etapa);
 }
 
+Resultado<QString> GuardaRestauracao::afastaDanificada()
+{
+    const Resultado<QString> afastada = AfastaBaseDanificada(banco_, QDateTime::currentDateTime());
+    if (!afastada)
+        return afastada;
+    danificada_ = *afastada;
+    // No file is at the database's path now: its chain is of a file that is gone.
+    encerraCadeia();
+    // Without it in the journal, a kill from here on would leave the operator
+    // to find the file: the restore goes on all the same.
+    (void)grava(diario_.etapa);
+    return afastada;
+}
+
+namespace {
+
+// Whether the restore's target is the database the chain is of: the same text,
+// or, on this machine, the same file however it is named.
+bool MesmaBase(const QString& host, const QString& banco, const CadeiaDaRestauracao& cadeia)
+{
+    const bool locais = ServidorLocal(host) && ServidorLocal(cadeia.host);
+    if (!locais && host.trimmed().compare(cadeia.host.trimmed(), Qt::CaseInsensitive) != 0)
+        return false;
+    if (QDir::cleanPath(banco) == QDir::cleanPath(cadeia.origem))
+        return true;
+    if (!locais)
+        return false;
+    const QString um = QFileInfo(banco).canonicalFilePath();
+    return !um.isEmpty() && um == QFileInfo(cadeia.origem).canonicalFilePath();
+}
+
+}  // namespace
+
+void GuardaRestauracao::encerraCadeia()
+{
+    // Ended before the database changes: a restore killed in the middle of the
+    // swap leaves no chain to continue over a file that is not its own. Ended
+    // for nothing, it costs the next point a level 0.
+    if (cadeiaEncerrada_ || p_.cadeia.arquivoConfig.isEmpty() || !MesmaBase(p_.host, banco_, p_.cadeia))
+        return;
+    cadeiaEncerrada_ = true;
+    const CadeiaGuardada cadeia(p_.cadeia.host + p_.cadeia.origem, p_.cadeia.chave, p_.cadeia.arquivoConfig);
+    if (const Resultado<> encerrada = cadeia.grava({}); !encerrada)
+        notasCadeia_ << QStringLiteral("A cadeia de pontos de recuperação desta base não pôde ser encerrada (%1): o "
+                                       "próximo ponto pode falhar; apague a seção Pontos dela em estado.ini.")
+                            .arg(encerrada.falha().texto());
+}
+
 Resultado<> GuardaRestauracao::desliga()
 {
     if (Resultado<> gravou = grava(EtapaRestauracao::Desligada); !gravou)
@@ -107,6 +181,7 @@ Resultado<> GuardaRestauracao::desliga()
 
 Resultado<> GuardaRestauracao::trocando(bool fecha)
 {
+    encerraCadeia();
     if (Resultado<> gravou = grava(EtapaRestauracao::Trocando); !gravou)
         return gravou;
     // Closed by the swap itself (FechaBaseLivre): opened again at the end, as
@@ -132,6 +207,7 @@ void GuardaRestauracao::religaAgora()
 
 Resultado<> GuardaRestauracao::restaurandoPorCima()
 {
+    encerraCadeia();
     if (Resultado<> gravou = grava(EtapaRestauracao::PorCima); !gravou)
         return gravou;
     porCima_ = true;
@@ -197,6 +273,13 @@ void GuardaRestauracao::desfaz(ResultadoRestauracao& r)
                       : QStringLiteral("A base de dados pode ter ficado incompleta: restaure a cópia da base anterior ou "
                                        "tente este backup de novo (a cópia não pôde ser reposta sozinha: %1).")
                             .arg(motivoReposicao));
+    // The file that was not a database goes back to its path when nothing took
+    // its place, so that the database is as the restore found it.
+    if (!danificada_.isEmpty() && !alterada_ && !QFileInfo::exists(banco_)
+        && ::rename(QFile::encodeName(danificada_).constData(), QFile::encodeName(banco_).constData()) == 0)
+        danificada_.clear();
+    if (!danificada_.isEmpty())
+        notas.prepend(TextoBaseDanificada(banco_, danificada_));
     if (!provisorio_.isEmpty()) {
         if (const Resultado<> removida = RemoveProvisorio(p_, provisorio_, local_); !removida)
             notas << removida.falha().texto();
@@ -226,6 +309,7 @@ void GuardaRestauracao::desfaz(ResultadoRestauracao& r)
         }
     }
     // What was put right before this restore began comes first, as it happened.
+    notas << notasCadeia_;
     r.notas = notasIniciais_ + r.notas + notas;
     r.relatorio = Linhas(notasIniciais_) + r.relatorio + Linhas(notas);
 }

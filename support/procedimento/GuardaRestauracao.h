@@ -11,11 +11,15 @@
 // Before each step that changes anything it writes the journal
 // (procedimento/DiarioRestauracao), so that a restore killed outright is undone
 // by the next start of either program; it holds the database's restore lock
-// (PedidoRestauracao::bancoConfigurado) throughout,
-// and a journal it finds when it takes the lock is undone first. For the
+// (PedidoRestauracao::bancoConfigurado) throughout, and the database's run lock
+// (procedimento/ExecucaoEmAndamento) too, so that no backup or recovery point of
+// it runs meanwhile; a journal it finds when it takes the locks is undone first.
+// Before the database is replaced it ends the database's chain of recovery
+// points (PedidoRestauracao::cadeia), so that the next point opens a new one. For the
 // restore's own use (procedimento/Restauracao).
 #include "nucleo/Resultado.h"
 #include "procedimento/DiarioRestauracao.h"
+#include "procedimento/ExecucaoEmAndamento.h"
 #include "procedimento/PassosRestauracao.h"
 
 #include <QLockFile>
@@ -35,12 +39,21 @@ public:
     // Its Falha says why this restore may not begin.
     Resultado<> inicia();
 
+    // What the restore builds from is about to be readied (an archive
+    // unpacked, a chain fetched): a kill from here on leaves a journal, and the
+    // next start removes what was unpacked.
+    Resultado<> preparando();
+
     // Each step that changes anything, announced before it happens: done when
     // the journal says so on the disk, else the Falha says why not (the step
     // must not happen).
     Resultado<> provando(const QString& provisorio);
     // The copy's name, once it exists (called from the copy's thread).
     void copiaReservada(const QString& copia);
+    // The file at the database's path is not a database (the copy could not
+    // be made of it): moved aside in its folder (procedimento/BaseDanificada),
+    // named in the journal. The name it took, or why it stays where it is.
+    Resultado<QString> afastaDanificada();
     // gfix -shut for the operator's restore, after the journal.
     Resultado<> desliga();
     // The proven scratch database is about to take the database's place by a
@@ -61,8 +74,14 @@ public:
     // to `r` (notes and report lines), the journal removed. Once.
     void encerra(ResultadoRestauracao& r);
 
+    // Where the file that was not a database lies now; empty: none was moved
+    // (or it went back, the database not replaced).
+    const QString& danificada() const { return danificada_; }
+
 private:
     Resultado<> grava(EtapaRestauracao etapa);
+    // The database is about to be replaced: its chain of recovery points ends.
+    void encerraCadeia();
     void desfaz(ResultadoRestauracao& r);
 
     const PedidoRestauracao& p_;
@@ -71,8 +90,11 @@ private:
     const bool local_;
     QLockFile trava_;
     bool travada_ = false;
+    ReservaContraExecucao execucao_;
     bool encerrada_ = false;
     QStringList notasIniciais_;  // a dead restore's leftovers undone when this one began
+    QStringList notasCadeia_;    // the chain of points that could not be ended
+    bool cadeiaEncerrada_ = false;
 
     std::mutex diarioMutex_;  // the copy's thread writes too
     DiarioRestauracao diario_;
@@ -80,6 +102,7 @@ private:
 
     QString provisorio_;   // the scratch database, while it is one
     QString copia_;        // the copy of the database taken before
+    QString danificada_;   // the file that was at the database's path, moved aside
     bool desligada_ = false;       // shut down for the operator (or tried to)
     bool fechadaNaTroca_ = false;  // the swap may have closed it itself
     bool alterada_ = false;        // the database was replaced or written over

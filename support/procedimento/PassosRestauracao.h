@@ -60,6 +60,9 @@ struct CopiaAnterior {
     // On failure: the database is shut down (someone left it so), which is why
     // gbak could not read it; `motivo` then says how to bring it back.
     bool desligada = false;
+    // On failure: the file at the database's path is not a database any more
+    // (procedimento/BaseDanificada); the restore moves it aside and goes on.
+    bool naoEhBase = false;
 };
 
 // The database as it stands, backed up before it is replaced. gbak runs as a

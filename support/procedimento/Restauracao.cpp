@@ -2,11 +2,14 @@
 
 #include "arquivos/ArquivoZip.h"
 #include "arquivos/NomeArquivo.h"
+#include "configuracao/Bancos.h"
+#include "configuracao/Configuracao.h"
 #include "gbak/ConexoesAtivas.h"
 #include "gbak/DesligamentoBase.h"
 #include "gbak/FerramentasFirebird.h"
 #include "plataforma/Interrupcao.h"
 #include "plataforma/Plataforma.h"
+#include "procedimento/BaseDanificada.h"
 #include "procedimento/GuardaRestauracao.h"
 #include "procedimento/PassosRestauracao.h"
 
@@ -50,6 +53,16 @@ Resultado<QString> BackupDoPedido(const PedidoRestauracao& p, const QString& bac
 }
 
 }  // namespace
+
+QString TextoSinalNaTroca(int sinal)
+{
+    return QStringLiteral("sinal recebido durante a troca; a restauração foi concluída (%1).").arg(NomeDoSinal(sinal));
+}
+
+CadeiaDaRestauracao CadeiaDaConfiguracao(const Configuracao& cfg, const QString& arquivoConfig)
+{
+    return {cfg.Host, cfg.Origem, ChaveDeEstadoDoBanco(cfg.Banco, cfg.Origem), arquivoConfig};
+}
 
 QString PastaRestaura(const PedidoRestauracao& p)
 {
@@ -150,6 +163,8 @@ ResultadoRestauracao Passos(const PedidoRestauracao& p, GuardaRestauracao& guard
                             const QString& banco, bool local, const FonteRestauracao& fonte)
 {
     const QString provisorio = BancoProvisorio(banco);
+    if (const Resultado<> anotado = guarda.preparando(); !anotado)
+        return Recusa(anotado.falha().texto());
     if (const Resultado<> pronta = fonte.prepara(guarda, provisorio); !pronta)
         return Recusa(pronta.falha().texto());
     if (Interrompida())
@@ -199,7 +214,16 @@ ResultadoRestauracao Passos(const PedidoRestauracao& p, GuardaRestauracao& guard
                 + Linha(QStringLiteral("O backup não pôde ser restaurado: a base de dados existente não foi alterada.")),
             {}};
     }
-    if (!copia.ok) {
+    QStringList notas;
+    if (!copia.ok && copia.naoEhBase) {
+        // Encrypted, cut short: no copy can be made of what is no longer a
+        // database, and the backup just proved is the way back. The file is
+        // kept, moved aside, for whoever wants to look at it; the guard says
+        // where.
+        if (const Resultado<QString> afastada = guarda.afastaDanificada(); !afastada)
+            return ResultadoRestauracao{Falha{afastada.falha().texto()},
+                                        copia.relatorio + Linha(afastada.falha().texto()), {}};
+    } else if (!copia.ok) {
         // A database shut down is said so, with the way to bring it back; it is
         // no copy that failed.
         const QString linha = copia.desligada
@@ -239,7 +263,8 @@ ResultadoRestauracao Passos(const PedidoRestauracao& p, GuardaRestauracao& guard
     // restoring over the database is left to finish (or to fail and be put
     // right by the copy), never stopped half way.
     Etapa(p, QStringLiteral("[ Restaurando Base de Dados ]"));
-    QStringList notas{copia.nota};
+    if (copia.ok)
+        notas << copia.nota;
     if (p.trocaPelaProvisoria && TrocaPelaProvisoria(p, guarda, servidor, banco, provisorio, local, desligar)) {
         // The database now is the file gbak restored and proved: its report
         // is this restore's.
@@ -328,12 +353,26 @@ ResultadoRestauracao RestauraDe(const PedidoRestauracao& p, const FonteRestaurac
     ResultadoRestauracao r = Passos(p, guarda, servidor, banco, local, fonte);
     guarda.encerra(r);
     r.sinal = SinalRecebido();
-    // The reason stays where the restore's report is read, also when the
-    // program ends with it.
-    if (r.sinal != 0 && !r.restaurado()) {
+    // What the operator must know of this restore stays where its report is
+    // read, also when the program ends with it: the reason of one a signal
+    // stopped; a signal that came once the swap had begun, which the restore
+    // saw through rather than leave the database half replaced; the file that
+    // was not a database and where it lies.
+    QByteArray linhas;
+    if (r.sinal != 0 && !r.restaurado())
+        linhas += Linha(r.motivo()) + Linhas(r.notas);
+    if (r.sinal != 0 && r.restaurado()) {
+        const QString texto = TextoSinalNaTroca(r.sinal);
+        r.notas << texto;
+        r.relatorio += Linha(texto);
+        linhas += Linha(texto);
+    }
+    if (!guarda.danificada().isEmpty() && (r.sinal == 0 || r.restaurado()))
+        linhas += Linha(TextoBaseDanificada(banco, guarda.danificada()));
+    if (!linhas.isEmpty()) {
         QFile relatorio(RelatorioRestauracao(p));
         if (relatorio.open(QIODevice::WriteOnly | QIODevice::Append))
-            relatorio.write(Linha(r.motivo()) + Linhas(r.notas));
+            relatorio.write(linhas);
     }
     return r;
 }

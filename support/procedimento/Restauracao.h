@@ -46,6 +46,19 @@ struct PerguntaRestauracao {
     QString prossegue; // the option that goes on
 };
 
+// The database of CONFIG.ini whose chain of recovery points a restore over it
+// ends (procedimento/CadeiaGuardada): a chain continued over a replaced database
+// fails ("Wrong order of backup files", "Cannot find record for database"), so
+// the next point must open a new one. Empty `arquivoConfig`: no chain is kept.
+struct CadeiaDaRestauracao {
+    QString host;           // Configuracao::Host
+    QString origem;         // Configuracao::Origem: the database the chain is of
+    QString chave;          // ChaveDeEstadoDoBanco(Banco, Origem)
+    QString arquivoConfig;  // CONFIG.ini; estado.ini beside it holds the chain
+};
+struct Configuracao;
+CadeiaDaRestauracao CadeiaDaConfiguracao(const Configuracao& cfg, const QString& arquivoConfig);
+
 // The database is in use by `conexoes` other connections: shut it down for the
 // restore, or cancel.
 PerguntaRestauracao PerguntaBaseEmUso(const QString& alvo, int conexoes);
@@ -66,6 +79,13 @@ struct PedidoRestauracao {
     QByteArray senhaZip;          // opens an encrypted archive, in clear; may be empty
     int copiasAnteriores = 3;     // CopiasAntesRestauracao: the copies taken before a restore kept; 0: all
     OrigemSenhaZip origemSenhaZip = OrigemSenhaZip::Configuracao;  // named when it does not open it
+    // The database's chain of recovery points, ended when the restore replaces
+    // the database (CadeiaDaConfiguracao). Unset: none is touched.
+    CadeiaDaRestauracao cadeia;
+    // How long the restore waits for a run of the same database (a backup or a
+    // recovery point holding the run lock, procedimento/ExecucaoEmAndamento)
+    // to end before it refuses, in milliseconds.
+    int esperaExecucao = 60'000;
     // The proven scratch database may take the database's place by a rename
     // where this process can do it. false: gbak restores over the database, as it
     // does when the server is another machine (tests of that way set it).
@@ -125,5 +145,10 @@ QString ProgramaGbak(const QString& gbak);
 // The date a backup's name carries (the runner's -dd-mm-yyyy-hhnn), as the last
 // warning shows it; without one, the file's modification date, said to be that.
 QString DataDoBackup(const QString& backup);
+
+// The note of a restore that a signal asking the program to end reached once
+// the database was being replaced (the swap, or gbak over it): seen through,
+// never left half way.
+QString TextoSinalNaTroca(int sinal);
 
 ResultadoRestauracao Restaura(const PedidoRestauracao& pedido);

@@ -45,6 +45,55 @@ void Regrava(const QString& pasta, const QString& banco, DiarioRestauracao d, Et
 
 RecuperacaoRestauracao Desfaz(const QString& pasta, const QString& banco, const QByteArray& senha);
 
+// "a", "a e b", "a, b e c".
+QString Enumera(QStringList itens)
+{
+    if (itens.size() < 2)
+        return itens.value(0);
+    const QString ultimo = itens.takeLast();
+    return itens.join(QStringLiteral(", ")) + QStringLiteral(" e ") + ultimo;
+}
+
+// The verb agreeing with what Enumera lists: each item starts with its article.
+QString Apagado(const QStringList& itens)
+{
+    bool femininos = true;
+    for (const QString& item : itens)
+        femininos = femininos && (item.startsWith(QLatin1String("a ")) || item.startsWith(QLatin1String("as ")));
+    if (itens.size() == 1 && !itens.first().startsWith(QLatin1String("os ")) && !itens.first().startsWith(QLatin1String("as ")))
+        return femininos ? QStringLiteral("foi apagada") : QStringLiteral("foi apagado");
+    return femininos ? QStringLiteral("foram apagadas") : QStringLiteral("foram apagados");
+}
+
+QString Maiuscula(QString texto)
+{
+    if (!texto.isEmpty())
+        texto[0] = texto.at(0).toUpper();
+    return texto;
+}
+
+// What a restore unpacked into its scratch folder (an archive's backup, a
+// chain's levels): removed whole; a fetched copy waiting in a folder of its own
+// below is not of this restore's unpacking.
+struct DescompactadosApagados {
+    QString pasta;
+    int apagados = 0;
+    QStringList ficaram;
+};
+DescompactadosApagados ApagaDescompactados(const QString& pasta)
+{
+    DescompactadosApagados r;
+    r.pasta = QDir::toNativeSeparators(pasta);
+    const QDir dir(pasta);
+    for (const QString& nome : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (QFile::remove(dir.filePath(nome)))
+            ++r.apagados;
+        else
+            r.ficaram << QDir::toNativeSeparators(dir.filePath(nome));
+    }
+    return r;
+}
+
 }  // namespace
 
 RecuperacaoRestauracao DesfazRestauracaoInterrompida(const QString& pasta, const QString& banco, const QByteArray& senha)
@@ -80,6 +129,7 @@ RecuperacaoRestauracao Desfaz(const QString& pasta, const QString& banco, const 
     p.host = d.host;
     p.banco = d.banco;
     p.pastaPrograma = pasta;
+    p.bancoConfigurado = banco;
     const bool local = ServidorLocal(d.host);
     const QString gfix = ProgramaGfix(p.gbak);
     const QString isql = ProgramaIsql(p.gbak);
@@ -119,16 +169,42 @@ RecuperacaoRestauracao Desfaz(const QString& pasta, const QString& banco, const 
     }
 
     // The scratch database goes, unless it became the database; the copy of a
-    // database that was never changed is no way back from anything.
+    // database that was never changed is no way back from anything; the
+    // backup or levels unpacked for the restore, each as large as the
+    // database, are of no use to anybody. Only what went is said to have gone.
     QStringList avisos;
-    if (!d.provisorio.isEmpty() && !trocada)
+    QStringList apagados;
+    if (!d.provisorio.isEmpty() && !trocada) {
+        // A kill before gbak created it leaves none to speak of.
+        const bool havia = !local || QFileInfo::exists(d.provisorio);
         if (const Resultado<> removida = RemoveProvisorio(p, d.provisorio, local); !removida)
             avisos << removida.falha().texto();
+        else if (havia)
+            apagados << QStringLiteral("a base provisória");
+    }
     d.provisorio.clear();
     if (intocada && !d.copia.isEmpty()) {
-        QFile::remove(d.copia);
+        if (QFile::remove(d.copia))
+            apagados << QStringLiteral("a cópia que a restauração fazia");
+        else if (QFileInfo::exists(d.copia))
+            avisos << QStringLiteral("A cópia %1, que a restauração fazia, não pôde ser apagada: apague-a.")
+                          .arg(QDir::toNativeSeparators(d.copia));
         d.copia.clear();
     }
+    const DescompactadosApagados descompactados = ApagaDescompactados(PastaRestaura(p));
+    if (descompactados.apagados > 0)
+        apagados << (descompactados.apagados == 1
+                         ? QStringLiteral("o arquivo descompactado em %1").arg(descompactados.pasta)
+                         : QStringLiteral("os %1 arquivos descompactados em %2")
+                               .arg(descompactados.apagados)
+                               .arg(descompactados.pasta));
+    if (!descompactados.ficaram.isEmpty())
+        avisos << QStringLiteral("Os arquivos descompactados %1 não puderam ser apagados: apague-os.")
+                      .arg(descompactados.ficaram.join(QStringLiteral(", ")));
+    if (!d.danificada.isEmpty())
+        avisos << QStringLiteral("O arquivo que estava no lugar da base e não era mais uma base de dados está guardado "
+                                 "como %1.")
+                      .arg(QDir::toNativeSeparators(d.danificada));
 
     // Only a stage that may have shut the database down needs it back on line;
     // gfix -online on a database that is on line changes nothing.
@@ -145,9 +221,9 @@ RecuperacaoRestauracao Desfaz(const QString& pasta, const QString& banco, const 
 
     if (feito.isEmpty()) {
         if (d.etapa == EtapaRestauracao::Provando)
-            feito = QStringLiteral("a base %1 não chegou a ser alterada; a base provisória e a cópia que a restauração "
-                                   "fazia foram apagadas.")
-                        .arg(alvo);
+            feito = apagados.isEmpty()
+                ? QStringLiteral("a base %1 não chegou a ser alterada.").arg(alvo)
+                : QStringLiteral("a base %1 não chegou a ser alterada; %2 %3.").arg(alvo, Enumera(apagados), Apagado(apagados));
         else if (trocada)
             feito = QStringLiteral("a base %1 aceita conexões; ela já é a base restaurada%2.")
                         .arg(alvo, d.copia.isEmpty() ? QString()
@@ -158,6 +234,9 @@ RecuperacaoRestauracao Desfaz(const QString& pasta, const QString& banco, const 
         else
             feito = QStringLiteral("a base %1 foi religada.").arg(alvo);
     }
+    // At the other stages the unpacked files are a detail of what was put right.
+    if (d.etapa != EtapaRestauracao::Provando && descompactados.apagados > 0)
+        avisos.prepend(QStringLiteral("%1 %2.").arg(Maiuscula(apagados.last()), Apagado({apagados.last()})));
     if (!RemoveDiario(pasta, banco))
         avisos << QStringLiteral("O arquivo %1 não pôde ser apagado: apague-o.")
                       .arg(QDir::toNativeSeparators(ArquivoDiarioRestauracao(pasta, banco)));
@@ -218,6 +297,7 @@ RecuperacaoRestauracao RecuperaDiario(const QString& pasta, const QString& banco
         r.banco = banco;
         return r;
     }
+    QFile::setPermissions(trava.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return DesfazRestauracaoInterrompida(pasta, banco, senha());
 }
 

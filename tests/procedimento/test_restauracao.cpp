@@ -8,21 +8,29 @@
 #include "apoio/Processos.h"
 #include "arquivos/Compacta.h"
 #include "configuracao/Configuracao.h"
+#include "TravaExecucao.h"
 #include "plataforma/Plataforma.h"
+#include "procedimento/BaseDanificada.h"
 #include "procedimento/DiarioRestauracao.h"
+#include "procedimento/ExecucaoEmAndamento.h"
 #include "procedimento/Restauracao.h"
 #include "procedimento/RestauracaoInterrompida.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <QLockFile>
 
 #include <csignal>
+#include <functional>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <random>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -818,6 +826,267 @@ TEST_F(Restauracao, RestauracaoComecaDesfazendoAAnterior)
     EXPECT_EQ(ContaClientes(banco), LinhasBackup);
     ConfereNadaFicou();
 }
+namespace {
+
+// Random bytes of `tamanho`, as an encryption leaves a file.
+QByteArray BytesAleatorios(qsizetype tamanho)
+{
+    std::mt19937 gerador(static_cast<unsigned>(tamanho));
+    QByteArray bytes(tamanho, Qt::Uninitialized);
+    for (char& c : bytes)
+        c = static_cast<char>(gerador() & 0xff);
+    return bytes;
+}
+
+// The page size a database file's header gives.
+qsizetype PaginaDe(const QByteArray& base)
+{
+    return static_cast<unsigned char>(base.at(16)) | (static_cast<unsigned char>(base.at(17)) << 8);
+}
+
+}  // namespace
+
+// A database file that is no longer a database (encrypted over, cut short) is
+// no dead end: the copy of it cannot be made, so it is moved aside in its own
+// folder under a name that says so, byte for byte as it was, and the restore
+// brings the archive's rows back. Said in the notes and in restore.log. A
+// second one in the same minute takes a name of its own; the first is kept.
+TEST_F(Restauracao, BaseQueNaoEMaisBaseFicaGuardadaEARestauracaoSegue)
+{
+    const struct {
+        const char* caso;
+        std::function<QByteArray(const QByteArray&)> dano;
+    } casos[] = {
+        {"criptografada (bytes aleatórios)", [](const QByteArray& b) { return BytesAleatorios(b.size()); }},
+        {"cortada no meio", [](const QByteArray& b) { return b.left(b.size() / 2 + 100); }},
+        {"cortada numa divisa de página", [](const QByteArray& b) { return b.left(b.size() / 2 - (b.size() / 2) % PaginaDe(b)); }},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        NovaBase(++n);
+        const QString pasta = QFileInfo(banco).absolutePath();
+        QStringList guardadas;
+        // Twice in a row, in the same minute as far as the names go: the second
+        // restore's damaged file never takes the first one's name.
+        for (int vez = 1; vez <= 2; ++vez) {
+            SCOPED_TRACE(vez);
+            const QByteArray danificada = c.dano(LeArquivo(banco));
+            ASSERT_TRUE(GravaArquivo(banco, danificada));
+            EXPECT_FALSE(PareceBaseFirebird(banco) && n < 3);
+            etapas.clear();
+            const ResultadoRestauracao r = Restaura(Pedido(Backup(true)), true);
+            ASSERT_TRUE(r.restaurado()) << r.relatorio.constData();
+            EXPECT_EQ(ContaClientes(banco), LinhasBackup);
+            const QStringList agora = QDir(pasta).entryList({QStringLiteral("BASE-danificada-*.FDB")}, QDir::Files, QDir::Name);
+            ASSERT_EQ(agora.size(), vez) << agora.join(u' ').toStdString();
+            QString nova;
+            for (const QString& nome : agora)
+                if (!guardadas.contains(nome))
+                    nova = nome;
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^BASE-danificada-\\d{8}-\\d{4}(-\\d+)?\\.FDB$")).match(nova).hasMatch())
+                << nova.toStdString();
+            const QString caminho = pasta + QLatin1Char('/') + nova;
+            EXPECT_EQ(LeArquivo(caminho), danificada) << "kept byte for byte";
+            for (const QString& antiga : guardadas)
+                EXPECT_TRUE(QFile::exists(pasta + QLatin1Char('/') + antiga)) << "an earlier one written over";
+            guardadas << nova;
+            const QString frase = TextoBaseDanificada(banco, caminho);
+            EXPECT_TRUE(r.notas.contains(frase)) << r.notas.join(u'|').toStdString();
+            EXPECT_TRUE(QString::fromUtf8(r.relatorio).contains(frase));
+            EXPECT_TRUE(QString::fromUtf8(LeArquivo(programa + QStringLiteral("restore.log"))).contains(frase));
+            EXPECT_TRUE(CopiasDeSeguranca().isEmpty()) << "no copy of what is not a database";
+            ConfereNadaFicou();
+        }
+    }
+}
+
+// The file's first page decides what is a database: a real one, of any page
+// size the server writes, is; bytes of another kind, a file cut short or
+// empty are not. A real database gbak could not copy for a reason that is not
+// the file's (a refused login) stays a database, and the restore stops as it
+// always did.
+TEST_F(Restauracao, SoOQueNaoEBaseEAfastado)
+{
+    const QByteArray real = LeArquivo(banco);
+    const QString outro = dir.filePath(QStringLiteral("outro.FDB"));
+    const struct {
+        const char* caso;
+        QByteArray bytes;
+        bool base;
+    } casos[] = {
+        {"base real", real, true},
+        {"aleatória", BytesAleatorios(real.size()), false},
+        {"cortada", real.left(real.size() - 1), false},
+        {"só o cabeçalho pela metade", real.left(10), false},
+        {"vazia", QByteArray(), false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ASSERT_TRUE(GravaArquivo(outro, c.bytes));
+        EXPECT_EQ(PareceBaseFirebird(outro), c.base);
+        EXPECT_EQ(NaoEhBase(outro, "gbak: ERROR:Your user name and password are not defined.\n"), !c.base);
+    }
+    EXPECT_TRUE(NaoEhBase(banco, "gbak: ERROR:    File size is less than expected\n"));
+    EXPECT_FALSE(NaoEhBase(dir.filePath(QStringLiteral("nenhum.FDB")), "gbak: ERROR:file is not a valid database\n"))
+        << "no file at all is a new database, not a damaged one";
+    EXPECT_EQ(QFileInfo(NomeBaseDanificada(QStringLiteral("/d/BASE.FDB"), QDateTime(QDate(2026, 12, 14), QTime(10, 5)))).fileName(),
+              QStringLiteral("BASE-danificada-20261214-1005.FDB"));
+    EXPECT_EQ(QFileInfo(NomeBaseDanificada(QStringLiteral("/d/base.dos.dados"), QDateTime(QDate(2026, 1, 2), QTime(3, 4)), 3))
+                  .fileName(),
+              QStringLiteral("base.dos-danificada-20260102-0304-3.dados"));
+
+    // Two in one minute: the second never takes the first one's name.
+    const QDateTime minuto(QDate(2026, 12, 14), QTime(10, 5));
+    QStringList afastadas;
+    for (const QByteArray& bytes : {QByteArray("primeira"), QByteArray("segunda")}) {
+        ASSERT_TRUE(GravaArquivo(outro, bytes));
+        const Resultado<QString> afastada = AfastaBaseDanificada(outro, minuto);
+        ASSERT_TRUE(afastada) << afastada.falha().texto().toStdString();
+        afastadas << *afastada;
+        EXPECT_FALSE(QFile::exists(outro));
+    }
+    EXPECT_EQ(afastadas, QStringList({NomeBaseDanificada(outro, minuto), NomeBaseDanificada(outro, minuto, 2)}));
+    EXPECT_EQ(LeArquivo(afastadas.at(0)), "primeira");
+    EXPECT_EQ(LeArquivo(afastadas.at(1)), "segunda");
+
+    // The server may not open the file: gbak cannot copy it, the file is a
+    // database all the same, and stays where it is.
+    const QFileDevice::Permissions modo = QFile::permissions(banco);
+    ASSERT_TRUE(QFile::setPermissions(banco, QFileDevice::Permissions()));
+    const ResultadoRestauracao r = Restaura(Pedido(Backup()), true);
+    ASSERT_TRUE(QFile::setPermissions(banco, modo));
+    EXPECT_FALSE(r.restaurado());
+    EXPECT_TRUE(QString::fromUtf8(r.relatorio).contains(QStringLiteral("A base atual não pôde ser copiada antes da restauração")))
+        << r.relatorio.constData();
+    EXPECT_EQ(ConteudoPasta(QFileInfo(banco).absolutePath()), QStringList{QStringLiteral("BASE.FDB")});
+    EXPECT_EQ(LeArquivo(banco), real);
+    EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
+}
+
+// A restore never replaces the database under a backup or a recovery point of
+// it: it takes the database's run lock, as a run does. A run holding it (the
+// runner's own lock, in another thread) is waited for a short while; one that
+// ends meanwhile lets the restore go through, one that does not makes it
+// refuse, nothing changed. While the restore holds it, a run of the database
+// finds it taken; no record of a run is left behind.
+TEST_F(Restauracao, RestauracaoEExecucaoDaMesmaBaseNuncaSeSobrepoem)
+{
+    const struct {
+        const char* caso;
+        int espera;       // the restore's wait, ms
+        int execucaoDura; // how long the run holds its lock after the restore starts, ms; <0: throughout
+        bool restaurado;
+    } casos[] = {
+        {"execução que não termina", 400, -1, false},
+        {"execução que termina durante a espera", 60'000, 700, true},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        NovaBase(++n);
+        etapas.clear();
+        std::atomic<bool> tomada = false;
+        std::atomic<bool> solta = false;
+        std::thread execucao([&] {
+            TravaExecucao trava(programa);
+            tomada = trava.adquire(QDateTime::currentDateTime());
+            while (!solta)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        });
+        ASSERT_TRUE(Aguarda([&] { return tomada.load(); }, 10'000));
+        std::thread fim;
+        if (c.execucaoDura >= 0)
+            fim = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.execucaoDura));
+                solta = true;
+            });
+        bool execucaoDuranteARestauracao = true;
+        PedidoRestauracao p = Pedido(Backup(true));
+        p.esperaExecucao = c.espera;
+        p.etapa = [&](const QString& texto) {
+            etapas << texto;
+            if (texto == QStringLiteral("[ Validando backup ]")) {
+                TravaExecucao outra(programa);
+                execucaoDuranteARestauracao = outra.adquire(QDateTime::currentDateTime());
+            }
+        };
+        const ResultadoRestauracao r = ::Restaura(p);
+        solta = true;
+        execucao.join();
+        if (fim.joinable())
+            fim.join();
+        EXPECT_EQ(r.restaurado(), c.restaurado) << r.relatorio.constData();
+        EXPECT_TRUE(etapas.contains(QStringLiteral("[ Aguardando o fim do backup ou ponto de recuperação desta base ]")))
+            << etapas.join(u'|').toStdString();
+        if (c.restaurado) {
+            EXPECT_EQ(ContaClientes(banco), LinhasBackup);
+            EXPECT_FALSE(execucaoDuranteARestauracao) << "a run began while the restore held the lock";
+        } else {
+            EXPECT_EQ(r.motivo(), MensagemExecucaoDuranteRestauracao);
+            EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
+            EXPECT_FALSE(etapas.contains(EtapaFinal));
+        }
+        EXPECT_FALSE(ExecucaoEmAndamento(programa)) << "the run lock let go";
+        EXPECT_FALSE(QFile::exists(ArquivoInicioExecucao(programa))) << "a run's record, left by a restore";
+        ConfereNadaFicou();
+    }
+}
+
+// A restore killed after it moved a file that was no longer a database aside
+// and before the proven one took its place: the next start says where that
+// file is (the database's path is empty until a restore puts one there), and
+// removes what was unpacked, naming it; nothing else is said to be removed.
+TEST_F(Restauracao, MortaDepoisDeAfastarABaseDanificadaDizOndeElaEsta)
+{
+    GravaSenha("bluefjord");
+    const QString guardada = NomeBaseDanificada(banco, QDateTime::currentDateTime());
+    ASSERT_TRUE(QFile::rename(banco, guardada));
+    const QString restaura = programa + QStringLiteral("Restaura");
+    ASSERT_TRUE(QDir().mkpath(restaura));
+    ASSERT_TRUE(GravaArquivo(restaura + QStringLiteral("/BASE-01-02-2024-0930.bkp"), "descompactado"));
+    DiarioRestauracao d;
+    d.etapa = EtapaRestauracao::Provando;
+    d.host = QStringLiteral("localhost:");
+    d.banco = banco;
+    d.gbak = LocalizaPrograma(QStringLiteral("gbak"));
+    d.danificada = guardada;
+    d.pid = 1;
+    ASSERT_TRUE(GravaDiario(programa, d).ok());
+    EXPECT_EQ(ModoDe(ArquivoDiarioRestauracao(programa)), 0600);
+
+    const RecuperacaoRestauracao r = RecuperaRestauracaoInterrompida(programa, programa + QStringLiteral("CONFIG.ini"));
+    EXPECT_EQ(r.desfecho, DesfechoRecuperacao::Recuperada) << r.texto.toStdString();
+    EXPECT_EQ(r.texto, QStringLiteral("restauração interrompida encontrada: a base localhost:%1 não chegou a ser alterada; o "
+                                      "arquivo descompactado em %2 foi apagado. O arquivo que estava no lugar da base e "
+                                      "não era mais uma base de dados está guardado como %3.")
+                           .arg(banco, restaura, guardada));
+    EXPECT_EQ(ConteudoPasta(restaura), QStringList());
+    EXPECT_TRUE(QFile::exists(guardada));
+    EXPECT_FALSE(QFile::exists(ArquivoDiarioRestauracao(programa)));
+}
+
+// The journal and the restore's lock name the database's files: owner-only,
+// also where the umask would let others read them.
+TEST_F(Restauracao, DiarioETravaSoDoDono)
+{
+    const mode_t antes = ::umask(022);
+    int modoDiario = -1;
+    int modoTrava = -1;
+    PedidoRestauracao p = Pedido(Backup(true));
+    p.etapa = [&](const QString& texto) {
+        if (texto == QStringLiteral("[ Validando backup ]")) {
+            modoDiario = ModoDe(ArquivoDiarioRestauracao(programa));
+            modoTrava = ModoDe(ArquivoTravaRestauracao(programa));
+        }
+    };
+    const ResultadoRestauracao r = ::Restaura(p);
+    ::umask(antes);
+    EXPECT_TRUE(r.restaurado()) << r.relatorio.constData();
+    EXPECT_EQ(modoDiario, 0600);
+    EXPECT_EQ(modoTrava, 0600);
+    ConfereNadaFicou();
+}
 
 // The journal is read back as it was written, whatever the paths hold (line
 // ends, '%', blanks, accents), for every stage; a file that is not a journal
@@ -835,6 +1104,7 @@ TEST(DiarioRestauracao, LidoComoFoiGravado)
         d.gbak = QStringLiteral("/opt/firebird/bin/gbak");
         d.provisorio = d.banco + QStringLiteral(".restaura.tmp");
         d.copia = QStringLiteral("/backups/BASE-antes-da-restauracao-01-02-2024-0930.bkp");
+        d.danificada = QStringLiteral("/dados/ação 100%/BASE-danificada-20240201-0930.FDB");
         d.pid = 4321;
         d.inicio = QDateTime(QDate(2024, 2, 1), QTime(9, 30, 1, 250));
         d.quando = d.inicio.addSecs(75);
@@ -846,6 +1116,7 @@ TEST(DiarioRestauracao, LidoComoFoiGravado)
         EXPECT_EQ(l.diario->alvo(), QStringLiteral("servidor:/dados/ação 100%/linha\nnova/BASE.FDB"));
         EXPECT_EQ(l.diario->provisorio, d.provisorio);
         EXPECT_EQ(l.diario->copia, d.copia);
+        EXPECT_EQ(l.diario->danificada, d.danificada);
         EXPECT_EQ(l.diario->gbak, d.gbak);
         EXPECT_EQ(l.diario->pid, 4321);
         EXPECT_EQ(l.diario->inicio, d.inicio);

@@ -661,7 +661,9 @@ TEST_P(RecuperaServidor, BaseAusenteNaoTemCopiaEDizPorQue)
 
 // The copy cannot be made: the restore stops before the database is touched, with
 // the reason, and the scratch database goes. A file that is no database is not
-// taken for a missing one: gbak's refusal stops the restore, on either server.
+// taken for a missing one: on this machine it is moved aside, kept byte for
+// byte, and the restore goes on, said in the window's notes; through a server
+// elsewhere (whose files this process cannot move) gbak's refusal stops it.
 TEST_P(RecuperaServidor, FalhaDaCopiaParaAntesDeTocarABase)
 {
     valores.Host = Host();
@@ -693,6 +695,18 @@ TEST_P(RecuperaServidor, FalhaDaCopiaParaAntesDeTocarABase)
         valores.Destino = c.destino;
         janela = std::make_unique<TFm_Recupera>([this] { return valores; }, programa);
         const QStringList mensagens = Restaura(Backup(QStringLiteral("copias%1").arg(n), false), banco, {Sim, VerificarProcesso});
+        if (!c.baseReal && GetParam() == std::string("localhost")) {
+            ConfereSucesso();
+            EXPECT_EQ(ContaClientes(banco), LinhasBackup);
+            const QStringList guardada =
+                QDir(QFileInfo(banco).absolutePath()).entryList({QStringLiteral("BASE-danificada-*.FDB")}, QDir::Files);
+            ASSERT_EQ(guardada.size(), 1);
+            EXPECT_EQ(LeArquivo(QFileInfo(banco).absolutePath() + QLatin1Char('/') + guardada.first()), lixo);
+            EXPECT_TRUE(Janela().LbNotas->text().contains(QStringLiteral("não é mais uma base de dados")))
+                << Janela().LbNotas->text().toStdString();
+            Janela().close();
+            continue;
+        }
         ConfereFalha(mensagens, QStringLiteral("A base atual não pôde ser copiada antes da restauração: a base de dados "
                                                "existente não foi alterada."),
                      c.motivo);

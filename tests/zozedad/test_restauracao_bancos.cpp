@@ -263,10 +263,12 @@ TEST_F(RestauracaoBancos, OutraBaseRestauradaDuranteEDepoisDeUmaMorta)
     const std::map<QString, Retrato> antes = Retratos();
     const Saida s = Roda({QStringLiteral("--banco"), QStringLiteral("ESTOQUE"), QStringLiteral("--mostrar")});
     EXPECT_EQ(s.codigo, 0) << s.erros.constData();
+    // The backup FISCAL's restore had unpacked goes too, and is said to.
     EXPECT_EQ(QString::fromUtf8(s.erros),
               QStringLiteral("Zozedad: restauração interrompida encontrada: a base localhost:%1 foi religada; ela está como "
-                             "antes da restauração.\n")
-                  .arg(fiscal));
+                             "antes da restauração. O arquivo descompactado em %2 foi apagado.\n")
+                  .arg(fiscal, PastaDaRestauracao(pasta, QStringLiteral("FISCAL")) + QStringLiteral("Restaura")));
+    EXPECT_EQ(ConteudoPasta(PastaDaRestauracao(pasta, QStringLiteral("FISCAL")) + QStringLiteral("Restaura")), QStringList());
     EXPECT_FALSE(DesligadaNoCabecalho(fiscal));
     EXPECT_EQ(ContaClientes(fiscal), LinhasExistentes);
     EXPECT_FALSE(QFile::exists(BancoProvisorio(fiscal)));

@@ -355,9 +355,10 @@ TEST_F(RestauracaoLinha, MortaComABaseDesligadaEDesfeitaNaProximaPartida)
 {
     UsaFerramentasLentas();
     ASSERT_TRUE(QFile::copy(ProgramaVaultrun(), pasta + QStringLiteral("Vaultrun")));
+    // The backup the restore had unpacked goes too, and is said to.
     const QString frase = QStringLiteral("restauração interrompida encontrada: a base localhost:%1 foi religada; ela está "
-                                         "como antes da restauração.")
-                              .arg(banco);
+                                         "como antes da restauração. O arquivo descompactado em %2Restaura foi apagado.")
+                              .arg(banco, pasta);
     for (const bool vaultrun : {false, true}) {
         SCOPED_TRACE(vaultrun ? "Vaultrun" : "Zozedad --mostrar");
         {
