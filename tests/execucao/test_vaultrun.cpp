@@ -66,6 +66,52 @@ TEST(Vaultrun, VerificacoesAntesDoBackup)
     EXPECT_EQ(ConteudoPasta(destino), QStringList());
 }
 
+// A count of the recovery points edited by hand into no count: the full run
+// and the points' run (--incremental, of every database or of this one) each
+// stop at their check with FALHA naming the key, exit 1, and start no tool;
+// neither says the points are off.
+TEST(Vaultrun, ContagensRecusadasParamAExecucao)
+{
+    QTemporaryDir dir;
+    const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
+    const QString args = dir.path() + QStringLiteral("/args");
+    const struct {
+        QByteArray valor;
+        QString frase;  // after "<key>: "
+    } valores[] = {
+        {"abc", QStringLiteral("\"abc\" não é um número inteiro.")},
+        {"", QStringLiteral("o valor está vazio; dê um número inteiro, 0 ou mais.")},
+        {"99999999999", QStringLiteral("\"99999999999\" é grande demais para um número inteiro.")},
+        {"0x3c", QStringLiteral("\"0x3c\" está em hexadecimal; escreva o número só com os algarismos de 0 a 9.")},
+        {"-5", QStringLiteral("\"-5\" é negativo; use 0 ou mais.")},
+    };
+    int n = 0;
+    for (const QByteArray chave : {QByteArray("Incremental"), QByteArray("ManterPontos")})
+        for (const auto& v : valores) {
+            SCOPED_TRACE((chave + "=" + v.valor).constData());
+            const Instalacao inst(PastaTeste(dir, QStringLiteral("inst%1").arg(++n)));
+            // The other count sound, and points asked for where it is ManterPontos that is broken.
+            const QByteArray outra = chave == "Incremental" ? "ManterPontos=48" : "Incremental=15";
+            inst.GravaConfig(ConfigFalso(destino, chave + "=" + v.valor + "\r\n" + outra + "\r\n"));
+            const QString mensagem = QString::fromLatin1(chave) + QStringLiteral(": ") + v.frase;
+            const QList<QStringList> pedidos{{}, {QStringLiteral("--incremental")},
+                                             {QStringLiteral("--incremental"), QStringLiteral("--banco"), QStringLiteral("Sistema")}};
+            for (const QStringList& argumentos : pedidos) {
+                SCOPED_TRACE(argumentos.join(QLatin1Char(' ')).toStdString());
+                QFile::remove(inst.pasta + QStringLiteral("registro.txt"));
+                const SaidasExecucao s = inst.ExecutaComArgumentos(argumentos, Instalacao::AmbienteGbakFalso(QString(), args));
+                EXPECT_EQ(s.codigo, 1) << s.erros.constData();
+                EXPECT_FALSE(s.erros.contains("desligados")) << s.erros.constData();
+                const QStringList linhas = inst.LinhasRegistro();
+                ASSERT_EQ(linhas.size(), 1) << s.erros.constData();
+                EXPECT_TRUE(linhas.first().contains(QStringLiteral(" - FALHA - ")));
+                EXPECT_TRUE(linhas.first().endsWith(mensagem)) << linhas.first().toStdString();
+            }
+        }
+    EXPECT_FALSE(QFile::exists(args)) << "no refused run may start gbak";
+    EXPECT_EQ(ConteudoPasta(destino), QStringList());
+}
+
 TEST(Vaultrun, RegistroAcrescentaUmaLinhaPorExecucao)
 {
     QTemporaryDir dir;
