@@ -595,8 +595,9 @@ TEST_F(Agendar, ContagensRecusadasPorDefinirVerificarEAgendar)
         {"0x3c", "\"0x3c\" está em hexadecimal; escreva o número só com os algarismos de 0 a 9."},
         {"-5", "\"-5\" é negativo; use 0 ou mais."},
     };
-    for (const QByteArray chave : {QByteArray("Incremental"), QByteArray("ManterPontos")})
+    for (const char* nome : {"Incremental", "ManterPontos"})
         for (const auto& v : valores) {
+            const QByteArray chave(nome);
             SCOPED_TRACE((chave + "=" + v.valor).constData());
             const QString frase = QString::fromUtf8(chave + ": " + v.frase);
 

@@ -376,7 +376,7 @@ TEST_F(ConfiguracaoTest, ContagensRecusadasFicamComoEstavam)
     for (const char* chave : {"Incremental", "ManterPontos"}) {
         const int padrao = QByteArrayView(chave) == "Incremental" ? 0 : 48;
         for (const auto& caso : casos) {
-            SCOPED_TRACE(QByteArray(chave) + "=" + caso.valor);
+            SCOPED_TRACE((QByteArray(chave) + "=" + caso.valor).constData());
             const QByteArray linha = QByteArray(chave) + "=" + caso.valor;
             Grava("[Sistema]\r\nOrigem=/dados/BASE.FDB\r\n" + linha + "\r\n");
             Configuracao c = LeConfiguracao(arquivo);
