@@ -45,10 +45,18 @@ QString FraseDiscoCheio(const QString& pasta)
     return QStringLiteral("disco cheio em %1 (restam %2 livres)").arg(QDir::toNativeSeparators(pasta), livres);
 }
 
-std::optional<Falha> FalhaDiscoCheio(const QString& pasta, const QByteArray& relatorio, const QByteArray& erros,
-                                     const QString& original)
+std::optional<Falha> FalhaDiscoCheio(const QString& pasta, const QList<QByteArray>& textos, const QString& original)
 {
-    if (!FaltouEspaco(relatorio) && !FaltouEspaco(erros))
-        return std::nullopt;
-    return Falha{FraseDiscoCheio(pasta), original};
+    for (const QByteArray& texto : textos) {
+        if (!FaltouEspaco(texto))
+            continue;
+        if (!original.isEmpty())
+            return Falha{FraseDiscoCheio(pasta), original};
+        // The tool's own words in one line, as a run log line holds them.
+        QString palavras = QString::fromLocal8Bit(texto).simplified();
+        if (palavras.size() > 300)
+            palavras = palavras.first(297) + QStringLiteral("...");
+        return Falha{FraseDiscoCheio(pasta), palavras};
+    }
+    return std::nullopt;
 }

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -23,11 +24,12 @@ bool FaltouEspaco(QByteArrayView texto);
 // its file system has free for an ordinary user now ("12 kB", "0 bytes").
 QString FraseDiscoCheio(const QString& pasta);
 
-// The failure of a tool that wrote into `pasta` when `relatorio` or `erros`
-// say it found no room: FraseDiscoCheio as the sentence, `original` (the
-// tool's words, in one line) kept as the original. Nothing when they do not.
-std::optional<Falha> FalhaDiscoCheio(const QString& pasta, const QByteArray& relatorio, const QByteArray& erros,
-                                     const QString& original);
+// The failure of a tool that wrote into `pasta` when one of `textos` (its
+// report, standard error, standard output) says it found no room:
+// FraseDiscoCheio as the sentence, `original` (the tool's words, in one line)
+// as the original, or, where the tool's reasons had none, the words that said
+// it. Nothing when none of them does.
+std::optional<Falha> FalhaDiscoCheio(const QString& pasta, const QList<QByteArray>& textos, const QString& original);
 
 // Free bytes as the sentence writes them ("12 kB", "3,2 MB", "0 bytes").
 QString TextoBytesLivres(qint64 bytes);

@@ -35,8 +35,8 @@ NivelFeito FazNivel(const ServidorNbackup& s, const QString& banco, int nivel, c
     }
     feito.falha = r.ok ? Falha{QStringLiteral("o nbackup não gravou %1").arg(arquivo), {}, {}, {}} : r.motivo;
     // What is free is measured before the part written goes: as nbackup found it.
-    if (const std::optional<Falha> cheio = FalhaDiscoCheio(QFileInfo(arquivo).absolutePath() + QLatin1Char('/'), {},
-                                                           r.saida, r.motivo.original))
+    if (const std::optional<Falha> cheio = FalhaDiscoCheio(QFileInfo(arquivo).absolutePath() + QLatin1Char('/'),
+                                                           {r.saida}, r.motivo.original))
         feito.falha = *cheio;
     QFile::remove(arquivo);
     // nbackup ends the copy state on its own errors, but not when it was

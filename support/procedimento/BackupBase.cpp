@@ -41,13 +41,13 @@ Resultado<> MoveArquivo(const QString& origem, const QString& destino)
 // gbak's reason; for a database someone left shut down, the sentence that says
 // so and how to bring it back, and for a disk with no room left (`pasta`, where
 // gbak wrote), the folder and what is free, which gbak's words do not say.
-QString MotivoDoBackup(const QByteArray& relatorio, const QByteArray& erros, int saida, const QString& alvo,
-                       const QString& pasta)
+QString MotivoDoBackup(const QByteArray& relatorio, const ResultadoGbak& gbak, const QString& alvo, const QString& pasta)
 {
-    if (BaseDesligada(relatorio + '\n' + erros, {}, {}))
+    if (BaseDesligada(relatorio + '\n' + gbak.erros, {}, {}))
         return TextoBaseDesligada(alvo);
-    const Falha motivo = MotivoDaFalha(relatorio, erros, saida);
-    if (const std::optional<Falha> cheio = FalhaDiscoCheio(pasta, relatorio, erros, motivo.original))
+    const Falha motivo = MotivoDaFalha(relatorio, gbak.erros, gbak.saida);
+    if (const std::optional<Falha> cheio =
+            FalhaDiscoCheio(pasta, {relatorio, gbak.erros, gbak.saidaPadrao}, motivo.original))
         return cheio->texto();
     return motivo.texto();
 }
@@ -116,7 +116,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
         // A report that may be missing: empty then.
         r.relatorioBackup = LeRelatorio(relatorio).value_or(QByteArray());
         QString motivo =
-            MotivoDoBackup(r.relatorioBackup, backup.erros, backup.saida, p.host + p.origem, papeis.pastaObservada);
+            MotivoDoBackup(r.relatorioBackup, backup, p.host + p.origem, papeis.pastaObservada);
         if (motivo.isEmpty())
             motivo = NaoApareceu(QStringLiteral("o backup"), backupObservado);
         QFile::remove(relatorio);
@@ -137,8 +137,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
             // The report stays in the watch folder for inspection.
             return falhaDaExecucao(
                 Falha{ComMotivo(QStringLiteral("Detectado erro no registro da cópia."),
-                                MotivoDoBackup(r.relatorioBackup, backup.erros, backup.saida, p.host + p.origem,
-                                               papeis.pastaObservada))});
+                                MotivoDoBackup(r.relatorioBackup, backup, p.host + p.origem, papeis.pastaObservada))});
         }
         // A gbak that crashed or was killed leaves a report with no error in it
         // and a truncated backup: its own exit code is the only witness, and
@@ -146,7 +145,8 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
         if (const std::optional<Falha> falhaGbak = FalhaDoGbak(backup.saida)) {
             const Falha motivo = MotivoDaFalha({}, backup.erros, 0);
             if (const std::optional<Falha> cheio =
-                    FalhaDiscoCheio(papeis.pastaObservada, r.relatorioBackup, backup.erros, motivo.original))
+                    FalhaDiscoCheio(papeis.pastaObservada, {r.relatorioBackup, backup.erros, backup.saidaPadrao},
+                                    motivo.original))
                 return falhaDaExecucao(Falha{ComMotivo(QStringLiteral("Backup NÃO FOI realizado!"), *cheio)});
             return falhaDaExecucao(Falha{ComMotivo(falhaGbak->texto(), motivo)});
         }

@@ -38,7 +38,7 @@ ResultadoTeste TesteRestauracao(const EtapaRestauracao& e)
     // The scratch database that filled the disk is still there: what is free is
     // measured now, before it goes, as gbak found it.
     const auto discoCheio = [&](const QByteArray& relatorioLido) {
-        return FalhaDiscoCheio(e.papeis.pastaObservada, relatorioLido, restauracao.erros,
+        return FalhaDiscoCheio(e.papeis.pastaObservada, {relatorioLido, restauracao.erros, restauracao.saidaPadrao},
                                MotivoDaFalha(relatorioLido, restauracao.erros, restauracao.saida).original);
     };
     // The stage's verdict as it is found; empty while nothing failed.
