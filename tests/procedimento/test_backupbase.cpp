@@ -180,8 +180,8 @@ TEST_F(BackupFalso, MensagensEOQueFicaNoDisco)
          {}},
         {"sem_log_restauracao", true, QStringLiteral("Análise NÃO FOI realizada! O gbak terminou com o código de erro 1."), {}},
         // gbak's own failure, with a report that shows none: the report stays
-        // for inspection, the run's backup goes and nothing is archived. Its error output, where the
-        // service manager leaves it, says why.
+        // for inspection, the run's backup goes and nothing is archived. Its
+        // error output, where the service manager leaves it, says why.
         {"morre", false, QStringLiteral("O gbak terminou de forma anormal."), {Log}},
         {"codigo=1", false, QStringLiteral("O gbak terminou com o código de erro 1."), {Log}},
         {"codigo=1,erro_na_saida", false,
