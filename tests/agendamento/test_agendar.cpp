@@ -579,8 +579,8 @@ TEST_F(Agendar, DefinirRecusaAgendaErrada)
 }
 
 // The counts of the points edited into no count, or typed as one: --definir
-// refuses each with the sentence naming its key and writes nothing;
-// --verificar names it; --agendar leaves that database's points undone and says
+// refuses each with the sentence naming its key and writes nothing; --mostrar
+// shows the text the file holds; --verificar names it; --agendar leaves that database's points undone and says
 // why (a hand install: its crontab lines lack that database's points line),
 // never taking the text for 0, points off.
 TEST_F(Agendar, ContagensRecusadasPorDefinirVerificarEAgendar)
@@ -613,6 +613,10 @@ TEST_F(Agendar, ContagensRecusadasPorDefinirVerificarEAgendar)
             if (chave == "Incremental")
                 editado.replace("Incremental=15\r\n", "");
             Config(editado);
+            // Shown as the file holds it, not as the default its field was left with.
+            const Saidas mostrar = Zozedad(programas, {QStringLiteral("--mostrar")});
+            EXPECT_TRUE(mostrar.saida.contains(QLatin1Char('\n') + QString::fromUtf8(chave + "=" + v.valor) + QLatin1Char('\n')))
+                << mostrar.saida.toStdString();
             const Saidas verificar = Zozedad(programas, {QStringLiteral("--verificar")});
             EXPECT_EQ(verificar.codigo, 1);
             EXPECT_TRUE(verificar.saida.contains(QStringLiteral("Detalhes: ") + frase)) << verificar.saida.toStdString();
