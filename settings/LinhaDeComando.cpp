@@ -196,10 +196,14 @@ void MostraFixacoesDoVaultrun(const Configuracao& c, const QString& arquivo)
 
 void MostraChave(const Configuracao& c, const QString& nome)
 {
+    // A refused number is shown as the file holds it, not as the default the
+    // field was left with: the line reads back as what is there.
+    const ValorRecusado* recusado = c.Recusado(QLatin1StringView(nome.toLatin1()));
     EscreveNaSaidaPadrao(nome + QLatin1Char('=')
                          + (c.SenhasAlteradas.contains(nome)
                                 ? QStringLiteral("(alterada fora do Zozedad: digite-a de novo)")
-                                : TextoDoValor(c, *CampoDaChave(QLatin1StringView(nome.toLatin1()))))
+                            : recusado ? DeTextoLocal(recusado->texto)
+                                       : TextoDoValor(c, *CampoDaChave(QLatin1StringView(nome.toLatin1()))))
                          + QLatin1Char('\n'));
 }
 
@@ -244,14 +248,16 @@ QString PoeValor(Configuracao& c, const CampoDeConfiguracao& campo, const QStrin
                 // Typed again: no longer the bytes an editor left.
                 c.SenhasAlteradas.removeAll(chave);
             } else if constexpr (std::is_same_v<Tipo, int>) {
-                // The file's own integer rule: what is stored is read back the same.
-                const LeituraInteiro n = AnalisaInteiro(ParaTextoLocal(texto));
-                if (n.forma == LeituraInteiro::Forma::Numero)
-                    membro(c) = n.valor;
-                else if (n.forma == LeituraInteiro::Forma::ForaDaFaixa)
-                    recusa = QStringLiteral("%1: \"%2\" é grande demais para um número inteiro.").arg(chave, texto);
-                else
-                    recusa = QStringLiteral("%1: \"%2\" não é um número inteiro.").arg(chave, texto);
+                // The key's own rule, as the file's reader applies it: what is
+                // stored is read back the same.
+                const Resultado<int> n = LeNumeroDaChave(QLatin1StringView(chave.toLatin1()), ParaTextoLocal(texto));
+                if (n) {
+                    membro(c) = *n;
+                    // Set again: no longer the text the file held.
+                    c.ValoresRecusados.removeIf([&](const ValorRecusado& v) { return v.chave == chave; });
+                } else {
+                    recusa = n.falha().frase;
+                }
             } else {
                 if (const std::optional<bool> b = LeSimNao(texto))
                     membro(c) = *b;

@@ -248,6 +248,11 @@ void PoeTexto(QWidget* campo, const QString& texto)
 const char* const AlteradaFora = "alteradaFora";
 const char* const DigiteDeNovo = "alterada fora do Zozedad: digite-a de novo";
 
+// Set on a number box once the user changes it: a count the file held as no
+// count (Configuracao::ValoresRecusados) is replaced by what the box shows only
+// then, never by the default the box was filled with.
+const char* const NumeroDigitado = "numeroDigitado";
+
 // Set on the field of a further database's setting that shows Sistema's value.
 const char* const Herdada = "herdado";
 const char* const DicaHerdado = "Valor herdado de Sistema: alterá-lo o torna próprio desta base "
@@ -516,6 +521,10 @@ void TFm_Principal::MontaCampos()
             connect(edit, &QLineEdit::textChanged, this, alterado);
         } else if (auto* numero = qobject_cast<QSpinBox*>(m.campo)) {
             connect(numero, &QSpinBox::valueChanged, this, alterado);
+            connect(numero, &QSpinBox::valueChanged, this, [this, numero] {
+                if (!preenchendo_)
+                    numero->setProperty(NumeroDigitado, true);
+            });
         } else if (auto* marca = qobject_cast<QCheckBox*>(m.campo)) {
             connect(marca, &QCheckBox::toggled, this, alterado);
         } else if (auto* lista = qobject_cast<QComboBox*>(m.campo)) {
@@ -598,6 +607,9 @@ void TFm_Principal::ConcluiMostra()
     sistema_ = banco_.isEmpty() ? lidos_ : LeConfiguracao(arquivoConfig_);
     preenchendo_ = true;
     MostraValores(lidos_);
+    for (const CampoMontado& m : campos_)
+        if (qobject_cast<QSpinBox*>(m.campo))
+            m.campo->setProperty(NumeroDigitado, false);
     // A password an editor changed comes empty, marked, and is named as soon as
     // the window is up: its bytes are no password anybody typed.
     for (const CampoMontado& m : campos_) {
@@ -784,9 +796,13 @@ Configuracao TFm_Principal::ValoresDosCampos() const
                     // the file's lines alone, whatever the box holds.
                     if (!m.campo->property(AlteradaFora).toBool())
                         c.SenhasAlteradas.removeAll(QLatin1StringView(m.linha->chave));
-                } else if constexpr (std::is_same_v<Tipo, int>)
+                } else if constexpr (std::is_same_v<Tipo, int>) {
                     membro(c) = static_cast<const QSpinBox*>(m.campo)->value();
-                else
+                    // Still refused until a number is typed: the save names it.
+                    if (m.campo->property(NumeroDigitado).toBool())
+                        c.ValoresRecusados.removeIf(
+                            [&](const ValorRecusado& v) { return v.chave == QLatin1StringView(m.linha->chave); });
+                } else
                     membro(c) = static_cast<const QCheckBox*>(m.campo)->isChecked();
             },
             m.membro);

@@ -35,6 +35,15 @@ Resultado<> VerificaConfiguracao(const Configuracao& cfg)
     // with bytes nobody typed: copies nobody could open, proven good.
     if (!cfg.SenhasAlteradas.isEmpty())
         return Falha{TextoSenhasAlteradas(cfg.SenhasAlteradas)};
+    // A count the file holds as "abc", empty, too large, hexadecimal or negative
+    // (NumeroDaChave): run on its default, a garbled Incremental would turn the
+    // points off and a garbled ManterPontos prune by a number nobody chose.
+    if (!cfg.ValoresRecusados.isEmpty()) {
+        QStringList frases;
+        for (const ValorRecusado& v : cfg.ValoresRecusados)
+            frases << v.frase;
+        return Falha{frases.join(QLatin1Char(' '))};
+    }
     // Each sentence names the key to set (Zozedad --definir CHAVE).
     // A further database's section must name its own file (ConfiguracaoDaExecucao
     // gives it none of Sistema's); the first database's checks are what they were.

@@ -67,7 +67,9 @@ QList<Desfecho> TrabalhoBackup::ExecutaTodos()
     // are said to be off, and make no line (no run was due).
     if (pontos_ && !banco_)
         bancos.removeIf([this](const BancoDaExecucao& b) {
-            if (b.recusa || ConfiguracaoDaExecucao({arquivoConfig_, b.banco}, pastaPrograma_).Incremental > 0)
+            // A refused Incremental is no "off": its run says why it cannot start.
+            const Configuracao cfg = ConfiguracaoDaExecucao({arquivoConfig_, b.banco}, pastaPrograma_);
+            if (b.recusa || cfg.Incremental > 0 || cfg.Recusado(QLatin1StringView("Incremental")))
                 return false;
             EscreveErroPadrao(NomeExibidoDoBanco(b.banco)
                               + QStringLiteral(": pontos de recuperação desligados (Incremental=0)"));

@@ -51,6 +51,17 @@ bool HostDesteComputador(const QString& host)
             || nome.compare(maquina.section(QLatin1Char('.'), 0, 0), Qt::CaseInsensitive) == 0);
 }
 
+// The integer key `chave` whose stored text its rule refused
+// (Configuracao::ValoresRecusados): said as a rule of that key. True when it was.
+bool RecusaDoArquivo(const Configuracao& c, const char* chave, ColetaFalhas& falhas)
+{
+    const ValorRecusado* recusado = c.Recusado(QLatin1StringView(chave));
+    if (!recusado)
+        return false;
+    falhas.DaChave({AbaConfiguracao::Detalhes, chave, QStringLiteral("Detalhes: ") + recusado->frase});
+    return true;
+}
+
 // The Detalhes tab's rules, in the window's order; each field is judged on its
 // own. gbak is looked for only when the server is this machine: the path then
 // names the program here, and a run would find nothing to start.
@@ -95,10 +106,13 @@ void ValidaDetalhes(const Configuracao& c, ColetaFalhas& falhas)
     // The times of day: the timers and the crontab lines are made from them.
     if (const Resultado<QList<QTime>> horarios = LeHorarios(c.Horario); !horarios)
         falhas.DaChave({A::Detalhes, "Horario", QStringLiteral("Detalhes: ") + horarios.falha().frase});
-    // The recovery points: their timer and crontab line are made from it.
-    if (const Resultado<int> pontos = LeIntervaloPontos(c.Incremental); !pontos)
-        falhas.DaChave({A::Detalhes, "Incremental", QStringLiteral("Detalhes: ") + pontos.falha().frase});
-    if (c.ManterPontos < 0)
+    // The recovery points: their timer and crontab line are made from it. A
+    // text the file holds that is no count is named first: the field holds a
+    // default nobody chose, whose own checks would say nothing true.
+    if (!RecusaDoArquivo(c, "Incremental", falhas))
+        if (const Resultado<int> pontos = LeIntervaloPontos(c.Incremental); !pontos)
+            falhas.DaChave({A::Detalhes, "Incremental", QStringLiteral("Detalhes: ") + pontos.falha().frase});
+    if (!RecusaDoArquivo(c, "ManterPontos", falhas) && c.ManterPontos < 0)
         falhas.DaChave({A::Detalhes, "ManterPontos",
                         QStringLiteral("Detalhes: as horas em que os pontos de recuperação são mantidos (ManterPontos) "
                                        "não podem ser negativas; 0: manter todos.")});

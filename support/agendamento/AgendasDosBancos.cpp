@@ -22,7 +22,10 @@ QList<AgendaDoBanco> AgendasDoArquivo(const QString& arquivo)
         else
             agenda.recusa = Falha{QStringLiteral("Base %1: %2").arg(agenda.instancia, horarios.falha().frase), {}, {},
                                   TipoFalha::Comum};
-        if (const Resultado<int> pontos = LeIntervaloPontos(cfg.Incremental))
+        if (const ValorRecusado* recusado = cfg.Recusado(QLatin1StringView("Incremental")))
+            agenda.recusaPontos = Falha{QStringLiteral("Base %1: %2").arg(agenda.instancia, recusado->frase), {}, {},
+                                        TipoFalha::Comum};
+        else if (const Resultado<int> pontos = LeIntervaloPontos(cfg.Incremental))
             agenda.pontos = *pontos;
         else
             agenda.recusaPontos = Falha{QStringLiteral("Base %1: %2").arg(agenda.instancia, pontos.falha().frase), {}, {},

@@ -20,7 +20,8 @@ struct AgendaDoBanco {
     // Minutes between its recovery points (Vaultrun --incremental); 0: none,
     // and 0 when refused.
     int pontos = 0;
-    // Why its Incremental is no interval a timer keeps (LeIntervaloPontos), with
+    // Why its Incremental is no interval a timer keeps (no count as the file
+    // holds it, NumeroDaChave, or outside LeIntervaloPontos), with
     // the database named. Apart from `recusa`: each schedule stands on its own.
     std::optional<Falha> recusaPontos = std::nullopt;
 };

@@ -3,6 +3,7 @@
 #include "configuracao/Bancos.h"
 #include "configuracao/Cripto.h"
 #include "configuracao/IniFile.h"
+#include "configuracao/NumeroDaChave.h"
 #include "configuracao/SenhaAlterada.h"
 #include "configuracao/SenhaGuardada.h"
 #include "plataforma/TextoLocal.h"
@@ -23,6 +24,10 @@ struct DefinicaoChave {
     const char* padrao;  // a password's default is in clear
     // Absent from the file: the value of this key instead (ChaveDoGrupo).
     const char* ausenteComo = nullptr;
+    // An integer that counts (NumeroDaChave: LeContagem), refused unless written
+    // as one; any other integer takes the file's grammar, and its default for
+    // what is no number.
+    bool contagem = false;
 };
 
 // A field inside a destination's struct.
@@ -87,8 +92,8 @@ const DefinicaoChave ChavesFixas[] = {
     {"S3Segredo", Em(&Configuracao::S3, &ConfiguracaoS3::S3Segredo), ""},
     {"S3Bloqueio", Em(&Configuracao::S3, &ConfiguracaoS3::S3Bloqueio), "0"},
     {"Horario", &Configuracao::Horario, "02:30"},
-    {"Incremental", &Configuracao::Incremental, "0"},
-    {"ManterPontos", &Configuracao::ManterPontos, "48"},
+    {"Incremental", &Configuracao::Incremental, "0", nullptr, true},
+    {"ManterPontos", &Configuracao::ManterPontos, "48", nullptr, true},
 };
 
 // A destination's own rows, after the fixed ones: its field inside its struct.
@@ -131,7 +136,16 @@ void Le(Configuracao& c, const DefinicaoChave& d, const QByteArray& valor)
     const bool ausente = valor.isNull();
     std::visit(Visitante{
                    [&](const CampoDe<QString>& f) { f(c) = DeTextoLocal(ausente ? padrao : valor); },
-                   [&](const CampoDe<int>& f) { f(c) = LeInteiro(valor, padrao.toInt()); },
+                   [&](const CampoDe<int>& f) {
+                       f(c) = LeInteiro(valor, padrao.toInt());
+                       if (!d.contagem || ausente)
+                           return;
+                       const Resultado<int> contagem = LeContagem(QLatin1StringView(d.nome), valor);
+                       if (contagem)
+                           return;
+                       f(c) = padrao.toInt();
+                       c.ValoresRecusados.append({QLatin1String(d.nome), valor, contagem.falha().frase});
+                   },
                    [&](const CampoDe<bool>& f) { f(c) = LeInteiro(valor, padrao.toInt()) != 0; },
                    [&](const CampoDe<QByteArray>& f) {
                        f(c) = ausente ? padrao : Cripto("D", DeFormaGuardada(valor));
@@ -146,7 +160,14 @@ void Guarda(const Configuracao& c, const DefinicaoChave& d, QList<std::pair<QByt
     const QByteArray nome(d.nome);
     std::visit(Visitante{
                    [&](const CampoDe<QString>& f) { valores.append({nome, ParaTextoLocal(f(c))}); },
-                   [&](const CampoDe<int>& f) { valores.append({nome, TextoFlutuante(f(c))}); },
+                   [&](const CampoDe<int>& f) {
+                       // A refused text stays as the file has it: writing the
+                       // default would make it a value nobody chose.
+                       if (const ValorRecusado* recusado = c.Recusado(QLatin1StringView(d.nome)))
+                           valores.append({nome, recusado->texto});
+                       else
+                           valores.append({nome, TextoFlutuante(f(c))});
+                   },
                    [&](const CampoDe<bool>& f) { valores.append({nome, QByteArray(f(c) ? "1" : "0")}); },
                    [&](const CampoDe<QByteArray>& f) {
                        // A password read as changed by an editor stays as the file
@@ -208,6 +229,22 @@ LeituraPorta Configuracao::LeituraPortaFTP() const
     const bool sftp = Ftp.FTPProt.trimmed().compare(QStringLiteral("SFTP"), Qt::CaseInsensitive) == 0;
     return LePorta(Ftp.FTPPort, sftp ? PortaPadraoSftp : PortaPadraoFTP, QStringLiteral("FTP"));
 }
+const ValorRecusado* Configuracao::Recusado(QLatin1StringView chave) const
+{
+    for (const ValorRecusado& v : ValoresRecusados)
+        if (chave == v.chave)
+            return &v;
+    return nullptr;
+}
+
+Resultado<int> LeNumeroDaChave(QLatin1StringView chave, QByteArrayView texto)
+{
+    for (const DefinicaoChave& d : Chaves())
+        if (chave == QLatin1StringView(d.nome) && d.contagem)
+            return LeContagem(chave, texto);
+    return LeInteiroDaChave(chave, texto);
+}
+
 int Configuracao::PortaEmail() const { return LeituraPortaEmail().porta; }
 int Configuracao::PortaFTP() const { return LeituraPortaFTP().porta; }
 

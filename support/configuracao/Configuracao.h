@@ -11,6 +11,8 @@
 #include "nucleo/Resultado.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringList>
@@ -44,6 +46,15 @@ QString NomeBanco(const QString& origem);
 
 // "TBckp"/"TRest" + system tag + database name.
 QByteArray ChaveDuracao(const char* prefixo, const QString& tag, const QString& nomeBanco);
+
+// An integer key whose stored text its rule refuses (NumeroDaChave): Incremental
+// or ManterPontos read as "abc", empty, too large, hexadecimal or negative.
+struct ValorRecusado {
+    QString chave;     // as the table spells it
+    QByteArray texto;  // as the file holds it
+    QString frase;     // why, naming the key (LeContagem)
+    bool operator==(const ValorRecusado&) const = default;
+};
 
 // Every setting, as typed in the settings window. Passwords are held in clear:
 // they are scrambled only on their way into the file. Ports stay texts as typed
@@ -111,6 +122,15 @@ struct Configuracao {
     // file has them, so no save makes a changed password look sound.
     QStringList SenhasAlteradas;
 
+    // The integer keys whose stored text is no value their rule takes, in table
+    // order. Their fields hold the default, which nobody chose: the checks name
+    // them, a run refuses to start on them (a garbled Incremental must not turn
+    // the points off unseen), and a save writes their text back as the file has
+    // it, until whoever sets the key again takes it off this list.
+    QList<ValorRecusado> ValoresRecusados;
+    // The refusal of key `chave`; null when its value was taken.
+    const ValorRecusado* Recusado(QLatin1StringView chave) const;
+
     // The ports read by LePorta: a blank text gives 587 (e-mail), or 21 (FTP,
     // FTPS) or 22 (SFTP) as FTPProt says; a text that names no port 1 to 65535
     // is refused, with the reason.
@@ -154,6 +174,10 @@ using CampoDeConfiguracao = std::variant<CampoDe<QString>, CampoDe<int>, CampoDe
 // The field of the key `nome` (as NomesDasChaves spells it); empty for a name the
 // settings do not have. QByteArray fields are passwords.
 std::optional<CampoDeConfiguracao> CampoDaChave(QLatin1StringView nome);
+
+// The value `texto` of the integer key `chave` by that key's rule: a count
+// (Incremental, ManterPontos: LeContagem) or any integer (LeInteiroDaChave).
+Resultado<int> LeNumeroDaChave(QLatin1StringView chave, QByteArrayView texto);
 
 // The key names in the order the settings window writes them.
 QStringList NomesDasChaves();

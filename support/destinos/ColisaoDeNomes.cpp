@@ -5,12 +5,15 @@
 #include "plataforma/Plataforma.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStringList>
 
 namespace {
 
 struct Lugar {
     QString chave;   // compared
     QString texto;   // shown
+    QString limpo;   // the folder as written, cleaned (no symbolic link followed); empty for a destination
 };
 
 // Where this database's archives are kept: its local folders, compared as the
@@ -23,11 +26,12 @@ QList<Lugar> LugaresDe(const Configuracao& cfg, const QString& pastaPrograma)
         if (uso.isEmpty())
             continue;
         const QString limpa = QDir::cleanPath(QDir::fromNativeSeparators(uso));
-        const QString chave = CaixaDosNomesDeArquivo() == Qt::CaseInsensitive ? limpa.toLower() : limpa;
-        lugares.append({QStringLiteral("pasta ") + chave, QDir::toNativeSeparators(uso)});
+        const QString canonica = PastaCanonica(limpa);
+        const QString chave = CaixaDosNomesDeArquivo() == Qt::CaseInsensitive ? canonica.toLower() : canonica;
+        lugares.append({QStringLiteral("pasta ") + chave, QDir::toNativeSeparators(uso), limpa});
     }
     for (const QString& lugar : LugaresDosDestinos(cfg))
-        lugares.append({lugar, lugar});
+        lugares.append({lugar, lugar, {}});
     return lugares;
 }
 
@@ -36,6 +40,26 @@ QString Exibido(const QString& banco)
     return banco.isEmpty() ? QStringLiteral("principal (seção [Sistema])") : QStringLiteral("\"%1\"").arg(banco);
 }
 
+}
+
+QString PastaCanonica(const QString& pasta)
+{
+    const QString limpa = QDir::cleanPath(QDir::fromNativeSeparators(pasta));
+    // The nearest folder that exists is resolved; what is still to be created
+    // below it is added back as written: a symbolic link can only be above it.
+    QString existente = limpa;
+    QStringList faltam;
+    while (!QFileInfo::exists(existente)) {
+        const qsizetype barra = existente.lastIndexOf(QLatin1Char('/'));
+        if (barra < 0)
+            return limpa;  // a relative text with nothing of it on disk: as written
+        faltam.prepend(existente.mid(barra + 1));
+        existente = barra == 0 ? QStringLiteral("/") : existente.left(barra);
+    }
+    const QString canonica = QFileInfo(existente).canonicalFilePath();
+    if (canonica.isEmpty())
+        return limpa;
+    return QDir::cleanPath(faltam.isEmpty() ? canonica : canonica + QLatin1Char('/') + faltam.join(QLatin1Char('/')));
 }
 
 QList<ColisaoDeNomes> ColisoesDeNomes(const QList<Configuracao>& bancos, const QString& pastaPrograma)
@@ -56,11 +80,16 @@ QList<ColisaoDeNomes> ColisoesDeNomes(const QList<Configuracao>& bancos, const Q
                 const auto igual = std::find_if(lugaresB.begin(), lugaresB.end(), [&](const Lugar& lb) { return lb.chave == la.chave; });
                 if (igual == lugaresB.end())
                     continue;
+                // Two spellings of one folder (a symbolic link): both are
+                // named, or the operator would look for one folder written twice.
+                const QString lugar = igual->limpo == la.limpo
+                    ? la.texto
+                    : QStringLiteral("%1 (a mesma pasta que %2)").arg(la.texto, igual->texto);
                 const QString frase =
                     QStringLiteral("As bases %1 e %2 gravariam arquivos de mesmo nome (%3-dd-mm-aaaa-hhnn.bkp.zip) em %4: "
                                    "dê a uma delas outra pasta ou outro servidor (Destino, Rede, Log, FTPDir, S3Prefixo).")
-                        .arg(Exibido(bancos[a].Banco), Exibido(bancos[b].Banco), nomeA, la.texto);
-                colisoes.append({bancos[a].Banco, bancos[b].Banco, la.texto, Falha{frase}});
+                        .arg(Exibido(bancos[a].Banco), Exibido(bancos[b].Banco), nomeA, lugar);
+                colisoes.append({bancos[a].Banco, bancos[b].Banco, lugar, Falha{frase}});
                 break;
             }
         }

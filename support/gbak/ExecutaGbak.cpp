@@ -20,11 +20,13 @@ ResultadoGbak ExecutaGbak(const ComandoGbak& comando, int segundosEsperados, Sai
     pedido.argumentos = comando.argumentos;
     pedido.ambiente = AmbienteDaConta(comando.senha);
     pedido.leErros = true;
+    pedido.leSaida = true;
     pedido.relogio = &relogio;
     pedido.aCadaSegundo = [&] { progresso.tempo(int((relogio.milissegundos() - inicio) / 1000), esperados); };
     ResultadoProcesso processo = RodaProcesso(pedido);
     resultado.saida = processo.codigo;
     resultado.erros = std::move(processo.erros);
+    resultado.saidaPadrao = processo.saida.right(LimiteSaidaGbak);
     resultado.milissegundos = relogio.milissegundos() - inicio;
     resultado.segundos = int(resultado.milissegundos / 1000);
     return resultado;

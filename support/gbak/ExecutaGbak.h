@@ -10,6 +10,10 @@
 class Relogio;
 class SaidaProgresso;
 
+// The most of gbak's standard output kept: with its report in a file (-y) it
+// writes nothing there but a question nobody can answer.
+inline constexpr qsizetype LimiteSaidaGbak = 4096;
+
 // What one gbak run measured.
 struct ResultadoGbak {
     int segundos = 0;  // whole seconds the command took
@@ -17,6 +21,10 @@ struct ResultadoGbak {
     int saida = 0;     // gbak's exit code, or ProcessoNaoIniciado / ProcessoInterrompido
     QByteArray erros;  // the end of gbak's standard error: its reason when the service
                        // manager wrote the report or the server refused the login
+    // The end of gbak's standard output (at most LimiteSaidaGbak bytes): where
+    // gbak, writing the backup itself, asks for the next volume when the disk
+    // is full ("Done with volume #1 ... Press return to reopen that file").
+    QByteArray saidaPadrao;
 };
 
 // Runs exactly the program file the command names (no look-up) with the account

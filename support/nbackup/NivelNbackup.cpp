@@ -1,5 +1,6 @@
 #include "nbackup/NivelNbackup.h"
 
+#include "gbak/DiscoCheio.h"
 #include "gbak/FerramentasFirebird.h"
 #include "nbackup/EstadoBackupFisico.h"
 
@@ -33,6 +34,10 @@ NivelFeito FazNivel(const ServidorNbackup& s, const QString& banco, int nivel, c
         return feito;
     }
     feito.falha = r.ok ? Falha{QStringLiteral("o nbackup não gravou %1").arg(arquivo), {}, {}, {}} : r.motivo;
+    // What is free is measured before the part written goes: as nbackup found it.
+    if (const std::optional<Falha> cheio = FalhaDiscoCheio(QFileInfo(arquivo).absolutePath() + QLatin1Char('/'),
+                                                           {r.saida}, r.motivo.original))
+        feito.falha = *cheio;
     QFile::remove(arquivo);
     // nbackup ends the copy state on its own errors, but not when it was
     // killed or timed out: the delta would grow until someone noticed.

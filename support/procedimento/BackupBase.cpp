@@ -8,6 +8,7 @@
 #include "configuracao/Configuracao.h"
 #include "configuracao/IniFile.h"
 #include "gbak/DesligamentoBase.h"
+#include "gbak/DiscoCheio.h"
 #include "gbak/ExecutaGbak.h"
 #include "gbak/FimDoRelatorio.h"
 #include "gbak/RelatorioGbak.h"
@@ -21,6 +22,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <optional>
 
@@ -37,12 +39,17 @@ Resultado<> MoveArquivo(const QString& origem, const QString& destino)
 }
 
 // gbak's reason; for a database someone left shut down, the sentence that says
-// so and how to bring it back, which gbak's words do not.
-QString MotivoDoBackup(const QByteArray& relatorio, const QByteArray& erros, int saida, const QString& alvo)
+// so and how to bring it back, and for a disk with no room left (`pasta`, where
+// gbak wrote), the folder and what is free, which gbak's words do not say.
+QString MotivoDoBackup(const QByteArray& relatorio, const ResultadoGbak& gbak, const QString& alvo, const QString& pasta)
 {
-    if (BaseDesligada(relatorio + '\n' + erros, {}, {}))
+    if (BaseDesligada(relatorio + '\n' + gbak.erros, {}, {}))
         return TextoBaseDesligada(alvo);
-    return MotivoDaFalha(relatorio, erros, saida).texto();
+    const Falha motivo = MotivoDaFalha(relatorio, gbak.erros, gbak.saida);
+    if (const std::optional<Falha> cheio =
+            FalhaDiscoCheio(pasta, {relatorio, gbak.erros, gbak.saidaPadrao}, motivo.original))
+        return cheio->texto();
+    return motivo.texto();
 }
 
 // What a library threw that nothing here foresaw (the cipher's own failure).
@@ -80,6 +87,20 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
         QFile::remove(relatorio);
 
     p.progresso.etapaDaContagem(QStringLiteral("Cópia segurança - "));
+    // From here on the backup file is this run's: a run that fails removes it,
+    // wherever it had got to, so a full disk is not kept full by a backup
+    // nobody can use until the next good run. Its report stays for inspection.
+    const QStringList backupsDestaExecucao = [&] {
+        QStringList caminhos{papeis.pastaObservada + p.arqBackup, papeis.pastaArquivo + p.arqBackup,
+                             papeis.pastaDestino + p.arqBackup};
+        caminhos.removeDuplicates();
+        return caminhos;
+    }();
+    const auto falhaDaExecucao = [&](Falha motivo) {
+        for (const QString& caminho : backupsDestaExecucao)
+            QFile::remove(caminho);
+        return falha(std::move(motivo));
+    };
     const ResultadoGbak backup = ExecutaGbak(
         ComandoBackup(servidor, p.origem, papeis.pastaGbak + p.arqBackup, relatorioGbak), duracoes.backup(), p.progresso, RelogioReal());
 
@@ -94,11 +115,12 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
     if (!QFileInfo(backupObservado).isFile()) {
         // A report that may be missing: empty then.
         r.relatorioBackup = LeRelatorio(relatorio).value_or(QByteArray());
-        QString motivo = MotivoDoBackup(r.relatorioBackup, backup.erros, backup.saida, p.host + p.origem);
+        QString motivo =
+            MotivoDoBackup(r.relatorioBackup, backup, p.host + p.origem, papeis.pastaObservada);
         if (motivo.isEmpty())
             motivo = NaoApareceu(QStringLiteral("o backup"), backupObservado);
         QFile::remove(relatorio);
-        return falha(Falha{ComMotivo(QStringLiteral("Backup NÃO FOI realizado!"), motivo)});
+        return falhaDaExecucao(Falha{ComMotivo(QStringLiteral("Backup NÃO FOI realizado!"), motivo)});
     }
     RestringeAoDono(backupObservado);
     AguardaFimDoRelatorio(relatorio, RelogioReal());
@@ -108,19 +130,26 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
         const std::optional<QByteArray> lido = LeRelatorio(relatorio);
         if (!lido) {
             QFile::remove(relatorio);
-            return falha(Falha{QStringLiteral("Impossível abrir arquivo %1").arg(relatorio)});
+            return falhaDaExecucao(Falha{QStringLiteral("Impossível abrir arquivo %1").arg(relatorio)});
         }
         r.relatorioBackup = *lido;
         if (RelatorioTemErro(r.relatorioBackup)) {
-            // Backup and report stay in the watch folder for inspection.
-            return falha(Falha{ComMotivo(QStringLiteral("Detectado erro no registro da cópia."),
-                                   MotivoDoBackup(r.relatorioBackup, backup.erros, backup.saida, p.host + p.origem))});
+            // The report stays in the watch folder for inspection.
+            return falhaDaExecucao(
+                Falha{ComMotivo(QStringLiteral("Detectado erro no registro da cópia."),
+                                MotivoDoBackup(r.relatorioBackup, backup, p.host + p.origem, papeis.pastaObservada))});
         }
         // A gbak that crashed or was killed leaves a report with no error in it
         // and a truncated backup: its own exit code is the only witness, and
         // through the service manager its error output the only reason.
-        if (const std::optional<Falha> falhaGbak = FalhaDoGbak(backup.saida))
-            return falha(Falha{ComMotivo(falhaGbak->texto(), MotivoDaFalha({}, backup.erros, 0))});
+        if (const std::optional<Falha> falhaGbak = FalhaDoGbak(backup.saida)) {
+            const Falha motivo = MotivoDaFalha({}, backup.erros, 0);
+            if (const std::optional<Falha> cheio =
+                    FalhaDiscoCheio(papeis.pastaObservada, {r.relatorioBackup, backup.erros, backup.saidaPadrao},
+                                    motivo.original))
+                return falhaDaExecucao(Falha{ComMotivo(QStringLiteral("Backup NÃO FOI realizado!"), *cheio)});
+            return falhaDaExecucao(Falha{ComMotivo(falhaGbak->texto(), motivo)});
+        }
         duracoes.gravaBackup(backup.segundos);
         r.milissegundosBackup = backup.milissegundos;
 
@@ -142,7 +171,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
             if (teste.falha) {
                 r.restauracaoFalhou = true;
                 QFile::remove(relatorio);
-                return falha(*teste.falha);
+                return falhaDaExecucao(*teste.falha);
             }
         }
 
@@ -150,7 +179,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
             p.progresso.etapa(QStringLiteral("Copiando arquivo..."));
             if (const Resultado<> movido = MoveArquivo(backupObservado, papeis.pastaDestino + p.arqBackup); !movido) {
                 QFile::remove(relatorio);
-                return falha(movido.falha());
+                return falhaDaExecucao(movido.falha());
             }
         }
         if (p.compacta) {
@@ -159,14 +188,14 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
                                                       : Compacta(papeis.pastaArquivo + p.arqBackup, papeis.pastaArquivo + arquivoZip, p.senhaZip);
             if (!compactado) {
                 QFile::remove(relatorio);
-                return falha(compactado.falha());
+                return falhaDaExecucao(compactado.falha());
             }
         }
         QFile::remove(relatorio);
         if (papeis.moveDepois) {
             p.progresso.etapa(QStringLiteral("Copiando arquivo..."));
             if (const Resultado<> movido = MoveArquivo(papeis.pastaArquivo + arquivoZip, papeis.pastaDestino + arquivoZip); !movido)
-                return falha(movido.falha());
+                return falhaDaExecucao(movido.falha());
         }
         PodaArquivosDoBanco(papeis.pastaDestino, banco,
                             {p.copias, p.manterDiarios, p.manterSemanais, p.manterMensais}, arquivoZip);
@@ -176,7 +205,7 @@ ResultadoBackup BackupBase(const PedidoBackup& p)
         r.arquivo = papeis.pastaDestino + (p.compacta ? arquivoZip : p.arqBackup);
     } catch (const std::exception& e) {
         QFile::remove(relatorio);
-        return falha(Falha{TextoDoErro(e)});
+        return falhaDaExecucao(Falha{TextoDoErro(e)});
     }
     return r;
 }

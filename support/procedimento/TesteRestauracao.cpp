@@ -1,6 +1,7 @@
 #include "procedimento/TesteRestauracao.h"
 
 #include "gbak/ConciliacaoGbak.h"
+#include "gbak/DiscoCheio.h"
 #include "gbak/ExecutaGbak.h"
 #include "gbak/FimDoRelatorio.h"
 #include "gbak/RelatorioGbak.h"
@@ -34,6 +35,12 @@ ResultadoTeste TesteRestauracao(const EtapaRestauracao& e)
     e.progresso.etapa(QStringLiteral("Aguardando retorno análise..."));
     ResultadoTeste r;
     r.erros = restauracao.erros;
+    // The scratch database that filled the disk is still there: what is free is
+    // measured now, before it goes, as gbak found it.
+    const auto discoCheio = [&](const QByteArray& relatorioLido) {
+        return FalhaDiscoCheio(e.papeis.pastaObservada, {relatorioLido, restauracao.erros, restauracao.saidaPadrao},
+                               MotivoDaFalha(relatorioLido, restauracao.erros, restauracao.saida).original);
+    };
     // The stage's verdict as it is found; empty while nothing failed.
     QString mensagem;
     if (relatorioDoBackupFicou) {
@@ -48,7 +55,8 @@ ResultadoTeste TesteRestauracao(const EtapaRestauracao& e)
     // Kept for inspection when the restore fails: owner-only, as the backup's.
     RestringeAoDono(relatorio);
     if (!apareceu) {
-        QString motivo = MotivoDaFalha({}, restauracao.erros, restauracao.saida).texto();
+        const std::optional<Falha> cheio = discoCheio({});
+        QString motivo = cheio ? cheio->texto() : MotivoDaFalha({}, restauracao.erros, restauracao.saida).texto();
         if (motivo.isEmpty())
             motivo = NaoApareceu(QStringLiteral("o registro"), relatorio);
         mensagem = ComMotivo(QStringLiteral("Análise NÃO FOI realizada!"), motivo);
@@ -66,7 +74,8 @@ ResultadoTeste TesteRestauracao(const EtapaRestauracao& e)
     } else if (!v.ok && (mensagem.isEmpty() || RelatorioTemErro(v.relatorio))) {
         // A restore that gbak itself reports as failed fails the stage even when
         // its report was cut short before any error was written.
-        mensagem = ComMotivo(QStringLiteral("Detectado erro na restauração do backup."), v.motivo);
+        const std::optional<Falha> cheio = discoCheio(v.relatorio);
+        mensagem = ComMotivo(QStringLiteral("Detectado erro na restauração do backup."), cheio ? cheio->texto() : v.motivo);
         relatorioLido = true;
     } else if (mensagem.isEmpty()) {
         // gbak's silence is not enough: the restore must hold what was written.

@@ -566,8 +566,7 @@ TEST_F(Agendar, DefinirRecusaAgendaErrada)
         {"Incremental", "7\n", "Detalhes: Pontos de recuperação a cada 7 minutos não cabem no relógio: use 0 (desligado) "
                                "ou 5, 6, 10, 12, 15, 20, 30, 60, 120, 180, 240, 360, 480, 720 ou 1440 minutos."},
         {"Incremental", "90\n", "Detalhes: Pontos de recuperação a cada 90 minutos"},
-        {"ManterPontos", "-1\n", "Detalhes: as horas em que os pontos de recuperação são mantidos (ManterPontos) não "
-                                 "podem ser negativas"},
+        {"ManterPontos", "-1\n", "ManterPontos: \"-1\" é negativo; use 0 ou mais."},
     };
     Config(TresBancos);
     for (const auto& caso : casos) {
@@ -577,6 +576,65 @@ TEST_F(Agendar, DefinirRecusaAgendaErrada)
         EXPECT_TRUE(s.erros.contains(QString::fromUtf8(caso.frase))) << s.erros.toStdString();
         EXPECT_EQ(LeArquivo(arquivo), TresBancos);
     }
+}
+
+// The counts of the points edited into no count, or typed as one: --definir
+// refuses each with the sentence naming its key and writes nothing; --mostrar
+// shows the text the file holds; --verificar names it; --agendar leaves that database's points undone and says
+// why (a hand install: its crontab lines lack that database's points line),
+// never taking the text for 0, points off.
+TEST_F(Agendar, ContagensRecusadasPorDefinirVerificarEAgendar)
+{
+    const struct {
+        QByteArray valor;
+        const char* frase;  // after "<key>: "
+    } valores[] = {
+        {"abc", "\"abc\" não é um número inteiro."},
+        {"", "o valor está vazio; dê um número inteiro, 0 ou mais."},
+        {"99999999999", "\"99999999999\" é grande demais para um número inteiro."},
+        {"0x3c", "\"0x3c\" está em hexadecimal; escreva o número só com os algarismos de 0 a 9."},
+        {"-5", "\"-5\" é negativo; use 0 ou mais."},
+    };
+    for (const char* nome : {"Incremental", "ManterPontos"})
+        for (const auto& v : valores) {
+            const QByteArray chave(nome);
+            SCOPED_TRACE((chave + "=" + v.valor).constData());
+            const QString frase = QString::fromUtf8(chave + ": " + v.frase);
+
+            Config(ComPontos);
+            const Saidas definir = Zozedad(programas, {QStringLiteral("--definir"), QString::fromLatin1(chave)}, v.valor + "\n");
+            EXPECT_EQ(definir.codigo, 1) << definir.saida.toStdString();
+            EXPECT_TRUE(definir.erros.startsWith(frase)) << definir.erros.toStdString();
+            EXPECT_EQ(LeArquivo(arquivo), ComPontos);
+
+            // The value edited by hand into Sistema (and so RH, which inherits it).
+            QByteArray editado = ComPontos;
+            editado.replace("Horario=02:30\r\n", "Horario=02:30\r\n" + chave + "=" + v.valor + "\r\n");
+            if (chave == "Incremental")
+                editado.replace("Incremental=15\r\n", "");
+            Config(editado);
+            // Shown as the file holds it, not as the default its field was left with.
+            const Saidas mostrar = Zozedad(programas, {QStringLiteral("--mostrar")});
+            EXPECT_TRUE(mostrar.saida.contains(QLatin1Char('\n') + QString::fromUtf8(chave + "=" + v.valor) + QLatin1Char('\n')))
+                << mostrar.saida.toStdString();
+            const Saidas verificar = Zozedad(programas, {QStringLiteral("--verificar")});
+            EXPECT_EQ(verificar.codigo, 1);
+            EXPECT_TRUE(verificar.saida.contains(QStringLiteral("Detalhes: ") + frase)) << verificar.saida.toStdString();
+
+            const Saidas agendar = Zozedad(programas, {QStringLiteral("--agendar")});
+            const QString tudo = agendar.saida + agendar.erros;
+            if (chave == "Incremental") {
+                EXPECT_EQ(agendar.codigo, 1) << tudo.toStdString();
+                EXPECT_TRUE(tudo.contains(QStringLiteral("Base Sistema: ") + frase)) << tudo.toStdString();
+                EXPECT_TRUE(tudo.contains(QStringLiteral("Base RH: ") + frase)) << tudo.toStdString();
+                EXPECT_FALSE(tudo.contains(QStringLiteral("--incremental --banco Sistema"))) << tudo.toStdString();
+                EXPECT_TRUE(tudo.contains(QStringLiteral("--incremental --banco FISCAL"))) << tudo.toStdString();
+            } else {
+                // The schedule does not read it; the run refuses it.
+                EXPECT_EQ(agendar.codigo, 0) << tudo.toStdString();
+            }
+            EXPECT_EQ(LeArquivo(arquivo), editado) << "nothing written";
+        }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -155,6 +157,55 @@ TEST_F(Bancos, ArquivosDeMesmoNomeNoMesmoLugarColidem)
         EXPECT_EQ(colisoes.size(), c.colisoes) << c.rotulo;
         for (const ColisaoDeNomes& x : colisoes)
             EXPECT_TRUE(x.falha.frase.contains(QStringLiteral("mesmo nome"))) << c.rotulo;
+    }
+}
+
+// One folder reached by two paths (a symbolic link to it, a link above it, a
+// folder not made yet below a link): one place, and the sentence names both
+// spellings. Two folders that only look alike stay two.
+TEST_F(Bancos, PastasComparadasComoOSistemaAsResolve)
+{
+    const QString raiz = QDir(dir_.path()).canonicalPath();
+    ASSERT_TRUE(QDir().mkpath(raiz + QStringLiteral("/real/copias")));
+    ASSERT_TRUE(QDir().mkpath(raiz + QStringLiteral("/outra")));
+    ASSERT_TRUE(QFile::link(raiz + QStringLiteral("/real/copias"), raiz + QStringLiteral("/atalho")));
+    ASSERT_TRUE(QFile::link(raiz + QStringLiteral("/real"), raiz + QStringLiteral("/acima")));
+    const QString copias = raiz + QStringLiteral("/real/copias");
+    const struct {
+        QString caminho;
+        QString canonico;
+    } pastas[] = {
+        {raiz + QStringLiteral("/atalho/"), copias},
+        {raiz + QStringLiteral("/acima/copias"), copias},
+        {raiz + QStringLiteral("/acima/copias/../copias/"), copias},
+        {raiz + QStringLiteral("/acima/nova/sub/"), raiz + QStringLiteral("/real/nova/sub")},
+        {raiz + QStringLiteral("/nao/existe"), raiz + QStringLiteral("/nao/existe")},
+    };
+    for (const auto& p : pastas)
+        EXPECT_EQ(PastaCanonica(p.caminho), p.canonico) << p.caminho.toStdString();
+
+    const auto banco = [](const char* nome, const QString& destino) {
+        Configuracao c;
+        c.Banco = QString::fromUtf8(nome);
+        c.Origem = QStringLiteral("/dados/%1/ERP.FDB").arg(QString::fromUtf8(nome));
+        c.Destino = destino;
+        return c;
+    };
+    const struct {
+        QString a, b;
+        bool colide;
+    } casos[] = {
+        {copias + QLatin1Char('/'), raiz + QStringLiteral("/atalho/"), true},
+        {raiz + QStringLiteral("/acima/nova/"), raiz + QStringLiteral("/real/nova/"), true},
+        {copias + QLatin1Char('/'), raiz + QStringLiteral("/outra/"), false},
+    };
+    for (const auto& c : casos) {
+        const QList<ColisaoDeNomes> colisoes = ColisoesDeNomes({banco("", c.a), banco("F", c.b)}, raiz);
+        ASSERT_EQ(colisoes.size(), c.colide ? 1 : 0) << c.a.toStdString() << " " << c.b.toStdString();
+        if (c.colide) {
+            EXPECT_TRUE(colisoes[0].falha.frase.contains(c.a)) << colisoes[0].falha.frase.toStdString();
+            EXPECT_TRUE(colisoes[0].falha.frase.contains(c.b)) << colisoes[0].falha.frase.toStdString();
+        }
     }
 }
 

@@ -348,6 +348,68 @@ TEST_F(ConfiguracaoTest, SingleValuesReadWithTheirRules)
     EXPECT_EQ(TIniFile(arquivo).ReadInteger(SecaoSistema, "EmailPort", 0), 587);
 }
 
+// The counts of the recovery points (Incremental, ManterPontos) take whole
+// decimal numbers, 0 or more, and nothing else: a text an editor left that is
+// no such number is listed with the sentence naming its key, its field keeps
+// the default (which nobody chose, so nothing may run on it), and a save of any
+// other key writes the text back as it was, never the default in its place.
+TEST_F(ConfiguracaoTest, ContagensRecusadasFicamComoEstavam)
+{
+    const struct {
+        QByteArray valor;
+        const char* frase;  // after "<key>: "; nullptr: taken
+        int lido;
+    } casos[] = {
+        {"abc", "\"abc\" não é um número inteiro.", 0},
+        {"", "o valor está vazio; dê um número inteiro, 0 ou mais.", 0},
+        {"  ", "o valor está vazio; dê um número inteiro, 0 ou mais.", 0},
+        {"99999999999", "\"99999999999\" é grande demais para um número inteiro.", 0},
+        {"0x3c", "\"0x3c\" está em hexadecimal; escreva o número só com os algarismos de 0 a 9.", 0},
+        {"0XFFFFFFFF", "\"0XFFFFFFFF\" está em hexadecimal; escreva o número só com os algarismos de 0 a 9.", 0},
+        {"-5", "\"-5\" é negativo; use 0 ou mais.", 0},
+        {"-99999999999", "\"-99999999999\" é negativo; use 0 ou mais.", 0},
+        {"7.5", "\"7.5\" não é um número inteiro.", 0},
+        {" 60 ", nullptr, 60},
+        {"0", nullptr, 0},
+        {"-0", nullptr, 0},
+    };
+    for (const char* chave : {"Incremental", "ManterPontos"}) {
+        const int padrao = QByteArrayView(chave) == "Incremental" ? 0 : 48;
+        for (const auto& caso : casos) {
+            SCOPED_TRACE((QByteArray(chave) + "=" + caso.valor).constData());
+            const QByteArray linha = QByteArray(chave) + "=" + caso.valor;
+            Grava("[Sistema]\r\nOrigem=/dados/BASE.FDB\r\n" + linha + "\r\n");
+            Configuracao c = LeConfiguracao(arquivo);
+            const int campo = QByteArrayView(chave) == "Incremental" ? c.Incremental : c.ManterPontos;
+            const ValorRecusado* recusado = c.Recusado(QLatin1StringView(chave));
+            if (!caso.frase) {
+                EXPECT_EQ(recusado, nullptr);
+                EXPECT_EQ(campo, caso.lido);
+                continue;
+            }
+            ASSERT_NE(recusado, nullptr);
+            EXPECT_EQ(recusado->frase, QString::fromUtf8(QByteArray(chave) + ": " + caso.frase));
+            EXPECT_EQ(campo, padrao);
+            EXPECT_EQ(LeNumeroDaChave(QLatin1StringView(chave), caso.valor).falha().frase, recusado->frase);
+            // Another key saved: this one's line is still what the editor left.
+            c.Copias = 7;
+            ASSERT_TRUE(GravaConfiguracao(arquivo, c).ok());
+            const QList<QByteArray> linhas = Linhas(LeArquivo(arquivo));
+            EXPECT_TRUE(linhas.contains(QByteArray(chave) + "=" + caso.valor.trimmed() + "\r")
+                        || linhas.contains(QByteArray(chave) + "=\r"))
+                << LeArquivo(arquivo).constData();
+            const Configuracao relida = LeConfiguracao(arquivo);
+            EXPECT_EQ(relida.Copias, 7);
+            ASSERT_NE(relida.Recusado(QLatin1StringView(chave)), nullptr);
+            EXPECT_EQ(relida.Recusado(QLatin1StringView(chave))->frase, recusado->frase);
+        }
+    }
+    // Other integers keep the file's grammar: hexadecimal is a number there.
+    EXPECT_EQ(*LeNumeroDaChave(QLatin1StringView("Copias"), "0x1F"), 31);
+    EXPECT_EQ(LeNumeroDaChave(QLatin1StringView("Copias"), "doze").falha().frase,
+              QStringLiteral("Copias: \"doze\" não é um número inteiro."));
+}
+
 TEST_F(ConfiguracaoTest, SavingAFreshFileWritesThe24KeysInOrder)
 {
     Configuracao v;

@@ -391,4 +391,31 @@ TEST_F(BancosFalsos, ColisaoDeNomesRecusadaPelaExecucao)
     EXPECT_EQ(QString::fromUtf8(LeArquivo(args)).count(QStringLiteral("ISC_USER=")), 2);
 }
 
+// The second database's Destino a symbolic link to the first's folder, both
+// files named BASE: one folder, whatever the text says. Each run is refused
+// with the sentence that names both databases and both spellings of the
+// folder, and gbak is never called.
+TEST_F(BancosFalsos, ColisaoPorLinkSimbolicoRecusadaPelaExecucao)
+{
+    const QString atalho = dir.path() + QStringLiteral("/atalho-para-sistema");
+    ASSERT_TRUE(QFile::link(sistema, atalho));
+    inst.GravaConfig(ConfigFalso(sistema, "Restaura=1\r\n") + "[Banco:FISCAL]\r\nOrigem=/outros/BASE.FDB\r\nDestino="
+                     + atalho.toLocal8Bit() + "/\r\n");
+    const QString config = inst.pasta + QStringLiteral("CONFIG.ini");
+    const std::optional<Falha> colisao = ColisaoDoBanco(config, QStringLiteral("FISCAL"), inst.pasta);
+    ASSERT_TRUE(colisao.has_value());
+    for (const QString& nome : {QStringLiteral("principal"), QStringLiteral("\"FISCAL\""), sistema, atalho + QLatin1Char('/')})
+        EXPECT_TRUE(colisao->frase.contains(nome)) << colisao->frase.toStdString();
+
+    QFile::remove(args);
+    const SaidasExecucao s = inst.ExecutaComArgumentos({}, Instalacao::AmbienteGbakFalso(QString(), args));
+    EXPECT_EQ(s.codigo, 1) << s.erros.constData();
+    const QStringList linhas = inst.LinhasRegistro();
+    ASSERT_EQ(linhas.size(), 2) << linhas.join(QLatin1Char('\n')).toStdString();
+    ConfereLinha(linhas[0], QStringLiteral(" - FALHA - ") + colisao->texto());
+    ConfereLinha(linhas[1], QStringLiteral("FISCAL - FALHA - ") + colisao->texto());
+    EXPECT_FALSE(QFile::exists(args)) << "gbak ran";
+    EXPECT_EQ(ConteudoPasta(sistema), QStringList());
+}
+
 }

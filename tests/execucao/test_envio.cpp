@@ -465,9 +465,8 @@ TEST_F(Envio, AvisoQueNaoSaiFicaNaLinha)
                                          .arg(porta));
     EXPECT_FALSE(linhas.first().endsWith(QStringLiteral("Aviso por email: "))) << "with its reason";
     const QStringList restam = ConteudoPasta(destino);
-    ASSERT_EQ(restam.size(), 2) << restam.join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(restam[0].endsWith(QStringLiteral(".bkp")));
-    EXPECT_TRUE(restam[1].endsWith(QStringLiteral(".log")));
+    ASSERT_EQ(restam.size(), 1) << restam.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(restam[0].endsWith(QStringLiteral(".log")));
 }
 
 // A run log that cannot be written (a folder in its place) silences nothing

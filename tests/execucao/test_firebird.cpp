@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
@@ -304,6 +305,60 @@ TEST_F(ExecucaoReal, BaseDesligadaDizComoReligar)
     }
     EXPECT_TRUE(DesligadaNoCabecalho(banco)) << "not the run's to bring back";
     ASSERT_TRUE(ReligaAMao(banco));
+}
+
+// A Destino on a disk too small, a real tmpfs: for the backup itself (with and
+// without the service manager, where gbak says it differently: its volume
+// prompt, "free disk space exhausted") and, with room for the backup, for the
+// test restore's scratch database alone. Each run's line says the disk is
+// full, with the folder and what is free, not gbak's exit code; no backup of
+// the failed run stays on the full disk.
+TEST_F(ExecucaoReal, DiscoCheioDitoComoTal)
+{
+    // This database's backup and restore, measured, to size the disks by.
+    const QString medida = PastaTeste(dir, QStringLiteral("medida"));
+    AbreParaServidor(medida);
+    ASSERT_TRUE(FazBackup(banco, medida + QStringLiteral("/m.bkp")));
+    ASSERT_TRUE(RestauraBackup(medida + QStringLiteral("/m.bkp"), medida + QStringLiteral("/m.fdb")));
+    const qint64 backup = QFileInfo(medida + QStringLiteral("/m.bkp")).size();
+    const qint64 restaurada = QFileInfo(medida + QStringLiteral("/m.fdb")).size();
+    ASSERT_GT(backup, 0);
+    ASSERT_GT(restaurada, backup);
+    const auto kB = [](qint64 bytes) { return QStringLiteral("%1k").arg((bytes + 4095) / 4096 * 4); };
+    const struct {
+        const char* caso;
+        bool servico;
+        QString tamanho;
+    } casos[] = {
+        {"backup, serviço", true, kB(backup / 2)},
+        {"backup, cliente", false, kB(backup / 2)},
+        // The backup, its archive being made meanwhile, and half the scratch database.
+        {"restauração de teste", true, kB(backup * 2 + restaurada / 2)},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString destino = dir.path() + QStringLiteral("/cheio%1/").arg(++n);
+        DiscoPequeno disco(destino, c.tamanho);
+        if (!disco.ok())
+            GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+        const Instalacao inst(PastaTeste(dir, QStringLiteral("instalacao")));
+        QFile::remove(inst.pasta + QStringLiteral("registro.txt"));
+        inst.GravaConfig("[Sistema]\r\nGBAK=/usr/bin/gbak\r\nHost=localhost:\r\nOrigem=" + banco.toLocal8Bit()
+                         + "\r\nDestino=" + destino.toLocal8Bit() + "\r\nServico=" + (c.servico ? "1" : "0")
+                         + "\r\nRestaura=1\r\nAlerta=1\r\n");
+        QByteArray saida;
+        EXPECT_EQ(inst.Executa(Instalacao::ComEsperasCurtas(Instalacao::AmbienteSemDisplay()), &saida), 1) << saida.constData();
+        const QStringList linhas = inst.LinhasRegistro();
+        ASSERT_EQ(linhas.size(), 1);
+        const QRegularExpression cheio(QStringLiteral(" - FALHA - [^\\[]*disco cheio em %1 \\(restam [0-9,]+ (bytes|kB|MB) livres\\)")
+                                           .arg(QRegularExpression::escape(destino)));
+        EXPECT_TRUE(cheio.match(linhas.first()).hasMatch()) << linhas.first().toStdString();
+        EXPECT_FALSE(linhas.first().contains(QStringLiteral("código de erro"))) << linhas.first().toStdString();
+        for (const QString& f : ConteudoPasta(destino))
+            EXPECT_FALSE(f.endsWith(QStringLiteral(".bkp")) || f.endsWith(QStringLiteral(".tst")) || f.endsWith(QStringLiteral(".zip")))
+                << f.toStdString();
+    }
 }
 
 // A Firebird 3 database of 8 KB pages in UTF8 with an index on a VARCHAR(400):

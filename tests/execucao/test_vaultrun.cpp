@@ -66,6 +66,53 @@ TEST(Vaultrun, VerificacoesAntesDoBackup)
     EXPECT_EQ(ConteudoPasta(destino), QStringList());
 }
 
+// A count of the recovery points edited by hand into no count: the full run
+// and the points' run (--incremental, of every database or of this one) each
+// stop at their check with FALHA naming the key, exit 1, and start no tool;
+// neither says the points are off.
+TEST(Vaultrun, ContagensRecusadasParamAExecucao)
+{
+    QTemporaryDir dir;
+    const QString destino = PastaTeste(dir, QStringLiteral("destino")) + QLatin1Char('/');
+    const QString args = dir.path() + QStringLiteral("/args");
+    const struct {
+        QByteArray valor;
+        QString frase;  // after "<key>: "
+    } valores[] = {
+        {"abc", QStringLiteral("\"abc\" não é um número inteiro.")},
+        {"", QStringLiteral("o valor está vazio; dê um número inteiro, 0 ou mais.")},
+        {"99999999999", QStringLiteral("\"99999999999\" é grande demais para um número inteiro.")},
+        {"0x3c", QStringLiteral("\"0x3c\" está em hexadecimal; escreva o número só com os algarismos de 0 a 9.")},
+        {"-5", QStringLiteral("\"-5\" é negativo; use 0 ou mais.")},
+    };
+    int n = 0;
+    for (const char* nome : {"Incremental", "ManterPontos"})
+        for (const auto& v : valores) {
+            const QByteArray chave(nome);
+            SCOPED_TRACE((chave + "=" + v.valor).constData());
+            const Instalacao inst(PastaTeste(dir, QStringLiteral("inst%1").arg(++n)));
+            // The other count sound, and points asked for where it is ManterPontos that is broken.
+            const QByteArray outra = chave == "Incremental" ? "ManterPontos=48" : "Incremental=15";
+            inst.GravaConfig(ConfigFalso(destino, chave + "=" + v.valor + "\r\n" + outra + "\r\n"));
+            const QString mensagem = QString::fromLatin1(chave) + QStringLiteral(": ") + v.frase;
+            const QList<QStringList> pedidos{{}, {QStringLiteral("--incremental")},
+                                             {QStringLiteral("--incremental"), QStringLiteral("--banco"), QStringLiteral("Sistema")}};
+            for (const QStringList& argumentos : pedidos) {
+                SCOPED_TRACE(argumentos.join(QLatin1Char(' ')).toStdString());
+                QFile::remove(inst.pasta + QStringLiteral("registro.txt"));
+                const SaidasExecucao s = inst.ExecutaComArgumentos(argumentos, Instalacao::AmbienteGbakFalso(QString(), args));
+                EXPECT_EQ(s.codigo, 1) << s.erros.constData();
+                EXPECT_FALSE(s.erros.contains("desligados")) << s.erros.constData();
+                const QStringList linhas = inst.LinhasRegistro();
+                ASSERT_EQ(linhas.size(), 1) << s.erros.constData();
+                EXPECT_TRUE(linhas.first().contains(QStringLiteral(" - FALHA - ")));
+                EXPECT_TRUE(linhas.first().endsWith(mensagem)) << linhas.first().toStdString();
+            }
+        }
+    EXPECT_FALSE(QFile::exists(args)) << "no refused run may start gbak";
+    EXPECT_EQ(ConteudoPasta(destino), QStringList());
+}
+
 TEST(Vaultrun, RegistroAcrescentaUmaLinhaPorExecucao)
 {
     QTemporaryDir dir;
@@ -162,8 +209,8 @@ TEST_F(ExecucaoFalsa, SemTesteDeRestauracao)
     EXPECT_FALSE(config.contains("TRest")) << config.constData();
 }
 
-// A failed backup: the failure line, exit code 1, no archive, the backup and its
-// report kept for inspection.
+// A failed backup: the failure line, exit code 1, no archive, gbak's report
+// kept for inspection and the run's backup removed.
 TEST_F(ExecucaoFalsa, FalhaDoGbakNoRegistro)
 {
     inst.GravaConfig(ConfigFalso(destino, "Alerta=1\r\n"));
@@ -173,13 +220,12 @@ TEST_F(ExecucaoFalsa, FalhaDoGbakNoRegistro)
     ConfereLinha(linhas.first(), QStringLiteral(" - FALHA - Detectado erro no registro da cópia. erro de leitura do disco [gbak: "
                                                 "I/O error during \"read\" operation]"));
     const QStringList restam = ConteudoPasta(destino);
-    ASSERT_EQ(restam.size(), 2);
-    EXPECT_TRUE(restam[0].endsWith(QStringLiteral(".bkp")));
-    EXPECT_TRUE(restam[1].endsWith(QStringLiteral(".log")));
+    ASSERT_EQ(restam.size(), 1);
+    EXPECT_TRUE(restam[0].endsWith(QStringLiteral(".log")));
 }
 
 // Leftovers of earlier runs of this database in Destino: a failed run keeps its
-// backup and report and removes nothing; a run killed during the test restore
+// report, removes its own backup and nothing else; a run killed during the test restore
 // leaves its backup and the archive still under its hidden name (a scratch
 // database a power cut leaves is among those planted); the next good run
 // removes all of those and the ones planted from days
@@ -215,9 +261,8 @@ TEST_F(ExecucaoFalsa, ExecucaoBoaApagaSobrasDasAnteriores)
     QStringList depoisDaFalha = ConteudoPasta(destino);
     for (const QString& nome : antes)
         EXPECT_TRUE(depoisDaFalha.removeOne(nome)) << nome.toStdString() << " removed by a failed run";
-    ASSERT_EQ(depoisDaFalha.size(), 2) << depoisDaFalha.join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(depoisDaFalha[0].endsWith(QStringLiteral(".bkp")));
-    EXPECT_TRUE(depoisDaFalha[1].endsWith(QStringLiteral(".log")));
+    ASSERT_EQ(depoisDaFalha.size(), 1) << depoisDaFalha.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(depoisDaFalha[0].endsWith(QStringLiteral(".log")));
 
     // Killed once the archive is built beside the backup the restore reads (the
     // restore held until then).
@@ -263,8 +308,8 @@ TEST_F(ExecucaoFalsa, ExecucaoBoaApagaSobrasDasAnteriores)
 }
 
 // A test restore that gbak called a success but that does not hold the data the
-// backup wrote fails the run: the line names what differs, the backup stays
-// uncompressed for inspection and nothing is archived.
+// backup wrote fails the run: the line names what differs, nothing is archived
+// and the run's backup does not stay behind.
 TEST_F(ExecucaoFalsa, RestauracaoQueNaoConfereComACopiaFalha)
 {
     const struct {
@@ -286,11 +331,7 @@ TEST_F(ExecucaoFalsa, RestauracaoQueNaoConfereComACopiaFalha)
         const QStringList linhas = caso.LinhasRegistro();
         ASSERT_EQ(linhas.size(), 1) << c.modos;
         ConfereLinha(linhas.first(), QStringLiteral(" - FALHA - ") + c.mensagem);
-        const QStringList restam = ConteudoPasta(pasta);
-        ASSERT_EQ(restam.size(), 1) << c.modos << restam.join(QLatin1Char(' ')).toStdString();
-        EXPECT_TRUE(restam.first().endsWith(QStringLiteral(".bkp"))) << restam.first().toStdString();
-        // Kept for inspection, and still the database's data: owner-only.
-        EXPECT_EQ(ModoDe(pasta + restam.first()), 0600) << c.modos;
+        EXPECT_EQ(ConteudoPasta(pasta), QStringList()) << c.modos;
     }
 }
 
@@ -378,7 +419,8 @@ TEST_F(ExecucaoFalsa, LocaleLatin1)
 }
 
 // The destination fills up during the compression: the run log says why, the
-// earlier archives and the backup itself stay, and no partial archive is left.
+// earlier archives stay, and neither a partial archive nor the run's backup is
+// left to keep the disk full.
 TEST(Vaultrun, DiscoCheioNaCompactacao)
 {
     QTemporaryDir dir;
@@ -394,11 +436,7 @@ TEST(Vaultrun, DiscoCheioNaCompactacao)
     ASSERT_EQ(linhas.size(), 1);
     EXPECT_TRUE(linhas.first().contains(QStringLiteral(" - FALHA - Falha ao compactar "))) << linhas.first().toStdString();
     EXPECT_TRUE(linhas.first().contains(QStringLiteral("No space left on device"))) << linhas.first().toStdString();
-    const QStringList restam = ConteudoPasta(destino);
-    ASSERT_EQ(restam.size(), 2) << restam.join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(restam[0].endsWith(QStringLiteral(".bkp"))) << restam[0].toStdString();
-    EXPECT_EQ(QFileInfo(destino + restam[0]).size(), 500000);
-    EXPECT_EQ(restam[1], QStringLiteral("BASE-anterior.bkp.zip"));
+    EXPECT_EQ(ConteudoPasta(destino), QStringList{QStringLiteral("BASE-anterior.bkp.zip")});
     EXPECT_EQ(LeArquivo(destino + QStringLiteral("BASE-anterior.bkp.zip")), QByteArray("good old archive"));
 }
 

@@ -1,5 +1,6 @@
 // Judging gbak's reports by its own error lines.
 #include "gbak/DesligamentoBase.h"
+#include "gbak/DiscoCheio.h"
 #include "gbak/RelatorioGbak.h"
 #include "plataforma/Plataforma.h"
 #include "plataforma/TextoLocal.h"
@@ -7,6 +8,48 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// What gbak and nbackup write when a disk has no room left, each as the tool
+// words it; a write refused for another reason is no full disk. (The real tools
+// on a real full disk: test_firebird and test_nbackup_real.)
+TEST(DiscoCheio, PalavrasDasFerramentas)
+{
+    const struct {
+        QByteArray texto;
+        bool cheio;
+    } casos[] = {
+        {"Done with volume #1, \"/c/BASE.bkp\"\tPress return to reopen that file, or type a new\n\tname followed by "
+         "return to open a different file.  Name: \n\nERROR: Backup incomplete",
+         true},
+        {"gbak: ERROR:free disk space exhausted\ngbak: ERROR:    Exiting before completion due to errors\n", true},
+        {"gbak: ERROR:I/O error during \"write\" operation for file \"/c/BASE.tst\"\ngbak: ERROR:    Error while trying to "
+         "write to file\ngbak: ERROR:    No space left on device\n",
+         true},
+        {"IO error writing file: /c/BASE.nbk0\n-No space left on device\n", true},
+        {"IO error writing file: /c/BASE.nbk0\n-Success\n", true},
+        {"gbak: ERROR:I/O error during \"write\" operation for file \"/c/BASE.tst\"\ngbak: ERROR:    Error while trying to "
+         "write to file\ngbak: ERROR:    Permission denied\n",
+         false},
+        {"IO error writing file: /c/BASE.nbk0\n-Input/output error\n", false},
+        {"gbak:closing file, committing, and finishing. 1024 bytes written\n", false},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(FaltouEspaco(c.texto), c.cheio) << c.texto.constData();
+        const std::optional<Falha> f = FalhaDiscoCheio(QStringLiteral("/c/"), {QByteArray(), c.texto}, QString());
+        EXPECT_EQ(f.has_value(), c.cheio);
+        if (f) {
+            EXPECT_TRUE(f->frase.startsWith(QStringLiteral("disco cheio em /c/ (restam "))) << f->frase.toStdString();
+            EXPECT_FALSE(f->original.isEmpty()) << "the tool's words kept";
+            EXPECT_FALSE(f->original.contains(QLatin1Char('\n')));
+        }
+    }
+    const struct {
+        qint64 bytes;
+        const char* texto;
+    } tamanhos[] = {{0, "0 bytes"}, {999, "999 bytes"}, {12000, "12 kB"}, {12288, "12 kB"}, {3200000, "3,2 MB"}};
+    for (const auto& t : tamanhos)
+        EXPECT_EQ(TextoBytesLivres(t.bytes), QString::fromUtf8(t.texto));
+}
 
 TEST(RelatorioGbak, SoAsLinhasDeErroDoProprioGbakContam)
 {

@@ -2,6 +2,7 @@
 // Firebird server: levels made between changes and each point restored to
 // exactly its rows; a damaged level refused by the proof with nothing else
 // touched; and an nbackup killed mid-copy, whose copy state the next run ends.
+#include "apoio/Arquivos.h"
 #include "apoio/Firebird.h"
 #include "apoio/NbackupDeTeste.h"
 #include "apoio/Processos.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -267,6 +269,32 @@ TEST_F(Nbackup, InicioDaExecucaoEncerraATravaDeixada)
 }
 
 // What is refused before nbackup runs, said in words, with nothing written.
+// A level 0 into a disk too small (a real tmpfs): the failure says the disk is
+// full, with the folder and what was free when nbackup stopped, keeping
+// nbackup's words as the original; the part written is gone and the database
+// is out of the copy state.
+TEST_F(Nbackup, DiscoCheioDitoComoTal)
+{
+    // Rows enough for a level 0 larger than the disk.
+    ASSERT_TRUE(ExecutaSql(banco_, "set term ^;\nexecute block as declare i integer = 100; begin while (i <= 20000) do "
+                                   "begin insert into clientes values (:i, 'Cliente de nome longo ' || :i); i = i + 1; end "
+                                   "end^\nset term ;^\ncommit;\n"));
+    const QString pasta = dir_.path() + QStringLiteral("/pequeno/");
+    DiscoPequeno disco(pasta, QStringLiteral("256k"));
+    if (!disco.ok())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    const QString arquivo = pasta + QStringLiteral("BASE.nbk0");
+    const NivelFeito n = FazNivel(Servidor(), banco_, 0, arquivo);
+    ASSERT_FALSE(n.ok());
+    const QRegularExpression cheio(QStringLiteral("^disco cheio em %1 \\(restam [0-9,]+ (bytes|kB) livres\\)$")
+                                       .arg(QRegularExpression::escape(pasta)));
+    EXPECT_TRUE(cheio.match(n.falha.frase).hasMatch()) << n.falha.texto().toStdString();
+    EXPECT_TRUE(n.falha.original.contains(QStringLiteral("IO error writing"))) << n.falha.texto().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(arquivo));
+    EXPECT_TRUE(n.aoEncerrar.vazio()) << n.aoEncerrar.texto().toStdString();
+    EXPECT_EQ(Estado(), EstadoBackupFisico::Normal);
+}
+
 TEST_F(Nbackup, NivelRecusadoAntesDeRodar)
 {
     QFile existente(Backup(QStringLiteral("BASE.nbk0")));

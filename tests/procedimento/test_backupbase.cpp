@@ -142,7 +142,9 @@ TEST_F(BackupFalso, SucessoDeixaSoOArquivoZipComOBackup)
     EXPECT_TRUE(ultimo.relatorioBackup.contains("gbak")) << ultimo.relatorioBackup.constData();
 }
 
-// Every failure of the procedure: its message and what stays on disk.
+// Every failure of the procedure: its message and what stays on disk (never
+// the run's own backup, which would keep a full disk full until the next good
+// run).
 TEST_F(BackupFalso, MensagensEOQueFicaNoDisco)
 {
     const struct {
@@ -157,7 +159,7 @@ TEST_F(BackupFalso, MensagensEOQueFicaNoDisco)
         {"erro_log", false,
          QStringLiteral("Detectado erro no registro da cópia. erro de leitura do disco [gbak: I/O error during \"read\" "
                         "operation]"),
-         {Bkp, Log}},
+         {Log}},
         {"sem_backup", false,
          QStringLiteral("Backup NÃO FOI realizado! O gbak terminou sem erro, mas o backup não apareceu em %1") + Bkp
              + QLatin1Char('.'),
@@ -171,35 +173,35 @@ TEST_F(BackupFalso, MensagensEOQueFicaNoDisco)
          QStringLiteral("Backup NÃO FOI realizado! erro de gravação no disco [gbak: Error while trying to write to file \"%1") + Bkp
              + QStringLiteral("\"]"),
          {}},
-        {"sem_log", false, QStringLiteral("Impossível abrir arquivo %1") + Log, {Bkp}},
+        {"sem_log", false, QStringLiteral("Impossível abrir arquivo %1") + Log, {}},
         {"erro_restauracao", true,
          QStringLiteral("Detectado erro na restauração do backup. o gbak terminou com o código de erro 1 [gbak: restore "
                         "failed, database may be damaged]"),
-         {Bkp}},
-        {"sem_log_restauracao", true, QStringLiteral("Análise NÃO FOI realizada! O gbak terminou com o código de erro 1."), {Bkp}},
-        // gbak's own failure, with a report that shows none: the files stay for
-        // inspection and nothing is archived. Its error output, where the
-        // service manager leaves it, says why.
-        {"morre", false, QStringLiteral("O gbak terminou de forma anormal."), {Bkp, Log}},
-        {"codigo=1", false, QStringLiteral("O gbak terminou com o código de erro 1."), {Bkp, Log}},
+         {}},
+        {"sem_log_restauracao", true, QStringLiteral("Análise NÃO FOI realizada! O gbak terminou com o código de erro 1."), {}},
+        // gbak's own failure, with a report that shows none: the report stays
+        // for inspection, the run's backup goes and nothing is archived. Its
+        // error output, where the service manager leaves it, says why.
+        {"morre", false, QStringLiteral("O gbak terminou de forma anormal."), {Log}},
+        {"codigo=1", false, QStringLiteral("O gbak terminou com o código de erro 1."), {Log}},
         {"codigo=1,erro_na_saida", false,
          QStringLiteral("O gbak terminou com o código de erro 1. erro de gravação no disco [gbak: Error while trying to "
                         "write to file \"%1")
              + Bkp + QStringLiteral("\"]"),
-         {Bkp, Log}},
+         {Log}},
         {"codigo_restauracao=1", true,
-         QStringLiteral("Detectado erro na restauração do backup. O gbak terminou com o código de erro 1."), {Bkp}},
+         QStringLiteral("Detectado erro na restauração do backup. O gbak terminou com o código de erro 1."), {}},
         // A restore report that cannot be read proves nothing: the run fails and
         // the scratch database goes.
-        {"log_restauracao_pasta", true, QStringLiteral("Impossível abrir arquivo %1") + Log, {Bkp, Log}},
+        {"log_restauracao_pasta", true, QStringLiteral("Impossível abrir arquivo %1") + Log, {Log}},
         // A restore that gbak reported clean but that does not hold what the
         // backup wrote.
         {"contagem_divergente", true,
-         QStringLiteral("Restauração de teste divergente na tabela CLIENTES: 25003 registros na cópia, 24999 restaurados."), {Bkp}},
+         QStringLiteral("Restauração de teste divergente na tabela CLIENTES: 25003 registros na cópia, 24999 restaurados."), {}},
         {"tabela_ausente", true, QStringLiteral("Tabela PEDIDOS ausente na restauração de teste: 40 registros na cópia, 0 restaurados."),
-         {Bkp}},
+         {}},
         {"indices_inativos", true,
-         QStringLiteral("Restauração de teste não ativou índices (IDX_CLIENTES_NOME); a base restaurada ficou fora de linha."), {Bkp}},
+         QStringLiteral("Restauração de teste não ativou índices (IDX_CLIENTES_NOME); a base restaurada ficou fora de linha."), {}},
     };
     for (const auto& c : casos) {
         const QString d = Pasta(QString::fromUtf8(c.modos));
@@ -285,8 +287,9 @@ TEST_F(BackupFalso, CasoDMoveOBackupAntesDeCompactar)
     EXPECT_TRUE(progresso.historico.contains(QStringLiteral("Copiando arquivo...")));
 }
 
-// A copy that fails (full or read-only destination) must not be followed by the
-// deletion of its source, and no earlier archive may go.
+// A copy that fails (full or read-only destination): no earlier archive may go
+// and no partial copy stays; the run failed, so its backup goes from the
+// server's folder too rather than hold its room there.
 TEST_F(BackupFalso, CopiaQueFalhaMantemAOrigem)
 {
     for (const bool somenteLeitura : {false, true}) {
@@ -307,14 +310,13 @@ TEST_F(BackupFalso, CopiaQueFalhaMantemAOrigem)
         EXPECT_TRUE(mensagem.endsWith(somenteLeitura ? QStringLiteral(": Read-only file system")
                                                      : QStringLiteral(": No space left on device")))
             << mensagem.toStdString();
-        EXPECT_EQ(ConteudoPasta(r), QStringList{Bkp}) << sufixo.toStdString();
-        EXPECT_EQ(QFileInfo(r + Bkp).size(), 200000);
+        EXPECT_EQ(ConteudoPasta(r), QStringList()) << sufixo.toStdString();
         EXPECT_EQ(ConteudoPasta(d), (QStringList{QStringLiteral("a.zip"), QStringLiteral("b.zip")})) << sufixo.toStdString();
     }
 }
 
-// A compression that runs out of disk leaves no partial archive and deletes no
-// earlier archive.
+// A compression that runs out of disk leaves no partial archive, nor the run's
+// backup, and deletes no earlier archive.
 // With the test restore on, the archive is built while the restore runs.
 TEST_F(BackupFalso, CompactacaoSemEspacoNaoDeixaArquivoParcial)
 {
@@ -328,15 +330,15 @@ TEST_F(BackupFalso, CompactacaoSemEspacoNaoDeixaArquivoParcial)
         const QString mensagem = Executa(QStringLiteral("tamanho=300000"), d, {}, {}, restaura, false, 1);
         EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Falha ao compactar ") + d + Bkp)) << mensagem.toStdString();
         EXPECT_TRUE(mensagem.contains(QStringLiteral("No space left on device"))) << mensagem.toStdString();
-        QStringList esperado = QStringList{Bkp} + antigos;
+        QStringList esperado = antigos;
         esperado.sort();
         EXPECT_EQ(ConteudoPasta(d), esperado) << "restaura " << restaura;
     }
 }
 
 // The archive is built while gbak restores the scratch database, and is kept
-// only when the restore passes: a failed restore leaves what it always left (the
-// backup, no archive, nothing hidden), however far the archive had come.
+// only when the restore passes: a failed restore leaves nothing (no backup, no
+// archive, nothing hidden), however far the archive had come.
 TEST_F(BackupFalso, ArquivoFeitoDuranteATesteDeRestauracao)
 {
     const struct {
@@ -356,7 +358,7 @@ TEST_F(BackupFalso, ArquivoFeitoDuranteATesteDeRestauracao)
         const QString d = Pasta(QString::fromUtf8(c.modos).replace(QLatin1Char(','), QLatin1Char('_')));
         QFile::remove(argumentos + QStringLiteral(".pasta"));
         EXPECT_EQ(Executa(QString::fromUtf8(c.modos), d, {}, {}, true), c.mensagem) << c.modos;
-        EXPECT_EQ(ConteudoPasta(d), c.arquivo ? QStringList{Zip} : QStringList{Bkp}) << c.modos;
+        EXPECT_EQ(ConteudoPasta(d), c.arquivo ? QStringList{Zip} : QStringList()) << c.modos;
         if (c.arquivo) {
             const ConteudoZip z = LeZip(d + Zip);
             EXPECT_TRUE(z.integro);
@@ -550,7 +552,7 @@ TEST_F(BackupFalso, SucessoApagaSobrasDeExecucoesAnteriores)
         if (c.modos.isEmpty())
             emD << Zip;
         else
-            (c.casoD ? emR : emD) << Bkp << Log;  // the failure's own, kept for inspection
+            (c.casoD ? emR : emD) << Log;  // the failure's report, kept for inspection; its backup goes
         emD.sort();
         emR.sort();
         EXPECT_EQ(ConteudoPasta(d), emD) << c.nome;

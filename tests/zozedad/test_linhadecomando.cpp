@@ -355,6 +355,32 @@ TEST_F(LinhaDeComando, Verificar)
     EXPECT_FALSE(QFile::exists(arquivo));
 }
 
+// Two databases whose files share a name, the second's Destino a symbolic link
+// to the first's folder: --verificar names the one folder, with both databases
+// and both spellings, exit 1; with the link replaced by a folder of its own,
+// nothing is wrong.
+TEST_F(LinhaDeComando, VerificarVeLinkSimbolicoEntreBases)
+{
+    const QString primeira = pasta + QStringLiteral("copias-base/");
+    const QString atalho = pasta + QStringLiteral("copias-fiscal");
+    ASSERT_TRUE(QDir().mkpath(primeira));
+    ASSERT_TRUE(QFile::link(primeira, atalho));
+    const QByteArray config = "[Sistema]\r\nGBAK=/usr/bin/gbak\r\nOrigem=/dados/BASE.FDB\r\nDestino=" + primeira.toUtf8()
+        + "\r\n[Banco:FISCAL]\r\nOrigem=/fiscal/BASE.FDB\r\nDestino=" + atalho.toUtf8() + "/\r\n";
+    ASSERT_TRUE(GravaArquivo(arquivo, config));
+    const Saida s = Roda({QStringLiteral("--verificar")});
+    EXPECT_EQ(s.codigo, 1) << s.erros.constData();
+    const QString saida = QString::fromUtf8(s.saida);
+    for (const QString& nome : {QStringLiteral("principal"), QStringLiteral("\"FISCAL\""), primeira, atalho + QLatin1Char('/')})
+        EXPECT_TRUE(saida.contains(nome)) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("mesmo nome"))) << saida.toStdString();
+
+    ASSERT_TRUE(QFile::remove(atalho));
+    ASSERT_TRUE(QDir().mkpath(atalho));
+    const Saida separadas = Roda({QStringLiteral("--verificar")});
+    EXPECT_FALSE(separadas.saida.contains("mesmo nome")) << separadas.saida.constData();
+}
+
 // A password is stored scrambled, never printed back, and read back in clear.
 TEST_F(LinhaDeComando, DefinirSenha)
 {

@@ -529,6 +529,39 @@ TEST_F(Principal, VerificacoesVeemOValorSemAspas)
     }
 }
 
+// A count edited by hand into no count: the window's box shows the default,
+// but saving it unchanged is refused with the sentence naming the key (its box
+// focused), the file as it was; a number set in the box is then saved.
+TEST_F(Principal, ContagemRecusadaSoSaiQuandoDigitada)
+{
+    for (const char* chave : {"Incremental", "ManterPontos"}) {
+        SCOPED_TRACE(chave);
+        ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\n" + DetalhesValidos() + QByteArray(chave) + "=0x3c\r\n"));
+        const QByteArray antes = Arquivo();
+        Abre();
+        TFm_Principal& j = *janela;
+        {
+            QString focoNoAlerta;
+            RespondeDialogos dialogos({QString::fromUtf8(OpcaoVerificar)});
+            dialogos.antesDeResponder = [&] { focoNoAlerta = j.focusWidget() ? NomeDoFocoDe(j.focusWidget()) : QString(); };
+            j.BtSalvar->click();
+            ASSERT_EQ(dialogos.mensagens.size(), 1);
+            EXPECT_EQ(dialogos.mensagens[0],
+                      QStringLiteral("Detalhes: %1: \"0x3c\" está em hexadecimal; escreva o número só com os algarismos de 0 a 9.")
+                          .arg(QLatin1String(chave)));
+            EXPECT_EQ(Arquivo(), antes);
+            EXPECT_EQ(focoNoAlerta, QStringLiteral("Rx") + QLatin1String(chave));
+        }
+        Numero(j, chave)->setValue(60);
+        RespondeDialogos dialogos({});
+        j.BtSalvar->click();
+        EXPECT_TRUE(dialogos.mensagens.isEmpty()) << dialogos.mensagens.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(Arquivo().contains("\r\n" + QByteArray(chave) + "=60\r\n")) << Arquivo().constData();
+        const Configuracao lida = LeConfiguracao(arquivo);
+        EXPECT_EQ(lida.Recusado(QLatin1StringView(chave)), nullptr);
+    }
+}
+
 // One failing check per row: the tab it opens, the field it focuses (the first
 // one missing), its alert; nothing is written and the passwords stay as typed.
 TEST_F(Principal, AsVerificacoes)
