@@ -9,6 +9,8 @@ namespace {
 const QString Assunto = QStringLiteral("Gravadas");
 const QString TipoVersao = QStringLiteral("Versao");
 const QString TipoMarca = QStringLiteral("Marca");
+const QString TipoCobre = QStringLiteral("Cobre");
+const QString CobrePontos = QStringLiteral("pontos");
 
 }
 
@@ -23,11 +25,14 @@ std::optional<RegistroVersoes> VersoesGravadas::le(const QString& identidade) co
     if (!registros)
         return std::nullopt;
     RegistroVersoes r;
+    r.pontos = false;
     for (const RegistroEstado& e : *registros) {
         if (e.tipo == TipoVersao && e.campos.size() == 3)
             r.versoes.append({e.campos[0], e.campos[1], e.campos[2].toLatin1()});
         else if (e.tipo == TipoMarca && e.campos.size() == 2)
             r.marcas.append({e.campos[0], e.campos[1]});
+        else if (e.tipo == TipoCobre && e.campos == QStringList{CobrePontos})
+            r.pontos = true;
     }
     return r;
 }
@@ -35,6 +40,8 @@ std::optional<RegistroVersoes> VersoesGravadas::le(const QString& identidade) co
 Resultado<> VersoesGravadas::grava(const QString& identidade, const RegistroVersoes& r) const
 {
     QList<RegistroEstado> registros;
+    if (r.pontos)
+        registros.append({TipoCobre, {CobrePontos}});
     for (const VersaoGravada& v : r.versoes)
         registros.append({TipoVersao, {v.nome, v.versao, QString::fromLatin1(v.etag)}});
     for (const MarcaAceita& m : r.marcas)
