@@ -77,10 +77,16 @@ ConferenciaVersoes ConfereVersoes(const QString& destino, const ListagemDestino&
     QSet<QString> nossasPorNome;
     QSet<QString> sobMarca;  // names whose newest entry is a delete marker
     for (const ArquivoNoDestino& a : copias) {
-        if (!nomes.contains(a.nome.nome))
-            nomes << a.nome.nome;
         if (a.versao.oculta)
             sobMarca.insert(a.nome.nome);
+        // Someone else's, already dealt with by a repair that put ours over it.
+        if (const VersaoSuperada s{a.nome.nome, a.versao.id}; conhecido.superadas.contains(s)) {
+            if (!c.registro.superadas.contains(s))
+                c.registro.superadas.append(s);
+            continue;
+        }
+        if (!nomes.contains(a.nome.nome))
+            nomes << a.nome.nome;
         if (Gravada(conhecido.versoes, a)) {
             nossasPorNome.insert(a.nome.nome);
             Acrescenta(c.registro.versoes, {a.nome.nome, a.versao.id, a.versao.etag});

@@ -9,6 +9,7 @@ namespace {
 const QString Assunto = QStringLiteral("Gravadas");
 const QString TipoVersao = QStringLiteral("Versao");
 const QString TipoMarca = QStringLiteral("Marca");
+const QString TipoSuperada = QStringLiteral("Superada");
 const QString TipoCobre = QStringLiteral("Cobre");
 const QString CobrePontos = QStringLiteral("pontos");
 
@@ -31,6 +32,8 @@ std::optional<RegistroVersoes> VersoesGravadas::le(const QString& identidade) co
             r.versoes.append({e.campos[0], e.campos[1], e.campos[2].toLatin1()});
         else if (e.tipo == TipoMarca && e.campos.size() == 2)
             r.marcas.append({e.campos[0], e.campos[1]});
+        else if (e.tipo == TipoSuperada && e.campos.size() == 2)
+            r.superadas.append({e.campos[0], e.campos[1]});
         else if (e.tipo == TipoCobre && e.campos == QStringList{CobrePontos})
             r.pontos = true;
     }
@@ -46,5 +49,7 @@ Resultado<> VersoesGravadas::grava(const QString& identidade, const RegistroVers
         registros.append({TipoVersao, {v.nome, v.versao, QString::fromLatin1(v.etag)}});
     for (const MarcaAceita& m : r.marcas)
         registros.append({TipoMarca, {m.nome, m.versao}});
+    for (const VersaoSuperada& v : r.superadas)
+        registros.append({TipoSuperada, {v.nome, v.versao}});
     return EstadoExecucao(arquivoConfig_).grava(Assunto, identidade, nomeBanco_, registros);
 }

@@ -42,6 +42,20 @@ ResultadoTransferencia CopiaVersaoS3(const PedidoS3& conta, const QString& nome,
     Transferencia t;
     t.versao = VersaoDaResposta(resposta);
     t.etag = EtagSemAspas(TextoXml(resposta.corpo, QLatin1StringView("ETag")).toLatin1());
+    // Not every server names the copy's version in its answer (the RADOS
+    // Gateway does not): the name's current object is the copy just made when
+    // it has the copy's bytes.
+    if (t.versao.isEmpty()) {
+        RequisicaoS3 cabeca;
+        cabeca.metodo = "HEAD";
+        cabeca.chaveObjeto = chave;
+        const RespostaS3 atual = ExecutaS3(conta, cabeca);
+        if (atual.ok() && (t.etag.isEmpty() || EtagSemAspas(atual.cabecalhos.value("etag")) == t.etag)) {
+            t.versao = VersaoDaResposta(atual);
+            if (t.etag.isEmpty())
+                t.etag = EtagSemAspas(atual.cabecalhos.value("etag"));
+        }
+    }
     if (t.versao.isEmpty())
         return Falha{QStringLiteral("o servidor não disse a versão da cópia de \"%1\": o bucket não guarda versões").arg(nome)};
     return t;
@@ -52,8 +66,8 @@ ResultadoTransferencia ApagaMarcaS3(const PedidoS3& conta, const QString& nome, 
     if (versaoMarca.isEmpty())
         return Falha{QStringLiteral("a marca de remoção de \"%1\" precisa da sua versão").arg(nome)};
     const QString chave = ChaveDoObjeto(conta, nome);
-    // A marker answers HEAD by its version with 405 and x-amz-delete-marker:
-    // true; an object's version answers 200. Only the first is deleted.
+    // An object's version answers HEAD by its id with 200; a marker does not
+    // (S3 405, the RADOS Gateway 404). Only what is no object is deleted.
     RequisicaoS3 cabeca;
     cabeca.metodo = "HEAD";
     cabeca.chaveObjeto = chave;
@@ -61,7 +75,7 @@ ResultadoTransferencia ApagaMarcaS3(const PedidoS3& conta, const QString& nome, 
     const RespostaS3 vista = ExecutaS3(conta, cabeca);
     if (vista.status == 0)
         return MotivoS3(conta, vista);
-    if (vista.cabecalhos.value("x-amz-delete-marker").trimmed().toLower() != "true")
+    if (vista.ok())
         return Falha{QStringLiteral("a versão %1 de \"%2\" não é uma marca de remoção: nada foi apagado").arg(versaoMarca, nome)};
     RequisicaoS3 r;
     r.metodo = "DELETE";

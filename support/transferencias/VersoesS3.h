@@ -16,7 +16,6 @@
 ResultadoTransferencia CopiaVersaoS3(const PedidoS3& conta, const QString& nome, const QString& versao);
 
 // Deletes the delete marker `versaoMarca` of `nome` (DELETE naming the
-// marker's version). What the server deleted must say it was a marker
-// (x-amz-delete-marker): a version id that names an object is refused before
+// marker's version). A version id that names an object is refused before
 // anything is deleted (HEAD first), so no version of a copy goes this way.
 ResultadoTransferencia ApagaMarcaS3(const PedidoS3& conta, const QString& nome, const QString& versaoMarca);

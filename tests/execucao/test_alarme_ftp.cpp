@@ -35,7 +35,7 @@ protected:
         conta.Configura(cfg);
         // Every copy kept (FTPCopias=0), no restore by the stand-in gbak.
         inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\nFTPHost=" + cfg.Ftp.FTPHost.toUtf8() + "\r\nFTPPort=" + cfg.Ftp.FTPPort.toUtf8()
-                                                  + "\r\nFTPUser=" + cfg.Ftp.FTPUser.toUtf8() + "\r\nFTPPass=" + SenhaGravada(cfg.Ftp.FTPPass.toUtf8())
+                                                  + "\r\nFTPUser=" + cfg.Ftp.FTPUser.toUtf8() + "\r\nFTPPass=" + SenhaGravada(cfg.Ftp.FTPPass)
                                                   + "\r\nFTPDir=" + cfg.Ftp.FTPDir.toUtf8() + "\r\nFTPProt=" + cfg.Ftp.FTPProt.toUtf8()
                                                   + "\r\nFTPCopias=0\r\n"));
     }
