@@ -8,10 +8,12 @@
 #include "plataforma/Terminal.h"
 #include "plataforma/TextoLocal.h"
 #include "procedimento/BuscaRemota.h"
+#include "procedimento/ExecucaoEmAndamento.h"
 #include "procedimento/ReparoVersoes.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 
 namespace {
 
@@ -84,6 +86,14 @@ int ReparaPelaLinhaDeComando(const ContextoZozedad& contexto, const QString& ban
         EscreveLinhaNoErroPadrao(QStringLiteral("Zozedad: reparo cancelado; nada foi mudado."));
         return Falhou;
     }
+    // The record of what the runner wrote is the runner's state, written only
+    // under the database's run lock: a run that started meanwhile would add its
+    // own upload to it while this writes it. No start is recorded: this holder
+    // is no run, and must leave no run's line behind if it dies.
+    QLockFile trava(ArquivoTravaExecucao(contexto.pastaPrograma, banco));
+    trava.setStaleLockTime(0);
+    if (!trava.tryLock(0))
+        return Erro(Falhou, QStringLiteral("um backup desta base está em andamento; nada foi mudado: repare depois que ele terminar."));
     bool falhou = semVersao;
     for (const ReparoDoNome& r : ExecutaReparo(pedido, plano))
         for (const PlanoDoNome& n : plano.nomes)

@@ -27,9 +27,7 @@ ConferenciaEnviadas ConfereEnviadas(const ListagemDestino& lista, const std::opt
     const QList<ArquivoNoDestino> listadas = Copias(lista);
     ConferenciaEnviadas c;
     if (!anterior) {
-        for (const ArquivoNoDestino& a : listadas)
-            Acrescenta(c.registro, {a.nome.nome, a.tamanho});
-        Acrescenta(c.registro, enviada);
+        c.registro.append(enviada);
         return c;
     }
 

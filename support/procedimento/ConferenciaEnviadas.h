@@ -10,9 +10,11 @@
 //
 // The names this run's pruning let go leave the record: the destination's rule
 // is applied to what the record and the listing hold together, as the pruning
-// applied it to the folder before it deleted. The first time the program meets
-// a place (no record of it: the upgrade, a new server or folder) it takes this
-// database's copies there as they are. What was found is said once and leaves
+// applied it to the folder before it deleted. Only what this program sent is
+// held to: the first time it meets a place (no record of it: the upgrade, a new
+// server or folder) the record starts with this run's copy, and a file put
+// there by hand or by another machine, or deleted by the operator before, is
+// none of its business. What was found is said once and leaves
 // the record: nothing at such a place holds the original any more, and the next
 // copies are held to the record again.
 #include "destinos/Retencao.h"

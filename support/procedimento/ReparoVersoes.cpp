@@ -145,7 +145,8 @@ PlanoReparo PlanejaReparo(const PedidoReparo& p)
 QList<ReparoDoNome> ExecutaReparo(const PedidoReparo& p, const PlanoReparo& plano)
 {
     QList<ReparoDoNome> feitos;
-    RegistroVersoes registro = plano.registro.value_or(RegistroVersoes{});
+    // Read again: a run between the plan and now added its upload to it.
+    RegistroVersoes registro = p.gravadas.le(p.destino.identidade()).value_or(plano.registro.value_or(RegistroVersoes{}));
     for (const PlanoDoNome& n : plano.nomes) {
         if (n.estado != EstadoDoNome::AReparar)
             continue;

@@ -78,8 +78,9 @@ struct ReparoDoNome {
 };
 
 // Carries out every AReparar of `plano`: each name's markers removed, then its
-// copy made; a failure stops that name only. The record then holds the copies
-// made, the versions made current, and the versions they lie over as dealt with.
+// copy made; a failure stops that name only. The record (read again, under the
+// database's run lock the caller holds) then holds the copies made, the
+// versions made current, and the versions they lie over as dealt with.
 QList<ReparoDoNome> ExecutaReparo(const PedidoReparo& pedido, const PlanoReparo& plano);
 
 // What a name's plan and its outcome say, one line each, as the verb prints them:

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,11 +77,18 @@ TEST_P(AlarmeFtp, CopiasApagadasOuTrocadasFalhamAExecucaoUmaVez)
     Poe(b, QByteArray(200000, 'b'));
     Poe(c, QByteArray(200000, 'c'));
 
-    // The first run meets the folder: what is there is taken as it is.
+    // Earlier runs sent them: their record, as those runs kept it.
+    const QString config = inst.pasta + QStringLiteral("CONFIG.ini");
+    const CopiasEnviadas enviadas(QStringLiteral("BASE"), config);
+    const QString lugar = DestinoFtp(config).identidade();
+    QList<CopiaEnviada> antes;
+    for (const QString& nome : {a, b, c})
+        antes.append({nome, QFileInfo(Servidor(nome)).size()});
+    ASSERT_TRUE(enviadas.grava(lugar, antes).ok());
+
     const Execucao primeira = Executa();
     ASSERT_EQ(primeira.codigo, 0) << primeira.saida.constData() << primeira.linha.toStdString();
-    const std::optional<QList<CopiaEnviada>> registro =
-        CopiasEnviadas(QStringLiteral("BASE"), inst.pasta + QStringLiteral("CONFIG.ini")).le(DestinoFtp(inst.pasta + QStringLiteral("CONFIG.ini")).identidade());
+    const std::optional<QList<CopiaEnviada>> registro = enviadas.le(lugar);
     ASSERT_TRUE(registro.has_value()) << LeArquivo(inst.pasta + QStringLiteral("estado.ini")).constData();
     EXPECT_EQ(registro->size(), 4) << LeArquivo(inst.pasta + QStringLiteral("estado.ini")).constData();
 
@@ -96,7 +104,7 @@ TEST_P(AlarmeFtp, CopiasApagadasOuTrocadasFalhamAExecucaoUmaVez)
     EXPECT_EQ(segunda.codigo, 1) << segunda.saida.constData();
     ConfereLinha(segunda.linha, QStringLiteral(" - FALHA - Local OK; FTP OK; FTP: 2 cópias enviadas por este programa não estão mais "
                                                "no servidor (%1, %2) e 1 está com outro tamanho no servidor (%3)")
-                                    .arg(c, a, b));
+                                    .arg(a, c, b));
 
     // Said once: the run after it is held to what it sent since.
     const Execucao terceira = Executa();

@@ -1,8 +1,8 @@
 // What a run finds at a place that keeps no versions (FTP, FTPS, SFTP), held
 // against what this program sent there and still keeps: a copy gone or of
 // another size is named; what this run's own pruning let go, the upload itself
-// and a size the listing does not tell are not; a first meeting takes what is
-// there. The whole road over the real FTP and SFTP servers is in
+// and a size the listing does not tell are not; a first meeting holds only
+// its own upload. The whole road over the real FTP and SFTP servers is in
 // tests/execucao/test_alarme_ftp.cpp.
 #include "arquivos/NomeArquivo.h"
 #include "destinos/Destino.h"
@@ -66,18 +66,20 @@ TEST(ConfereEnviadas, AchaCopiasQueSumiramOuMudaram)
     }
 }
 
-// The first meeting (the upgrade, a new server or folder) takes this database's
-// copies there as they are, recovery points too, with the sizes listed.
-TEST(ConfereEnviadas, PrimeiroEncontroAdota)
+// The first meeting (the upgrade, a new server or folder) holds the record to
+// what this run sent: the copies there before it (put by hand, or by another
+// machine) are none of the program's, and their fate raises nothing.
+TEST(ConfereEnviadas, PrimeiroEncontroSoGuardaOEnviado)
 {
     ListagemDestino l = Listagem({{12, 900}, {11, 800}});
     const QDateTime momento(QDate(2026, 12, 12), QTime(3, 0));
-    const QString ponto = NomePontoDeRecuperacao(QStringLiteral("BASE"), momento, 0);
-    l.pontos.append({{ponto, QStringLiteral("BASE"), momento, false, 0, momento}, 300, {}});
+    l.pontos.append({{NomePontoDeRecuperacao(QStringLiteral("BASE"), momento, 0), QStringLiteral("BASE"), momento, false, 0, momento}, 300, {}});
     const ConferenciaEnviadas r = ConfereEnviadas(l, std::nullopt, Copia(13), Regra(0));
     EXPECT_TRUE(r.ausentes.isEmpty());
     EXPECT_TRUE(r.alteradas.isEmpty());
-    EXPECT_EQ(r.registro, (QList<CopiaEnviada>{Copia(12, 900), Copia(11, 800), {ponto, 300}, Copia(13)}));
+    EXPECT_EQ(r.registro, QList<CopiaEnviada>{Copia(13)});
+    const ConferenciaEnviadas seguinte = ConfereEnviadas(Listagem({{14, 1000}}), r.registro, Copia(14), Regra(0));
+    EXPECT_EQ(seguinte.ausentes, QStringList{Nome(13)}) << "what it sent is held to from then on";
 }
 
 }  // namespace

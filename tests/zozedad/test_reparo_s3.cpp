@@ -9,11 +9,13 @@
 #include "arquivos/Compacta.h"
 #include "arquivos/NomeArquivo.h"
 #include "destinos/DestinoS3.h"
+#include "procedimento/ExecucaoEmAndamento.h"
 #include "procedimento/VersoesGravadas.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -157,7 +159,8 @@ TEST_F(ReparoS3, MarcasEVersoesAlheiasVoltamAoOriginal)
 
 // A name whose only version of this program's is damaged, hidden by a marker:
 // no version of it passes, so it is left as it is (the marker stays), said,
-// and the exit code tells; the other names are repaired.
+// and the exit code tells; the other names are repaired. While a run of the
+// database holds its lock, the repair changes nothing.
 TEST_F(ReparoS3, NomeSemVersaoIntegraFicaComoEsta)
 {
     Poe(A, QByteArray(200000, 'a'), true);
@@ -167,6 +170,16 @@ TEST_F(ReparoS3, NomeSemVersaoIntegraFicaComoEsta)
     ASSERT_TRUE(primeira.linha.contains(QStringLiteral("S3 OK"))) << primeira.saida.constData() << primeira.linha.toStdString();
     Marca(A);
     Marca(B);
+
+    // A run of the database holds its lock: nothing is changed meanwhile.
+    {
+        QLockFile trava(ArquivoTravaExecucao(inst.pasta));
+        ASSERT_TRUE(trava.tryLock(0));
+        const Saida ocupado = Repara();
+        EXPECT_EQ(ocupado.codigo, 1) << ocupado.erros.constData();
+        EXPECT_TRUE(ocupado.erros.contains("um backup desta base está em andamento; nada foi mudado")) << ocupado.erros.constData();
+        EXPECT_EQ(ChavesS3(bucket, QStringLiteral("loja/copias/")), QStringList{Chave(primeira.arquivo)});
+    }
 
     const Saida s = Repara();
     EXPECT_EQ(s.codigo, 1) << s.saida.constData() << s.erros.constData();
