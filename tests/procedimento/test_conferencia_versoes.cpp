@@ -220,6 +220,24 @@ TEST(ConfereVersoes, PontosComoArquivos)
     EXPECT_EQ(ConfereVersoes(QStringLiteral("S3"), depois, adotou.registro, Enviada, Agora).alarme, alarme(1, 0, 0));
 }
 
+// What a repair dealt with (someone else's version under the copy of ours it
+// laid over it) passes, and stays known while it is listed; another version of
+// someone else's over the same name is news again.
+TEST(ConfereVersoes, VersaoSuperadaPeloReparoNaoAlarma)
+{
+    RegistroVersoes reparado = Anterior;
+    reparado.versoes << Gravada(12, "copia", "e12");
+    reparado.superadas << VersaoSuperada{Nome(12), QStringLiteral("lixo")};
+    const Versao v10{10, "v10", "e10"}, v11{11, "v11", "e11"}, v12{12, "v12", "e12"};
+    const ListagemDestino depois = Listagem({{12, "copia", "e12"}, {12, "lixo", "e-lixo"}, v12, v11, v10});
+    const ConferenciaVersoes r = ConfereVersoes(QStringLiteral("S3"), depois, reparado, Enviada, Agora);
+    EXPECT_EQ(r.alarme, std::nullopt);
+    EXPECT_EQ(r.registro.superadas, reparado.superadas);
+    const ListagemDestino deNovo = Listagem({{12, "outro", "e-outro"}, {12, "copia", "e12"}, {12, "lixo", "e-lixo"}, v12, v11, v10});
+    EXPECT_EQ(ConfereVersoes(QStringLiteral("S3"), deNovo, r.registro, Enviada, Agora).alarme,
+              (AlarmeAdulteracao{QStringLiteral("S3"), 0, 1, 0, true}));
+}
+
 class ConfereDestino : public ::testing::Test {
 protected:
     QTemporaryDir dir;
