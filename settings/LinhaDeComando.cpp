@@ -1,5 +1,6 @@
 #include "LinhaDeComando.h"
 #include "LinhaDeComandoAgendamento.h"
+#include "LinhaDeComandoReparo.h"
 #include "LinhaDeComandoRestauracao.h"
 
 #include "configuracao/Bancos.h"
@@ -89,6 +90,12 @@ QString Uso()
                          "      --sobre CAMINHO        restaura sobre esta base em vez de Origem\n"
                          "      --sim                  não pergunta (para scripts); sem ela a confirmação é pedida\n"
                          "                             no terminal\n"
+                         "  Zozedad --reparar --destino S3 [--sim]\n"
+                         "                             devolve a cada nome das cópias desta base no bucket a sua\n"
+                         "                             versão íntegra mais nova gravada por este programa (remove as\n"
+                         "                             marcas de remoção sobre ela e a copia no servidor sobre versões\n"
+                         "                             de outros); confere cada versão antes e pergunta antes de mudar\n"
+                         "                             (--sim não pergunta)\n"
                          "  Zozedad --agendar          põe em vigor o Horario e o Incremental de cada base: grava\n"
                          "                             os timers do systemd (pelo pkexec, se preciso) ou mostra as\n"
                          "                             linhas do crontab numa instalação manual; mostra a próxima\n"
@@ -514,16 +521,19 @@ int ExecutaLinhaDeComando(const QStringList& args, const ContextoZozedad& contex
     // The moment --restaurar brings the database back to.
     const QCommandLineOption ponto(QStringLiteral("ponto"), {}, QStringLiteral("QUANDO"));
     const QCommandLineOption agendar(QStringLiteral("agendar"));
+    // The bucket put back as this program left it (LinhaDeComandoReparo).
+    const QCommandLineOption reparar(QStringLiteral("reparar"));
     const QStringList conhecidas{QStringLiteral("--definir"),  QStringLiteral("--mostrar"),       QStringLiteral("--verificar"),
                                  QStringLiteral("--testar"),   QStringLiteral("--listar"),        QStringLiteral("--restaurar"),
                                  QStringLiteral("--servidor"), QStringLiteral("--banco"),         QStringLiteral("--sim"),
                                  QStringLiteral("--destino"),  QStringLiteral("--sobre"),         QStringLiteral("--bancos"),
-                                 QStringLiteral("--remover-banco"), QStringLiteral("--agendar"), QStringLiteral("--ponto")};
+                                 QStringLiteral("--remover-banco"), QStringLiteral("--agendar"), QStringLiteral("--ponto"),
+                                 QStringLiteral("--reparar")};
     QCommandLineParser leitor;
     // "-definir" is seven unknown one-letter options, not a long one.
     leitor.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     leitor.addOptions({definir, mostrar, verificar, testar, listar, restaurar, bancos, removerBanco, servidor, banco, sobre,
-                       sim, destino, agendar, ponto});
+                       sim, destino, agendar, ponto, reparar});
 
     if (!leitor.parse(args)) {
         // Either an option we do not have, or a verb that wants a value and is the
@@ -625,6 +635,16 @@ int ExecutaLinhaDeComando(const QStringList& args, const ContextoZozedad& contex
         if (momento)
             return RestauraPontoPelaLinhaDeComando(opcoes, *momento, contexto);
         return RestauraPelaLinhaDeComando(opcoes, contexto);
+    }
+    if (leitor.isSet(reparar)) {
+        for (const QString& v : verbos)
+            if (verbos.count(v) > 1 || !QStringList{QStringLiteral("reparar"), QStringLiteral("destino"), QStringLiteral("sim")}.contains(v))
+                return UsoErrado(QStringLiteral("Argumentos errados para --reparar."));
+        if (!leitor.positionalArguments().isEmpty())
+            return UsoErrado(QStringLiteral("Argumentos errados para --reparar."));
+        if (!leitor.isSet(destino) || leitor.value(destino).trimmed().isEmpty())
+            return UsoErrado(QStringLiteral("--reparar precisa de --destino S3."));
+        return ReparaPelaLinhaDeComando(contexto, base, leitor.value(destino), leitor.isSet(sim));
     }
     const QString verbo = QStringLiteral("--") + verbos.constFirst();
     // --listar may be narrowed to one destination, in either order.

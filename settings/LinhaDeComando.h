@@ -37,6 +37,11 @@
 //                             timers (through pkexec when not root) or the
 //                             crontab lines of a hand install, and each one's
 //                             next run (LinhaDeComandoAgendamento).
+//   Zozedad --reparar --destino S3 [--sim]
+//                             every name of the database's copies in the bucket
+//                             given back its newest intact version of this
+//                             program's (LinhaDeComandoReparo); asks first unless
+//                             --sim.
 //   Zozedad -h, --help        the usage on standard output, whatever else is given.
 //
 // `--banco NOME` (once) makes any verb act on that database of CONFIG.ini

@@ -6,7 +6,13 @@
 #include "configuracao/Bancos.h"
 #include "configuracao/Configuracao.h"
 #include "destinos/ColisaoDeNomes.h"
+#include "destinos/Destinos.h"
+#include "destinos/ListagemUnica.h"
+#include "procedimento/ConferenciaEnviadas.h"
+#include "procedimento/ConferenciaVersoes.h"
 #include "procedimento/RestauracaoInterrompida.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -104,4 +110,34 @@ std::optional<Falha> PreparaExecucao(const PedidoExecucao& p, const Configuracao
     // Archives of one name written by two databases into one folder would be
     // pruned, and restored, as each other's.
     return ColisaoDoBanco(p.arquivoConfig, cfg.Banco, p.pastaPrograma);
+}
+
+void ConfereAdulteracao(ListagemUnica& enviado, const StatusCopia& copia, const QString& arquivo, const Configuracao& cfg,
+                        const QString& arquivoConfig, Desfecho& d)
+{
+    if (!copia.ok())
+        return;
+    const QString banco = NomeBanco(cfg.Origem);
+    const QFileInfo info(arquivo);
+    std::optional<AlarmeAdulteracao> alarme;
+    // A store that told the version it stored keeps versions: the record of
+    // versions; any other is held to the names and sizes sent.
+    if (!copia.versao.isEmpty())
+        alarme = ConfereDestino({enviado, VersoesGravadas(banco, arquivoConfig), {info.fileName(), copia.versao, copia.etag},
+                                 QDateTime::currentDateTime()});
+    else
+        alarme = ConfereEnviadasNoDestino({enviado, CopiasEnviadas(banco, arquivoConfig), {info.fileName(), info.size()}});
+    if (alarme)
+        d.alarmes << *alarme;
+}
+
+void ConfereAdulteracaoAposEnvios(const PedidoExecucao& p, const Configuracao& cfg, Desfecho& d)
+{
+    for (const std::unique_ptr<Destino>& destino : DestinosDe(cfg, p.arquivoConfig))
+        for (const StatusCopia& copia : std::as_const(d.copias))
+            if (copia.destino == destino->nome() && copia.ok()) {
+                ListagemUnica enviado(*destino);
+                ConfereAdulteracao(enviado, copia, d.arquivo, cfg, p.arquivoConfig, d);
+                break;
+            }
 }

@@ -10,8 +10,10 @@
 
 #include <optional>
 
+class ListagemUnica;
 class TravaExecucao;
 struct Configuracao;
+struct StatusCopia;
 
 // Every notifier hears `inicia`; then the run before this one, which died
 // without its line (found by the lock), gets one, ahead of this run's own.
@@ -34,3 +36,16 @@ Desfecho Conclui(const PedidoExecucao& pedido, TravaExecucao* trava, Desfecho de
 // status of their own, nobody waiting for a person. For an outcome that is
 // news to nobody else (a recovery point the lock put off).
 Desfecho SoORegistro(const PedidoExecucao& pedido, Desfecho desfecho);
+
+// After `copia`, the answer of `enviado`'s destination to the upload of the
+// archive `arquivo` (a path): when it went, what the destination keeps is held
+// against what this program wrote or sent there (ConfereDestino where it keeps
+// versions, ConfereEnviadasNoDestino where it does not), and what someone else
+// did there joins `desfecho.alarmes`. Full archives and recovery points alike.
+void ConfereAdulteracao(ListagemUnica& enviado, const StatusCopia& copia, const QString& arquivo, const Configuracao& cfg,
+                        const QString& arquivoConfig, Desfecho& desfecho);
+
+// The same for every destination of the settings whose copy of
+// `desfecho.arquivo` went (`desfecho.copias`): a point run's check after its
+// uploads, which keeps no listing for a proof.
+void ConfereAdulteracaoAposEnvios(const PedidoExecucao& pedido, const Configuracao& cfg, Desfecho& desfecho);

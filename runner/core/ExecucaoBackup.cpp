@@ -13,7 +13,6 @@
 #include "gbak/ComandoGbak.h"
 #include "procedimento/BackupBase.h"
 #include "procedimento/PapeisPastas.h"
-#include "procedimento/ConferenciaVersoes.h"
 #include "procedimento/ProvasAntigas.h"
 #include "procedimento/ProvasRemotas.h"
 #include "progresso/SaidaProgresso.h"
@@ -99,10 +98,9 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
 
     // The off-site copies, only of a backup that went well. A failed copy does not
     // stop the next; no network at all does, and then nothing is proven either.
-    // Where a destination keeps versions, what it holds is then checked against
-    // what this program wrote there; each is listed once for that and its proof.
+    // What each holds is then checked against what this program wrote or sent
+    // there; each is listed once for that and its proof.
     const QString banco = NomeBanco(cfg.Origem);
-    const VersoesGravadas versoes(banco, p.arquivoConfig);
     const ListaDestinos destinos = DestinosDe(cfg, p.arquivoConfig);
     // Proofs an earlier version kept in CONFIG.ini count for the places the
     // destinations name now (once); a move the state file refuses leaves those
@@ -123,10 +121,7 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
             return Conclui(p, &trava, d);
         if (!copia.ok())
             continue;
-        ListagemUnica& enviado = enviados.emplace_back(*destino);
-        const VersaoGravada gravada{QFileInfo(d.arquivo).fileName(), copia.versao, copia.etag};
-        if (const auto alarme = ConfereDestino({enviado, versoes, gravada, QDateTime::currentDateTime()}))
-            d.alarmes << *alarme;
+        ConfereAdulteracao(enviados.emplace_back(*destino), copia, d.arquivo, cfg, p.arquivoConfig, d);
     }
 
     // Then what each destination that took its copy keeps is fetched back and

@@ -101,5 +101,6 @@ Desfecho ExecutaPonto(const PedidoExecucao& pedido)
         if (d.copias.last().semConexao())
             break;
     }
+    ConfereAdulteracaoAposEnvios(p, cfg, d);
     return Conclui(p, &trava, d);
 }

@@ -229,3 +229,51 @@ VerificacaoZip VerificaArquivo(const QString& arquivoZip, const QByteArray& senh
     }
     return {EstadoZip::Integro, {}, {}};
 }
+
+QString EntradaDoArquivo(const QString& nome)
+{
+    const QString zip = QStringLiteral(".zip");
+    return nome.endsWith(zip, Qt::CaseInsensitive) ? nome.chopped(zip.size()) : nome;
+}
+
+VerificacaoZip ConfereArquivoNosso(const QString& arquivoZip, const QString& nome, bool cifrado)
+{
+    VerificacaoZip v;
+    const ZipAberto za = AbreZip(arquivoZip, v.motivo, &v.causa);
+    if (!za)
+        return v;
+    const QString esperada = EntradaDoArquivo(nome);
+    const auto alheio = [&](const QString& causa) {
+        return VerificacaoZip{EstadoZip::Alheio,
+                              QStringLiteral("O arquivo %1 não foi gerado por este programa: %2.").arg(nome, causa), causa};
+    };
+    QStringList entradas;
+    const zip_int64_t total = zip_get_num_entries(za.get(), 0);
+    for (zip_int64_t i = 0; i < total; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS, &st) != 0 || !st.name)
+            continue;
+        const QString guardado = QString::fromUtf8(st.name);
+        if (guardado.endsWith(QLatin1Char('/')))
+            continue;  // a folder: no file
+        entradas << guardado;
+        // A password set and an entry in clear: packed by someone without it.
+        if (cifrado && (!(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method == ZIP_EM_NONE))
+            return alheio(QStringLiteral("não é cifrado, e uma senha de arquivos compactados está definida"));
+    }
+    if (entradas.size() != 1 || entradas.first() != esperada) {
+        const QString achadas = entradas.isEmpty() ? QStringLiteral("nenhum") : entradas.join(QStringLiteral(", "));
+        return alheio(QStringLiteral("deveria conter só %1 e contém %2").arg(esperada, achadas));
+    }
+    return {EstadoZip::Integro, {}, {}};
+}
+
+VerificacaoZip VerificaArquivoNosso(const QString& arquivoZip, const QString& nome, const QByteArray& senha,
+                                    OrigemSenhaZip origem)
+{
+    const VerificacaoZip nosso = ConfereArquivoNosso(arquivoZip, nome, !senha.isEmpty());
+    if (nosso.estado != EstadoZip::Integro)
+        return nosso;
+    return VerificaArquivo(arquivoZip, senha, origem);
+}

@@ -42,6 +42,9 @@ enum class EstadoZip {
     SemSenha,     // an encrypted entry and no password
     SenhaErrada,  // the password does not open it
     Danificado,   // not an archive, truncated, a CRC or authentication code that does not match
+    // Not what this program packs under the archive's name: its entry has
+    // another name, or it is not encrypted while a password is set.
+    Alheio,
 };
 
 struct VerificacaoZip {
@@ -56,3 +59,22 @@ struct VerificacaoZip {
 // archive without a single file entry is no backup and counts as damaged.
 VerificacaoZip VerificaArquivo(const QString& arquivoZip, const QByteArray& senha = {},
                                OrigemSenhaZip origem = OrigemSenhaZip::Configuracao);
+
+// The entry this program packs under the archive name `nome`: the file it
+// packed, "X.bkp" in "X.bkp.zip", a point's level file "X.nbk1.<chain>" in
+// "X.nbk1.<chain>.zip" (arquivos/Compacta names the entry after the file).
+QString EntradaDoArquivo(const QString& nome);
+
+// Whether `arquivoZip`, kept under the name `nome`, is one this program packed:
+// a single file entry named EntradaDoArquivo(nome), encrypted when `cifrado`
+// (a password is set: whoever packed it without one did not have it). Only the
+// directory is read: an intact archive of someone else's, or an older level
+// uploaded under a newer level's name, is told apart before a byte of it is
+// decompressed. Integro when it is; Alheio with the reason; Danificado when
+// the directory cannot be read.
+VerificacaoZip ConfereArquivoNosso(const QString& arquivoZip, const QString& nome, bool cifrado);
+
+// ConfereArquivoNosso, then VerificaArquivo: what every restore asks of an
+// archive before it uses it.
+VerificacaoZip VerificaArquivoNosso(const QString& arquivoZip, const QString& nome, const QByteArray& senha,
+                                    OrigemSenhaZip origem = OrigemSenhaZip::Configuracao);

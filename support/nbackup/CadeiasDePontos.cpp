@@ -72,7 +72,7 @@ QList<QList<NomeArquivo>> CadeiasDe(const QList<NomeArquivo>& pontos)
     return cadeias;
 }
 
-QList<PontoDeRecuperacao> PontosRestauraveis(const QList<NomeArquivo>& arquivos)
+QList<PontoDeRecuperacao> PontosRestauraveis(const QList<NomeArquivo>& arquivos, const QHash<QString, QDateTime>& instantes)
 {
     QList<PontoDeRecuperacao> lista;
     QList<NomeArquivo> pontos;
@@ -89,11 +89,20 @@ QList<PontoDeRecuperacao> PontosRestauraveis(const QList<NomeArquivo>& arquivos)
     for (const NomeArquivo& n : pontos)
         if (const auto cadeia = CadeiaDoPonto(pontos, n))
             lista.append({n.momento, *cadeia});
-    // Newest first; at one minute a point (made after the run's archive, from
-    // the database as it then was) before a gbak archive, then by name.
-    std::sort(lista.begin(), lista.end(), [](const PontoDeRecuperacao& a, const PontoDeRecuperacao& b) {
+    // The stored times decide a minute only when every name has one: a
+    // comparison by them for some and by kind for others would order nothing.
+    const bool porInstante = std::all_of(lista.cbegin(), lista.cend(), [&](const PontoDeRecuperacao& p) {
+        return instantes.value(p.ultimo().nome).isValid();
+    });
+    std::sort(lista.begin(), lista.end(), [&](const PontoDeRecuperacao& a, const PontoDeRecuperacao& b) {
         if (a.momento != b.momento)
             return a.momento > b.momento;
+        if (porInstante) {
+            const QDateTime ia = instantes.value(a.ultimo().nome);
+            const QDateTime ib = instantes.value(b.ultimo().nome);
+            if (ia != ib)
+                return ia > ib;
+        }
         if (a.completo() != b.completo())
             return !a.completo();
         return a.ultimo().nome > b.ultimo().nome;

@@ -14,6 +14,7 @@
 #include "arquivos/NomeArquivo.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -44,8 +45,14 @@ struct PontoDeRecuperacao {
 
 // Every moment `arquivos` (a folder's gbak archives and recovery points of one
 // database, any order; partial uploads are left out) can restore, newest first:
-// each gbak archive alone, each point whose chain is whole.
-QList<PontoDeRecuperacao> PontosRestauraveis(const QList<NomeArquivo>& arquivos);
+// each gbak archive alone, each point whose chain is whole. Names tell the
+// minute only: at one minute, when `instantes` tells when each of them was
+// stored (a server's time of the version, a file's modification time), the
+// later stored is the newer (runs of one database never overlap, so the later
+// finished started later); when it does not, a point comes before a gbak
+// archive (a point run is put off while the full run holds the database).
+QList<PontoDeRecuperacao> PontosRestauraveis(const QList<NomeArquivo>& arquivos,
+                                             const QHash<QString, QDateTime>& instantes = {});
 
 // The newest of `pontos` (newest first, as PontosRestauraveis gives them) made
 // at or before `quando`; an invalid `quando` is the newest of all. Nothing when

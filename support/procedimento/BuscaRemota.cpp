@@ -110,7 +110,10 @@ ArquivosVistos ArquivosNaPasta(const QString& pasta, const QString& nomeBanco)
     const QDir dir(pasta);
     const QStringList nomes = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const NomeArquivo& n : ArquivosDoBancoEm(nomes, nomeBanco, CaixaDosNomesDeArquivo()))
-        vistos.arquivos.append({QString::fromLatin1(OrigemLocal), n, QFileInfo(dir.filePath(n.nome)).size(), {}});
+    {
+        const QFileInfo arquivo(dir.filePath(n.nome));
+        vistos.arquivos.append({QString::fromLatin1(OrigemLocal), n, arquivo.size(), {}, arquivo.lastModified()});
+    }
     return vistos;
 }
 
@@ -127,6 +130,18 @@ ArquivosVistos Junta(const ArquivosVistos& primeiros, const ArquivosVistos& depo
 QString PastaBuscados(const QString& pastaPrograma)
 {
     return pastaPrograma + QStringLiteral("Restaura/servidor/");
+}
+
+QString CausaDaVerificacao(const VerificacaoZip& verificacao)
+{
+    switch (verificacao.estado) {
+    case EstadoZip::Danificado:
+        return QStringLiteral("danificado (%1)").arg(verificacao.causa);
+    case EstadoZip::Alheio:
+        return QStringLiteral("não foi gerado por este programa (%1)").arg(verificacao.causa);
+    default:
+        return verificacao.causa;
+    }
 }
 
 ArquivoBuscado BuscaEVerifica(ListaDestinos& destinos, const PedidoBusca& pedido, SaidaProgresso& progresso)
@@ -180,13 +195,12 @@ ArquivoBuscado BuscaEVerifica(ListaDestinos& destinos, const PedidoBusca& pedido
         progresso.bytes(recebido, std::max<qint64>(escolhido.tamanho, recebido));
 
     progresso.etapa(QStringLiteral("[ Verificando arquivo ]"));
-    const VerificacaoZip verificacao = VerificaArquivo(arquivo, pedido.senhaZip, pedido.origemSenha);
+    const VerificacaoZip verificacao = VerificaArquivoNosso(arquivo, escolhido.nome.nome, pedido.senhaZip, pedido.origemSenha);
     r.estado = verificacao.estado;
     if (verificacao.estado != EstadoZip::Integro) {
         DescartaBuscado(arquivo);
         r.motivo = verificacao.motivo;
-        r.causa = verificacao.estado == EstadoZip::Danificado ? QStringLiteral("danificado (%1)").arg(verificacao.causa)
-                                                               : verificacao.causa;
+        r.causa = CausaDaVerificacao(verificacao);
         r.falha = FalhaBusca::Leitura;
         return r;
     }
@@ -199,7 +213,8 @@ QList<ArquivoVisto> Candidatos(const QList<ArquivoVisto>& vistos, const QString&
 {
     QList<ArquivoVisto> candidatos;
     for (const ArquivoVisto& a : vistos)
-        if ((destino.isEmpty() || MesmoDestino(a.origem, destino)) && (nome.isEmpty() || a.nome.nome == nome))
+        if (a.naoNossa.isEmpty() && (destino.isEmpty() || MesmoDestino(a.origem, destino))
+            && (nome.isEmpty() || a.nome.nome == nome))
             candidatos.append(a);
     return candidatos;
 }
@@ -220,6 +235,16 @@ QString EstadoDaVersao(const VersaoRemota& versao)
         estado << QStringLiteral("oculto");
     if (versao.sobrescrita)
         estado << QStringLiteral("sobrescrito");
+    return estado.join(QStringLiteral(", "));
+}
+
+QString EstadoDaCopia(const ArquivoVisto& copia)
+{
+    QStringList estado;
+    if (const QString daVersao = EstadoDaVersao(copia.versao); !daVersao.isEmpty())
+        estado << daVersao;
+    if (!copia.naoNossa.isEmpty())
+        estado << QStringLiteral("não reconhecida");
     return estado.join(QStringLiteral(", "));
 }
 

@@ -12,6 +12,7 @@
 #include "destinos/Destinos.h"
 #include "procedimento/Restauracao.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -26,6 +27,13 @@ struct ArquivoVisto {
     NomeArquivo nome;
     qint64 tamanho = -1;  // -1 when the place does not say
     VersaoRemota versao;  // which stored version, where the destination keeps versions
+    // The file's modification time, in the local folder (where no server dates
+    // a version): at one minute, the later written is the newer archive.
+    QDateTime modificadoEm = {};
+    // Why the rule of copies (procedimento/CopiasNossas) does not take it for
+    // this program's, as the lists show it; empty: ours, or not judged. Such
+    // a copy is tried only when the operator names it.
+    QString naoNossa = {};
 };
 
 // A place that should have listed its archives and could not.
@@ -98,17 +106,24 @@ struct ArquivoBuscado {
     QString causa;
 };
 
+// The reason alone of an archive that did not pass VerificaArquivoNosso, as a
+// list of copies passed over shows it.
+QString CausaDaVerificacao(const VerificacaoZip& verificacao);
+
 // Fetches the chosen archive from its destination in `destinos` into
-// PastaBuscados (owner-only), then reads every entry to its end with the
-// password (CRC, AES authentication code): a copy that rotted on the server, was
-// cut short or does not open with the password is refused with its reason and
-// removed. Stage texts and the byte counts to `progresso`.
+// PastaBuscados (owner-only), then checks it is one this program packed under
+// that name and reads every entry to its end with the password
+// (VerificaArquivoNosso: the entry's name, its encryption, CRC, AES
+// authentication code): a copy that rotted on the server, was cut short, was
+// packed by someone else or does not open with the password is refused with
+// its reason and removed. Stage texts and the byte counts to `progresso`.
 ArquivoBuscado BuscaEVerifica(ListaDestinos& destinos, const PedidoBusca& pedido, SaidaProgresso& progresso);
 
 // The copies a restore may try, in the order they are tried: newest first (the
 // order of `vistos`), across destinations and the versions a destination keeps,
 // hidden and overwritten ones included (what took a name's place may be anyone's;
-// the locked version behind it is the one that was sent). Only the copies of the
+// the locked version behind it is the one that was sent), none the rule of
+// copies marked as not this program's (`naoNossa`). Only the copies of the
 // destination `destino` when given (in any case), and only those of the archive
 // `nome` when given.
 QList<ArquivoVisto> Candidatos(const QList<ArquivoVisto>& vistos, const QString& destino = {}, const QString& nome = {});
@@ -130,6 +145,10 @@ QString DescricaoDaCopia(const ArquivoVisto& copia);
 // A version's state as the lists show it: "oculto" (behind a delete marker),
 // "sobrescrito" (a newer version took its name), both, or empty.
 QString EstadoDaVersao(const VersaoRemota& versao);
+
+// A copy's state as the lists show it: EstadoDaVersao, and "não reconhecida"
+// when the rule of copies does not take it for this program's.
+QString EstadoDaCopia(const ArquivoVisto& copia);
 
 // "bloqueado até dd/MM/yyyy" (the lock's end, local date), or empty.
 QString BloqueioDaVersao(const VersaoRemota& versao);

@@ -9,21 +9,41 @@
 
 namespace {
 
+void Acrescenta(QList<VersaoGravada>& versoes, const VersaoGravada& v)
+{
+    if (!versoes.contains(v))
+        versoes.append(v);
+}
+
+// Every copy of this database the listing shows: the full archives and the
+// recovery points alike, either of which a restore may need.
+QList<ArquivoNoDestino> Copias(const ListagemDestino& lista) { return lista.arquivos + lista.pontos; }
+
 // The first time: what is there is taken as it is.
 RegistroVersoes Adota(const ListagemDestino& lista)
 {
     RegistroVersoes r;
-    for (const ArquivoNoDestino& a : lista.arquivos)
+    for (const ArquivoNoDestino& a : Copias(lista))
         r.versoes.append({a.nome.nome, a.versao.id, a.versao.etag});
     for (const MarcaRemocao& m : lista.marcas)
         r.marcas.append({m.nome, m.versao});
     return r;
 }
 
-void Acrescenta(QList<VersaoGravada>& versoes, const VersaoGravada& v)
+// A record kept while only full archives were held to it: the recovery points
+// the place holds, and the markers over them, are taken as they are, once.
+RegistroVersoes AdotaPontos(RegistroVersoes r, const ListagemDestino& lista)
 {
-    if (!versoes.contains(v))
-        versoes.append(v);
+    QSet<QString> pontos;
+    for (const ArquivoNoDestino& a : lista.pontos) {
+        Acrescenta(r.versoes, {a.nome.nome, a.versao.id, a.versao.etag});
+        pontos.insert(a.nome.nome);
+    }
+    for (const MarcaRemocao& m : lista.marcas)
+        if (pontos.contains(m.nome) && !r.marcas.contains(MarcaAceita{m.nome, m.versao}))
+            r.marcas.append({m.nome, m.versao});
+    r.pontos = true;
+    return r;
 }
 
 // The kept version `a` is, when this program wrote it: the same id, or the same
@@ -45,8 +65,9 @@ ConferenciaVersoes ConfereVersoes(const QString& destino, const ListagemDestino&
                                   const std::optional<RegistroVersoes>& anterior, const VersaoGravada& enviada,
                                   const QDateTime& agora)
 {
-    RegistroVersoes conhecido = anterior ? *anterior : Adota(lista);
+    RegistroVersoes conhecido = !anterior ? Adota(lista) : anterior->pontos ? *anterior : AdotaPontos(*anterior, lista);
     Acrescenta(conhecido.versoes, enviada);
+    const QList<ArquivoNoDestino> copias = Copias(lista);
 
     ConferenciaVersoes c;
     AlarmeAdulteracao alarme{destino, 0, 0, 0, false};
@@ -55,11 +76,17 @@ ConferenciaVersoes ConfereVersoes(const QString& destino, const ListagemDestino&
     QSet<QString> alheiasPorNome;
     QSet<QString> nossasPorNome;
     QSet<QString> sobMarca;  // names whose newest entry is a delete marker
-    for (const ArquivoNoDestino& a : lista.arquivos) {
-        if (!nomes.contains(a.nome.nome))
-            nomes << a.nome.nome;
+    for (const ArquivoNoDestino& a : copias) {
         if (a.versao.oculta)
             sobMarca.insert(a.nome.nome);
+        // Someone else's, already dealt with by a repair that put ours over it.
+        if (const VersaoSuperada s{a.nome.nome, a.versao.id}; conhecido.superadas.contains(s)) {
+            if (!c.registro.superadas.contains(s))
+                c.registro.superadas.append(s);
+            continue;
+        }
+        if (!nomes.contains(a.nome.nome))
+            nomes << a.nome.nome;
         if (Gravada(conhecido.versoes, a)) {
             nossasPorNome.insert(a.nome.nome);
             Acrescenta(c.registro.versoes, {a.nome.nome, a.versao.id, a.versao.etag});
@@ -96,7 +123,7 @@ ConferenciaVersoes ConfereVersoes(const QString& destino, const ListagemDestino&
     // Locked: every version of this program's under what was hidden or
     // overwritten has a lock that has not ended.
     QList<ArquivoNoDestino> originais;
-    for (const ArquivoNoDestino& a : lista.arquivos)
+    for (const ArquivoNoDestino& a : copias)
         if (atingidos.contains(a.nome.nome) && Gravada(conhecido.versoes, a))
             originais.append(a);
     alarme.bloqueadas = !originais.isEmpty() && std::all_of(originais.cbegin(), originais.cend(), [&](const ArquivoNoDestino& a) {

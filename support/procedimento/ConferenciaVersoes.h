@@ -3,9 +3,8 @@
 // against what this program wrote there (VersoesGravadas). This program writes
 // each archive once and its retention deletes a version by its id, which lays no
 // delete marker; so a delete marker that hides one of this database's archives
-// (the name's newest entry), or a version of one that this program did not
-// write, is someone else's doing with
-// the account's keys (AlarmeAdulteracao), and the run fails so that a person
+// or recovery points (the name's newest entry), or a version of one that this
+// program did not write, is someone else's doing with the account's keys (AlarmeAdulteracao), and the run fails so that a person
 // hears of it. The run's own copy has gone up already: the alarm does not stop it.
 //
 // The first time the program meets a place (no record of it: the upgrade, a new
@@ -14,7 +13,13 @@
 // ETag is that of one this program wrote under the same name is its own too (an
 // upload sent again after a lost answer stores the same bytes twice). Versions
 // and markers no longer listed are forgotten; what was found is never adopted,
-// so every run that still finds it fails.
+// so every run that still finds it fails, until Zozedad --reparar puts this
+// program's own version back over it (ReparoVersoes): a version of someone
+// else's the repair laid a copy over is kept as dealt with, and passes.
+//
+// Recovery points are held to it as full archives are (a restore needs them as
+// much); a record kept before points were takes the points there as they are,
+// once.
 #include "destinos/Destino.h"
 #include "procedimento/VersoesGravadas.h"
 #include "registro/ResultadoExecucao.h"

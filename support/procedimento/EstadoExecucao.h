@@ -6,6 +6,8 @@
 //   "ProvasAntigas" that the proofs an earlier version kept in CONFIG.ini were
 //                   taken over (ProvasAntigas)
 //   "Gravadas"      which versions it wrote at a versioned store (VersoesGravadas)
+//   "Enviadas"      which copies it sent to a place without versions and still
+//                   keeps there, with their sizes (CopiasEnviadas)
 //   "Figuras"       the metrics' figures of a database, "Envios" a place's last
 //                   copy (FigurasGuardadas)
 //   "Servidor"      the SFTP key or FTPS certificate an upload pinned
@@ -18,7 +20,8 @@
 // settings always held (TBckp/TRest, procedimento/Duracoes). CONFIG.ini is
 // what a person set, rewritten by the settings tool from what it shows; what only
 // the runner knows lives apart, so a save neither carries nor loses it. Only the
-// runner writes the file, while it holds the run lock; each write replaces one
+// runner writes the file, while it holds the run lock (and Zozedad --reparar,
+// holding the same lock, its record of versions); each write replaces one
 // section in one atomic replacement of the whole file (TIniFile).
 //
 // A section holds one subject ("Provas", "Gravadas") of one place (a

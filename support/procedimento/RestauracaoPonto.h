@@ -21,12 +21,15 @@
 #include "nbackup/CadeiasDePontos.h"
 #include "nucleo/Resultado.h"
 #include "procedimento/BuscaRemota.h"
+#include "procedimento/CopiasNossas.h"
 #include "procedimento/Restauracao.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class SaidaProgresso;
 
@@ -41,6 +44,11 @@ struct PontoEscolhido {
     // one place (ArquivoVisto::origem: OrigemLocal, or a destination's nome()).
     QList<ArquivoVisto> arquivos;
     QString pasta;  // the backups' folder, when the files are there
+    // Of each file of `arquivos` (same order), every copy of ours of that name
+    // at that place, in the order they are tried (CopiasNossas: the first
+    // written first): a copy that cannot be had or does not apply gives way to
+    // the next. Empty: `arquivos` alone.
+    QList<QList<ArquivoVisto>> versoes = {};
 
     QString origem() const { return arquivos.isEmpty() ? QString() : arquivos.first().origem; }
     bool completo() const { return ponto.completo(); }
@@ -63,12 +71,21 @@ LugaresVistos ArquivosEPontosNosDestinos(ListaDestinos& destinos);
 // Every moment the places can restore, newest first: each gbak archive, each
 // point whose chain is whole at one place (nbackup/CadeiasDePontos). A moment
 // two places hold is offered once, from the first place that holds it. Where a
-// place keeps versions, a chain is made of each name's newest version.
-QList<PontoEscolhido> PontosParaRestaurar(const QList<QList<ArquivoVisto>>& lugares, const QString& pastaLocal = {});
+// place keeps versions, a chain is made of each name's first copy that is ours
+// (CopiasNossas, judged by `contexto`); a copy that is not ours is never taken.
+QList<PontoEscolhido> PontosParaRestaurar(const QList<QList<ArquivoVisto>>& lugares, const QString& pastaLocal = {},
+                                          const ContextoCopias& contexto = {});
 
 // The newest of `pontos` made at or before `quando` (invalid: the newest of
 // all); a sentence when none is (no point at all, or all of them later).
 Resultado<PontoEscolhido> EscolhePonto(const QList<PontoEscolhido>& pontos, const QDateTime& quando);
+
+// Every point of `lugares` (as PontosParaRestaurar reads them) made at or
+// before `quando` (invalid: all), in the order a restore tries them: newest
+// first and, at one moment, each place in its order (the same moment at two
+// places is two candidates). The first is EscolhePonto's.
+QList<PontoEscolhido> CandidatosAte(const QList<QList<ArquivoVisto>>& lugares, const QDateTime& quando,
+                                    const QString& pastaLocal = {}, const ContextoCopias& contexto = {});
 
 // The point as it is told before it is restored: its moment, what it is and
 // where, then each file in the order it is applied, one per line.
@@ -80,3 +97,27 @@ QStringList DescricaoDoPonto(const PontoEscolhido& ponto);
 // folder's). Stage texts to `pedido.etapa`, the bytes of fetches to `progresso`.
 ResultadoRestauracao RestauraPonto(PedidoRestauracao pedido, const PontoEscolhido& ponto, ListaDestinos& destinos,
                                    SaidaProgresso& progresso);
+
+struct RestauracaoAoPonto {
+    ResultadoRestauracao resultado;
+    std::optional<PontoEscolhido> alcancado;  // the point the database was restored to
+    QList<CopiaPulada> puladas;                // the copies passed over, in order, with why
+};
+
+// Restores the first of `candidatos` (CandidatosAte's order) that passes the
+// whole proof, before the database is looked at: of a gbak archive, each
+// copy fetched, checked, unpacked and restored by gbak into the scratch
+// database; of a chain, each level from the first of its copies that comes
+// and reads whole, applied by nbackup -R and validated by gfix (a level that
+// fails there gives way to its next copy, when there is one). A candidate that
+// fails is passed over with its reason (a stage: stderr, the window), and the
+// next, an older moment, is tried; only when none is left does the restore
+// fail, naming every copy tried. When the point reached is not the first
+// candidate's, a note says so ("restaurado ao ponto de 08:31; o pedido era
+// 08:32"): on the result's notes and report, and in restore.log.
+RestauracaoAoPonto RestauraAte(PedidoRestauracao pedido, const QList<PontoEscolhido>& candidatos, ListaDestinos& destinos,
+                               SaidaProgresso& progresso);
+
+// The note of a point reached that is not the one asked: "restaurado ao ponto
+// de 08:31; o pedido era 08:32" (the date too when the days differ).
+QString TextoDoPontoAlcancado(const QDateTime& alcancado, const QDateTime& pedido);

@@ -4,8 +4,12 @@
 // (estado.ini, subject "Gravadas"), per place (Destino::identidade()) and
 // database: each version of an archive it stored there ("Versao": the name, the
 // version id, the ETag), and the delete markers that were already there when it
-// first met the place ("Marca": the name, the marker's version id). Against this
-// record a later listing shows what someone else did there (ConferenciaVersoes).
+// first met the place ("Marca": the name, the marker's version id), and whether
+// the record takes in recovery points ("Cobre pontos"; a record an earlier
+// version kept held full archives only, and the points then at the place are
+// taken as they are once), and the versions of someone else's a repair laid a
+// copy of this program's over ("Superada": the name, the version id). Against this record a later listing shows what
+// someone else did there (ConferenciaVersoes).
 #include "nucleo/Resultado.h"
 
 #include <QByteArray>
@@ -28,9 +32,21 @@ struct MarcaAceita {
     bool operator==(const MarcaAceita&) const = default;
 };
 
+// A version someone else wrote over a name, over which Zozedad --reparar put a
+// copy of this program's own version: found, dealt with, and no longer news.
+struct VersaoSuperada {
+    QString nome;
+    QString versao;
+    bool operator==(const VersaoSuperada&) const = default;
+};
+
 struct RegistroVersoes {
     QList<VersaoGravada> versoes;
     QList<MarcaAceita> marcas;
+    // The versions of recovery points are in it: false for a record kept before
+    // they were, whose points are adopted once as the place holds them.
+    bool pontos = true;
+    QList<VersaoSuperada> superadas = {};
     bool operator==(const RegistroVersoes&) const = default;
 };
 

@@ -76,6 +76,24 @@ QString TextoAlarme(const AlarmeAdulteracao& a)
                                  "sobrescritas por outras versões que este programa não gravou"));
     if (a.alheias > 0)
         partes << quantas(a.alheias, "cópia que este programa não gravou", "cópias que este programa não gravou");
+    // What was sent to a place without versions is gone or changed: named, as
+    // nothing at the place keeps the original to point a person to.
+    const auto nomes = [](const QStringList& l) { return QStringLiteral(" (") + l.join(QStringLiteral(", ")) + QLatin1Char(')'); };
+    QStringList enviadas;
+    if (!a.ausentes.isEmpty())
+        enviadas << (a.ausentes.size() == 1 ? QStringLiteral("1 cópia enviada por este programa não está mais no servidor")
+                                            : QStringLiteral("%1 cópias enviadas por este programa não estão mais no servidor")
+                                                  .arg(a.ausentes.size()))
+                        + nomes(a.ausentes);
+    if (!a.alteradas.isEmpty()) {
+        const bool primeira = enviadas.isEmpty();
+        const QString quem = a.alteradas.size() == 1
+            ? (primeira ? QStringLiteral("1 cópia enviada por este programa está") : QStringLiteral("1 está"))
+            : (primeira ? QStringLiteral("%1 cópias enviadas por este programa estão") : QStringLiteral("%1 estão")).arg(a.alteradas.size());
+        enviadas << quem + QStringLiteral(" com outro tamanho no servidor") + nomes(a.alteradas);
+    }
+    if (partes.isEmpty())
+        return a.destino + QStringLiteral(": ") + enviadas.join(QStringLiteral(" e "));
     QString texto = a.destino + QStringLiteral(": ");
     for (qsizetype i = 0; i < partes.size(); ++i)
         texto += (i == 0 ? QString() : i + 1 == partes.size() ? QStringLiteral(" e ") : QStringLiteral(", ")) + partes[i];
@@ -83,7 +101,8 @@ QString TextoAlarme(const AlarmeAdulteracao& a)
     if (a.ocultas > 0 || a.sobrescritas > 0)
         texto += a.bloqueadas ? QStringLiteral("; as versões originais bloqueadas continuam no servidor")
                               : QStringLiteral("; as versões originais continuam no servidor");
-    return texto + QStringLiteral(" (Zozedad --listar)");
+    texto += QStringLiteral(" (Zozedad --listar)");
+    return enviadas.isEmpty() ? texto : texto + QStringLiteral("; ") + enviadas.join(QStringLiteral(" e "));
 }
 
 QByteArray ResultadoEmJson(const ResultadoExecucao& r)
@@ -114,10 +133,16 @@ QByteArray ResultadoEmJson(const ResultadoExecucao& r)
                                   {QStringLiteral("motivo"), p.motivo()}, {QStringLiteral("texto"), TextoProva(p)}});
     o[QStringLiteral("provas")] = provas;
     QJsonArray alarmes;
-    for (const AlarmeAdulteracao& a : r.alarmes)
-        alarmes.append(QJsonObject{{QStringLiteral("destino"), a.destino}, {QStringLiteral("ocultas"), a.ocultas},
-                                   {QStringLiteral("sobrescritas"), a.sobrescritas}, {QStringLiteral("alheias"), a.alheias},
-                                   {QStringLiteral("bloqueadas"), a.bloqueadas}, {QStringLiteral("texto"), TextoAlarme(a)}});
+    for (const AlarmeAdulteracao& a : r.alarmes) {
+        QJsonObject alarme{{QStringLiteral("destino"), a.destino}, {QStringLiteral("ocultas"), a.ocultas},
+                           {QStringLiteral("sobrescritas"), a.sobrescritas}, {QStringLiteral("alheias"), a.alheias},
+                           {QStringLiteral("bloqueadas"), a.bloqueadas}, {QStringLiteral("texto"), TextoAlarme(a)}};
+        if (!a.ausentes.isEmpty())
+            alarme[QStringLiteral("ausentes")] = QJsonArray::fromStringList(a.ausentes);
+        if (!a.alteradas.isEmpty())
+            alarme[QStringLiteral("alteradas")] = QJsonArray::fromStringList(a.alteradas);
+        alarmes.append(alarme);
+    }
     o[QStringLiteral("alarmes")] = alarmes;
     o[QStringLiteral("inicio")] = r.inicio.isValid() ? QJsonValue(r.inicio.toOffsetFromUtc(r.inicio.offsetFromUtc()).toString(Qt::ISODateWithMs)) : QJsonValue();
     o[QStringLiteral("milissegundosBackup")] = Contagem(r.milissegundosBackup);

@@ -102,13 +102,20 @@ struct AlarmeAdulteracao {
     int sobrescritas = 0;  // archives with a version over this program's own that it did not write
     int alheias = 0;       // archives of which this program wrote no version at all
     bool bloqueadas = false;  // every original version under them is locked still
+    // At a place that keeps no versions (FTP, FTPS, SFTP): the copies this
+    // program sent and still keeps that are no longer there, and those there
+    // with another size than it sent, by name.
+    QStringList ausentes = {};
+    QStringList alteradas = {};
     bool operator==(const AlarmeAdulteracao&) const = default;
 };
 
 // Its part of the run log line, without the leading "; ": "S3: 3 cópias ocultas
 // por marcas de remoção e 1 sobrescrita por outra versão que este programa não
 // gravou; as versões originais bloqueadas continuam no servidor (Zozedad
-// --listar)".
+// --listar)"; at a place without versions: "SFTP: 2 cópias enviadas por este
+// programa não estão mais no servidor (A.bkp.zip, B.bkp.zip) e 1 está com outro
+// tamanho no servidor (C.bkp.zip)".
 QString TextoAlarme(const AlarmeAdulteracao& a);
 
 struct ResultadoExecucao {

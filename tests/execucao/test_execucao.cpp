@@ -86,6 +86,13 @@ TEST_F(FormatosBrasileiros, TextoDoResultado)
          " - FALHA - Local OK; S3 OK; Email OK; S3: 1 cópia oculta por uma marca de remoção; as versões originais continuam "
          "no servidor (Zozedad --listar); Prova remota S3 OK",
          true, {{QStringLiteral("S3"), std::nullopt}}, {{QStringLiteral("S3"), 1, 0, 0, false}}},
+        // Copies sent to a place without versions, gone or changed there: named.
+        {"", {Copia("FTP", "FTP OK")},
+         " - FALHA - Local OK; FTP OK; FTP: 1 cópia enviada por este programa não está mais no servidor (BASE-01-12-2023-0200.bkp.zip)",
+         true, {}, {{QStringLiteral("FTP"), 0, 0, 0, false, {QStringLiteral("BASE-01-12-2023-0200.bkp.zip")}}}},
+        {"", {Copia("FTP", "FTP OK")},
+         " - FALHA - Local OK; FTP OK; FTP: 2 cópias enviadas por este programa estão com outro tamanho no servidor (A.bkp.zip, B.bkp.zip)",
+         true, {}, {{QStringLiteral("FTP"), 0, 0, 0, false, {}, {QStringLiteral("A.bkp.zip"), QStringLiteral("B.bkp.zip")}}}},
     };
     for (const auto& c : casos) {
         Desfecho d;

@@ -3,6 +3,7 @@
 #include "nbackup/CadeiasDePontos.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,39 @@ TEST(CadeiasDePontos, OPontoAteUmMomentoEntreBackupsEPontos)
         if (ponto) {
             EXPECT_EQ(ponto->arquivos.size(), c.arquivos) << c.quando;
         }
+    }
+}
+
+TEST(CadeiasDePontos, NoMesmoMinutoOMaisNovoEOQueFoiGravadoDepois)
+{
+    // A point at 08:51:00 and a full run at 08:51:06: both named 08:51. Where
+    // the place says when each was stored, the later is the newer; where it
+    // says nothing of one of them, a point comes first.
+    const QList<NomeArquivo> arquivos = Ns({"13 0300 0", "13 0851 1 13 0300", "13 0851 b"});
+    const QString ponto = N("13 0851 1 13 0300").nome;
+    const QString completo = N("13 0851 b").nome;
+    const QDateTime minuto = N("13 0851 b").momento;
+    const auto instantes = [&](int segundosPonto, int segundosCompleto) {
+        QHash<QString, QDateTime> t{{N("13 0300 0").nome, N("13 0300 0").momento.addSecs(20)}};
+        if (segundosPonto >= 0)
+            t.insert(ponto, minuto.addSecs(segundosPonto));
+        if (segundosCompleto >= 0)
+            t.insert(completo, minuto.addSecs(segundosCompleto));
+        return t;
+    };
+    const struct {
+        int ponto, completo;  // seconds into the minute each was stored; -1: not told
+        QString ultimo;
+    } casos[] = {
+        {0, 6, completo},
+        {6, 0, ponto},
+        {-1, 6, ponto},
+        {-1, -1, ponto},
+    };
+    for (const auto& c : casos) {
+        const auto escolhido = PontoAte(PontosRestauraveis(arquivos, instantes(c.ponto, c.completo)), {});
+        ASSERT_TRUE(escolhido);
+        EXPECT_EQ(escolhido->ultimo().nome, c.ultimo) << c.ponto << " " << c.completo;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "apoio/Arquivos.h"
 #include "apoio/Texto.h"
 #include "apoio/DestinoNaMemoria.h"
+#include "arquivos/NomeArquivo.h"
 #include "destinos/ListagemUnica.h"
 #include "procedimento/ConferenciaVersoes.h"
 #include "procedimento/EstadoExecucao.h"
@@ -132,6 +133,111 @@ TEST(ConfereVersoes, GuardaOQueOProgramaGravouEAindaEstaLa)
     }
 }
 
+// A recovery point of the chain opened on the 10th at 02:30: the level
+// `nivel` made on `dia` at 02:30.
+QString NomePonto(int dia, int nivel)
+{
+    return NomePontoDeRecuperacao(QStringLiteral("BASE"), QDateTime(QDate(2026, 12, dia), QTime(2, 30)), nivel,
+                                  QDateTime(QDate(2026, 12, 10), QTime(2, 30)));
+}
+
+struct VersaoPonto {
+    int dia;
+    int nivel;
+    const char* id;
+    bool oculta = false;
+};
+
+// `l` with these recovery points, newest first, as a destination lists them
+// apart from the archives (each unlocked), and these markers over points.
+ListagemDestino ComPontos(ListagemDestino l, const QList<VersaoPonto>& pontos, const QList<std::pair<VersaoPonto, const char*>>& marcas = {})
+{
+    for (const VersaoPonto& p : pontos) {
+        const QDateTime momento(QDate(2026, 12, p.dia), QTime(2, 30));
+        l.pontos.append({{NomePonto(p.dia, p.nivel), QStringLiteral("BASE"), momento, false, p.nivel, QDateTime(QDate(2026, 12, 10), QTime(2, 30))},
+                         500,
+                         {QString::fromLatin1(p.id), momento, {}, p.oculta, false, QByteArray("e-") + p.id}});
+    }
+    for (const auto& [p, id] : marcas)
+        l.marcas.append({NomePonto(p.dia, p.nivel), QString::fromLatin1(id), Agora});
+    return l;
+}
+
+VersaoGravada PontoGravado(int dia, int nivel, const char* id) { return {NomePonto(dia, nivel), QString::fromLatin1(id), QByteArray("e-") + id}; }
+
+// Recovery points are copies a restore needs as much as the archives: a delete
+// marker over one, a version over one this program did not write, and a point
+// it never wrote fail the run as they do over an archive. A record kept while
+// only archives were held to it takes the points there as they are, once; the
+// run after that is held to them.
+TEST(ConfereVersoes, PontosComoArquivos)
+{
+    const Versao v12{12, "v12", "e12"};
+    const VersaoPonto p0{10, 0, "p0"}, p1{11, 1, "p1"}, p2{12, 1, "p2"};
+    RegistroVersoes anterior = Anterior;
+    anterior.versoes << PontoGravado(10, 0, "p0") << PontoGravado(11, 1, "p1") << PontoGravado(12, 1, "p2");
+    const auto oculto = [](VersaoPonto p) {
+        p.oculta = true;
+        return p;
+    };
+    const auto alarme = [](int ocultas, int sobrescritas, int alheias) {
+        return std::optional<AlarmeAdulteracao>(AlarmeAdulteracao{QStringLiteral("S3"), ocultas, sobrescritas, alheias, false});
+    };
+    struct Caso {
+        const char* nome;
+        ListagemDestino listagem;
+        std::optional<AlarmeAdulteracao> alarme;
+    };
+    const Caso casos[] = {
+        {"points as the program left them", ComPontos(Listagem({v12}), {p2, p1, p0}), std::nullopt},
+        {"markers over every point", ComPontos(Listagem({v12}), {oculto(p2), oculto(p1), oculto(p0)}, {{p2, "m2"}, {p1, "m1"}, {p0, "m0"}}),
+         alarme(3, 0, 0)},
+        {"the newest point's name written over", ComPontos(Listagem({v12}), {{12, 1, "falso"}, p2, p1, p0}), alarme(0, 1, 0)},
+        {"a point the program never wrote", ComPontos(Listagem({v12}), {{13, 1, "alheio"}, p2, p1, p0}), alarme(0, 0, 1)},
+    };
+    for (const Caso& c : casos) {
+        const ConferenciaVersoes r = ConfereVersoes(QStringLiteral("S3"), c.listagem, anterior, Enviada, Agora);
+        EXPECT_EQ(r.alarme, c.alarme) << c.nome;
+        EXPECT_EQ(ConfereVersoes(QStringLiteral("S3"), c.listagem, r.registro, Enviada, Agora).alarme, c.alarme) << c.nome << " (next run)";
+    }
+
+    // A point run's own upload is the program's, listed or not yet.
+    EXPECT_EQ(ConfereVersoes(QStringLiteral("S3"), ComPontos(Listagem({v12}), {{13, 1, "p3"}, p2, p1, p0}), anterior,
+                             PontoGravado(13, 1, "p3"), Agora)
+                  .alarme,
+              std::nullopt);
+
+    // The record of archives alone: the points there (and a marker already over
+    // one) are adopted once, then held to.
+    RegistroVersoes soArquivos = Anterior;
+    soArquivos.pontos = false;
+    const ListagemDestino antes = ComPontos(Listagem({v12}), {p2, oculto(p1), p0}, {{p1, "m-antiga"}});
+    const ConferenciaVersoes adotou = ConfereVersoes(QStringLiteral("S3"), antes, soArquivos, Enviada, Agora);
+    EXPECT_EQ(adotou.alarme, std::nullopt);
+    EXPECT_TRUE(adotou.registro.pontos);
+    EXPECT_TRUE(adotou.registro.versoes.contains(PontoGravado(10, 0, "p0")));
+    const ListagemDestino depois = ComPontos(Listagem({v12}), {oculto(p2), oculto(p1), p0}, {{p2, "m-nova"}, {p1, "m-antiga"}});
+    EXPECT_EQ(ConfereVersoes(QStringLiteral("S3"), depois, adotou.registro, Enviada, Agora).alarme, alarme(1, 0, 0));
+}
+
+// What a repair dealt with (someone else's version under the copy of ours it
+// laid over it) passes, and stays known while it is listed; another version of
+// someone else's over the same name is news again.
+TEST(ConfereVersoes, VersaoSuperadaPeloReparoNaoAlarma)
+{
+    RegistroVersoes reparado = Anterior;
+    reparado.versoes << Gravada(12, "copia", "e12");
+    reparado.superadas << VersaoSuperada{Nome(12), QStringLiteral("lixo")};
+    const Versao v10{10, "v10", "e10"}, v11{11, "v11", "e11"}, v12{12, "v12", "e12"};
+    const ListagemDestino depois = Listagem({{12, "copia", "e12"}, {12, "lixo", "e-lixo"}, v12, v11, v10});
+    const ConferenciaVersoes r = ConfereVersoes(QStringLiteral("S3"), depois, reparado, Enviada, Agora);
+    EXPECT_EQ(r.alarme, std::nullopt);
+    EXPECT_EQ(r.registro.superadas, reparado.superadas);
+    const ListagemDestino deNovo = Listagem({{12, "outro", "e-outro"}, {12, "copia", "e12"}, {12, "lixo", "e-lixo"}, v12, v11, v10});
+    EXPECT_EQ(ConfereVersoes(QStringLiteral("S3"), deNovo, r.registro, Enviada, Agora).alarme,
+              (AlarmeAdulteracao{QStringLiteral("S3"), 0, 1, 0, true}));
+}
+
 class ConfereDestino : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -170,6 +276,25 @@ TEST_F(ConfereDestino, PrimeiraAdotaDepoisAlarma)
     destino.listagem = {Falha{QStringLiteral("S3: AccessDenied")}, {}, {}};
     EXPECT_EQ(Confere(Gravada(15, "v15", "e15")), std::nullopt);
     EXPECT_TRUE(gravadas.le(destino.lugar)->versoes.contains(Gravada(15, "v15", "e15")));
+}
+
+// A record an earlier version kept in estado.ini (versions and markers, no word
+// of points) reads as one that does not cover them yet; once written again it
+// says it does.
+TEST_F(ConfereDestino, RegistroAntigoNaoCobrePontos)
+{
+    ASSERT_TRUE(EstadoExecucao(config)
+                    .grava(QStringLiteral("Gravadas"), destino.lugar, QStringLiteral("BASE"),
+                           {{QStringLiteral("Versao"), {Nome(12), QStringLiteral("v12"), QStringLiteral("e12")}}})
+                    .ok());
+    ASSERT_TRUE(gravadas.le(destino.lugar).has_value());
+    EXPECT_FALSE(gravadas.le(destino.lugar)->pontos);
+    destino.listagem = ComPontos(Listagem({{13, "v13", "e13"}, {12, "v12", "e12"}}), {{11, 0, "p0"}});
+    EXPECT_EQ(Confere(Gravada(13, "v13", "e13")), std::nullopt);
+    const std::optional<RegistroVersoes> depois = gravadas.le(destino.lugar);
+    ASSERT_TRUE(depois.has_value());
+    EXPECT_TRUE(depois->pontos);
+    EXPECT_TRUE(depois->versoes.contains(PontoGravado(11, 0, "p0")));
 }
 
 // Nothing is listed or kept where the upload told no version (a store that
