@@ -113,31 +113,45 @@ std::optional<Falha> PreparaExecucao(const PedidoExecucao& p, const Configuracao
 }
 
 void ConfereAdulteracao(ListagemUnica& enviado, const StatusCopia& copia, const QString& arquivo, const Configuracao& cfg,
-                        const QString& arquivoConfig, Desfecho& d)
+                        const QString& arquivoConfig, Desfecho& d, const QList<MembroEnviado>& adiante,
+                        const QStringList& arquivosAdiante)
 {
     if (!copia.ok())
         return;
     const QString banco = NomeBanco(cfg.Origem);
     const QFileInfo info(arquivo);
+    QList<VersaoGravada> versoesAdiante;
+    QList<CopiaEnviada> copiasAdiante;
+    for (const MembroEnviado& m : adiante) {
+        versoesAdiante.append({m.nome, m.versao, m.etag});
+        qint64 tamanho = -1;
+        for (const QString& caminho : arquivosAdiante)
+            if (QFileInfo(caminho).fileName() == m.nome)
+                tamanho = QFileInfo(caminho).size();
+        copiasAdiante.append({m.nome, tamanho});
+    }
     std::optional<AlarmeAdulteracao> alarme;
     // A store that told the version it stored keeps versions: the record of
     // versions; any other is held to the names and sizes sent.
     if (!copia.versao.isEmpty())
         alarme = ConfereDestino({enviado, VersoesGravadas(banco, arquivoConfig), {info.fileName(), copia.versao, copia.etag},
-                                 QDateTime::currentDateTime()});
+                                 QDateTime::currentDateTime(), versoesAdiante});
     else
-        alarme = ConfereEnviadasNoDestino({enviado, CopiasEnviadas(banco, arquivoConfig), {info.fileName(), info.size()}});
+        alarme = ConfereEnviadasNoDestino(
+            {enviado, CopiasEnviadas(banco, arquivoConfig), {info.fileName(), info.size()}, copiasAdiante});
     if (alarme)
         d.alarmes << *alarme;
 }
 
-void ConfereAdulteracaoAposEnvios(const PedidoExecucao& p, const Configuracao& cfg, Desfecho& d)
+void ConfereAdulteracaoAposEnvios(const PedidoExecucao& p, const Configuracao& cfg, Desfecho& d,
+                                  const QHash<QString, QList<MembroEnviado>>& adiante, const QStringList& arquivosAdiante)
 {
     for (const std::unique_ptr<Destino>& destino : DestinosDe(cfg, p.arquivoConfig))
         for (const StatusCopia& copia : std::as_const(d.copias))
             if (copia.destino == destino->nome() && copia.ok()) {
                 ListagemUnica enviado(*destino);
-                ConfereAdulteracao(enviado, copia, d.arquivo, cfg, p.arquivoConfig, d);
+                ConfereAdulteracao(enviado, copia, d.arquivo, cfg, p.arquivoConfig, d, adiante.value(destino->nome()),
+                                   arquivosAdiante);
                 break;
             }
 }

@@ -95,12 +95,14 @@ Desfecho ExecutaPonto(const PedidoExecucao& pedido)
     // destination lacks sent ahead of it, each destination pruned after a
     // verified upload (its retention keeps whole chains of points). No proof
     // of the copies there: the full run's fetch-and-restore stays the proof.
+    QHash<QString, QList<MembroEnviado>> adiante;
     for (const std::unique_ptr<Destino>& destino : DestinosDe(cfg, p.arquivoConfig)) {
         const EnvioDoPonto envio = EnviaPonto(*destino, d.arquivo, ponto.abaixo, p.progresso);
+        adiante.insert(destino->nome(), envio.membros);
         d.copias << PodaAposEnvio(*destino, envio.copia, QFileInfo(d.arquivo).fileName());
         if (d.copias.last().semConexao())
             break;
     }
-    ConfereAdulteracaoAposEnvios(p, cfg, d);
+    ConfereAdulteracaoAposEnvios(p, cfg, d, adiante, ponto.abaixo);
     return Conclui(p, &trava, d);
 }

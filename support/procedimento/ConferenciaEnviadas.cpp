@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 void Acrescenta(QList<CopiaEnviada>& copias, const CopiaEnviada& c)
@@ -76,13 +78,24 @@ std::optional<AlarmeAdulteracao> ConfereEnviadasNoDestino(const PedidoEnviadas& 
     if (!regra)
         return std::nullopt;
     const QString identidade = destino.identidade();
-    const std::optional<QList<CopiaEnviada>> anterior = p.enviadas.le(identidade);
+    std::optional<QList<CopiaEnviada>> anterior = p.enviadas.le(identidade);
     const ListagemDestino& lista = p.destino.lista();
     std::optional<AlarmeAdulteracao> alarme;
     QList<CopiaEnviada> registro;
     if (lista.resultado) {
-        const ConferenciaEnviadas c = ConfereEnviadas(lista, anterior, p.enviada, *regra);
+        ConferenciaEnviadas c = ConfereEnviadas(lista, anterior, p.enviada, *regra);
         registro = c.registro;
+        // A member goes ahead of a point only where the place lacks it (or holds
+        // it at another size): one this program had sent and still kept there
+        // was taken away or changed, though the send just put it back.
+        for (const CopiaEnviada& k : p.adiante) {
+            const bool jaEnviada = anterior && std::any_of(anterior->cbegin(), anterior->cend(), [&](const CopiaEnviada& a) {
+                                       return a.nome == k.nome;
+                                   });
+            if (jaEnviada && !c.ausentes.contains(k.nome) && !c.alteradas.contains(k.nome))
+                c.ausentes << k.nome;
+            Acrescenta(registro, k);
+        }
         if (!c.ausentes.isEmpty() || !c.alteradas.isEmpty()) {
             alarme = AlarmeAdulteracao{destino.nome()};
             alarme->ausentes = c.ausentes;
@@ -90,6 +103,8 @@ std::optional<AlarmeAdulteracao> ConfereEnviadasNoDestino(const PedidoEnviadas& 
         }
     } else if (anterior) {
         registro = *anterior;
+        for (const CopiaEnviada& k : p.adiante)
+            Acrescenta(registro, k);
         Acrescenta(registro, p.enviada);
     } else {
         return std::nullopt;

@@ -44,6 +44,9 @@ struct PedidoEnviadas {
     ListagemUnica& destino;
     const CopiasEnviadas& enviadas;
     CopiaEnviada enviada;  // what this run sent there
+    // What the same run sent there ahead of it (the members of a recovery
+    // point's chain the place lacked): held to from now on as well.
+    QList<CopiaEnviada> adiante = {};
 };
 
 // The check of one destination after its upload, its record kept. Nothing to

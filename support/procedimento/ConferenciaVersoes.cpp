@@ -141,7 +141,10 @@ std::optional<AlarmeAdulteracao> ConfereDestino(const PedidoConferencia& p)
         return std::nullopt;
     Destino& destino = p.destino.destino();
     const QString identidade = destino.identidade();
-    const std::optional<RegistroVersoes> anterior = p.gravadas.le(identidade);
+    std::optional<RegistroVersoes> anterior = p.gravadas.le(identidade);
+    if (anterior)
+        for (const VersaoGravada& v : p.adiante)
+            Acrescenta(anterior->versoes, v);
     const ListagemDestino& lista = p.destino.lista();
     std::optional<AlarmeAdulteracao> alarme;
     RegistroVersoes registro;

@@ -48,6 +48,9 @@ struct PedidoConferencia {
     const VersoesGravadas& gravadas;
     VersaoGravada enviada;  // what this run's upload stored there
     QDateTime agora;
+    // What the same run stored there ahead of it (the members of a recovery
+    // point's chain the place lacked): written by this program as well.
+    QList<VersaoGravada> adiante = {};
 };
 
 // The check of one destination after its upload, its record kept. Nothing to

@@ -845,4 +845,40 @@ TEST_F(Pontos, FtpConfiguradoComACadeiaAbertaRecebeONivelZeroERestauraSozinho)
     EXPECT_EQ(ContaClientes(novoBanco), 26);
 }
 
+// The ransomware that holds the FTP password deletes the chain's level 0; the
+// next point puts it back ahead of itself, and says that a copy this program
+// had sent was taken away, rather than "FTP OK" as if nothing had happened.
+TEST_F(Pontos, NivelZeroApagadoDoFtpVoltaEAAdulteracaoEDita)
+{
+    const QString raiz = PastaTeste(dir, QStringLiteral("servidor"));
+    ASSERT_TRUE(QDir().mkpath(raiz + QStringLiteral("/copias")));
+    ServidorTeste ftp(QStringLiteral("ftp.py"), {QStringLiteral("--raiz"), raiz, QStringLiteral("--usuario"), UsuarioFtp,
+                                                 QStringLiteral("--senha"), QString::fromLatin1(SenhaFtp)});
+    ASSERT_TRUE(ftp.ok());
+    Configura(ContaFtp(ftp));
+    const QDateTime t0 = Hora(-3), t1 = Hora(-2), t2 = Hora(-1);
+    const Desfecho zero = Ponto(t0);
+    ASSERT_FALSE(zero.falhou()) << TextoResultado(zero).toStdString();
+    AcrescentaClientes(banco, 11, 15);
+    const Desfecho um = Ponto(t1);
+    ASSERT_FALSE(um.falhou()) << TextoResultado(um).toStdString();
+
+    ASSERT_TRUE(QFile::remove(raiz + QStringLiteral("/copias/") + Zero(t0)));
+    AcrescentaClientes(banco, 16, 22);
+    const Desfecho d = Ponto(t2);
+    EXPECT_TRUE(d.falhou());
+    ASSERT_EQ(d.alarmes.size(), 1) << TextoResultado(d).toStdString();
+    EXPECT_EQ(d.alarmes.first().ausentes, QStringList{Zero(t0)});
+    EXPECT_TRUE(inst->LinhasRegistro().last().contains(
+        QStringLiteral("FTP: 1 cópia enviada por este programa não está mais no servidor (") + Zero(t0)))
+        << inst->LinhasRegistro().last().toStdString();
+    // Put back all the same: the chain restores from there again.
+    EXPECT_EQ(LeArquivo(raiz + QStringLiteral("/copias/") + Zero(t0)), LeArquivo(destino + Zero(t0)));
+
+    // Said once: the next point finds the place as it left it.
+    AcrescentaClientes(banco, 23, 26);
+    const Desfecho seguinte = Ponto(t2.addSecs(60));
+    EXPECT_FALSE(seguinte.falhou()) << TextoResultado(seguinte).toStdString();
+}
+
 }  // namespace
