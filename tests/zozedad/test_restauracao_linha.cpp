@@ -6,12 +6,14 @@
 // archives --listar can see.
 #include "ProgramaZozedad.h"
 #include "apoio/Arquivos.h"
+#include "apoio/ArquivosNomeados.h"
 #include "apoio/ContasFtp.h"
 #include "apoio/Firebird.h"
 #include "apoio/ParS3.h"
 #include "apoio/Zip.h"
 #include "apoio/Processos.h"
 #include "configuracao/Configuracao.h"
+#include "arquivos/NomeArquivo.h"
 #include "procedimento/BuscaRemota.h"
 #include "procedimento/DiarioRestauracao.h"
 #include "procedimento/Restauracao.h"
@@ -35,7 +37,18 @@ constexpr int LinhasBackup = 250;
 constexpr int LinhasExistentes = 100;
 const QByteArray SenhaZip = "Cofre çã 9!";
 const QString Antigo = QStringLiteral("BASE-01-02-2024-0930.bkp.zip");
-const QString Novo = QStringLiteral("BASE-05-02-2024-2210.bkp.zip");
+// The newest archives are of minutes ago, as a runner's are when they reach
+// the servers: a copy a server dates far from its name's moment is not taken
+// for one of the runner's.
+QDateTime MinutosAtras(int minutos)
+{
+    const QDateTime agora = QDateTime::currentDateTime().addSecs(-60 * minutos);
+    return QDateTime(agora.date(), QTime(agora.time().hour(), agora.time().minute()));
+}
+const QDateTime MomentoNovo = MinutosAtras(10);
+// Spelled here: another file's statics are not there yet when these are made.
+const QString Novo = QStringLiteral("BASE-%1.bkp.zip").arg(MomentoNovo.toString(QStringLiteral("dd-MM-yyyy-HHmm")));
+const QString DataNovo = MomentoNovo.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 
 class RestauracaoLinha : public ::testing::Test {
 protected:
@@ -92,7 +105,7 @@ protected:
         ASSERT_TRUE(conta.servidor && conta.servidor->ok());
         conta.Configura(cfg);
         Grava();
-        ASSERT_TRUE(conta.Guarda(arquivoZip, Novo));
+        ASSERT_TRUE(conta.Guarda(ComONome(arquivoZip, Novo, SenhaZip), Novo));
     }
 
     Saida Roda(const QStringList& argumentos) const { return RodaZozedad(pasta + QStringLiteral("Zozedad"), argumentos); }
@@ -189,8 +202,10 @@ TEST_F(RestauracaoLinha, SimRestauraLocalEDoServidor)
         EXPECT_EQ(s.codigo, 0) << s.erros.constData();
         EXPECT_EQ(ContaClientes(banco), LinhasBackup);
         qsizetype depois = -1;
+        // A copy from a server is proven before the database is copied (the
+        // next copy is tried should it fail); a local archive beside the copy.
+        EXPECT_TRUE(erros.contains(QStringLiteral("[ Validando backup ]"))) << s.erros.constData();
         for (const QString& etapa : c.etapas + QStringList{QStringLiteral("[ Copiando a base atual ]"),
-                                                          QStringLiteral("[ Validando backup ]"),
                                                           QStringLiteral("[ Restaurando Base de Dados ]"),
                                                           QStringLiteral("Cópia da base anterior: "),
                                                           QStringLiteral("[ Backup Restaurado. ]")}) {
@@ -224,7 +239,7 @@ TEST_F(RestauracaoLinha, PerguntaNoTerminal)
         const Saida s = RodaNoTerminal(c.argumentos, QString::fromLatin1(c.resposta));
         const QString tela = QString::fromUtf8(s.saida);
         EXPECT_EQ(s.codigo, c.codigo) << s.saida.constData();
-        const QString data = c.arquivo == local ? QStringLiteral("01/02/2024 09:30") : QStringLiteral("05/02/2024 22:10");
+        const QString data = c.arquivo == local ? QStringLiteral("01/02/2024 09:30") : DataNovo;
         EXPECT_TRUE(tela.contains(QStringLiteral("Restaurar %1 de %2 sobre localhost:%3? [s/N]").arg(c.arquivo, data, banco)))
             << s.saida.constData();
         EXPECT_EQ(ContaClientes(banco), c.linhas);
@@ -258,8 +273,8 @@ TEST_F(RestauracaoLinha, BaseEmUsoDesligadaComSim)
 TEST_F(RestauracaoLinha, CodigosDeSaida)
 {
     IniciaServidor();
-    const QString danificado = QStringLiteral("BASE-07-02-2024-0100.bkp.zip");
-    QByteArray bytes = LeArquivo(arquivoZip);
+    const QString danificado = NomeArquivoBackup(QStringLiteral("BASE"), MinutosAtras(5));
+    QByteArray bytes = LeArquivo(ComONome(arquivoZip, danificado, SenhaZip));
     bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
     const QString estragado = PastaTeste(dir, QStringLiteral("estragado")) + QLatin1Char('/') + danificado;
     ASSERT_TRUE(GravaArquivo(estragado, bytes));
@@ -479,7 +494,7 @@ TEST_F(RestauracaoLinha, ListarMostraLocaisERemotos)
             .arg(nivel0)
             .arg(nivel0.size());
     const QByteArray esperado =
-        (QStringLiteral("FTP\t%1\t05/02/2024 22:10\t%3\t\t\t\nLocal\t%2\t01/02/2024 09:30\t%3\t\t\t\n").arg(Novo, Antigo).arg(tamanho)
+        (QStringLiteral("FTP\t%1\t%4\t%3\t\t\t\nLocal\t%2\t01/02/2024 09:30\t%3\t\t\t\n").arg(Novo, Antigo).arg(tamanho).arg(DataNovo)
          + QStringLiteral("FTP\t%1\t06/02/2024 09:00\t3\t\t\t\tponto nível 1 (cadeia de 06/02/2024 03:00); não restaurável: "
                           "cadeia incompleta\n")
                .arg(semNivel0)
@@ -511,7 +526,7 @@ TEST_F(RestauracaoLinha, CopiaIntegraEntreFtpES3EDestino)
     ASSERT_FALSE(bucket.isEmpty()) << erro.toStdString();
     ConfiguraDestinoS3(cfg, bucket, QStringLiteral("copias/"));
     Grava();
-    const QByteArray integro = LeArquivo(arquivoZip);
+    const QByteArray integro = LeArquivo(ComONome(arquivoZip, Novo, SenhaZip));
     ASSERT_TRUE(PoeObjetoS3(bucket, QStringLiteral("copias/") + Novo, integro));
     QByteArray danificado = integro;
     danificado[danificado.size() / 2] = char(danificado[danificado.size() / 2] ^ 1);
@@ -562,7 +577,7 @@ TEST_F(RestauracaoLinha, CopiaIntegraEntreFtpES3EDestino)
     const qint64 tamanho = integro.size();
     Saida s = Roda({QStringLiteral("--listar"), d, QStringLiteral("s3")});
     EXPECT_EQ(s.codigo, 0) << s.erros.constData();
-    EXPECT_EQ(s.saida, QStringLiteral("S3\t%1\t05/02/2024 22:10\t%2\t\t\t\n").arg(Novo).arg(tamanho).toUtf8());
+    EXPECT_EQ(s.saida, QStringLiteral("S3\t%1\t%3\t%2\t\t\t\n").arg(Novo).arg(tamanho).arg(DataNovo).toUtf8());
     s = Roda({d, QStringLiteral("NUVEM"), QStringLiteral("--listar")});
     EXPECT_EQ(s.codigo, 2);
     EXPECT_TRUE(QString::fromUtf8(s.erros).contains(QStringLiteral("os configurados são: FTP, S3."))) << s.erros.constData();
@@ -640,7 +655,7 @@ TEST_F(RestauracaoLinha, DiscoCheioAoDescompactarDizOndeEQuanto)
 TEST_F(RestauracaoLinha, VersaoOriginalAtrasDeMarcaOuDeLixo)
 {
     ASSERT_EQ(GaranteParS3(), QString());
-    const QByteArray integro = LeArquivo(arquivoZip);
+    const QByteArray integro = LeArquivo(ComONome(arquivoZip, Novo, SenhaZip));
     const QString chave = QStringLiteral("copias/") + Novo;
     const QDateTime ate = QDateTime::currentDateTimeUtc().addDays(3);
     // A PUT by curl, as another client would make it; the version id the
@@ -662,7 +677,7 @@ TEST_F(RestauracaoLinha, VersaoOriginalAtrasDeMarcaOuDeLixo)
     };
     const QString bloqueio = QStringLiteral("bloqueado até ") + ate.toLocalTime().toString(QStringLiteral("dd/MM/yyyy"));
     const QByteArray lixo = QByteArray("isto não é um arquivo de backup ").repeated(40);
-    const QString data = QStringLiteral("05/02/2024 22:10");
+    const QString data = DataNovo;
     const struct {
         const char* caso;
         bool lixoPorCima;  // else delete markers over the name
@@ -712,11 +727,10 @@ TEST_F(RestauracaoLinha, VersaoOriginalAtrasDeMarcaOuDeLixo)
         EXPECT_EQ(ContaClientes(banco), LinhasBackup);
         EXPECT_TRUE(erros.contains(QStringLiteral("[ Buscando %1 (versão %2) em S3 ]").arg(Novo, original)))
             << s.erros.constData();
+        // The name's first written version is the runner's: what was written
+        // over it later is never fetched.
         if (c.lixoPorCima) {
-            EXPECT_TRUE(erros.contains(QStringLiteral("S3 %1 (versão %2): danificado (").arg(Novo, outra)))
-                << s.erros.constData();
-            EXPECT_LT(erros.indexOf(QStringLiteral("; tentando a próxima")),
-                      erros.indexOf(QStringLiteral("[ Buscando %1 (versão %2) em S3 ]").arg(Novo, original)));
+            EXPECT_FALSE(erros.contains(QStringLiteral("(versão %1)").arg(outra))) << s.erros.constData();
         }
         EXPECT_FALSE(SobrouAlgo());
     }
