@@ -116,8 +116,8 @@ protected:
         conta.Configura(valores);
         Configuracao gravada = valores;
         EXPECT_TRUE(GravaConfiguracao(programa + QStringLiteral("CONFIG.ini"), gravada).ok());
-        ASSERT_TRUE(conta.Guarda(ComONome(arquivoCifrado, Antigo, SenhaZip), Antigo));
-        ASSERT_TRUE(conta.Guarda(ComONome(arquivoCifrado, Novo, SenhaZip), Novo));
+        ASSERT_TRUE(conta.Guarda(ComONome(arquivoCifrado, Antigo, SenhaAntiga), Antigo));
+        ASSERT_TRUE(conta.Guarda(ComONome(arquivoCifrado, Novo, SenhaAntiga), Novo));
     }
 
     // Presses "Buscar no servidor", picks `destino` in the list's destination
@@ -256,7 +256,7 @@ TEST_F(BuscaNaJanela, RecusadaOuDanificadaNadaMudaENadaSobra)
     }
     {
         SCOPED_TRACE("um byte trocado no servidor");
-        QByteArray bytes = LeArquivo(ComONome(arquivoCifrado, Novo, SenhaZip));
+        QByteArray bytes = LeArquivo(ComONome(arquivoCifrado, Novo, SenhaAntiga));
         bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
         ASSERT_TRUE(GravaArquivo(conta.pasta + QLatin1Char('/') + Novo, bytes));
         Busca(0, {VerificarProcesso});
@@ -337,7 +337,7 @@ TEST_F(BuscaNaJanela, MaisRecenteIntegraDeTodosOuDeUmDestino)
     ConfiguraDestinoS3(valores, bucket, QStringLiteral("copias/"));
     Configuracao gravada = valores;
     EXPECT_TRUE(GravaConfiguracao(programa + QStringLiteral("CONFIG.ini"), gravada).ok());
-    const QByteArray integro = LeArquivo(ComONome(arquivoCifrado, Novo, SenhaZip));
+    const QByteArray integro = LeArquivo(ComONome(arquivoCifrado, Novo, SenhaAntiga));
     ASSERT_TRUE(PoeObjetoS3(bucket, QStringLiteral("copias/") + Novo, integro));
     QByteArray danificado = integro;
     danificado[danificado.size() / 2] = char(danificado[danificado.size() / 2] ^ 1);

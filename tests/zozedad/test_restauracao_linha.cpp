@@ -13,6 +13,8 @@
 #include "apoio/Zip.h"
 #include "apoio/Processos.h"
 #include "configuracao/Configuracao.h"
+#include "arquivos/ArquivoZip.h"
+#include "arquivos/Compacta.h"
 #include "arquivos/NomeArquivo.h"
 #include "procedimento/BuscaRemota.h"
 #include "procedimento/DiarioRestauracao.h"
@@ -734,6 +736,74 @@ TEST_F(RestauracaoLinha, VersaoOriginalAtrasDeMarcaOuDeLixo)
         }
         EXPECT_FALSE(SobrouAlgo());
     }
+}
+
+// Copies planted in the bucket by someone holding its keys: a well-formed
+// archive of the runner's kind with no backup in it over the newest name,
+// another database's archive under a name of this one's, and a real backup
+// under a name still hours ahead. The restore passes over the first two with
+// their reasons (gbak's test restore; the entry's name) and restores the
+// runner's older archive; the one named ahead is never tried, is marked in
+// --listar, and is restored only when named with --versao.
+TEST_F(RestauracaoLinha, CopiasPlantadasPassadasAteUmaQueRestaura)
+{
+    ASSERT_EQ(GaranteParS3(), QString());
+    QString erro;
+    const QString bucket = NovoBucketS3(true, &erro);
+    ASSERT_FALSE(bucket.isEmpty()) << erro.toStdString();
+    ConfiguraDestinoS3(cfg, bucket, QStringLiteral("copias/"));
+    Grava();
+    const QString nossa = NomeArquivoBackup(QStringLiteral("BASE"), MinutosAtras(40));
+    const QString alheia = NomeArquivoBackup(QStringLiteral("BASE"), MinutosAtras(30));
+    const QString futura = NomeArquivoBackup(QStringLiteral("BASE"), MinutosAtras(-180));
+    const QString trabalho = PastaTeste(dir, QStringLiteral("pacotes"));
+    // Whole, encrypted with the settings' password, named as ours: no backup.
+    const QString entrada = trabalho + QLatin1Char('/') + EntradaDoArquivo(Novo);
+    ASSERT_TRUE(GravaArquivo(entrada, QByteArray("nada de backup aqui ").repeated(3000)));
+    ASSERT_TRUE(Compacta(entrada, entrada + QStringLiteral(".zip"), SenhaZip).ok());
+    const QString outraBase = ArquivoDeBackupReal(trabalho, QStringLiteral("OUTRA-01-02-2024-0930.bkp"), 5, SenhaZip);
+    ASSERT_FALSE(outraBase.isEmpty());
+    ASSERT_TRUE(PoeObjetoS3(bucket, QStringLiteral("copias/") + nossa, LeArquivo(ComONome(arquivoZip, nossa, SenhaZip))));
+    ASSERT_TRUE(PoeObjetoS3(bucket, QStringLiteral("copias/") + alheia, LeArquivo(outraBase)));
+    ASSERT_TRUE(PoeObjetoS3(bucket, QStringLiteral("copias/") + Novo, LeArquivo(entrada + QStringLiteral(".zip"))));
+    ASSERT_TRUE(PoeObjetoS3(bucket, QStringLiteral("copias/") + futura, LeArquivo(ComONome(arquivoZip, futura, SenhaZip))));
+
+    Saida s = Roda({QStringLiteral("--listar"), QStringLiteral("--destino"), QStringLiteral("S3")});
+    EXPECT_EQ(s.codigo, 0) << s.erros.constData();
+    QString idFutura;
+    for (const QString& linha : QString::fromUtf8(s.saida).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList colunas = linha.split(QLatin1Char('\t'));
+        ASSERT_GE(colunas.size(), 7) << linha.toStdString();
+        EXPECT_EQ(colunas.at(5) == QStringLiteral("não-reconhecida"), colunas.at(1) == futura) << linha.toStdString();
+        if (colunas.at(1) == futura)
+            idFutura = colunas.at(6);
+    }
+    ASSERT_FALSE(idFutura.isEmpty()) << s.saida.constData();
+    EXPECT_TRUE(QString::fromUtf8(s.erros).contains(QStringLiteral("o momento do nome ainda não chegou"))) << s.erros.constData();
+
+    ASSERT_TRUE(ExecutaSql(banco, "delete from clientes where id > 10; commit;"));
+    s = Roda({QStringLiteral("--restaurar"), QStringLiteral("--servidor"), QStringLiteral("--sim")});
+    QString erros = QString::fromUtf8(s.erros);
+    ASSERT_EQ(s.codigo, 0) << erros.toStdString();
+    EXPECT_EQ(ContaClientes(banco), LinhasBackup);
+    EXPECT_TRUE(erros.contains(QStringLiteral("S3 %1").arg(Novo)) && erros.contains(QStringLiteral("o gbak não o restaurou")))
+        << erros.toStdString();
+    EXPECT_TRUE(erros.contains(QStringLiteral("S3 %1").arg(alheia)) && erros.contains(QStringLiteral("não foi gerado por este programa")))
+        << erros.toStdString();
+    EXPECT_FALSE(erros.contains(QStringLiteral("[ Buscando %1").arg(futura))) << erros.toStdString();
+    EXPECT_TRUE(erros.contains(QStringLiteral("Restaurado de %1").arg(nossa))) << erros.toStdString();
+    EXPECT_FALSE(SobrouAlgo());
+
+    // Named by the operator, the one not taken for ours is restored all the same.
+    ASSERT_TRUE(ExecutaSql(banco, "delete from clientes where id > 10; commit;"));
+    s = Roda({QStringLiteral("--restaurar"), QStringLiteral("--servidor"), futura, QStringLiteral("--versao"), idFutura,
+              QStringLiteral("--sim")});
+    erros = QString::fromUtf8(s.erros);
+    ASSERT_EQ(s.codigo, 0) << erros.toStdString();
+    EXPECT_EQ(ContaClientes(banco), LinhasBackup);
+    EXPECT_TRUE(erros.contains(QStringLiteral("[ Buscando %1 (versão %2) em S3 ]").arg(futura, idFutura))) << erros.toStdString();
+    s = Roda({QStringLiteral("--restaurar"), QStringLiteral("--versao"), idFutura, QStringLiteral("--sim")});
+    EXPECT_EQ(s.codigo, 2) << s.erros.constData();
 }
 
 }  // namespace
