@@ -81,11 +81,15 @@ QString Uso()
                          "  Zozedad --restaurar --servidor [NOME]\n"
                          "                             busca nos servidores a cópia íntegra mais recente (ou de\n"
                          "                             NOME): tenta as cópias da mais nova para a mais antiga,\n"
-                         "                             verifica cada uma e restaura a primeira inteira\n"
+                         "                             prova cada uma (busca, leitura, restauração de teste) e\n"
+                         "                             restaura a primeira que passa\n"
                          "  Zozedad --restaurar --ponto QUANDO [--servidor]\n"
                          "                             restaura o ponto de recuperação mais recente até QUANDO\n"
                          "                             (ultimo, ou AAAA-MM-DD HH:MM): um backup completo ou uma\n"
                          "                             cadeia do nbackup, da pasta Destino (ou dos servidores)\n"
+                         "      --versao ID            com --servidor NOME: restaura esta versão guardada do\n"
+                         "                             arquivo (a sétima coluna de --listar), também uma que\n"
+                         "                             não foi reconhecida como deste programa\n"
                          "      --destino NOME         só as cópias deste destino (FTP, S3...)\n"
                          "      --sobre CAMINHO        restaura sobre esta base em vez de Origem\n"
                          "      --sim                  não pergunta (para scripts); sem ela a confirmação é pedida\n"
@@ -517,6 +521,9 @@ int ExecutaLinhaDeComando(const QStringList& args, const ContextoZozedad& contex
     const QCommandLineOption sobre(QStringLiteral("sobre"), {}, QStringLiteral("CAMINHO"));
     // Which destination --restaurar --servidor and --listar look in.
     const QCommandLineOption destino(QStringLiteral("destino"), {}, QStringLiteral("NOME"));
+    // One stored version of the archive --restaurar --servidor names, by its id
+    // (--listar's seventh column): also one the rule of copies does not take.
+    const QCommandLineOption versao(QStringLiteral("versao"), {}, QStringLiteral("ID"));
     const QCommandLineOption sim(QStringLiteral("sim"));
     // The moment --restaurar brings the database back to.
     const QCommandLineOption ponto(QStringLiteral("ponto"), {}, QStringLiteral("QUANDO"));
@@ -528,12 +535,12 @@ int ExecutaLinhaDeComando(const QStringList& args, const ContextoZozedad& contex
                                  QStringLiteral("--servidor"), QStringLiteral("--banco"),         QStringLiteral("--sim"),
                                  QStringLiteral("--destino"),  QStringLiteral("--sobre"),         QStringLiteral("--bancos"),
                                  QStringLiteral("--remover-banco"), QStringLiteral("--agendar"), QStringLiteral("--ponto"),
-                                 QStringLiteral("--reparar")};
+                                 QStringLiteral("--reparar"), QStringLiteral("--versao")};
     QCommandLineParser leitor;
     // "-definir" is seven unknown one-letter options, not a long one.
     leitor.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     leitor.addOptions({definir, mostrar, verificar, testar, listar, restaurar, bancos, removerBanco, servidor, banco, sobre,
-                       sim, destino, agendar, ponto, reparar});
+                       sim, destino, agendar, ponto, reparar, versao});
 
     if (!leitor.parse(args)) {
         // Either an option we do not have, or a verb that wants a value and is the
@@ -601,7 +608,7 @@ int ExecutaLinhaDeComando(const QStringList& args, const ContextoZozedad& contex
         for (const QString& v : verbos)
             if (verbos.count(v) > 1 || !QStringList{QStringLiteral("restaurar"), QStringLiteral("servidor"),
                                                     QStringLiteral("sobre"), QStringLiteral("sim"), QStringLiteral("destino"),
-                                                    QStringLiteral("ponto")}
+                                                    QStringLiteral("ponto"), QStringLiteral("versao")}
                                             .contains(v))
                 return UsoErrado(QStringLiteral("Argumentos errados para --restaurar."));
         std::optional<QDateTime> momento;
@@ -623,6 +630,11 @@ int ExecutaLinhaDeComando(const QStringList& args, const ContextoZozedad& contex
                                         : QStringLiteral("Informe o ARQUIVO a restaurar, ou --servidor."));
         if (leitor.isSet(sobre) && leitor.value(sobre).trimmed().isEmpty())
             return UsoErrado(QStringLiteral("--sobre precisa do CAMINHO da base de dados."));
+        if (leitor.isSet(versao) && (!doServidor || momento || posicionais.isEmpty()))
+            return UsoErrado(QStringLiteral("--versao escolhe uma versão guardada de um arquivo: use-a com --restaurar "
+                                            "--servidor NOME."));
+        if (leitor.isSet(versao) && leitor.value(versao).trimmed().isEmpty())
+            return UsoErrado(QStringLiteral("--versao precisa do ID da versão (a sétima coluna de --listar)."));
         OpcoesRestauracao opcoes;
         opcoes.servidor = doServidor;
         // A local file is named as this shell sees it; a server's name as it is.
@@ -632,6 +644,7 @@ int ExecutaLinhaDeComando(const QStringList& args, const ContextoZozedad& contex
         opcoes.alvo = leitor.isSet(sobre) ? leitor.value(sobre) : alvoAntigo;
         opcoes.destino = leitor.value(destino);
         opcoes.sim = leitor.isSet(sim);
+        opcoes.versao = leitor.value(versao).trimmed();
         if (momento)
             return RestauraPontoPelaLinhaDeComando(opcoes, *momento, contexto);
         return RestauraPelaLinhaDeComando(opcoes, contexto);

@@ -5,6 +5,8 @@
 #include "core/ContextoZozedad.h"
 #include "core/CopiasVistas.h"
 #include "procedimento/BuscaRemota.h"
+#include "procedimento/CopiasNossas.h"
+#include "procedimento/RestauracaoCandidatas.h"
 #include "procedimento/RestauracaoPonto.h"
 #include "plataforma/ErroPadrao.h"
 #include "plataforma/SaidaPadrao.h"
@@ -115,9 +117,19 @@ std::variant<ListaDestinos, int> DestinosEscolhidos(const Configuracao& cfg, con
     return so;
 }
 
-// The copies to try, newest first (of the archive named, when one is), or the
-// exit code when there are none.
-std::variant<QList<ArquivoVisto>, int> CopiasATentar(ListaDestinos& destinos, const QString& nome)
+// What the rule of copies weighs besides the copies: this machine's clock and
+// the runner's record of each destination, where one is kept beside CONFIG.ini.
+ContextoCopias ContextoDasCopias(ListaDestinos& destinos, const Configuracao& cfg, const ContextoZozedad& contexto)
+{
+    return {QDateTime::currentDateTime(),
+            RegistrosDosDestinos(destinos, NomeBanco(cfg.Origem), contexto.arquivoConfiguracao)};
+}
+
+// The copies to try, in the rule's order (of the archive named, when one is;
+// only its version `versao` when one is named), or the exit code when there are
+// none. The copies the rule does not take are named on stderr, with why.
+std::variant<QList<ArquivoVisto>, int> CopiasATentar(ListaDestinos& destinos, const QString& nome, const QString& versao,
+                                                     const ContextoCopias& contexto)
 {
     EscreveLinhaNoErroPadrao(QStringLiteral("[ Listando arquivos nos servidores ]"));
     const ArquivosVistos vistos = ArquivosNosDestinos(destinos);
@@ -125,9 +137,29 @@ std::variant<QList<ArquivoVisto>, int> CopiasATentar(ListaDestinos& destinos, co
     if (vistos.falhas.size() >= vistos.lugares || (nome.isEmpty() && vistos.arquivos.isEmpty()))
         return Erro(Falhou, SemArquivos(vistos));
     MostraFalhas(vistos);
-    const QList<ArquivoVisto> candidatos = Candidatos(vistos.arquivos, {}, nome);
+    if (!versao.isEmpty()) {
+        for (const ArquivoVisto& a : Candidatos(vistos.arquivos, {}, nome))
+            if (a.versao.id == versao)
+                return QList<ArquivoVisto>{a};
+        return Erro(ArgumentoErrado, QStringLiteral("a versão %1 do arquivo %2 não foi encontrada nos servidores.").arg(versao, nome));
+    }
+    const CopiasJulgadas julgadas = JulgaCopias(vistos.arquivos, contexto);
+    int alheias = 0;
+    for (const CopiaJulgada& c : julgadas.alheias)
+        if (nome.isEmpty() || c.copia.nome.nome == nome) {
+            ++alheias;
+            EscreveLinhaNoErroPadrao(QStringLiteral("%1: não reconhecida como cópia deste programa (%2); não será tentada "
+                                                    "(--versao %3 a restaura)")
+                                         .arg(NomeDaCopia(c.copia), TextoDaAlheia(c.juizo.alheia),
+                                              c.copia.versao.id.isEmpty() ? QStringLiteral("ID") : c.copia.versao.id));
+        }
+    const QList<ArquivoVisto> candidatos = Candidatos(julgadas.candidatas, {}, nome);
     if (!candidatos.isEmpty())
         return candidatos;
+    if (alheias > 0)
+        return Erro(Falhou, QStringLiteral("nenhuma cópia %1é reconhecida como deste programa; escolha uma versão com "
+                                           "--restaurar --servidor NOME --versao ID.")
+                                .arg(nome.isEmpty() ? QString() : nome + QLatin1Char(' ')));
     // A destination that did not answer may hold it: then the name is not known to be wrong.
     if (!vistos.falhas.isEmpty())
         return Erro(Falhou, QStringLiteral("o arquivo %1 não foi encontrado nos destinos que responderam.").arg(nome));
@@ -206,37 +238,44 @@ int RestauraPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const ContextoZo
     if (pedido.banco.trimmed().isEmpty())
         return Erro(ArgumentoErrado, QStringLiteral("informe a base de dados: --sobre CAMINHO, ou Origem nas configurações."));
 
-    ArquivoBuscado buscado;
-    QString descricao = opcoes.arquivo;
-    QString data = DataDoBackup(opcoes.arquivo);
-    if (opcoes.servidor) {
-        std::variant<ListaDestinos, int> escolhidos = DestinosEscolhidos(cfg, contexto, opcoes.destino);
-        if (const int* codigo = std::get_if<int>(&escolhidos))
-            return *codigo;
-        ListaDestinos& destinos = std::get<ListaDestinos>(escolhidos);
-        const std::variant<QList<ArquivoVisto>, int> copias = CopiasATentar(destinos, opcoes.arquivo);
-        if (const int* codigo = std::get_if<int>(&copias))
-            return *codigo;
-        ProgressoNoTerminal progresso;
-        const CopiaIntegra integra = BuscaAPrimeiraIntegra(
-            destinos,
-            {std::get<QList<ArquivoVisto>>(copias), PastaDaRestauracao(pastaPrograma, cfg.Banco), cfg.ZipSenha,
-             OrigemSenhaZip::Configuracao},
-            progresso);
-        if (!integra.buscado.ok)
-            return Erro(Falhou, integra.motivo + QStringLiteral("\nA base de dados não foi alterada."));
-        buscado = integra.buscado;
-        descricao = DescricaoDaCopia(integra.escolhido);
-        data = DataDoArquivo(integra.escolhido);
+    if (!opcoes.servidor) {
+        if (!Confirma(opcoes.sim, QStringLiteral("Restaurar %1 de %2 sobre %3?")
+                                      .arg(opcoes.arquivo, DataDoBackup(opcoes.arquivo), pedido.host + pedido.banco)))
+            return Erro(Falhou, QStringLiteral("restauração cancelada; nada foi alterado."));
+        pedido.backup = opcoes.arquivo;
+        return Desfecho(Restaura(pedido));
     }
 
-    if (!Confirma(opcoes.sim, QStringLiteral("Restaurar %1 de %2 sobre %3?").arg(descricao, data, pedido.host + pedido.banco))) {
-        DescartaBuscado(buscado.arquivo);
+    std::variant<ListaDestinos, int> escolhidos = DestinosEscolhidos(cfg, contexto, opcoes.destino);
+    if (const int* codigo = std::get_if<int>(&escolhidos))
+        return *codigo;
+    ListaDestinos& destinos = std::get<ListaDestinos>(escolhidos);
+    const std::variant<QList<ArquivoVisto>, int> copias =
+        CopiasATentar(destinos, opcoes.arquivo, opcoes.versao, ContextoDasCopias(destinos, cfg, contexto));
+    if (const int* codigo = std::get_if<int>(&copias))
+        return *codigo;
+    const QList<ArquivoVisto>& candidatas = std::get<QList<ArquivoVisto>>(copias);
+    ProgressoNoTerminal progresso;
+    // The first copy that reads whole is fetched before the question, which
+    // names it; should gbak not restore it, the ones after it are tried.
+    const CopiaIntegra integra = BuscaAPrimeiraIntegra(
+        destinos, {candidatas, PastaDaRestauracao(pastaPrograma, cfg.Banco), cfg.ZipSenha, OrigemSenhaZip::Configuracao},
+        progresso);
+    if (!integra.buscado.ok)
+        return Erro(Falhou, integra.motivo + QStringLiteral("\nA base de dados não foi alterada."));
+    if (!Confirma(opcoes.sim, QStringLiteral("Restaurar %1 de %2 sobre %3?")
+                                  .arg(DescricaoDaCopia(integra.escolhido), DataDoArquivo(integra.escolhido),
+                                       pedido.host + pedido.banco))) {
+        DescartaBuscado(integra.buscado.arquivo);
         return Erro(Falhou, QStringLiteral("restauração cancelada; nada foi alterado."));
     }
-    if (!buscado.ok)
-        pedido.backup = opcoes.arquivo;
-    return Desfecho(buscado.ok ? RestauraBuscado(pedido, buscado) : Restaura(pedido));
+    const qsizetype onde = integra.puladas.size();
+    PedidoCandidatas pedidoCandidatas{candidatas.mid(onde), {}, integra.buscado};
+    const RestauracaoCandidatas r = RestauraPrimeiraQueProva(pedido, pedidoCandidatas, destinos, progresso);
+    if (r.restaurada && !(r.restaurada->origem == integra.escolhido.origem && r.restaurada->nome.nome == integra.escolhido.nome.nome
+                          && r.restaurada->versao.id == integra.escolhido.versao.id))
+        EscreveLinhaNoErroPadrao(QStringLiteral("Restaurado de %1 (%2).").arg(DescricaoDaCopia(*r.restaurada), DataDoArquivo(*r.restaurada)));
+    return Desfecho(r.resultado);
 }
 
 int RestauraPontoPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const QDateTime& quando,
@@ -280,9 +319,12 @@ int RestauraPontoPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const QDate
         pasta = PastaDeUso(cfg.Destino, contexto.pastaPrograma);
         lugares << ArquivosEPontosNaPasta(pasta, nomeBanco);
     }
-    const Resultado<PontoEscolhido> escolhido = EscolhePonto(PontosParaRestaurar(lugares, pasta), quando);
+    const ContextoCopias regra = ContextoDasCopias(destinos, cfg, contexto);
+    const Resultado<PontoEscolhido> escolhido = EscolhePonto(PontosParaRestaurar(lugares, pasta, regra), quando);
     if (!escolhido)
         return Erro(Falhou, escolhido.falha().texto() + QStringLiteral(" A base de dados não foi alterada."));
+    // Should the point not pass its proof, the ones before it are tried in turn.
+    const QList<PontoEscolhido> candidatos = CandidatosAte(lugares, quando, pasta, regra);
     // Which point, and its files in order, before anything is asked or fetched.
     for (const QString& linha : DescricaoDoPonto(*escolhido))
         EscreveLinhaNoErroPadrao(linha);
@@ -291,7 +333,7 @@ int RestauraPontoPelaLinhaDeComando(const OpcoesRestauracao& opcoes, const QDate
                                        pedido.host + pedido.banco)))
         return Erro(Falhou, QStringLiteral("restauração cancelada; nada foi alterado."));
     ProgressoNoTerminal progresso;
-    return Desfecho(RestauraPonto(pedido, *escolhido, destinos, progresso));
+    return Desfecho(RestauraAte(pedido, candidatos, destinos, progresso).resultado);
 }
 
 int ListaPelaLinhaDeComando(const ContextoZozedad& contexto, const QString& banco, const QString& destino)
@@ -310,12 +352,24 @@ int ListaPelaLinhaDeComando(const ContextoZozedad& contexto, const QString& banc
     QString pasta;
     if (destino.trimmed().isEmpty() && !cfg.Destino.trimmed().isEmpty())
         pasta = PastaDeUso(cfg.Destino, contexto.pastaPrograma);
-    const CopiasVistas copias = CopiasDoBanco(pasta, std::get<ListaDestinos>(escolhidos), nomeBanco);
+    ListaDestinos& destinos = std::get<ListaDestinos>(escolhidos);
+    const CopiasVistas copias = CopiasDoBanco(pasta, destinos, nomeBanco);
+    const ContextoCopias regra = ContextoDasCopias(destinos, cfg, contexto);
     // The first four columns as they always were (scripts read them); what a
-    // destination that keeps versions tells after them.
-    const auto colunas = [](const ArquivoVisto& a) {
+    // destination that keeps versions tells after them, and whether the rule
+    // of copies takes the copy for this program's (why not: on stderr).
+    QStringList naoReconhecidas;
+    const auto colunas = [&](const ArquivoVisto& a) {
+        QStringList estado;
+        if (const QString daVersao = EstadoDaVersao(a.versao); !daVersao.isEmpty())
+            estado << QString(daVersao).remove(QLatin1Char(' '));
+        if (const JuizoCopia juizo = JulgaCopia(a, regra); !juizo.nossa()) {
+            estado << QStringLiteral("não-reconhecida");
+            naoReconhecidas << QStringLiteral("%1: não reconhecida como cópia deste programa (%2)")
+                                   .arg(NomeDaCopia(a), TextoDaAlheia(juizo.alheia));
+        }
         return QStringList{a.origem, a.nome.nome, DataDoArquivo(a), a.tamanho < 0 ? QStringLiteral("?") : QString::number(a.tamanho),
-                           BloqueioDaVersao(a.versao), EstadoDaVersao(a.versao).remove(QLatin1Char(' ')), a.versao.id};
+                           BloqueioDaVersao(a.versao), estado.join(QLatin1Char(',')), a.versao.id};
     };
     for (const ArquivoVisto& a : copias.arquivos.arquivos)
         EscreveNaSaidaPadrao(colunas(a).join(QLatin1Char('\t')) + QLatin1Char('\n'));
@@ -324,6 +378,8 @@ int ListaPelaLinhaDeComando(const ContextoZozedad& contexto, const QString& banc
     // column.
     for (const PontoVisto& p : copias.pontos)
         EscreveNaSaidaPadrao((colunas(p.copia) << MarcaDoPonto(p)).join(QLatin1Char('\t')) + QLatin1Char('\n'));
+    for (const QString& linha : std::as_const(naoReconhecidas))
+        EscreveLinhaNoErroPadrao(linha);
     MostraFalhas(copias.arquivos);
     return copias.arquivos.falhas.isEmpty() ? Sucesso : Falhou;
 }

@@ -2,11 +2,17 @@
 // Zozedad's restore without a desktop, for a server that has none:
 //
 //   Zozedad --restaurar ARQUIVO            restores a local .bkp or .bkp.zip
-//   Zozedad --restaurar --servidor [NOME]  fetches the newest intact archive of
-//                                          the destinations (or of the one
-//                                          named): copies are tried newest first
-//                                          and each read whole; those passed
-//                                          over are named with why
+//   Zozedad --restaurar --servidor [NOME]  restores the newest archive of the
+//                                          destinations (or the one named) that
+//                                          passes the whole proof: the copies
+//                                          that are this program's
+//                                          (procedimento/CopiasNossas) are tried
+//                                          newest first, each fetched, read
+//                                          whole and restored into the scratch
+//                                          database; those passed over are
+//                                          named with why
+//     --versao ID       with NOME: that stored version only, also one the rule
+//                       does not take for this program's
 //   Zozedad --restaurar --ponto QUANDO [--servidor]
 //                                          restores the newest recovery point
 //                                          made at or before QUANDO ("ultimo",
@@ -56,6 +62,7 @@ struct OpcoesRestauracao {
     QString banco;          // --banco: the database of CONFIG.ini, as Configuracao::Banco ("" the first)
     QString alvo;           // --sobre; empty: the database's Origem
     bool sim = false;       // --sim
+    QString versao;         // --versao: the one stored version of `arquivo` to restore; empty: the rule's order
 };
 
 // `contexto`: the settings file, the folder (with its separator) where

@@ -1,6 +1,8 @@
 #include "Un_Recupera.h"
 
 #include "procedimento/Restauracao.h"
+#include "procedimento/CopiasNossas.h"
+#include "procedimento/RestauracaoCandidatas.h"
 #include "procedimento/RestauracaoPonto.h"
 #include "janelas/CamposFoco.h"
 #include "janelas/DialogoBusca.h"
@@ -386,7 +388,10 @@ void TFm_Recupera::BuscaNoServidor()
         this,
         [valores, arquivoConfiguracao, fabrica = destinos_] {
             ListaDestinos destinos = fabrica(valores, arquivoConfiguracao);
-            return ArquivosNosDestinos(destinos);
+            ArquivosVistos vistos = ArquivosNosDestinos(destinos);
+            AplicaRegra(vistos, {QDateTime::currentDateTime(),
+                                 RegistrosDosDestinos(destinos, NomeBanco(valores.Origem), arquivoConfiguracao)});
+            return vistos;
         },
         [this](FimTrabalho<ArquivosVistos> fim) {
             Ocupa(false);
@@ -422,23 +427,26 @@ void TFm_Recupera::MostraPontos()
     IniciaTrabalho(
         this,
         [valores, arquivoConfiguracao, servidores, pasta, fabrica = destinos_] {
-            LugaresVistos vistos;
+            std::pair<LugaresVistos, ContextoCopias> vistos;
+            vistos.second.agora = QDateTime::currentDateTime();
             if (servidores) {
                 ListaDestinos destinos = fabrica(valores, arquivoConfiguracao);
-                vistos = ArquivosEPontosNosDestinos(destinos);
+                vistos.first = ArquivosEPontosNosDestinos(destinos);
+                vistos.second.registros = RegistrosDosDestinos(destinos, NomeBanco(valores.Origem), arquivoConfiguracao);
             } else {
-                vistos.perguntados = 1;
-                vistos.lugares << ArquivosEPontosNaPasta(pasta, NomeBanco(valores.Origem));
+                vistos.first.perguntados = 1;
+                vistos.first.lugares << ArquivosEPontosNaPasta(pasta, NomeBanco(valores.Origem));
             }
             return vistos;
         },
-        [this, pasta](FimTrabalho<LugaresVistos> fim) {
+        [this, pasta](FimTrabalho<std::pair<LugaresVistos, ContextoCopias>> fim) {
             Ocupa(false);
             Status(QString(), Verde);
             if (fim.erro)
                 std::rethrow_exception(fim.erro);
-            const LugaresVistos& vistos = *fim.valor;
-            const QList<PontoEscolhido> pontos = PontosParaRestaurar(vistos.lugares, pasta);
+            const LugaresVistos& vistos = fim.valor->first;
+            const QList<PontoEscolhido> pontos = PontosParaRestaurar(vistos.lugares, pasta, fim.valor->second);
+            pontos_ = pontos;
             LstPontos->Mostra(pontos);
             QStringList falhas;
             for (const FalhaListagem& f : vistos.falhas)
@@ -461,15 +469,26 @@ void TFm_Recupera::RestauraPontoEscolhido()
     if (!UltimoAviso(arquivos.join(QStringLiteral(" + ")), ponto->ponto.momento.toString(QStringLiteral("dd/MM/yyyy HH:mm"))))
         return;
     FeBase->setText(FeBase->text().remove(QLatin1Char('"')));
+    // The moment chosen, then the older ones on the line, each a way back
+    // should the ones before it not pass their proof.
+    QList<PontoEscolhido> candidatos{*ponto};
+    bool depois = false;
+    for (const PontoEscolhido& p : std::as_const(pontos_)) {
+        if (depois)
+            candidatos.append(p);
+        else if (p.ponto.momento == ponto->ponto.momento && p.origem() == ponto->origem()
+                 && p.ponto.ultimo().nome == ponto->ponto.ultimo().nome)
+            depois = true;
+    }
     const Configuracao valores = valores_();
     const QString arquivoConfiguracao = arquivoConfiguracao_;
     auto mostra = StatusDoTrabalho();
     IniciaRestauracao(
         PedidoDoFormulario(valores),
-        [ponto = *ponto, valores, arquivoConfiguracao, mostra, fabrica = destinos_](const PedidoRestauracao& pedido) {
+        [candidatos, valores, arquivoConfiguracao, mostra, fabrica = destinos_](const PedidoRestauracao& pedido) {
             ListaDestinos destinos = fabrica(valores, arquivoConfiguracao);
             ProgressoNaJanela progresso(mostra);
-            return RestauraPonto(pedido, ponto, destinos, progresso);
+            return RestauraAte(pedido, candidatos, destinos, progresso).resultado;
         },
         {});
 }
@@ -496,7 +515,7 @@ void TFm_Recupera::Busca(const QList<ArquivoVisto>& copias)
             ProgressoNaJanela progresso(mostra);
             return BuscaAPrimeiraIntegra(destinos, pedido, progresso);
         },
-        [this](FimTrabalho<CopiaIntegra> fim) {
+        [this, copias](FimTrabalho<CopiaIntegra> fim) {
             Ocupa(false);
             if (fim.erro)
                 std::rethrow_exception(fim.erro);
@@ -520,7 +539,19 @@ void TFm_Recupera::Busca(const QList<ArquivoVisto>& copias)
             QStringList notas;
             if (!puladas.isEmpty())
                 notas << QStringLiteral("Cópias mais novas puladas: ") + puladas.join(QStringLiteral("; "));
-            IniciaRestauracao(PedidoDoFormulario(valores_()), integra.buscado, notas);
+            // The copy read whole first; those after it should gbak not restore it.
+            const PedidoCandidatas pedido{copias.mid(integra.puladas.size()), {}, integra.buscado};
+            const Configuracao valores = valores_();
+            const QString arquivoConfiguracao = arquivoConfiguracao_;
+            IniciaRestauracao(
+                PedidoDoFormulario(valores),
+                [pedido, valores, arquivoConfiguracao, mostra = StatusDoTrabalho(),
+                 fabrica = destinos_](const PedidoRestauracao& restauracao) {
+                    ListaDestinos destinos = fabrica(valores, arquivoConfiguracao);
+                    ProgressoNaJanela progresso(mostra);
+                    return RestauraPrimeiraQueProva(restauracao, pedido, destinos, progresso).resultado;
+                },
+                notas);
         });
 }
 

@@ -10,6 +10,7 @@
 #include "configuracao/Configuracao.h"
 #include "core/ContextoZozedad.h"
 #include "procedimento/BuscaRemota.h"
+#include "procedimento/RestauracaoPonto.h"
 
 #include <QString>
 #include <QWidget>
@@ -48,13 +49,16 @@ public:
     // The form afresh from the settings as they stand (each time the window opens).
     void PreencheFormulario();
     // "Buscar no servidor": lists the archives of the destinations on a worker
-    // thread, lets the operator choose (TDialogoBusca: the newest copy that reads
-    // whole, or one row; all destinations or one), fetches and checks the copies
-    // in turn on a worker thread until one reads whole (BuscaAPrimeiraIntegra),
-    // its progress and each copy passed over on the status line, then continues
-    // as with a local archive: the last warning (naming the copies passed over
-    // and why), the restore. The fetched copy is removed afterwards, however it
-    // went (also when the warning is declined).
+    // thread, the copies the rule of copies does not take for this program's
+    // marked "não reconhecida" (procedimento/CopiasNossas), lets the operator
+    // choose (TDialogoBusca: the newest copy of ours that passes, or one row,
+    // also a marked one; all destinations or one), fetches and checks the
+    // copies in turn on a worker thread until one reads whole
+    // (BuscaAPrimeiraIntegra), its progress and each copy passed over on the
+    // status line, then the last warning (naming the copies passed over and
+    // why) and the restore, in which a copy gbak does not restore gives way to
+    // the next (RestauraPrimeiraQueProva). The fetched copies are removed
+    // afterwards, however it went (also when the warning is declined).
     void BuscaNoServidor();
     // "Mostrar pontos": lists on a worker thread the moments the source chosen
     // in CbOrigemPontos can restore (the Destino folder, or the destinations)
@@ -62,7 +66,9 @@ public:
     void MostraPontos();
     // "Restaurar ponto": the moment chosen on the time line, after the last
     // warning (naming the moment and its files), restored on a worker thread
-    // through the same guarded restore (RestauraPonto).
+    // through the same guarded restore (RestauraAte): should it not pass its
+    // proof, the older moments listed are tried in turn, and the note says
+    // which moment was reached.
     void RestauraPontoEscolhido();
     // The restore the form asks for, after the last warning ("Recuperar backup").
     // It runs on a worker thread; its outcome is shown when it ends, and then
@@ -142,6 +148,7 @@ private:
     QString pastaPrograma_;
     QString arquivoConfiguracao_;
     FabricaDestinos destinos_;
+    QList<PontoEscolhido> pontos_;  // the moments on the time line, newest first
     QStackedLayout* paginas_ = nullptr;
     QWidget* formulario_ = nullptr;
     QWidget* falha_ = nullptr;

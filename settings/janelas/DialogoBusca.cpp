@@ -50,7 +50,7 @@ TDialogoBusca::TDialogoBusca(ArquivosVistos vistos, QWidget* parent)
         const ArquivoVisto& a = vistos_.arquivos[linha];
         QStringList colunas{a.origem, a.nome.nome, DataDoArquivo(a), TamanhoLegivel(a.tamanho)};
         if (versoes)
-            colunas << BloqueioDaVersao(a.versao) << EstadoDaVersao(a.versao) << a.versao.id;
+            colunas << BloqueioDaVersao(a.versao) << EstadoDaCopia(a) << a.versao.id;
         for (int coluna = 0; coluna < colunas.size(); ++coluna) {
             auto* item = new QTableWidgetItem(colunas[coluna]);
             if (coluna == ColunaTamanho)

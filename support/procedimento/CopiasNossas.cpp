@@ -136,12 +136,14 @@ QDateTime InstanteDaCopia(const ArquivoVisto& copia)
 
 CopiasJulgadas JulgaCopias(const QList<ArquivoVisto>& vistos, const ContextoCopias& contexto)
 {
-    // Each name of each place, its versions first written first; the group
-    // ordered by the name's moment, then by when its first version of ours was
-    // stored (one planted before the name's moment says nothing of it).
+    // Each name, across the places: its places in their order, each place's
+    // versions first written first. The names ordered by their moment, then by
+    // when the name's first copy of ours was stored (one planted before the
+    // name's moment says nothing of it): one archive at two places is one
+    // name, tried at each place in turn.
     struct Grupo {
-        QList<CopiaJulgada> versoes;
-        qsizetype ordem = 0;  // where the place first appeared: places keep their order
+        QString nome;
+        QList<CopiaJulgada> copias;
         QDateTime instante;
     };
     QList<Grupo> grupos;
@@ -150,34 +152,39 @@ CopiasJulgadas JulgaCopias(const QList<ArquivoVisto>& vistos, const ContextoCopi
     for (const ArquivoVisto& a : vistos) {
         if (!lugares.contains(a.origem))
             lugares << a.origem;
-        const QString chave = a.origem + QLatin1Char('/') + a.nome.nome;
-        auto i = indice.constFind(chave);
+        auto i = indice.constFind(a.nome.nome);
         if (i == indice.cend()) {
-            i = indice.insert(chave, grupos.size());
-            grupos.append({{}, lugares.indexOf(a.origem), {}});
+            i = indice.insert(a.nome.nome, grupos.size());
+            grupos.append({a.nome.nome, {}, {}});
         }
-        grupos[*i].versoes.append({a, JulgaCopia(a, contexto)});
+        grupos[*i].copias.append({a, JulgaCopia(a, contexto)});
     }
     for (Grupo& g : grupos) {
-        std::stable_sort(g.versoes.begin(), g.versoes.end(),
-                         [](const CopiaJulgada& a, const CopiaJulgada& b) { return PrimeiraGravadaAntes(a.copia, b.copia); });
-        const auto nossa = std::find_if(g.versoes.cbegin(), g.versoes.cend(), [](const CopiaJulgada& c) { return c.juizo.nossa(); });
-        const ArquivoVisto& primeira = nossa == g.versoes.cend() ? g.versoes.first().copia : nossa->copia;
-        const QDateTime t = InstanteDaCopia(primeira);
-        g.instante = t.isValid() ? t : primeira.nome.momento;
+        std::stable_sort(g.copias.begin(), g.copias.end(), [&](const CopiaJulgada& a, const CopiaJulgada& b) {
+            const qsizetype la = lugares.indexOf(a.copia.origem);
+            const qsizetype lb = lugares.indexOf(b.copia.origem);
+            if (la != lb)
+                return la < lb;
+            return PrimeiraGravadaAntes(a.copia, b.copia);
+        });
+        for (const CopiaJulgada& c : std::as_const(g.copias)) {
+            const QDateTime t = InstanteDaCopia(c.copia);
+            if (c.juizo.nossa() && t.isValid() && (!g.instante.isValid() || t < g.instante))
+                g.instante = t;
+        }
+        if (!g.instante.isValid())
+            g.instante = g.copias.first().copia.nome.momento;
     }
     std::stable_sort(grupos.begin(), grupos.end(), [](const Grupo& a, const Grupo& b) {
-        const QDateTime& x = a.versoes.first().copia.nome.momento;
-        const QDateTime& y = b.versoes.first().copia.nome.momento;
+        const QDateTime& x = a.copias.first().copia.nome.momento;
+        const QDateTime& y = b.copias.first().copia.nome.momento;
         if (x != y)
             return x > y;
-        if (a.instante != b.instante)
-            return a.instante > b.instante;
-        return a.ordem < b.ordem;
+        return a.instante > b.instante;
     });
     CopiasJulgadas r;
     for (const Grupo& g : std::as_const(grupos))
-        for (const CopiaJulgada& c : g.versoes) {
+        for (const CopiaJulgada& c : g.copias) {
             r.todas.append(c);
             if (c.juizo.nossa())
                 r.candidatas.append(c.copia);

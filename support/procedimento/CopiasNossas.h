@@ -96,8 +96,9 @@ struct CopiaJulgada {
 
 struct CopiasJulgadas {
     // Ours, in the order a restore tries them: newest moment first (at one
-    // minute the later stored first), each name's first written version
-    // before its later ones, at one moment the places in their order.
+    // minute the later stored first), each name at every place in the
+    // places' order, each place's first written version before its later
+    // ones.
     QList<ArquivoVisto> candidatas;
     // Not ours, in the same order, each with why.
     QList<CopiaJulgada> alheias;

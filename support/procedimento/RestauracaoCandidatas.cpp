@@ -100,7 +100,7 @@ CopiaProvada ProvaCopia(const PedidoRestauracao& p, const ArquivoVisto& copia, c
     const QString backup = Desempacota(p, copia, pastaLocal, jaBuscada, destinos, progresso, r);
     if (backup.isEmpty())
         return r;
-    Etapa(p, QStringLiteral("[ Validando backup %1 ]").arg(copia.nome.nome));
+    Etapa(p, QStringLiteral("[ Validando backup ]"));
     if (const Resultado<> anotado = guarda.provando(provisorio); !anotado) {
         QFile::remove(backup);
         r.pulada = {copia, anotado.falha().texto(), anotado.falha().texto()};

@@ -424,6 +424,13 @@ CadeiaProvada ProvaCadeiaDoPonto(const PedidoRestauracao& p, const PontoEscolhid
 
 QString Momento(const PontoEscolhido& ponto) { return Momento(ponto.ponto.momento); }
 
+QString SemPontoFinal(QString texto)
+{
+    while (texto.endsWith(QLatin1Char('.')))
+        texto.chop(1);
+    return texto;
+}
+
 QString Terminado(QString texto)
 {
     if (!texto.endsWith(QLatin1Char('.')))
@@ -520,7 +527,7 @@ RestauracaoAoPonto RestauraAte(PedidoRestauracao p, const QList<PontoEscolhido>&
             tentados << QStringLiteral("%1 (%2): %3").arg(Momento(ponto), onde, motivo);
             if (!ultimo)
                 Etapa(p, QStringLiteral("O ponto de %1 (%2) não pôde ser restaurado: %3; tentando o anterior.")
-                             .arg(Momento(ponto), onde, motivo));
+                             .arg(Momento(ponto), onde, SemPontoFinal(motivo)));
         }
         if (candidatos.size() == 1 && r.puladas.size() <= 1)
             return Falha{Terminado(r.puladas.isEmpty() ? tentados.value(0) : r.puladas.first().motivo)

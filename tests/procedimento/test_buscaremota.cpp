@@ -6,6 +6,7 @@
 // newest one that reads whole is taken, each passed over named with why; a fetch
 // that fails says the server's reason or this disk's.
 #include "apoio/Arquivos.h"
+#include "apoio/ArquivosNomeados.h"
 #include "apoio/ContasFtp.h"
 #include "apoio/Firebird.h"
 #include "apoio/ParS3.h"
@@ -52,6 +53,11 @@ protected:
         ASSERT_FALSE(arquivoSimples.isEmpty() || arquivoCifrado.isEmpty() || arquivoOutraSenha.isEmpty());
     }
     static void TearDownTestSuite() { origem.reset(); }
+    // The backup as the runner packs the archive `nome` (its entry named after
+    // it): what a restore takes for one of its own.
+    static QString Simples(const QString& nome) { return ComONome(arquivoSimples, nome); }
+    static QString Cifrado(const QString& nome) { return ComONome(arquivoCifrado, nome, SenhaZip); }
+    static QString OutraSenha(const QString& nome) { return ComONome(arquivoOutraSenha, nome, "de outro"); }
 
     QTemporaryDir dir;
     QString programa;  // Restaura, restore.log
@@ -129,6 +135,8 @@ class BuscaDeCadaDestino : public BuscaRemota, public ::testing::WithParamInterf
 TEST_P(BuscaDeCadaDestino, ListaBuscaERestaura)
 {
     Inicia(GetParam());
+    const QString arquivoSimples = Simples(Antigo);
+    const QString arquivoCifrado = Cifrado(Novo);
     ASSERT_TRUE(conta.Guarda(arquivoSimples, Antigo));
     ASSERT_TRUE(conta.Guarda(arquivoCifrado, Novo));
     ASSERT_TRUE(conta.Guarda(arquivoSimples, QStringLiteral("OUTRA-05-02-2024-2210.bkp.zip")));
@@ -186,8 +194,10 @@ INSTANTIATE_TEST_SUITE_P(Protocolos, BuscaDeCadaDestino,
 
 // What the server holds is not what the run sent: one byte changed (in a plain
 // archive the CRC, in an encrypted one the authentication code finds it), the
-// end cut off, or a password that does not open it. Each is refused with its
-// reason, the fetched copy goes, and the database is as it was.
+// end cut off, a password that does not open it, an archive in clear while a
+// password is set, or another moment's archive under the name (its entry
+// says so). Each is refused with its reason, the fetched copy goes, and the
+// database is as it was.
 TEST_F(BuscaRemota, CopiaQueNaoSeLeInteiraERecusada)
 {
     Inicia(ProtocoloTeste::Ftp);
@@ -200,19 +210,26 @@ TEST_F(BuscaRemota, CopiaQueNaoSeLeInteiraERecusada)
         EstadoZip estado;
         QString motivo;
     } casos[] = {
-        {"um byte trocado", arquivoSimples,
+        {"um byte trocado", Simples(Novo),
+         [](QByteArray b) { b[b.size() / 2] = char(b[b.size() / 2] ^ 0x5a); return b; }, {},
+         OrigemSenhaZip::Configuracao, EstadoZip::Danificado, QStringLiteral("Não foi possível descompactar ")},
+        {"um byte trocado, cifrado", Cifrado(Novo),
          [](QByteArray b) { b[b.size() / 2] = char(b[b.size() / 2] ^ 0x5a); return b; }, SenhaZip,
          OrigemSenhaZip::Configuracao, EstadoZip::Danificado, QStringLiteral("Não foi possível descompactar ")},
-        {"um byte trocado, cifrado", arquivoCifrado,
-         [](QByteArray b) { b[b.size() / 2] = char(b[b.size() / 2] ^ 0x5a); return b; }, SenhaZip,
+        {"cortado", Simples(Novo), [](QByteArray b) { return b.left(b.size() - 200); }, SenhaZip,
          OrigemSenhaZip::Configuracao, EstadoZip::Danificado, QStringLiteral("Não foi possível descompactar ")},
-        {"cortado", arquivoSimples, [](QByteArray b) { return b.left(b.size() - 200); }, SenhaZip,
-         OrigemSenhaZip::Configuracao, EstadoZip::Danificado, QStringLiteral("Não foi possível descompactar ")},
-        {"senha errada da janela", arquivoCifrado, [](QByteArray b) { return b; }, "antiga",
+        {"senha errada da janela", Cifrado(Novo), [](QByteArray b) { return b; }, "antiga",
          OrigemSenhaZip::Restauracao, EstadoZip::SenhaErrada,
          QStringLiteral("A senha informada em \"Senha do arquivo\" não abre o arquivo ")},
-        {"sem senha", arquivoCifrado, [](QByteArray b) { return b; }, {}, OrigemSenhaZip::Configuracao,
+        {"sem senha", Cifrado(Novo), [](QByteArray b) { return b; }, {}, OrigemSenhaZip::Configuracao,
          EstadoZip::SemSenha, QStringLiteral("nenhuma senha de arquivos compactados (ZipSenha) está configurada")},
+        // Whole, and still not what this program packed under the name.
+        {"sem cifra, e ZipSenha definida", Simples(Novo), [](QByteArray b) { return b; }, SenhaZip,
+         OrigemSenhaZip::Configuracao, EstadoZip::Alheio,
+         QStringLiteral("não é cifrado, e uma senha de arquivos compactados está definida")},
+        {"o arquivo de outro momento sob o nome", Cifrado(Antigo), [](QByteArray b) { return b; }, SenhaZip,
+         OrigemSenhaZip::Configuracao, EstadoZip::Alheio,
+         QStringLiteral("deveria conter só %1 e contém %2").arg(EntradaDoArquivo(Novo), EntradaDoArquivo(Antigo))},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -252,8 +269,9 @@ QByteArray UmByteTrocado(QByteArray b)
 TEST_F(BuscaRemota, PrimeiraCopiaIntegraEntreFtpES3)
 {
     IniciaFtpES3();
-    const QByteArray integro = LeArquivo(arquivoCifrado);
-    const QByteArray outraSenha = LeArquivo(arquivoOutraSenha);
+    const QByteArray integro = LeArquivo(Cifrado(Novo));
+    const QByteArray antigo = LeArquivo(Cifrado(Antigo));
+    const QByteArray outraSenha = LeArquivo(OutraSenha(Novo));
     struct Copia {
         QString nome;
         QByteArray bytes;
@@ -269,11 +287,11 @@ TEST_F(BuscaRemota, PrimeiraCopiaIntegraEntreFtpES3)
         bool senhaRecusada;
         QString motivo;          // in the reason when none was taken
     } casos[] = {
-        {"danificada no FTP, íntegra no S3", {{Novo, UmByteTrocado(integro)}, {Antigo, integro}}, {{Novo, integro}}, {},
+        {"danificada no FTP, íntegra no S3", {{Novo, UmByteTrocado(integro)}, {Antigo, antigo}}, {{Novo, integro}}, {},
          SenhaZip, QStringLiteral("S3 ") + Novo, {QStringLiteral("FTP %1: danificado (").arg(Novo)},
          {QStringLiteral("%1 em FTP").arg(Antigo)}, false, {}},
         {"a mais nova danificada nos dois, a antiga íntegra",
-         {{Novo, UmByteTrocado(integro)}, {Antigo, integro}}, {{Novo, integro.left(integro.size() - 300)}}, {}, SenhaZip,
+         {{Novo, UmByteTrocado(integro)}, {Antigo, antigo}}, {{Novo, integro.left(integro.size() - 300)}}, {}, SenhaZip,
          QStringLiteral("FTP ") + Antigo,
          {QStringLiteral("FTP %1: danificado (").arg(Novo), QStringLiteral("S3 %1: danificado (").arg(Novo)}, {}, false, {}},
         {"sumiu do FTP depois da listagem", {{Novo, integro}}, {{Novo, integro}},
@@ -281,11 +299,11 @@ TEST_F(BuscaRemota, PrimeiraCopiaIntegraEntreFtpES3)
          {QStringLiteral("FTP %1: a busca falhou: o arquivo não existe no servidor [550 ").arg(Novo)}, {}, false, {}},
         {"outra senha sob o nome no FTP, a original no S3", {{Novo, outraSenha}}, {{Novo, integro}}, {}, SenhaZip,
          QStringLiteral("S3 ") + Novo, {QStringLiteral("FTP %1: senha incorreta").arg(Novo)}, {}, false, {}},
-        {"senha errada não busca as antigas", {{Novo, integro}, {Antigo, integro}}, {{Novo, integro}}, {}, "errada", {},
+        {"senha errada não busca as antigas", {{Novo, integro}, {Antigo, antigo}}, {{Novo, integro}}, {}, "errada", {},
          {QStringLiteral("FTP %1: senha incorreta").arg(Novo), QStringLiteral("S3 %1: senha incorreta").arg(Novo)},
          {QStringLiteral("%1 em FTP").arg(Antigo)}, true,
          QStringLiteral("A senha de arquivos compactados configurada (ZipSenha) não abre o arquivo ")},
-        {"nenhuma íntegra", {{Novo, UmByteTrocado(integro)}}, {{Antigo, integro.left(integro.size() - 300)}}, {}, SenhaZip,
+        {"nenhuma íntegra", {{Novo, UmByteTrocado(integro)}}, {{Antigo, antigo.left(antigo.size() - 300)}}, {}, SenhaZip,
          {}, {QStringLiteral("FTP %1: danificado (").arg(Novo), QStringLiteral("S3 %1: danificado (").arg(Antigo)}, {},
          false, QStringLiteral("Nenhuma das 2 cópias tentadas pôde ser usada:\nFTP %1: danificado (").arg(Novo)},
     };
@@ -314,7 +332,7 @@ TEST_F(BuscaRemota, PrimeiraCopiaIntegraEntreFtpES3)
         EXPECT_EQ(r.buscado.ok, !c.escolhida.isEmpty()) << r.motivo.toStdString();
         if (r.buscado.ok) {
             EXPECT_EQ(r.escolhido.origem + QLatin1Char(' ') + r.escolhido.nome.nome, c.escolhida);
-            EXPECT_TRUE(LeArquivo(r.buscado.arquivo) == integro);
+            EXPECT_TRUE(LeArquivo(r.buscado.arquivo) == (r.escolhido.nome.nome == Novo ? integro : antigo));
             DescartaBuscado(r.buscado.arquivo);
         } else {
             EXPECT_TRUE(r.motivo.startsWith(c.motivo)) << r.motivo.toStdString();

@@ -122,11 +122,11 @@ TEST(CopiasNossas, AOrdemDasTentativas)
         ArquivoVisto{QStringLiteral("FTP"), Nome(n0851), 100, {}},
     };
     const CopiasJulgadas julgadas = JulgaCopias(vistos, {Momento.addSecs(600)});
-    // The full run (stored at :06) after the point (:02) of the same minute;
-    // of each name the first written first; a place that tells no time after
-    // one that does at the same minute; the older moment last.
+    // The full run (stored at :06) before the point (:02) of the same minute;
+    // of each name the first written first, then the same name at the next
+    // place; the older moment last.
     EXPECT_EQ(Ids(julgadas.candidatas),
-              (QStringList{"S3:c1", "S3:c2", "S3:c3", "S3:p1", QStringLiteral("FTP:") + n0851, "S3:a1", "S3:a2"}));
+              (QStringList{"S3:c1", "S3:c2", "S3:c3", QStringLiteral("FTP:") + n0851, "S3:p1", "S3:a1", "S3:a2"}));
     ASSERT_EQ(julgadas.alheias.size(), 2);
     EXPECT_EQ(julgadas.alheias.at(0).copia.versao.id, QStringLiteral("f1"));
     EXPECT_EQ(julgadas.alheias.at(0).juizo.alheia, Alheia::NomeFuturo);

@@ -7,6 +7,7 @@
 #include "Dialogos.h"
 #include "Un_Recupera.h"
 #include "apoio/Arquivos.h"
+#include "apoio/ArquivosNomeados.h"
 #include "apoio/ContasFtp.h"
 #include "apoio/Firebird.h"
 #include "apoio/ParS3.h"
@@ -41,7 +42,18 @@ const QString Sim = QStringLiteral("&SIM, processar arquivo.");
 const QString Nao = QStringLiteral("&Não! Verificar informações.");
 const QString VerificarProcesso = QStringLiteral("&Verificar processo.");
 const QString Antigo = QStringLiteral("BASE-01-02-2024-0930.bkp.zip");
-const QString Novo = QStringLiteral("BASE-05-02-2024-2210.bkp.zip");
+// The newest archive is of minutes ago, as a runner's is when it reaches the
+// servers: a copy a server dates far from its name's moment is not taken for
+// the runner's. Spelled here: another file's statics are not there yet when
+// these are made.
+QDateTime MinutosAtras(int minutos)
+{
+    const QDateTime agora = QDateTime::currentDateTime().addSecs(-60 * minutos);
+    return QDateTime(agora.date(), QTime(agora.time().hour(), agora.time().minute()));
+}
+const QDateTime MomentoNovo = MinutosAtras(10);
+const QString Novo = QStringLiteral("BASE-%1.bkp.zip").arg(MomentoNovo.toString(QStringLiteral("dd-MM-yyyy-HHmm")));
+const QString DataNovo = MomentoNovo.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 
 QString UltimoAviso(const QString& banco, const QString& arquivo, const QString& data, const QString& puladas = {})
 {
@@ -104,8 +116,8 @@ protected:
         conta.Configura(valores);
         Configuracao gravada = valores;
         EXPECT_TRUE(GravaConfiguracao(programa + QStringLiteral("CONFIG.ini"), gravada).ok());
-        ASSERT_TRUE(conta.Guarda(arquivoCifrado, Antigo));
-        ASSERT_TRUE(conta.Guarda(arquivoCifrado, Novo));
+        ASSERT_TRUE(conta.Guarda(ComONome(arquivoCifrado, Antigo, SenhaAntiga), Antigo));
+        ASSERT_TRUE(conta.Guarda(ComONome(arquivoCifrado, Novo, SenhaAntiga), Novo));
     }
 
     // Presses "Buscar no servidor", picks `destino` in the list's destination
@@ -181,7 +193,7 @@ TEST_F(BuscaNaJanela, ArquivoEscolhidoEBuscadoERestaurado)
     QStringList lista, status;
     const QStringList mensagens = Busca(1, {Sim}, &lista, &status);
     const QString tamanho = TamanhoLegivel(QFileInfo(arquivoCifrado).size());
-    EXPECT_EQ(lista, (QStringList{QStringLiteral("FTP|%1|05/02/2024 22:10|%2").arg(Novo, tamanho),
+    EXPECT_EQ(lista, (QStringList{QStringLiteral("FTP|%1|%3|%2").arg(Novo, tamanho, DataNovo),
                                   QStringLiteral("FTP|%1|01/02/2024 09:30|%2").arg(Antigo, tamanho)}));
     EXPECT_EQ(mensagens, QStringList{UltimoAviso(QStringLiteral("localhost:") + banco,
                                                  Antigo + QStringLiteral(" (FTP)"), QStringLiteral("01/02/2024 09:30"))});
@@ -244,7 +256,7 @@ TEST_F(BuscaNaJanela, RecusadaOuDanificadaNadaMudaENadaSobra)
     }
     {
         SCOPED_TRACE("um byte trocado no servidor");
-        QByteArray bytes = LeArquivo(arquivoCifrado);
+        QByteArray bytes = LeArquivo(ComONome(arquivoCifrado, Novo, SenhaAntiga));
         bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
         ASSERT_TRUE(GravaArquivo(conta.pasta + QLatin1Char('/') + Novo, bytes));
         Busca(0, {VerificarProcesso});
@@ -325,7 +337,7 @@ TEST_F(BuscaNaJanela, MaisRecenteIntegraDeTodosOuDeUmDestino)
     ConfiguraDestinoS3(valores, bucket, QStringLiteral("copias/"));
     Configuracao gravada = valores;
     EXPECT_TRUE(GravaConfiguracao(programa + QStringLiteral("CONFIG.ini"), gravada).ok());
-    const QByteArray integro = LeArquivo(arquivoCifrado);
+    const QByteArray integro = LeArquivo(ComONome(arquivoCifrado, Novo, SenhaAntiga));
     ASSERT_TRUE(PoeObjetoS3(bucket, QStringLiteral("copias/") + Novo, integro));
     QByteArray danificado = integro;
     danificado[danificado.size() / 2] = char(danificado[danificado.size() / 2] ^ 1);
@@ -341,14 +353,14 @@ TEST_F(BuscaNaJanela, MaisRecenteIntegraDeTodosOuDeUmDestino)
         QString pulada;    // the start of the copy passed over
     } casos[] = {
         {"todos os destinos", {},
-         {QStringLiteral("FTP|%1|05/02/2024 22:10|%2").arg(Novo, tamanho),
-          QStringLiteral("S3|%1|05/02/2024 22:10|%2").arg(Novo, tamanho),
+         {QStringLiteral("FTP|%1|%3|%2").arg(Novo, tamanho, DataNovo),
+          QStringLiteral("S3|%1|%3|%2").arg(Novo, tamanho, DataNovo),
           QStringLiteral("FTP|%1|01/02/2024 09:30|%2").arg(Antigo, tamanho)},
-         UltimoAviso(alvo, Novo + QStringLiteral(" (S3)"), QStringLiteral("05/02/2024 22:10"),
+         UltimoAviso(alvo, Novo + QStringLiteral(" (S3)"), DataNovo,
                      QStringLiteral("Cópias mais novas puladas:\nFTP %1: danificado (").arg(Novo)),
          QStringLiteral("FTP %1: danificado (").arg(Novo)},
         {"só o FTP", QStringLiteral("FTP"),
-         {QStringLiteral("FTP|%1|05/02/2024 22:10|%2").arg(Novo, tamanho),
+         {QStringLiteral("FTP|%1|%3|%2").arg(Novo, tamanho, DataNovo),
           QStringLiteral("FTP|%1|01/02/2024 09:30|%2").arg(Antigo, tamanho)},
          UltimoAviso(alvo, Antigo + QStringLiteral(" (FTP)"), QStringLiteral("01/02/2024 09:30"),
                      QStringLiteral("Cópias mais novas puladas:\nFTP %1: danificado (").arg(Novo)),
@@ -425,7 +437,7 @@ TEST(DialogoBusca, VersoesNaListaEOrdemDasTentativas)
         return l;
     };
     const QString bloqueio = QStringLiteral("bloqueado até ") + ate.toLocalTime().toString(QStringLiteral("dd/MM/yyyy"));
-    const QString novo = QStringLiteral("05/02/2024 22:10"), antigo = QStringLiteral("01/02/2024 09:30");
+    const QString novo = DataNovo, antigo = QStringLiteral("01/02/2024 09:30");
     const QString mil = TamanhoLegivel(1000), novecentos = TamanhoLegivel(900);
 
     TDialogoBusca d(vistos);

@@ -8,6 +8,7 @@
 // one killed half way is put back by the next start, the others left alone.
 #include "ProgramaZozedad.h"
 #include "apoio/Arquivos.h"
+#include "apoio/ArquivosNomeados.h"
 #include "apoio/ContasFtp.h"
 #include "apoio/Firebird.h"
 #include "apoio/Processos.h"
@@ -302,8 +303,8 @@ TEST_F(RestauracaoBancos, ServidorDaPropriaBase)
     ASSERT_TRUE(QDir().mkpath(conta.pasta + QStringLiteral("/fiscal")));
     const QString proprio = QStringLiteral("FISCAL-05-02-2024-2210.bkp.zip");
     const QString alheio = QStringLiteral("FISCAL-09-02-2024-2210.bkp.zip");
-    ASSERT_TRUE(conta.Guarda(arquivoZip, QStringLiteral("fiscal/") + proprio));
-    ASSERT_TRUE(conta.Guarda(arquivoZip, alheio));
+    ASSERT_TRUE(conta.Guarda(ComONome(arquivoZip, proprio), QStringLiteral("fiscal/") + proprio));
+    ASSERT_TRUE(conta.Guarda(ComONome(arquivoZip, alheio), alheio));
 
     const std::map<QString, Retrato> antes = Retratos();
     const Saida s = Roda({QStringLiteral("--banco"), QStringLiteral("FISCAL"), QStringLiteral("--restaurar"),

@@ -6,12 +6,16 @@
 // archives --listar can see.
 #include "ProgramaZozedad.h"
 #include "apoio/Arquivos.h"
+#include "apoio/ArquivosNomeados.h"
 #include "apoio/ContasFtp.h"
 #include "apoio/Firebird.h"
 #include "apoio/ParS3.h"
 #include "apoio/Zip.h"
 #include "apoio/Processos.h"
 #include "configuracao/Configuracao.h"
+#include "arquivos/ArquivoZip.h"
+#include "arquivos/Compacta.h"
+#include "arquivos/NomeArquivo.h"
 #include "procedimento/BuscaRemota.h"
 #include "procedimento/DiarioRestauracao.h"
 #include "procedimento/Restauracao.h"
@@ -35,7 +39,18 @@ constexpr int LinhasBackup = 250;
 constexpr int LinhasExistentes = 100;
 const QByteArray SenhaZip = "Cofre çã 9!";
 const QString Antigo = QStringLiteral("BASE-01-02-2024-0930.bkp.zip");
-const QString Novo = QStringLiteral("BASE-05-02-2024-2210.bkp.zip");
+// The newest archives are of minutes ago, as a runner's are when they reach
+// the servers: a copy a server dates far from its name's moment is not taken
+// for one of the runner's.
+QDateTime MinutosAtras(int minutos)
+{
+    const QDateTime agora = QDateTime::currentDateTime().addSecs(-60 * minutos);
+    return QDateTime(agora.date(), QTime(agora.time().hour(), agora.time().minute()));
+}
+const QDateTime MomentoNovo = MinutosAtras(10);
+// Spelled here: another file's statics are not there yet when these are made.
+const QString Novo = QStringLiteral("BASE-%1.bkp.zip").arg(MomentoNovo.toString(QStringLiteral("dd-MM-yyyy-HHmm")));
+const QString DataNovo = MomentoNovo.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 
 class RestauracaoLinha : public ::testing::Test {
 protected:
@@ -92,7 +107,7 @@ protected:
         ASSERT_TRUE(conta.servidor && conta.servidor->ok());
         conta.Configura(cfg);
         Grava();
-        ASSERT_TRUE(conta.Guarda(arquivoZip, Novo));
+        ASSERT_TRUE(conta.Guarda(ComONome(arquivoZip, Novo, SenhaZip), Novo));
     }
 
     Saida Roda(const QStringList& argumentos) const { return RodaZozedad(pasta + QStringLiteral("Zozedad"), argumentos); }
@@ -189,8 +204,10 @@ TEST_F(RestauracaoLinha, SimRestauraLocalEDoServidor)
         EXPECT_EQ(s.codigo, 0) << s.erros.constData();
         EXPECT_EQ(ContaClientes(banco), LinhasBackup);
         qsizetype depois = -1;
+        // A copy from a server is proven before the database is copied (the
+        // next copy is tried should it fail); a local archive beside the copy.
+        EXPECT_TRUE(erros.contains(QStringLiteral("[ Validando backup ]"))) << s.erros.constData();
         for (const QString& etapa : c.etapas + QStringList{QStringLiteral("[ Copiando a base atual ]"),
-                                                          QStringLiteral("[ Validando backup ]"),
                                                           QStringLiteral("[ Restaurando Base de Dados ]"),
                                                           QStringLiteral("Cópia da base anterior: "),
                                                           QStringLiteral("[ Backup Restaurado. ]")}) {
@@ -224,7 +241,7 @@ TEST_F(RestauracaoLinha, PerguntaNoTerminal)
         const Saida s = RodaNoTerminal(c.argumentos, QString::fromLatin1(c.resposta));
         const QString tela = QString::fromUtf8(s.saida);
         EXPECT_EQ(s.codigo, c.codigo) << s.saida.constData();
-        const QString data = c.arquivo == local ? QStringLiteral("01/02/2024 09:30") : QStringLiteral("05/02/2024 22:10");
+        const QString data = c.arquivo == local ? QStringLiteral("01/02/2024 09:30") : DataNovo;
         EXPECT_TRUE(tela.contains(QStringLiteral("Restaurar %1 de %2 sobre localhost:%3? [s/N]").arg(c.arquivo, data, banco)))
             << s.saida.constData();
         EXPECT_EQ(ContaClientes(banco), c.linhas);
@@ -258,8 +275,8 @@ TEST_F(RestauracaoLinha, BaseEmUsoDesligadaComSim)
 TEST_F(RestauracaoLinha, CodigosDeSaida)
 {
     IniciaServidor();
-    const QString danificado = QStringLiteral("BASE-07-02-2024-0100.bkp.zip");
-    QByteArray bytes = LeArquivo(arquivoZip);
+    const QString danificado = NomeArquivoBackup(QStringLiteral("BASE"), MinutosAtras(5));
+    QByteArray bytes = LeArquivo(ComONome(arquivoZip, danificado, SenhaZip));
     bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 1);
     const QString estragado = PastaTeste(dir, QStringLiteral("estragado")) + QLatin1Char('/') + danificado;
     ASSERT_TRUE(GravaArquivo(estragado, bytes));
@@ -480,7 +497,7 @@ TEST_F(RestauracaoLinha, ListarMostraLocaisERemotos)
             .arg(nivel0)
             .arg(nivel0.size());
     const QByteArray esperado =
-        (QStringLiteral("FTP\t%1\t05/02/2024 22:10\t%3\t\t\t\nLocal\t%2\t01/02/2024 09:30\t%3\t\t\t\n").arg(Novo, Antigo).arg(tamanho)
+        (QStringLiteral("FTP\t%1\t%4\t%3\t\t\t\nLocal\t%2\t01/02/2024 09:30\t%3\t\t\t\n").arg(Novo, Antigo).arg(tamanho).arg(DataNovo)
          + QStringLiteral("FTP\t%1\t06/02/2024 09:00\t3\t\t\t\tponto nível 1 (cadeia de 06/02/2024 03:00); não restaurável: "
                           "cadeia incompleta\n")
                .arg(semNivel0)
@@ -512,7 +529,7 @@ TEST_F(RestauracaoLinha, CopiaIntegraEntreFtpES3EDestino)
     ASSERT_FALSE(bucket.isEmpty()) << erro.toStdString();
     ConfiguraDestinoS3(cfg, bucket, QStringLiteral("copias/"));
     Grava();
-    const QByteArray integro = LeArquivo(arquivoZip);
+    const QByteArray integro = LeArquivo(ComONome(arquivoZip, Novo, SenhaZip));
     ASSERT_TRUE(PoeObjetoS3(bucket, QStringLiteral("copias/") + Novo, integro));
     QByteArray danificado = integro;
     danificado[danificado.size() / 2] = char(danificado[danificado.size() / 2] ^ 1);
@@ -563,7 +580,7 @@ TEST_F(RestauracaoLinha, CopiaIntegraEntreFtpES3EDestino)
     const qint64 tamanho = integro.size();
     Saida s = Roda({QStringLiteral("--listar"), d, QStringLiteral("s3")});
     EXPECT_EQ(s.codigo, 0) << s.erros.constData();
-    EXPECT_EQ(s.saida, QStringLiteral("S3\t%1\t05/02/2024 22:10\t%2\t\t\t\n").arg(Novo).arg(tamanho).toUtf8());
+    EXPECT_EQ(s.saida, QStringLiteral("S3\t%1\t%3\t%2\t\t\t\n").arg(Novo).arg(tamanho).arg(DataNovo).toUtf8());
     s = Roda({d, QStringLiteral("NUVEM"), QStringLiteral("--listar")});
     EXPECT_EQ(s.codigo, 2);
     EXPECT_TRUE(QString::fromUtf8(s.erros).contains(QStringLiteral("os configurados são: FTP, S3."))) << s.erros.constData();
@@ -641,7 +658,7 @@ TEST_F(RestauracaoLinha, DiscoCheioAoDescompactarDizOndeEQuanto)
 TEST_F(RestauracaoLinha, VersaoOriginalAtrasDeMarcaOuDeLixo)
 {
     ASSERT_EQ(GaranteParS3(), QString());
-    const QByteArray integro = LeArquivo(arquivoZip);
+    const QByteArray integro = LeArquivo(ComONome(arquivoZip, Novo, SenhaZip));
     const QString chave = QStringLiteral("copias/") + Novo;
     const QDateTime ate = QDateTime::currentDateTimeUtc().addDays(3);
     // A PUT by curl, as another client would make it; the version id the
@@ -663,7 +680,7 @@ TEST_F(RestauracaoLinha, VersaoOriginalAtrasDeMarcaOuDeLixo)
     };
     const QString bloqueio = QStringLiteral("bloqueado até ") + ate.toLocalTime().toString(QStringLiteral("dd/MM/yyyy"));
     const QByteArray lixo = QByteArray("isto não é um arquivo de backup ").repeated(40);
-    const QString data = QStringLiteral("05/02/2024 22:10");
+    const QString data = DataNovo;
     const struct {
         const char* caso;
         bool lixoPorCima;  // else delete markers over the name
@@ -713,14 +730,81 @@ TEST_F(RestauracaoLinha, VersaoOriginalAtrasDeMarcaOuDeLixo)
         EXPECT_EQ(ContaClientes(banco), LinhasBackup);
         EXPECT_TRUE(erros.contains(QStringLiteral("[ Buscando %1 (versão %2) em S3 ]").arg(Novo, original)))
             << s.erros.constData();
+        // The name's first written version is the runner's: what was written
+        // over it later is never fetched.
         if (c.lixoPorCima) {
-            EXPECT_TRUE(erros.contains(QStringLiteral("S3 %1 (versão %2): danificado (").arg(Novo, outra)))
-                << s.erros.constData();
-            EXPECT_LT(erros.indexOf(QStringLiteral("; tentando a próxima")),
-                      erros.indexOf(QStringLiteral("[ Buscando %1 (versão %2) em S3 ]").arg(Novo, original)));
+            EXPECT_FALSE(erros.contains(QStringLiteral("(versão %1)").arg(outra))) << s.erros.constData();
         }
         EXPECT_FALSE(SobrouAlgo());
     }
+}
+
+// Copies planted in the bucket by someone holding its keys: a well-formed
+// archive of the runner's kind with no backup in it over the newest name,
+// another database's archive under a name of this one's, and a real backup
+// under a name still hours ahead. The restore passes over the first two with
+// their reasons (gbak's test restore; the entry's name) and restores the
+// runner's older archive; the one named ahead is never tried, is marked in
+// --listar, and is restored only when named with --versao.
+TEST_F(RestauracaoLinha, CopiasPlantadasPassadasAteUmaQueRestaura)
+{
+    ASSERT_EQ(GaranteParS3(), QString());
+    QString erro;
+    const QString bucket = NovoBucketS3(true, &erro);
+    ASSERT_FALSE(bucket.isEmpty()) << erro.toStdString();
+    ConfiguraDestinoS3(cfg, bucket, QStringLiteral("copias/"));
+    Grava();
+    const QString nossa = NomeArquivoBackup(QStringLiteral("BASE"), MinutosAtras(40));
+    const QString alheia = NomeArquivoBackup(QStringLiteral("BASE"), MinutosAtras(30));
+    const QString futura = NomeArquivoBackup(QStringLiteral("BASE"), MinutosAtras(-180));
+    const QString trabalho = PastaTeste(dir, QStringLiteral("pacotes"));
+    // Whole, encrypted with the settings' password, named as ours: no backup.
+    const QString entrada = trabalho + QLatin1Char('/') + EntradaDoArquivo(Novo);
+    ASSERT_TRUE(GravaArquivo(entrada, QByteArray("nada de backup aqui ").repeated(3000)));
+    ASSERT_TRUE(Compacta(entrada, entrada + QStringLiteral(".zip"), SenhaZip).ok());
+    const QString outraBase = ArquivoDeBackupReal(trabalho, QStringLiteral("OUTRA-01-02-2024-0930.bkp"), 5, SenhaZip);
+    ASSERT_FALSE(outraBase.isEmpty());
+    ASSERT_TRUE(PoeObjetoS3(bucket, QStringLiteral("copias/") + nossa, LeArquivo(ComONome(arquivoZip, nossa, SenhaZip))));
+    ASSERT_TRUE(PoeObjetoS3(bucket, QStringLiteral("copias/") + alheia, LeArquivo(outraBase)));
+    ASSERT_TRUE(PoeObjetoS3(bucket, QStringLiteral("copias/") + Novo, LeArquivo(entrada + QStringLiteral(".zip"))));
+    ASSERT_TRUE(PoeObjetoS3(bucket, QStringLiteral("copias/") + futura, LeArquivo(ComONome(arquivoZip, futura, SenhaZip))));
+
+    Saida s = Roda({QStringLiteral("--listar"), QStringLiteral("--destino"), QStringLiteral("S3")});
+    EXPECT_EQ(s.codigo, 0) << s.erros.constData();
+    QString idFutura;
+    for (const QString& linha : QString::fromUtf8(s.saida).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList colunas = linha.split(QLatin1Char('\t'));
+        ASSERT_GE(colunas.size(), 7) << linha.toStdString();
+        EXPECT_EQ(colunas.at(5) == QStringLiteral("não-reconhecida"), colunas.at(1) == futura) << linha.toStdString();
+        if (colunas.at(1) == futura)
+            idFutura = colunas.at(6);
+    }
+    ASSERT_FALSE(idFutura.isEmpty()) << s.saida.constData();
+    EXPECT_TRUE(QString::fromUtf8(s.erros).contains(QStringLiteral("o momento do nome ainda não chegou"))) << s.erros.constData();
+
+    ASSERT_TRUE(ExecutaSql(banco, "delete from clientes where id > 10; commit;"));
+    s = Roda({QStringLiteral("--restaurar"), QStringLiteral("--servidor"), QStringLiteral("--sim")});
+    QString erros = QString::fromUtf8(s.erros);
+    ASSERT_EQ(s.codigo, 0) << erros.toStdString();
+    EXPECT_EQ(ContaClientes(banco), LinhasBackup);
+    EXPECT_TRUE(erros.contains(QStringLiteral("S3 %1").arg(Novo)) && erros.contains(QStringLiteral("o gbak não o restaurou")))
+        << erros.toStdString();
+    EXPECT_TRUE(erros.contains(QStringLiteral("S3 %1").arg(alheia)) && erros.contains(QStringLiteral("não foi gerado por este programa")))
+        << erros.toStdString();
+    EXPECT_FALSE(erros.contains(QStringLiteral("[ Buscando %1").arg(futura))) << erros.toStdString();
+    EXPECT_TRUE(erros.contains(QStringLiteral("Restaurado de %1").arg(nossa))) << erros.toStdString();
+    EXPECT_FALSE(SobrouAlgo());
+
+    // Named by the operator, the one not taken for ours is restored all the same.
+    ASSERT_TRUE(ExecutaSql(banco, "delete from clientes where id > 10; commit;"));
+    s = Roda({QStringLiteral("--restaurar"), QStringLiteral("--servidor"), futura, QStringLiteral("--versao"), idFutura,
+              QStringLiteral("--sim")});
+    erros = QString::fromUtf8(s.erros);
+    ASSERT_EQ(s.codigo, 0) << erros.toStdString();
+    EXPECT_EQ(ContaClientes(banco), LinhasBackup);
+    EXPECT_TRUE(erros.contains(QStringLiteral("[ Buscando %1 (versão %2) em S3 ]").arg(futura, idFutura))) << erros.toStdString();
+    s = Roda({QStringLiteral("--restaurar"), QStringLiteral("--versao"), idFutura, QStringLiteral("--sim")});
+    EXPECT_EQ(s.codigo, 2) << s.erros.constData();
 }
 
 }  // namespace

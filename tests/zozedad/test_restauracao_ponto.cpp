@@ -8,9 +8,12 @@
 #include "ProgramaZozedad.h"
 #include "PontosDeTeste.h"
 #include "apoio/Arquivos.h"
+#include "apoio/ArquivosNomeados.h"
 #include "apoio/ContasFtp.h"
 #include "apoio/Firebird.h"
+#include "apoio/ParS3.h"
 #include "apoio/Processos.h"
+#include "arquivos/ArquivoZip.h"
 #include "arquivos/Compacta.h"
 #include "arquivos/NomeArquivo.h"
 #include "configuracao/Configuracao.h"
@@ -26,6 +29,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -209,12 +213,16 @@ TEST_F(RestauracaoPonto, MomentoSemPontoOuMalEscritoNaoTocaNaBase)
     EXPECT_EQ(ContaClientes(banco), LinhasAtuais);
 }
 
-// A damaged level is refused naming its archive before the database is even
-// opened: its bytes, size and time are as they were, no safety copy was taken,
-// nothing is left in the scratch folder nor beside the database. The damage
+// A damaged level is passed over naming its archive and why, and the newest
+// earlier moment that restores is taken, the note saying which moment was
+// reached against the one asked (on stderr and in restore.log). The damage
 // inside the level is found by nbackup or gfix; the damage of the archive by
-// reading it whole (CRC of a plain entry, AES code of an encrypted one).
-TEST_F(RestauracaoPonto, NivelDanificadoRecusadoSemTocarNaBase)
+// reading it whole (CRC of a plain entry, AES code of an encrypted one); an
+// archive in clear while ZipSenha is set is not the runner's. When no earlier
+// moment restores either, the restore fails before the database is even
+// opened: its bytes, size and time are as they were, no safety copy was
+// taken, nothing is left in the scratch folder nor beside the database.
+TEST_F(RestauracaoPonto, NivelDanificadoDaLugarAoMomentoAnterior)
 {
     const QString nivelUmCru = pontos->nivelUmCru;
     const int pagina = pontos->pagina;
@@ -234,37 +242,197 @@ TEST_F(RestauracaoPonto, NivelDanificadoRecusadoSemTocarNaBase)
              QDir(QFileInfo(copia).absolutePath()).removeRecursively();
          },
          "não restaura uma base íntegra"},
-        {"ZIP sem senha com CRC errado",
+        {"ZIP sem senha com ZipSenha definida",
          [&](const QString& zip) {
              QFile::remove(zip);
              const QString copia = zip.chopped(4);
              ASSERT_TRUE(QFile::copy(nivelUmCru, copia));
              ASSERT_TRUE(Compacta(copia, zip, {}).ok());
-             TrocaUmByteNoMeio(zip);
          },
-         ""},
-        {"ZIP cifrado adulterado", [](const QString& zip) { TrocaUmByteNoMeio(zip); }, ""},
+         "não é cifrado"},
+        {"ZIP cifrado adulterado", [](const QString& zip) { TrocaUmByteNoMeio(zip); }, "danificado"},
+        {"lixo sob o nome", [](const QString& zip) { ASSERT_TRUE(GravaArquivo(zip, QByteArray(4000, 'x'))); }, "danificado"},
     };
-    const Marca antes = MarcaDe(banco);
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.caso);
         for (const QString& f : QDir(destino).entryList(QDir::Files))
             QFile::remove(destino + QLatin1Char('/') + f);
+        AcrescentaClientes(banco, 1000, 1004);  // whatever it holds, it is not the level 0's 15 rows
         PoeNoDestino({completo, zero, umA});
         caso.estraga(destino + QLatin1Char('/') + umA);
         const Saida s = RodaPonto(QStringLiteral("2026-12-13 14:30"));
         const QString erros = QString::fromUtf8(s.erros);
-        EXPECT_EQ(s.codigo, 1) << erros.toStdString();
-        EXPECT_TRUE(erros.contains(QStringLiteral("[ FALHA ] "))) << erros.toStdString();
-        const QString falha = erros.mid(erros.indexOf(QStringLiteral("[ FALHA ] ")));
-        EXPECT_TRUE(falha.contains(umA)) << "names the damaged archive: " << falha.toStdString();
-        EXPECT_TRUE(falha.contains(QString::fromUtf8(caso.frase))) << falha.toStdString();
-        EXPECT_TRUE(falha.contains(QStringLiteral("não foi alterada"))) << falha.toStdString();
-        EXPECT_EQ(MarcaDe(banco), antes);
-        EXPECT_TRUE(CopiasDeSeguranca().isEmpty());
+        ASSERT_EQ(s.codigo, 0) << erros.toStdString();
+        EXPECT_EQ(ContaClientes(banco), 15) << "the level 0's rows";
+        EXPECT_TRUE(erros.contains(umA)) << "names the damaged archive: " << erros.toStdString();
+        EXPECT_TRUE(erros.contains(QString::fromUtf8(caso.frase))) << erros.toStdString();
+        const QString alcancado = QStringLiteral("restaurado ao ponto de 03:00; o pedido era 14:00");
+        EXPECT_TRUE(erros.contains(alcancado)) << erros.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(LeArquivo(pasta + QStringLiteral("restore.log"))).contains(alcancado));
         NadaSobrou();
     }
-    EXPECT_EQ(ContaClientes(banco), LinhasAtuais);
+
+    // Nothing earlier restores: the level 0 under the chain is garbage too, and
+    // there is no full archive.
+    for (const QString& f : QDir(destino).entryList(QDir::Files))
+        QFile::remove(destino + QLatin1Char('/') + f);
+    AcrescentaClientes(banco, 2000, 2004);
+    const int linhas = ContaClientes(banco);
+    const Marca antes = MarcaDe(banco);
+    PoeNoDestino({zero, umA});
+    ASSERT_TRUE(GravaArquivo(destino + QLatin1Char('/') + zero, QByteArray(4000, 'x')));
+    const Saida s = RodaPonto(QStringLiteral("ultimo"));
+    const QString erros = QString::fromUtf8(s.erros);
+    EXPECT_EQ(s.codigo, 1) << erros.toStdString();
+    const QString falha = erros.mid(erros.indexOf(QStringLiteral("[ FALHA ] ")));
+    EXPECT_TRUE(falha.contains(zero)) << falha.toStdString();
+    EXPECT_TRUE(falha.contains(QStringLiteral("não foi alterada"))) << falha.toStdString();
+    EXPECT_EQ(MarcaDe(banco), antes);
+    EXPECT_EQ(ContaClientes(banco), linhas);
+    EXPECT_TRUE(CopiasDeSeguranca().isEmpty());
+    NadaSobrou();
+}
+
+// The test's full archive and points packed again under names of minutes
+// ago (their entries named after them, as the runner packs), as a bucket
+// holds them when they were just sent: a version stored long after its
+// name's moment is not taken for the runner's.
+struct PontosRecentes {
+    QDateTime completo, zero, umA, umB;
+    QString nomeCompleto, nomeZero, nomeUmA, nomeUmB;
+};
+
+PontosRecentes Recentes()
+{
+    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime minuto(agora.date(), QTime(agora.time().hour(), agora.time().minute()));
+    PontosRecentes r;
+    r.completo = minuto.addSecs(-50 * 60);
+    r.zero = minuto.addSecs(-40 * 60);
+    r.umA = minuto.addSecs(-30 * 60);
+    r.umB = minuto.addSecs(-20 * 60);
+    r.nomeCompleto = NomeArquivoBackup(QStringLiteral("BASE"), r.completo);
+    r.nomeZero = NomePontoDeRecuperacao(QStringLiteral("BASE"), r.zero, 0);
+    r.nomeUmA = NomePontoDeRecuperacao(QStringLiteral("BASE"), r.umA, 1, r.zero);
+    r.nomeUmB = NomePontoDeRecuperacao(QStringLiteral("BASE"), r.umB, 1, r.zero);
+    return r;
+}
+
+// A well-formed archive of the runner's kind (its entry named after it,
+// encrypted with the settings' password) holding no backup at all.
+QByteArray ZipSemBackup(const QString& pasta, const QString& nome)
+{
+    const QString entrada = pasta + QLatin1Char('/') + EntradaDoArquivo(nome);
+    QByteArray bytes(64 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(quint64(i) * 2654435761u >> 11);
+    EXPECT_TRUE(GravaArquivo(entrada, bytes));
+    EXPECT_TRUE(Compacta(entrada, entrada + QStringLiteral(".zip"), SenhaZip).ok());
+    return LeArquivo(entrada + QStringLiteral(".zip"));
+}
+
+// Someone with the account's keys went after the points in the bucket: garbage
+// and the chain's older level 1 written over the newest level's name, a
+// well-formed archive with no backup in it over the level 0, delete markers,
+// and a copy of the level 0 planted as a point named hours ahead. The first
+// written version of each name is the runner's, and "ultimo" is the newest
+// point the runner made. Where a member has no version of the runner's left,
+// the newest earlier moment that restores is reached, and the note says it. A
+// full run stored after a point of the same minute is the newer of the two.
+TEST_F(RestauracaoPonto, PontosNoS3AtacadosRestauramOQueERealmenteNosso)
+{
+    ASSERT_EQ(GaranteParS3(), QString());
+    const PontosRecentes p = Recentes();
+    const QString trabalho = PastaTeste(dir, QStringLiteral("pacotes"));
+    const QByteArray completoB = LeArquivo(ComONome(pontos->caminho(completo), p.nomeCompleto, SenhaZip));
+    const QByteArray zeroB = LeArquivo(ComONome(pontos->caminho(zero), p.nomeZero, SenhaZip));
+    const QByteArray umAB = LeArquivo(ComONome(pontos->caminho(umA), p.nomeUmA, SenhaZip));
+    const QByteArray umBB = LeArquivo(ComONome(pontos->caminho(umB), p.nomeUmB, SenhaZip));
+    const QByteArray lixo = QByteArray("isto não é um ponto de recuperação ").repeated(100);
+    const QString prefixo = QStringLiteral("copias/");
+    const auto poe = [&](const QString& bucket, const QString& nome, const QByteArray& bytes) {
+        ASSERT_TRUE(PoeObjetoS3(bucket, prefixo + nome, bytes)) << nome.toStdString();
+    };
+    const auto marca = [&](const QString& bucket, const QString& nome) {
+        ASSERT_EQ(CurlS3(QStringLiteral("DELETE"), QStringLiteral("/%1/%2%3").arg(bucket, prefixo, nome)).status, 204);
+    };
+    const auto hora = [](const QDateTime& t) { return t.toString(QStringLiteral("HH:mm")); };
+
+    // The originals under the attacker's versions and markers.
+    {
+        QString erro;
+        const QString bucket = NovoBucketS3(true, &erro);
+        ASSERT_FALSE(bucket.isEmpty()) << erro.toStdString();
+        for (const auto& [nome, bytes] : {std::pair{p.nomeCompleto, completoB}, std::pair{p.nomeZero, zeroB},
+                                          std::pair{p.nomeUmA, umAB}, std::pair{p.nomeUmB, umBB}})
+            poe(bucket, nome, bytes);
+        poe(bucket, p.nomeUmB, lixo);
+        poe(bucket, p.nomeUmB, LeArquivo(ComONome(pontos->caminho(umA), p.nomeUmA, SenhaZip)));
+        poe(bucket, p.nomeZero, ZipSemBackup(trabalho, p.nomeZero));
+        marca(bucket, p.nomeZero);
+        marca(bucket, p.nomeUmB);
+        const QString futuro = NomePontoDeRecuperacao(QStringLiteral("BASE"), p.umB.addSecs(5 * 3600), 0);
+        poe(bucket, futuro, LeArquivo(ComONome(pontos->caminho(zero), futuro, SenhaZip)));
+        marca(bucket, futuro);
+        ConfiguraDestinoS3(cfg, bucket, prefixo);
+        Grava();
+        const Saida s = RodaPonto(QStringLiteral("ultimo"), {QStringLiteral("--servidor")});
+        const QString erros = QString::fromUtf8(s.erros);
+        ASSERT_EQ(s.codigo, 0) << erros.toStdString();
+        EXPECT_EQ(ContaClientes(banco), 30) << erros.toStdString();
+        EXPECT_TRUE(erros.contains(QStringLiteral("Ponto de recuperação de %1").arg(p.umB.toString(QStringLiteral("dd/MM/yyyy HH:mm")))))
+            << erros.toStdString();
+        EXPECT_FALSE(erros.contains(QStringLiteral("restaurado ao ponto de"))) << erros.toStdString();
+        NadaSobrou();
+    }
+
+    // No version of the runner's of the newest level, nor of the one before:
+    // garbage under one name, a well-formed archive without a backup under the
+    // other. The level 0 alone is the newest moment that restores.
+    {
+        QString erro;
+        const QString bucket = NovoBucketS3(false, &erro);
+        ASSERT_FALSE(bucket.isEmpty()) << erro.toStdString();
+        poe(bucket, p.nomeCompleto, completoB);
+        poe(bucket, p.nomeZero, zeroB);
+        poe(bucket, p.nomeUmA, ZipSemBackup(trabalho, p.nomeUmA));
+        poe(bucket, p.nomeUmB, lixo);
+        ConfiguraDestinoS3(cfg, bucket, prefixo);
+        Grava();
+        AcrescentaClientes(banco, 3000, 3004);
+        const Saida s = RodaPonto(QStringLiteral("ultimo"), {QStringLiteral("--servidor")});
+        const QString erros = QString::fromUtf8(s.erros);
+        ASSERT_EQ(s.codigo, 0) << erros.toStdString();
+        EXPECT_EQ(ContaClientes(banco), 15) << erros.toStdString();
+        EXPECT_TRUE(erros.contains(QStringLiteral("S3 %1").arg(p.nomeUmB))) << erros.toStdString();
+        EXPECT_TRUE(erros.contains(QStringLiteral("S3 %1").arg(p.nomeUmA))) << erros.toStdString();
+        const QString nota = QStringLiteral("restaurado ao ponto de %1; o pedido era %2").arg(hora(p.zero), hora(p.umB));
+        EXPECT_TRUE(erros.contains(nota)) << erros.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(LeArquivo(pasta + QStringLiteral("restore.log"))).contains(nota));
+        NadaSobrou();
+    }
+
+    // A point and then a full run in the same minute: the full run's archive,
+    // stored last, is the newest.
+    {
+        QString erro;
+        const QString bucket = NovoBucketS3(false, &erro);
+        ASSERT_FALSE(bucket.isEmpty()) << erro.toStdString();
+        poe(bucket, p.nomeZero, zeroB);
+        poe(bucket, p.nomeUmB, umBB);
+        const QString completoNoMinuto = NomeArquivoBackup(QStringLiteral("BASE"), p.umB);
+        QThread::msleep(1100);  // the server dates versions to the second
+        poe(bucket, completoNoMinuto, LeArquivo(ComONome(pontos->caminho(completo), completoNoMinuto, SenhaZip)));
+        ConfiguraDestinoS3(cfg, bucket, prefixo);
+        Grava();
+        const Saida s = RodaPonto(QStringLiteral("ultimo"), {QStringLiteral("--servidor")});
+        const QString erros = QString::fromUtf8(s.erros);
+        ASSERT_EQ(s.codigo, 0) << erros.toStdString();
+        EXPECT_EQ(ContaClientes(banco), 10) << erros.toStdString();
+        EXPECT_TRUE(erros.contains(QStringLiteral("Backup completo de %1").arg(p.umB.toString(QStringLiteral("dd/MM/yyyy HH:mm")))))
+            << erros.toStdString();
+        NadaSobrou();
+    }
 }
 
 // With --servidor the points come from the destinations' lists (the folder
