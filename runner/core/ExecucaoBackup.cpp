@@ -12,9 +12,11 @@
 #include "plataforma/DataHora.h"
 #include "gbak/ComandoGbak.h"
 #include "procedimento/BackupBase.h"
+#include "procedimento/DiarioRestauracao.h"
 #include "procedimento/PapeisPastas.h"
 #include "procedimento/ProvasAntigas.h"
 #include "procedimento/ProvasRemotas.h"
+#include "procedimento/RestauracaoInterrompida.h"
 #include "progresso/SaidaProgresso.h"
 
 #include <QFileInfo>
@@ -48,7 +50,11 @@ Desfecho ExecutaBackup(const PedidoExecucao& p)
     // (no start, no failure); its line and its notice still say it was refused.
     TravaExecucao trava(p.pastaPrograma, cfg.Banco);
     if (!trava.adquire(d.inicio)) {
-        d.falhaEm(TipoDesfecho::OutraExecucao, Falha{MensagemOutraExecucao});
+        // A restore of this database holds its run lock too: said as such, not
+        // as a backup that is already running.
+        d.falhaEm(TipoDesfecho::OutraExecucao, RestauracaoEmAndamento(p.pastaPrograma, cfg.Banco)
+                                                    ? RestauracaoEmCurso(cfg.Host + cfg.Origem)
+                                                    : Falha{MensagemOutraExecucao});
         return Conclui(p, nullptr, d);
     }
     IniciaNotificadores(p, cfg, trava, d);

@@ -335,6 +335,11 @@ RecuperacaoRestauracao RecuperaRestauracaoInterrompida(const QString& pasta, con
     return uma;
 }
 
+Falha RestauracaoEmCurso(const QString& alvo)
+{
+    return Falha{QStringLiteral("Uma restauração de %1 está em andamento (Zozedad): o backup não foi feito.").arg(alvo)};
+}
+
 namespace {
 
 bool MesmoAlvo(const QString& a, const QString& b)
@@ -342,10 +347,6 @@ bool MesmoAlvo(const QString& a, const QString& b)
     return !a.isEmpty() && a.trimmed().compare(SemAspas(b).trimmed(), CaixaDosNomesDeArquivo()) == 0;
 }
 
-Falha EmAndamento(const QString& alvo)
-{
-    return Falha{QStringLiteral("Uma restauração de %1 está em andamento (Zozedad): o backup não foi feito.").arg(alvo)};
-}
 
 // What the journals undone (or found running) make of a backup of `alvo`:
 // `dele` says which of them are this backup's own business.
@@ -370,7 +371,7 @@ RestauracaoAntesDoBackup Julga(const QList<RecuperacaoRestauracao>& recuperacoes
             // one of this very file may have it shut down or half written at
             // any moment.
             if (!antes.impede && MesmoAlvo(r.alvo, alvo))
-                antes.impede = EmAndamento(r.alvo);
+                antes.impede = RestauracaoEmCurso(r.alvo);
             break;
         }
     }
@@ -394,7 +395,7 @@ RestauracaoAntesDoBackup RecuperaAntesDoBackup(const QString& pasta, const Arqui
         if (trava.tryLock(0))
             continue;
         if (const LeituraDiario lido = LeDiario(pasta, outro); lido.diario && MesmoAlvo(lido.diario->alvo(), alvo))
-            return {EmAndamento(lido.diario->alvo()), {}};
+            return {RestauracaoEmCurso(lido.diario->alvo()), {}};
     }
     return Julga(recuperacoes, alvo, [](const RecuperacaoRestauracao&) { return true; });
 }

@@ -62,6 +62,9 @@ RecuperacaoRestauracao DesfazRestauracaoInterrompida(const QString& pastaProgram
 // it begins: the sentence that stops the run (leftovers that could not be put
 // right, or a restore of this very database running now), or the note its run
 // log line carries (leftovers put right). Neither when there was nothing.
+// A backup of `alvo` refused while a restore of it runs.
+Falha RestauracaoEmCurso(const QString& alvo);
+
 struct RestauracaoAntesDoBackup {
     std::optional<Falha> impede;
     QString nota;

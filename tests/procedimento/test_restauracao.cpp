@@ -1002,6 +1002,7 @@ TEST_F(Restauracao, RestauracaoEExecucaoDaMesmaBaseNuncaSeSobrepoem)
                 solta = true;
             });
         bool execucaoDuranteARestauracao = true;
+        bool restauracaoVista = false;
         PedidoRestauracao p = Pedido(Backup(true));
         p.esperaExecucao = c.espera;
         p.etapa = [&](const QString& texto) {
@@ -1009,6 +1010,8 @@ TEST_F(Restauracao, RestauracaoEExecucaoDaMesmaBaseNuncaSeSobrepoem)
             if (texto == QStringLiteral("[ Validando backup ]")) {
                 TravaExecucao outra(programa);
                 execucaoDuranteARestauracao = outra.adquire(QDateTime::currentDateTime());
+                // What a refused run then says it was refused for.
+                restauracaoVista = RestauracaoEmAndamento(programa);
             }
         };
         const ResultadoRestauracao r = ::Restaura(p);
@@ -1019,7 +1022,9 @@ TEST_F(Restauracao, RestauracaoEExecucaoDaMesmaBaseNuncaSeSobrepoem)
         EXPECT_EQ(r.restaurado(), c.restaurado) << r.relatorio.constData();
         EXPECT_TRUE(etapas.contains(QStringLiteral("[ Aguardando o fim do backup ou ponto de recuperação desta base ]")))
             << etapas.join(u'|').toStdString();
+        EXPECT_FALSE(RestauracaoEmAndamento(programa));
         if (c.restaurado) {
+            EXPECT_TRUE(restauracaoVista);
             EXPECT_EQ(ContaClientes(banco), LinhasBackup);
             EXPECT_FALSE(execucaoDuranteARestauracao) << "a run began while the restore held the lock";
         } else {
