@@ -1,5 +1,7 @@
 #include "LinhaDeComandoReparo.h"
 
+#include "RespostaDosVerbos.h"
+
 #include "configuracao/Configuracao.h"
 #include "core/ContextoZozedad.h"
 #include "destinos/DestinoS3.h"
@@ -17,24 +19,6 @@
 
 namespace {
 
-constexpr int Sucesso = 0;
-constexpr int Falhou = 1;
-constexpr int ArgumentoErrado = 2;
-
-int Erro(int codigo, const QString& texto)
-{
-    EscreveLinhaNoErroPadrao(QStringLiteral("Zozedad: ") + texto);
-    return codigo;
-}
-
-bool Confirma(const QString& pergunta)
-{
-    const std::optional<QByteArray> resposta = LeLinhaDaEntrada(pergunta + QStringLiteral(" [s/N] "), false);
-    if (!resposta)
-        return false;
-    const QString r = DeTextoLocal(*resposta).trimmed().toLower();
-    return r == QLatin1String("s") || r == QLatin1String("sim");
-}
 
 }  // namespace
 
@@ -81,7 +65,7 @@ int ReparaPelaLinhaDeComando(const ContextoZozedad& contexto, const QString& ban
         EscreveNaSaidaPadrao(QStringLiteral("Nada a reparar.\n"));
         return semVersao ? Falhou : Sucesso;
     }
-    if (!sim && !Confirma(QStringLiteral("Reparar %1 no S3?")
+    if (!Confirma(sim, QStringLiteral("Reparar %1 no S3?")
                               .arg(aReparar == 1 ? QStringLiteral("1 nome") : QStringLiteral("%1 nomes").arg(aReparar)))) {
         EscreveLinhaNoErroPadrao(QStringLiteral("Zozedad: reparo cancelado; nada foi mudado."));
         return Falhou;

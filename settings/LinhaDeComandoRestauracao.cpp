@@ -1,5 +1,7 @@
 #include "LinhaDeComandoRestauracao.h"
 
+#include "RespostaDosVerbos.h"
+
 #include "configuracao/Configuracao.h"
 #include "configuracao/SenhaAlterada.h"
 #include "core/ContextoZozedad.h"
@@ -21,15 +23,6 @@
 
 namespace {
 
-constexpr int Sucesso = 0;
-constexpr int Falhou = 1;
-constexpr int ArgumentoErrado = 2;
-
-int Erro(int codigo, const QString& texto)
-{
-    EscreveLinhaNoErroPadrao(QStringLiteral("Zozedad: ") + texto);
-    return codigo;
-}
 
 // The stages of a fetch on standard error, the bytes in quarters.
 class ProgressoNoTerminal : public SaidaProgresso {
@@ -80,19 +73,6 @@ void MostraFalhas(const ArquivosVistos& vistos)
 {
     for (const FalhaListagem& f : vistos.falhas)
         EscreveLinhaNoErroPadrao(QStringLiteral("%1: %2").arg(f.origem, f.motivo));
-}
-
-// The question every restore asks before it destroys the database: --sim
-// answers it; otherwise the terminal does ("s" or "sim").
-bool Confirma(bool sim, const QString& pergunta)
-{
-    if (sim)
-        return true;
-    const std::optional<QByteArray> resposta = LeLinhaDaEntrada(pergunta + QStringLiteral(" [s/N] "), false);
-    if (!resposta)
-        return false;
-    const QString r = DeTextoLocal(*resposta).trimmed().toLower();
-    return r == QLatin1String("s") || r == QLatin1String("sim");
 }
 
 // The destinations of the settings, or only the one --destino names; the exit

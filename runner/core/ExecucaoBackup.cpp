@@ -12,7 +12,7 @@
 #include "plataforma/DataHora.h"
 #include "gbak/ComandoGbak.h"
 #include "procedimento/BackupBase.h"
-#include "procedimento/DiarioRestauracao.h"
+#include "procedimento/ExecucaoEmAndamento.h"
 #include "procedimento/PapeisPastas.h"
 #include "procedimento/ProvasAntigas.h"
 #include "procedimento/ProvasRemotas.h"

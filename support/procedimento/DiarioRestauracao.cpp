@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSaveFile>
 
 #include <utility>
@@ -186,16 +185,4 @@ bool RemoveDiario(const QString& pastaPrograma, const QString& banco)
         return false;
     SincronizaArquivo(QFileInfo(caminho).absolutePath());
     return true;
-}
-
-bool RestauracaoEmAndamento(const QString& pastaPrograma, const QString& banco)
-{
-    // Taken for an instant and let go, as the run lock's probe does: a lock a
-    // dead restore left does not count.
-    QLockFile trava(ArquivoTravaRestauracao(pastaPrograma, banco));
-    trava.setStaleLockTime(0);
-    if (!trava.tryLock(0))
-        return trava.error() == QLockFile::LockFailedError;
-    trava.unlock();
-    return false;
 }

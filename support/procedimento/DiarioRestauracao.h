@@ -56,10 +56,6 @@ struct DiarioRestauracao {
 QString ArquivoDiarioRestauracao(const QString& pastaPrograma, const QString& banco = {});
 QString ArquivoTravaRestauracao(const QString& pastaPrograma, const QString& banco = {});
 
-// True while a live process holds the restore lock of database `banco`: a
-// restore of it is running now (it holds the database's run lock as well).
-bool RestauracaoEmAndamento(const QString& pastaPrograma, const QString& banco = {});
-
 // The databases whose journal is in the folder, the first ("") first, then the
 // further ones by name: journals of databases the file may no longer have
 // included, so none is left shut down because its section was removed.

@@ -1,6 +1,7 @@
 #include "procedimento/ExecucaoEmAndamento.h"
 
 #include "plataforma/Relogio.h"
+#include "procedimento/DiarioRestauracao.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -28,18 +29,32 @@ QString ArquivoInicioExecucao(const QString& pastaPrograma, const QString& banco
     return NomeDoBanco(pastaPrograma, banco, QStringLiteral(".inicio"));
 }
 
-bool ExecucaoEmAndamento(const QString& pastaPrograma, const QString& banco)
+namespace {
+
+// The probe is the holder's own test: whatever QLockFile counts as held (a
+// live holder, on this machine or another) counts, and a stale lock does not.
+// Taken for an instant and let go at once; a run starting in that very instant
+// is told another is in progress, as with any two starts at once.
+bool TravaViva(const QString& arquivo)
 {
-    // The probe is the runner's own test: whatever QLockFile counts as held (a
-    // live holder, on this machine or another) stops a run, and a stale lock
-    // does not. Taken for an instant and let go at once; a run starting in that
-    // very instant is told another is in progress, as with any two starts at once.
-    QLockFile trava(ArquivoTravaExecucao(pastaPrograma, banco));
+    QLockFile trava(arquivo);
     trava.setStaleLockTime(0);
     if (!trava.tryLock(0))
         return trava.error() == QLockFile::LockFailedError;
     trava.unlock();
     return false;
+}
+
+}
+
+bool ExecucaoEmAndamento(const QString& pastaPrograma, const QString& banco)
+{
+    return TravaViva(ArquivoTravaExecucao(pastaPrograma, banco));
+}
+
+bool RestauracaoEmAndamento(const QString& pastaPrograma, const QString& banco)
+{
+    return TravaViva(ArquivoTravaRestauracao(pastaPrograma, banco));
 }
 
 ReservaContraExecucao::ReservaContraExecucao(const QString& pastaPrograma, const QString& banco)

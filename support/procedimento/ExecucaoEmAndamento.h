@@ -23,6 +23,10 @@ QString ArquivoInicioExecucao(const QString& pastaPrograma, const QString& banco
 // count (the next run takes it over).
 bool ExecucaoEmAndamento(const QString& pastaPrograma, const QString& banco = {});
 
+// True while a live process holds the restore lock of database `banco`: a
+// restore of it is running now (it holds the database's run lock as well).
+bool RestauracaoEmAndamento(const QString& pastaPrograma, const QString& banco = {});
+
 inline const QString MensagemOutraExecucao = QStringLiteral("Outra execução do backup está em andamento.");
 
 // The run lock of database `banco` held by a restore, so that a restore never

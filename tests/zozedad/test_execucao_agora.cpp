@@ -292,9 +292,16 @@ TEST(ExecucaoAgoraMorte, MatarOZozedadLevaOBackupJunto)
 
     // The runner and what it started (the stand-in gbak, a shell, and its sleep).
     const QList<qint64> descendentes = Descendentes(zozedad.processId());
-    QList<qint64> runner;
+    QList<qint64> comOPrograma;
     for (const qint64 pid : descendentes)
         if (QFileInfo(ProgramaDoProcesso(pid)).fileName() == QLatin1String("Vaultrun"))
+            comOPrograma << pid;
+    // A child the runner has forked and not yet turned into its program still
+    // runs the runner's file: only the outermost one is the runner.
+    QList<qint64> runner;
+    for (const qint64 pid : comOPrograma)
+        if (std::none_of(comOPrograma.cbegin(), comOPrograma.cend(),
+                         [&](qint64 outro) { return outro != pid && Descendentes(outro).contains(pid); }))
             runner << pid;
     ASSERT_EQ(runner.size(), 1) << descendentes.size();
     const QList<qint64> doRunner = Descendentes(runner.first());
