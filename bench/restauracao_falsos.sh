@@ -72,7 +72,9 @@ roda --incremental
 echo "update movimento set valor = valor + 1 where id <= 5000; commit;" | isql-fb -q "localhost:$db"
 sleep 61
 roda --incremental
-mapfile -t membros < <(s3 "$url/$bucket?list-type=2&prefix=copias/" | grep -o '<Key>[^<]*</Key>' | sed 's/<[^>]*>//g')
+s3 "$url/$bucket?list-type=2&prefix=copias%2F" >"$work/lista.xml"
+mapfile -t membros < <(grep -o '<Key>[^<]*</Key>' "$work/lista.xml" | sed 's/<[^>]*>//g' | grep -v '\.parcial$')
+[ "${#membros[@]}" -eq 2 ] || { echo "expected the level 0 and the level 1 in the bucket: ${membros[*]}" >&2; exit 1; }
 echo "members: ${membros[*]}"
 
 segundos() { date +%s.%N; }
