@@ -1,5 +1,6 @@
 #include "procedimento/PassosRestauracao.h"
 
+#include "gbak/DiscoCheio.h"
 #include "gbak/ExecutaGbak.h"
 #include "gbak/RelatorioGbak.h"
 #include "gbak/VeredictoGbak.h"
@@ -9,6 +10,7 @@
 #include "progresso/SaidaProgresso.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 QString SemAspas(QString texto) { return texto.remove(QLatin1Char('"')); }
@@ -70,7 +72,16 @@ ExecucaoJulgada ExecutaJulgado(const ComandoGbak& comando, const QString& relato
 ExecucaoJulgada ExecutaRestauracao(const PedidoRestauracao& p, const QString& backup, const QString& banco)
 {
     const QString relatorio = RelatorioRestauracao(p);
-    return ExecutaJulgado(ComandoRestauracao(p, backup, banco, relatorio), relatorio);
+    ExecucaoJulgada e = ExecutaJulgado(ComandoRestauracao(p, backup, banco, relatorio), relatorio);
+    // The database (or its scratch copy beside it) found no room: said as a
+    // full disk with its folder and what is free, where that folder is here.
+    if (!e.ok && ServidorLocal(p.host))
+        if (const std::optional<Falha> cheio
+            = FalhaDiscoCheio(QFileInfo(SemAspas(banco)).absolutePath() + QLatin1Char('/'), {e.relatorio}, e.motivo)) {
+            e.motivo = cheio->texto();
+            e.relatorio += Linha(cheio->frase);
+        }
+    return e;
 }
 
 bool ServidorLocal(const QString& host)

@@ -1170,4 +1170,32 @@ TEST(CopiasAnteriores, NomeLidoDeVolta)
     EXPECT_TRUE(LeCopiaAnterior(QStringLiteral("base-antes-da-restauracao-03-04-2025-1415.bkp"), banco, Qt::CaseInsensitive));
 }
 
+// The database's folder has no room for the scratch database the backup is
+// proven in (a real tmpfs): the restore says the disk is full, with the folder
+// and what is free, rather than gbak's exit code, and the database stays.
+TEST_F(Restauracao, DiscoCheioNaPastaDaBaseDitoComoTal)
+{
+    const qint64 atual = QFileInfo(banco).size();
+    const QString medida = PastaTeste(dir, QStringLiteral("medida")) + QStringLiteral("/M.FDB");
+    ASSERT_TRUE(RestauraBackup(backupReal, medida));
+    const qint64 restaurada = QFileInfo(medida).size();
+    const QString pasta = dir.path() + QStringLiteral("/pequeno/");
+    DiscoPequeno disco(pasta, QStringLiteral("%1k").arg((atual + restaurada / 2) / 4096 * 4));
+    if (!disco.ok())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    AbreParaServidor(pasta);
+    const QString original = banco;
+    banco = pasta + QStringLiteral("BASE.FDB");
+    ASSERT_TRUE(QFile::copy(original, banco));
+    AbreParaServidor(banco);
+
+    const ResultadoRestauracao r = Restaura(Pedido(Backup()), true);
+    ASSERT_FALSE(r.restaurado());
+    const QRegularExpression cheio(
+        QStringLiteral("disco cheio em %1 \\(restam [0-9,]+ (bytes|kB|MB) livres\\)").arg(QRegularExpression::escape(pasta)));
+    EXPECT_TRUE(cheio.match(r.motivo()).hasMatch()) << r.motivo().toStdString();
+    EXPECT_FALSE(r.motivo().contains(QStringLiteral("código de erro"))) << r.motivo().toStdString();
+    EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
+}
+
 }  // namespace
