@@ -113,8 +113,7 @@ std::optional<Falha> PreparaExecucao(const PedidoExecucao& p, const Configuracao
 }
 
 void ConfereAdulteracao(ListagemUnica& enviado, const StatusCopia& copia, const QString& arquivo, const Configuracao& cfg,
-                        const QString& arquivoConfig, Desfecho& d, const QList<MembroEnviado>& adiante,
-                        const QStringList& arquivosAdiante)
+                        const QString& arquivoConfig, Desfecho& d, const QList<MembroEnviado>& adiante)
 {
     if (!copia.ok())
         return;
@@ -124,11 +123,7 @@ void ConfereAdulteracao(ListagemUnica& enviado, const StatusCopia& copia, const 
     QList<CopiaEnviada> copiasAdiante;
     for (const MembroEnviado& m : adiante) {
         versoesAdiante.append({m.nome, m.versao, m.etag});
-        qint64 tamanho = -1;
-        for (const QString& caminho : arquivosAdiante)
-            if (QFileInfo(caminho).fileName() == m.nome)
-                tamanho = QFileInfo(caminho).size();
-        copiasAdiante.append({m.nome, tamanho});
+        copiasAdiante.append({m.nome, m.tamanho});
     }
     std::optional<AlarmeAdulteracao> alarme;
     // A store that told the version it stored keeps versions: the record of
@@ -144,14 +139,13 @@ void ConfereAdulteracao(ListagemUnica& enviado, const StatusCopia& copia, const 
 }
 
 void ConfereAdulteracaoAposEnvios(const PedidoExecucao& p, const Configuracao& cfg, Desfecho& d,
-                                  const QHash<QString, QList<MembroEnviado>>& adiante, const QStringList& arquivosAdiante)
+                                  const QHash<QString, QList<MembroEnviado>>& adiante)
 {
     for (const std::unique_ptr<Destino>& destino : DestinosDe(cfg, p.arquivoConfig))
         for (const StatusCopia& copia : std::as_const(d.copias))
             if (copia.destino == destino->nome() && copia.ok()) {
                 ListagemUnica enviado(*destino);
-                ConfereAdulteracao(enviado, copia, d.arquivo, cfg, p.arquivoConfig, d, adiante.value(destino->nome()),
-                                   arquivosAdiante);
+                ConfereAdulteracao(enviado, copia, d.arquivo, cfg, p.arquivoConfig, d, adiante.value(destino->nome()));
                 break;
             }
 }

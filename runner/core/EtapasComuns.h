@@ -46,17 +46,14 @@ Desfecho SoORegistro(const PedidoExecucao& pedido, Desfecho desfecho);
 // versions, ConfereEnviadasNoDestino where it does not), and what someone else
 // did there joins `desfecho.alarmes`. Full archives and recovery points alike.
 // `adiante`: what the same run sent there ahead of the archive (the members of
-// a point's chain the place lacked, their local files in `arquivosAdiante`),
-// which the record takes as this program's too, or the next run would call
-// them someone else's.
+// a point's chain the place lacked), which the record takes as this program's
+// too, or the next run would call them someone else's.
 void ConfereAdulteracao(ListagemUnica& enviado, const StatusCopia& copia, const QString& arquivo, const Configuracao& cfg,
-                        const QString& arquivoConfig, Desfecho& desfecho, const QList<MembroEnviado>& adiante = {},
-                        const QStringList& arquivosAdiante = {});
+                        const QString& arquivoConfig, Desfecho& desfecho, const QList<MembroEnviado>& adiante = {});
 
 // The same for every destination of the settings whose copy of
 // `desfecho.arquivo` went (`desfecho.copias`): a point run's check after its
 // uploads, which keeps no listing for a proof. `adiante`: by destination name,
-// the members sent ahead of the point there; `arquivosAdiante`, their files.
+// the members sent ahead of the point there.
 void ConfereAdulteracaoAposEnvios(const PedidoExecucao& pedido, const Configuracao& cfg, Desfecho& desfecho,
-                                  const QHash<QString, QList<MembroEnviado>>& adiante = {},
-                                  const QStringList& arquivosAdiante = {});
+                                  const QHash<QString, QList<MembroEnviado>>& adiante = {});

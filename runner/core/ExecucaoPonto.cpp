@@ -103,6 +103,6 @@ Desfecho ExecutaPonto(const PedidoExecucao& pedido)
         if (d.copias.last().semConexao())
             break;
     }
-    ConfereAdulteracaoAposEnvios(p, cfg, d, adiante, ponto.abaixo);
+    ConfereAdulteracaoAposEnvios(p, cfg, d, adiante);
     return Conclui(p, &trava, d);
 }

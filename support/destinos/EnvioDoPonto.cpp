@@ -47,7 +47,7 @@ EnvioDoPonto EnviaPonto(Destino& destino, const QString& arquivo, const QStringL
                 Precedida(QStringLiteral("cadeia do ponto incompleta no destino: %1 não enviado: ").arg(nome), *copia.falha));
             return envio;
         }
-        envio.membros.append({nome, copia.versao, copia.etag});
+        envio.membros.append({nome, copia.versao, copia.etag, QFileInfo(membro).size()});
         enviados << nome;
     }
     envio.copia = destino.envia(arquivo, progresso);

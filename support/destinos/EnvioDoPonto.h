@@ -21,6 +21,7 @@ struct MembroEnviado {
     QString nome;     // the archive's name
     QString versao;   // the version id, where the destination keeps versions
     QByteArray etag;  // its ETag, where the server tells
+    qint64 tamanho = -1;  // its size, as sent
 };
 
 struct EnvioDoPonto {
