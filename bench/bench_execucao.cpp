@@ -9,7 +9,7 @@
 #include "gbak/ExecutaGbak.h"
 #include "plataforma/Pausa.h"
 #include "plataforma/Relogio.h"
-#include "procedimento/BackupBase.h"
+#include "backup/BackupBase.h"
 #include "progresso/SaidaProgresso.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "gbak/ComandoGbak.h"
 #include "gbak/ExecutaGbak.h"
 #include "plataforma/Relogio.h"
-#include "procedimento/Restauracao.h"
+#include "restauracao/Restauracao.h"
 #include "progresso/SaidaProgresso.h"
 
 #include <QCoreApplication>

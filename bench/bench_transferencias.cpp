@@ -5,10 +5,10 @@
 //   bench_transferencias compor FILE OUT   (the e-mail exactly as it would be sent)
 // Prints the status text and the wall time; the progress callback builds the
 // estimate line as the runner would, so its cost is part of the figure.
-#include "transferencias/ComposicaoEmail.h"
-#include "transferencias/EnvioEmail.h"
-#include "transferencias/EnvioFtp.h"
-#include "transferencias/EnvioS3.h"
+#include "destinos/email/ComposicaoEmail.h"
+#include "destinos/email/EnvioEmail.h"
+#include "destinos/ftp/EnvioFtp.h"
+#include "destinos/s3/EnvioS3.h"
 #include "transferencias/Previsao.h"
 
 #include <QCoreApplication>

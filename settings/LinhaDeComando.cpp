@@ -3,23 +3,23 @@
 #include "LinhaDeComandoReparo.h"
 #include "LinhaDeComandoRestauracao.h"
 
-#include "configuracao/Bancos.h"
+#include "ini/Bancos.h"
 #include "configuracao/Configuracao.h"
-#include "configuracao/GramaticaPerfil.h"
-#include "configuracao/SenhaAlterada.h"
+#include "ini/GramaticaPerfil.h"
+#include "ini/SenhaAlterada.h"
 #include "core/ContextoZozedad.h"
 #include "core/Validacao.h"
 #include "core/ValidacaoBancos.h"
 #include "core/Verificacoes.h"
-#include "destinos/FixacoesFtp.h"
+#include "destinos/ftp/FixacoesFtp.h"
 #include "nucleo/Versao.h"
 #include "plataforma/ErroPadrao.h"
 #include "plataforma/SaidaPadrao.h"
 #include "plataforma/Plataforma.h"
 #include "plataforma/Terminal.h"
 #include "plataforma/TextoLocal.h"
-#include "procedimento/RestauracaoInterrompida.h"
-#include "procedimento/RestauracaoPonto.h"
+#include "restauracao/RestauracaoInterrompida.h"
+#include "restauracao/RestauracaoPonto.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -189,7 +189,7 @@ bool Legivel(const QString& arquivo)
 // output stays KEY=VALUE lines of CONFIG.ini for whoever reads it back.
 void MostraFixacoesDoVaultrun(const Configuracao& c, const QString& arquivo)
 {
-    const QString servidor = ServidorDasFixacoes(c);
+    const QString servidor = ServidorDasFixacoes(c.Ftp);
     const FixacoesFtp fixadas = FixacoesGuardadas(arquivo).le(servidor);
     const auto mostra = [&](const char* chave, const QString& doOperador, const QString& doVaultrun) {
         if (doOperador.isEmpty() && !doVaultrun.isEmpty())

@@ -4,14 +4,14 @@
 
 #include "configuracao/Configuracao.h"
 #include "core/ContextoZozedad.h"
-#include "destinos/DestinoS3.h"
+#include "destinos/s3/DestinoS3.h"
 #include "plataforma/ErroPadrao.h"
 #include "plataforma/SaidaPadrao.h"
 #include "plataforma/Terminal.h"
 #include "plataforma/TextoLocal.h"
-#include "procedimento/BuscaRemota.h"
-#include "procedimento/ExecucaoEmAndamento.h"
-#include "procedimento/ReparoVersoes.h"
+#include "restauracao/BuscaRemota.h"
+#include "estado/ExecucaoEmAndamento.h"
+#include "provas/ReparoVersoes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,14 +41,14 @@ int ReparaPelaLinhaDeComando(const ContextoZozedad& contexto, const QString& ban
     Destino* s3 = DestinoChamado(destinos, QStringLiteral("S3"));
     if (!s3)
         return Erro(ArgumentoErrado, QStringLiteral("o destino \"S3\" não está configurado."));
-    if (const QStringList faltam = FaltasDaContaS3(cfg); !faltam.isEmpty())
+    if (const QStringList faltam = FaltasDaContaS3(cfg.S3); !faltam.isEmpty())
         return Erro(Falhou, QStringLiteral("S3: ") + FraseContaIncompleta(faltam));
 
     // Each version is fetched beside the archives, where room for them is
     // already planned; into the system's temporary folder without one.
     const QString pasta = cfg.Destino.trimmed().isEmpty() ? QDir::tempPath() : PastaDeUso(cfg.Destino, contexto.pastaPrograma);
     const VersoesGravadas gravadas(nomeBanco, arquivo);
-    const PedidoReparo pedido{*s3, PedidoS3De(cfg, {}), gravadas, cfg.ZipSenha, pasta,
+    const PedidoReparo pedido{*s3, PedidoS3De(cfg.S3, {}), gravadas, cfg.ZipSenha, pasta,
                               contexto.agora ? contexto.agora() : QDateTime::currentDateTime()};
 
     EscreveLinhaNoErroPadrao(QStringLiteral("[ Listando e conferindo as versões no S3 ]"));

@@ -6,7 +6,7 @@
 //                                          destinations (or the one named) that
 //                                          passes the whole proof: the copies
 //                                          that are this program's
-//                                          (procedimento/CopiasNossas) are tried
+//                                          (restauracao/CopiasNossas) are tried
 //                                          newest first, each fetched, read
 //                                          whole and restored into the scratch
 //                                          database; those passed over are

@@ -1,6 +1,6 @@
 #include "Un_Historico.h"
 
-#include "configuracao/Bancos.h"
+#include "ini/Bancos.h"
 #include "janelas/Icones.h"
 #include "janelas/Nomeado.h"
 #include "plataforma/DataHora.h"

@@ -4,7 +4,7 @@
 
 #include "Un_Recupera.h"
 #include "Un_Historico.h"
-#include "configuracao/SenhaAlterada.h"
+#include "ini/SenhaAlterada.h"
 #include "core/ColisaoAoSalvar.h"
 #include "core/Validacao.h"
 #include "destinos/DeclaracoesDestinos.h"

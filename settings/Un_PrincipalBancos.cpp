@@ -3,8 +3,8 @@
 // what a save writes) is in Un_Principal.cpp.
 #include "Un_Principal.h"
 
-#include "configuracao/Bancos.h"
-#include "configuracao/IniFile.h"
+#include "ini/Bancos.h"
+#include "ini/IniFile.h"
 #include "janelas/Confirma.h"
 #include "janelas/Nomeado.h"
 

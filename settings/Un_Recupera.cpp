@@ -1,9 +1,9 @@
 #include "Un_Recupera.h"
 
-#include "procedimento/Restauracao.h"
-#include "procedimento/CopiasNossas.h"
-#include "procedimento/RestauracaoCandidatas.h"
-#include "procedimento/RestauracaoPonto.h"
+#include "restauracao/Restauracao.h"
+#include "restauracao/CopiasNossas.h"
+#include "restauracao/RestauracaoCandidatas.h"
+#include "restauracao/RestauracaoPonto.h"
 #include "janelas/CamposFoco.h"
 #include "janelas/DialogoBusca.h"
 #include "janelas/LinhaDoTempo.h"

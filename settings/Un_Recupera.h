@@ -6,11 +6,11 @@
 // the settings, so one made with an older password still opens. "Pontos de
 // recuperação" shows the moments of the last days that can be restored (the
 // folder's, or the destinations'), full archives and nbackup points apart, and
-// restores the one chosen (procedimento/RestauracaoPonto).
+// restores the one chosen (restauracao/RestauracaoPonto).
 #include "configuracao/Configuracao.h"
 #include "core/ContextoZozedad.h"
-#include "procedimento/BuscaRemota.h"
-#include "procedimento/RestauracaoPonto.h"
+#include "restauracao/BuscaRemota.h"
+#include "restauracao/RestauracaoPonto.h"
 
 #include <QString>
 #include <QWidget>
@@ -50,7 +50,7 @@ public:
     void PreencheFormulario();
     // "Buscar no servidor": lists the archives of the destinations on a worker
     // thread, the copies the rule of copies does not take for this program's
-    // marked "não reconhecida" (procedimento/CopiasNossas), lets the operator
+    // marked "não reconhecida" (restauracao/CopiasNossas), lets the operator
     // choose (TDialogoBusca: the newest copy of ours that passes, or one row,
     // also a marked one; all destinations or one), fetches and checks the
     // copies in turn on a worker thread until one reads whole

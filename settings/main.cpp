@@ -9,7 +9,7 @@
 #include "plataforma/Display.h"
 #include "plataforma/ErroPadrao.h"
 #include "plataforma/Plataforma.h"
-#include "procedimento/RestauracaoInterrompida.h"
+#include "restauracao/RestauracaoInterrompida.h"
 
 #include <QCoreApplication>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "BancosDaExecucao.h"
 
-#include "configuracao/Bancos.h"
+#include "ini/Bancos.h"
 
 #include <QDir>
 #include <QStringList>

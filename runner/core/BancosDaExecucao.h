@@ -1,6 +1,6 @@
 #pragma once
 // Which databases of CONFIG.ini one start of the runner backs up, in order.
-// Without --banco it is every one (configuracao/Bancos: the first, then each
+// Without --banco it is every one (ini/Bancos: the first, then each
 // [Banco:NOME] in file order); a section whose name is refused is no database,
 // yet it stays in the list in its place, with why, so that the run writes a
 // FALHA line for it: a database the operator meant to protect is never skipped

@@ -1,8 +1,8 @@
 #include "Desfecho.h"
 
 #include "plataforma/DataHora.h"
-#include "procedimento/BuscaRemota.h"
-#include "procedimento/ExecucaoEmAndamento.h"
+#include "restauracao/BuscaRemota.h"
+#include "estado/ExecucaoEmAndamento.h"
 #include "registro/LinhaRegistro.h"
 
 #include <algorithm>

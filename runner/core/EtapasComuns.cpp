@@ -3,14 +3,14 @@
 #include "Execucao.h"
 #include "Notificador.h"
 #include "TravaExecucao.h"
-#include "configuracao/Bancos.h"
+#include "ini/Bancos.h"
 #include "configuracao/Configuracao.h"
-#include "destinos/ColisaoDeNomes.h"
-#include "destinos/Destinos.h"
+#include "configuracao/ColisaoDeNomes.h"
+#include "configuracao/Destinos.h"
 #include "destinos/ListagemUnica.h"
-#include "procedimento/ConferenciaEnviadas.h"
-#include "procedimento/ConferenciaVersoes.h"
-#include "procedimento/RestauracaoInterrompida.h"
+#include "provas/ConferenciaEnviadas.h"
+#include "provas/ConferenciaVersoes.h"
+#include "restauracao/RestauracaoInterrompida.h"
 
 #include <QFileInfo>
 

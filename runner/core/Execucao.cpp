@@ -1,9 +1,9 @@
 #include "Execucao.h"
 
 #include "arquivos/NomeArquivo.h"
-#include "configuracao/Bancos.h"
+#include "ini/Bancos.h"
 #include "configuracao/Configuracao.h"
-#include "configuracao/SenhaAlterada.h"
+#include "ini/SenhaAlterada.h"
 #include "plataforma/DataHora.h"
 #include "plataforma/ErroPadrao.h"
 

@@ -4,15 +4,15 @@
 #include "Execucao.h"
 #include "Notificador.h"
 #include "TravaExecucao.h"
-#include "configuracao/Bancos.h"
+#include "ini/Bancos.h"
 #include "configuracao/Configuracao.h"
-#include "destinos/Destinos.h"
+#include "configuracao/Destinos.h"
 #include "destinos/EnvioDoPonto.h"
 #include "destinos/PodaDestino.h"
 #include "gbak/ComandoGbak.h"
 #include "nbackup/ComandosNbackup.h"
 #include "plataforma/Plataforma.h"
-#include "procedimento/PontoDeRecuperacao.h"
+#include "backup/PontoDeRecuperacao.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 // One recovery point of one database (Vaultrun --incremental), whole: the run
 // lock it shares with the database's full run, the settings and their checks,
-// the point's procedure (procedimento/PontoDeRecuperacao), its archive sent to
+// the point's procedure (backup/PontoDeRecuperacao), its archive sent to
 // every destination with the members of its chain that one lacks
 // (destinos/EnvioDoPonto) and each destination pruned, and the notifiers told of the
 // outcome as a full run tells them, save the monitor (which follows the full

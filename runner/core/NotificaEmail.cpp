@@ -2,9 +2,9 @@
 
 #include "Desfecho.h"
 #include "Execucao.h"
-#include "arquivos/Poda.h"
+#include "retencao/Poda.h"
 #include "configuracao/Configuracao.h"
-#include "destinos/DestinoEmail.h"
+#include "destinos/email/DestinoEmail.h"
 #include "gbak/RelatorioGbak.h"
 #include "plataforma/DataHora.h"
 #include "plataforma/TextoLocal.h"
@@ -109,7 +109,7 @@ std::optional<StatusAviso> NotificaEmail::antecipa(const Desfecho& desfecho)
 
     const MensagemAviso aviso = ComposicaoAviso(desfecho, cfg, QDateTime::currentDateTime(), QHostInfo::localHostName());
     // The archive mail's account, encryption and time-outs, without its archive.
-    PedidoEmail pedido = PedidoEmailDe(cfg, QString());
+    PedidoEmail pedido = PedidoEmailDe(cfg.Email, QString());
     pedido.assunto = aviso.assunto;
     pedido.texto = aviso.texto;
     pedido.tempos = tempos_;

@@ -3,13 +3,13 @@
 #include "Desfecho.h"
 #include "Execucao.h"
 #include "SeriesGuardadas.h"
-#include "arquivos/Poda.h"
-#include "configuracao/Bancos.h"
+#include "retencao/Poda.h"
+#include "ini/Bancos.h"
 #include "configuracao/Configuracao.h"
-#include "destinos/Destinos.h"
+#include "configuracao/Destinos.h"
 #include "nucleo/Versao.h"
-#include "procedimento/FigurasGuardadas.h"
-#include "procedimento/ProvasGuardadas.h"
+#include "estado/FigurasGuardadas.h"
+#include "estado/ProvasGuardadas.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "SeriesGuardadas.h"
 
-#include "procedimento/EstadoExecucao.h"
+#include "estado/EstadoExecucao.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "ExecucaoBackup.h"
 #include "ExecucaoPonto.h"
 #include "Notificador.h"
-#include "configuracao/Bancos.h"
+#include "ini/Bancos.h"
 #include "nucleo/Trabalho.h"
 
 #include <algorithm>

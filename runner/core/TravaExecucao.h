@@ -3,7 +3,7 @@
 // started together (a slow night and the next scheduled start, or an operator
 // starting one by hand) would write the same file names; runs of two databases
 // write none in common and may overlap. A lock file in the program's folder
-// (procedimento/ExecucaoEmAndamento names it) says a run is in progress;
+// (estado/ExecucaoEmAndamento names it) says a run is in progress;
 // the system releases it when the run ends, and a lock left by a run that crashed
 // is taken over (its process is gone).
 //
@@ -11,7 +11,7 @@
 // record when it lets go. A record found by the next holder belongs to a run that
 // died without ending (killed, power cut): it has written no run log line, so the
 // next run writes one for it.
-#include "procedimento/ExecucaoEmAndamento.h"
+#include "estado/ExecucaoEmAndamento.h"
 
 #include <QDateTime>
 #include <QLockFile>

@@ -1,7 +1,7 @@
 #include "core/ColisaoAoSalvar.h"
 
-#include "configuracao/Bancos.h"
-#include "destinos/ColisaoDeNomes.h"
+#include "ini/Bancos.h"
+#include "configuracao/ColisaoDeNomes.h"
 
 #include <QList>
 

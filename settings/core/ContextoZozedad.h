@@ -5,7 +5,7 @@
 // made, the clock the history measures from, and how a child program is run.
 // Nothing below the root looks any of these up by itself.
 #include "agendamento/Agendamento.h"
-#include "destinos/Destinos.h"
+#include "configuracao/Destinos.h"
 #include "plataforma/Plataforma.h"
 
 #include <QDateTime>
@@ -16,7 +16,7 @@
 struct Configuracao;
 
 // The off-site destinations of `cfg`, each reading its account again from
-// `arquivoConfiguracao` when it works (destinos/Destinos).
+// `arquivoConfiguracao` when it works (configuracao/Destinos).
 using FabricaDestinos = std::function<ListaDestinos(const Configuracao& cfg, const QString& arquivoConfiguracao)>;
 
 // The next scheduled run of a database, as text for the operator.

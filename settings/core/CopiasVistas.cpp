@@ -1,6 +1,6 @@
 #include "core/CopiasVistas.h"
 
-#include "arquivos/Poda.h"
+#include "retencao/Poda.h"
 #include "nbackup/CadeiasDePontos.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 // is restored from (CadeiaDoPonto): a level whose level 0 that place lost is
 // still listed, and said to restore nothing, rather than left out, so that an
 // operator sees what is there and why it does not serve.
-#include "procedimento/BuscaRemota.h"
+#include "restauracao/BuscaRemota.h"
 
 #include <QList>
 #include <QString>

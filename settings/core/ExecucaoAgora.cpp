@@ -1,8 +1,8 @@
 #include "core/ExecucaoAgora.h"
 
-#include "configuracao/Bancos.h"
+#include "ini/Bancos.h"
 #include "nucleo/Trabalho.h"
-#include "procedimento/ExecucaoEmAndamento.h"
+#include "estado/ExecucaoEmAndamento.h"
 #include "plataforma/TextoLocal.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "core/Historico.h"
 
-#include "arquivos/Poda.h"
+#include "retencao/Poda.h"
 #include "plataforma/DataHora.h"
 #include "plataforma/TextoLocal.h"
 

@@ -2,7 +2,7 @@
 // What the operator asks first: did the last runs work? Read from the runner's
 // run log (registro.txt of the program folder) and from the archives it left in
 // the backups' folder. No widgets here; the history window shows these values.
-#include "arquivos/PoliticaRetencao.h"
+#include "retencao/PoliticaRetencao.h"
 #include "configuracao/Configuracao.h"
 #include "registro/LinhaRegistro.h"
 

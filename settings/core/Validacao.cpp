@@ -2,7 +2,7 @@
 
 #include "agendamento/Horarios.h"
 #include "agendamento/IntervaloPontos.h"
-#include "configuracao/SenhaAlterada.h"
+#include "ini/SenhaAlterada.h"
 #include "destinos/DeclaracoesDestinos.h"
 #include "plataforma/Plataforma.h"
 

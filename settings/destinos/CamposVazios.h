@@ -1,7 +1,7 @@
 #pragma once
 // An incomplete account is named by each missing field; a port box must name a
 // port.
-#include "configuracao/Porta.h"
+#include "ini/Porta.h"
 #include "core/Validacao.h"
 #include "destinos/CampoJanela.h"
 

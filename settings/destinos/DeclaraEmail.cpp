@@ -3,9 +3,9 @@
 #include "destinos/DeclaracoesDestinos.h"
 
 #include "destinos/CamposVazios.h"
-#include "destinos/DestinoEmail.h"
-#include "transferencias/EnderecosEmail.h"
-#include "transferencias/EnvioEmail.h"
+#include "destinos/email/DestinoEmail.h"
+#include "destinos/email/EnderecosEmail.h"
+#include "destinos/email/EnvioEmail.h"
 #include "verificacoes/TestaEmail.h"
 
 namespace {
@@ -52,7 +52,7 @@ void ValidaPortaEmail(const Configuracao& c, ColetaFalhas& falhas)
 void ValidaEmail(const Configuracao& c, ColetaFalhas& falhas)
 {
         // What the transport needs, and a subject, which the window asks for too.
-    QStringList faltam = FaltasDaContaEmail(c);
+    QStringList faltam = FaltasDaContaEmail(c.Email);
     if (!c.Email.EmailDest.isEmpty() && c.Email.EmailAssu.isEmpty())
         faltam << QStringLiteral("EmailAssu");
     NomeiaFaltas(falhas, Campos, faltam, "Email");

@@ -4,8 +4,8 @@
 
 #include "destinos/CamposVazios.h"
 #include "configuracao/Configuracao.h"
-#include "destinos/DestinoFtp.h"
-#include "transferencias/EnvioFtp.h"
+#include "destinos/ftp/DestinoFtp.h"
+#include "destinos/ftp/EnvioFtp.h"
 #include "verificacoes/TestaConexao.h"
 
 #include <QFileInfo>
@@ -70,7 +70,7 @@ void ValidaFtp(const Configuracao& c, ColetaFalhas& falhas)
         falhas.DaChave({Aba, "FTPProt",
                         QStringLiteral("FTP: protocolo \"%1\" desconhecido (use FTP, FTPS ou SFTP).").arg(c.Ftp.FTPProt)});
     // What the login needs, and the folder, which the window asks for too.
-    QStringList faltam = FaltasDaContaFtp(c);
+    QStringList faltam = FaltasDaContaFtp(c.Ftp);
     if (!c.Ftp.FTPHost.isEmpty() && c.Ftp.FTPDir.isEmpty())
         faltam << QStringLiteral("FTPDir");
     NomeiaFaltas(falhas, Campos, faltam, "FTP");

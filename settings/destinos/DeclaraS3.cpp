@@ -4,9 +4,9 @@
 
 #include "configuracao/Configuracao.h"
 #include "destinos/CamposVazios.h"
-#include "destinos/DestinoS3.h"
-#include "transferencias/LimitesS3.h"
-#include "transferencias/ProvaContaS3.h"
+#include "destinos/s3/DestinoS3.h"
+#include "destinos/s3/LimitesS3.h"
+#include "destinos/s3/ProvaContaS3.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ bool EmUso(const Configuracao& c) { return !c.S3.S3Bucket.trimmed().isEmpty(); }
 
 void ValidaPortaS3(const Configuracao& c, ColetaFalhas& falhas)
 {
-    if (const LeituraPorta p = PortaDoS3(c); !p.Aceita())
+    if (const LeituraPorta p = PortaDoS3(c.S3); !p.Aceita())
         falhas.DaChave({Aba, "S3URL", p.problema});
 }
 
@@ -61,7 +61,7 @@ void ValidaS3(const Configuracao& c, ColetaFalhas& falhas)
 {
     // What a value itself gets wrong first: a bucket name typed with its folder
     // is told so before the account is found incomplete.
-    const PedidoS3 pedido = PedidoS3De(c, {});
+    const PedidoS3 pedido = PedidoS3De(c.S3, {});
     if (const QString bucket = pedido.bucket; !bucket.isEmpty())
         if (const QString problema = ProblemaDoBucketS3(bucket); !problema.isEmpty())
             falhas.DaChave({Aba, "S3Bucket", QStringLiteral("S3: %1.").arg(problema)});
@@ -71,9 +71,9 @@ void ValidaS3(const Configuracao& c, ColetaFalhas& falhas)
         falhas.DaChave({Aba, "S3Bloqueio", QStringLiteral("S3: %1.").arg(problema)});
     if (c.S3.S3Copias < 0)
         falhas.DaChave({Aba, "S3Copias", QStringLiteral("S3: cópias a manter no bucket não pode ser negativo.")});
-    NomeiaFaltas(falhas, Campos, FaltasDaContaS3(c), "S3");
+    NomeiaFaltas(falhas, Campos, FaltasDaContaS3(c.S3), "S3");
     // A port that names none was said with the ports.
-    if (!pedido.url.isEmpty() && PortaDoS3(c).Aceita())
+    if (!pedido.url.isEmpty() && PortaDoS3(c.S3).Aceita())
         if (const QString problema = ProblemaDoServidorS3(pedido.url); !problema.isEmpty())
             falhas.DaChave({Aba, "S3URL", QStringLiteral("S3: %1.").arg(problema)});
 }
@@ -83,11 +83,11 @@ RespostaTeste TestaNuvem(const Configuracao& cfg)
     const QString falha = QStringLiteral("Falha na conexão S3: ");
     if (!EmUso(cfg))
         return {false, falha + QStringLiteral("o bucket não está informado.")};
-    if (const LeituraPorta porta = PortaDoS3(cfg); !porta.Aceita())
+    if (const LeituraPorta porta = PortaDoS3(cfg.S3); !porta.Aceita())
         return {false, falha + porta.problema};
-    if (const std::optional<RecusaS3> recusa = RecusaDosLimitesS3(PedidoS3De(cfg, {})))
+    if (const std::optional<RecusaS3> recusa = RecusaDosLimitesS3(PedidoS3De(cfg.S3, {})))
         return {false, falha + recusa->motivo + QLatin1Char('.')};
-    PedidoS3 pedido = PedidoS3De(cfg, {});
+    PedidoS3 pedido = PedidoS3De(cfg.S3, {});
     pedido.tempos = {30, 30};
     const ProvaS3 prova = ProvaContaS3(pedido);
     if (!prova.resultado)

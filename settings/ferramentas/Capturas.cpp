@@ -4,7 +4,7 @@
 #include "Un_Principal.h"
 #include "Un_Historico.h"
 #include "Un_Recupera.h"
-#include "configuracao/IniFile.h"
+#include "ini/IniFile.h"
 #include "janelas/Confirma.h"
 #include "plataforma/DataHora.h"
 #include "plataforma/TextoLocal.h"

@@ -7,7 +7,7 @@
 // (and the search) to one destination. The default button takes the newest
 // copy that reads whole, trying them newest first; the other fetches the row
 // chosen (then the other copies of that archive, should it not read whole).
-#include "procedimento/BuscaRemota.h"
+#include "restauracao/BuscaRemota.h"
 
 #include <QDialog>
 

@@ -5,7 +5,7 @@
 // archive (bold, "backup completo") told apart from a point of nbackup levels
 // ("ponto nível N", with how many files it needs); the place it comes from
 // beside it. Only the points of the days up to the newest one are shown.
-#include "procedimento/RestauracaoPonto.h"
+#include "restauracao/RestauracaoPonto.h"
 
 #include <QTreeWidget>
 

@@ -2,7 +2,7 @@
 
 #include "agendamento/Horarios.h"
 #include "agendamento/IntervaloPontos.h"
-#include "configuracao/Bancos.h"
+#include "ini/Bancos.h"
 #include "configuracao/Configuracao.h"
 
 QString InstanciaDoBanco(const QString& banco)

@@ -1,11 +1,11 @@
 #include "configuracao/Configuracao.h"
 
-#include "configuracao/Bancos.h"
-#include "configuracao/Cripto.h"
-#include "configuracao/IniFile.h"
-#include "configuracao/NumeroDaChave.h"
-#include "configuracao/SenhaAlterada.h"
-#include "configuracao/SenhaGuardada.h"
+#include "ini/Bancos.h"
+#include "ini/Cripto.h"
+#include "ini/IniFile.h"
+#include "ini/NumeroDaChave.h"
+#include "ini/SenhaAlterada.h"
+#include "ini/SenhaGuardada.h"
 #include "plataforma/TextoLocal.h"
 
 #include <QCoreApplication>
@@ -219,16 +219,9 @@ Configuracao::Configuracao()
         Le(*this, d, QByteArray());
 }
 
-LeituraPorta Configuracao::LeituraPortaEmail() const
-{
-    return LePorta(Email.EmailPort, PortaPadraoEmail, QStringLiteral("Email"));
-}
-LeituraPorta Configuracao::LeituraPortaFTP() const
-{
-    // A blank port means the protocol's own; FTPProt is read as the runner reads it.
-    const bool sftp = Ftp.FTPProt.trimmed().compare(QStringLiteral("SFTP"), Qt::CaseInsensitive) == 0;
-    return LePorta(Ftp.FTPPort, sftp ? PortaPadraoSftp : PortaPadraoFTP, QStringLiteral("FTP"));
-}
+LeituraPorta Configuracao::LeituraPortaEmail() const { return PortaDoEmail(Email); }
+LeituraPorta Configuracao::LeituraPortaFTP() const { return PortaDoFtp(Ftp); }
+
 const ValorRecusado* Configuracao::Recusado(QLatin1StringView chave) const
 {
     for (const ValorRecusado& v : ValoresRecusados)
@@ -270,31 +263,6 @@ QStringList NomesDasChaves()
     for (const DefinicaoChave& d : Chaves())
         nomes << QLatin1String(d.nome);
     return nomes;
-}
-
-QString ArquivoConfiguracao()
-{
-    return ArquivoConfiguracaoEm(QCoreApplication::applicationDirPath());
-}
-
-QString ArquivoConfiguracaoEm(const QString& pastaPrograma)
-{
-    return QDir(pastaPrograma).filePath(QStringLiteral("CONFIG.ini"));
-}
-
-QString NomeBanco(const QString& origem)
-{
-    const qsizetype barra = std::max(origem.lastIndexOf(QLatin1Char('/')), origem.lastIndexOf(QLatin1Char('\\')));
-    const QString arquivo = origem.mid(barra + 1);
-    const qsizetype ponto = arquivo.indexOf(QLatin1Char('.'));
-    if (ponto < 0)
-        return {};
-    return arquivo.left(ponto);
-}
-
-QByteArray ChaveDuracao(const char* prefixo, const QString& tag, const QString& nomeBanco)
-{
-    return QByteArray(prefixo) + ParaTextoLocal(tag) + ParaTextoLocal(nomeBanco);
 }
 
 QString ErroDeLeitura(const QString& arquivo)
@@ -418,4 +386,9 @@ QString PastaDeUso(const QString& pasta, const QString& pastaPrograma)
     if (caminho != pasta)
         caminho = QDir::toNativeSeparators(caminho);
     return PastaDoServidor(caminho);
+}
+
+PoliticaRetencao PoliticaLocal(const Configuracao& cfg)
+{
+    return {cfg.Copias, cfg.ManterDiarios, cfg.ManterSemanais, cfg.ManterMensais};
 }

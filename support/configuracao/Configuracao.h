@@ -1,13 +1,13 @@
 #pragma once
 // The settings of one database of CONFIG.ini. Section "Sistema" is the first
 // database and holds every shared setting; each further database is a section
-// "Banco:<NOME>" (configuracao/Bancos) whose keys override Sistema's for it. One
+// "Banco:<NOME>" (ini/Bancos) whose keys override Sistema's for it. One
 // table (Configuracao.cpp) names every key with its default and the field that
 // holds it; both programs read and write the file through it.
-#include "configuracao/Porta.h"
-#include "destinos/ConfiguracaoEmail.h"
-#include "destinos/ConfiguracaoFtp.h"
-#include "destinos/ConfiguracaoS3.h"
+#include "destinos/TabelaDestinos.h"
+#include "ini/Porta.h"
+#include "ini/Secoes.h"
+#include "retencao/PoliticaRetencao.h"
 #include "nucleo/Resultado.h"
 
 #include <QByteArray>
@@ -21,31 +21,6 @@
 #include <optional>
 #include <tuple>
 #include <variant>
-
-inline constexpr const char* SecaoSistema = "Sistema";
-
-// Program folder + "CONFIG.ini".
-QString ArquivoConfiguracao();
-// The settings file of the installation in `pastaPrograma`.
-QString ArquivoConfiguracaoEm(const QString& pastaPrograma);
-
-// Where one database's settings are read: the file, and the database's name
-// (its section "Banco:<banco>"; empty: section Sistema, the first database).
-// A bare file name is the first database, as every file before several
-// databases existed.
-struct ArquivoDoBanco {
-    ArquivoDoBanco(QString arquivo, QString banco = {}) : arquivo(std::move(arquivo)), banco(std::move(banco)) {}
-    ArquivoDoBanco(const char* arquivo) : arquivo(QString::fromUtf8(arquivo)) {}
-    QString arquivo;
-    QString banco;
-};
-
-// Database name of an Origem path: text after the last '/' or '\', cut before its
-// first '.' (C:\Dados\BASE.FDB gives BASE; a name without '.' gives "").
-QString NomeBanco(const QString& origem);
-
-// "TBckp"/"TRest" + system tag + database name.
-QByteArray ChaveDuracao(const char* prefixo, const QString& tag, const QString& nomeBanco);
 
 // An integer key whose stored text its rule refuses (NumeroDaChave): Incremental
 // or ManterPontos read as "abc", empty, too large, hexadecimal or negative.
@@ -108,11 +83,12 @@ struct Configuracao {
     int Incremental = 0;
     // Hours the recovery points are kept, as whole chains; 0: all.
     int ManterPontos = 48;
-    // Each destination's own settings, in its own struct (support/destinos/): the
-    // settings struct list. Their fields keep their keys' names.
-    ConfiguracaoEmail Email;
-    ConfiguracaoFtp Ftp;
-    ConfiguracaoS3 S3;
+    // Each destination's own settings, in its own struct (support/destinos/<nome>/),
+    // a member named as its row of the table (TabelaDestinos.h). Their fields
+    // keep their keys' names.
+#define VAULTRUN_MEMBRO(Nome) Configuracao##Nome Nome;
+    VAULTRUN_DESTINOS(VAULTRUN_MEMBRO)
+#undef VAULTRUN_MEMBRO
 
     // The passwords (their keys, in the table's order) whose stored bytes were
     // changed outside the settings tool since it wrote them (SenhaAlterada):
@@ -147,7 +123,9 @@ struct Configuracao {
 // Each destination's settings struct, as Configuracao holds it: their keys
 // that came after the fixed ones (ChavesProprias) are read and written after
 // them, in this order.
-inline const auto GruposDosDestinos = std::tuple{&Configuracao::Email, &Configuracao::Ftp, &Configuracao::S3};
+#define VAULTRUN_GRUPO(Nome) &Configuracao::Nome,
+inline const auto GruposDosDestinos = std::tuple{VAULTRUN_DESTINOS(VAULTRUN_GRUPO)};
+#undef VAULTRUN_GRUPO
 
 // The field of Configuracao that holds one setting of type T: one of its own,
 // or one inside a destination's struct.
@@ -231,3 +209,6 @@ QString PastaDeUso(const QString& pasta, const QString& pastaPrograma);
 // The same for the folder as the database server sees it: only the separator,
 // since the server, not this machine, resolves it.
 QString PastaDoServidor(const QString& pasta);
+
+// The policy of the backups' folder: Copias and the calendar.
+PoliticaRetencao PoliticaLocal(const Configuracao& cfg);

@@ -1,6 +1,6 @@
 #include "destinos/Destino.h"
 
-#include "configuracao/Porta.h"
+#include "ini/Porta.h"
 #include "progresso/SaidaProgresso.h"
 #include "transferencias/ArmazemRemoto.h"
 #include "transferencias/Conexao.h"

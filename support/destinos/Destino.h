@@ -3,7 +3,7 @@
 // each destination of its list in turn and keeps what each one answered; the run
 // log line is formatted from those answers in one place.
 #include "arquivos/NomeArquivo.h"
-#include "destinos/Retencao.h"
+#include "retencao/Retencao.h"
 #include "transferencias/ArmazemRemoto.h"
 
 #include <QList>

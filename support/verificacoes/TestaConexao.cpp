@@ -1,9 +1,9 @@
 #include "verificacoes/TestaConexao.h"
 
 #include "configuracao/Configuracao.h"
-#include "destinos/DestinoFtp.h"
-#include "destinos/FixacoesFtp.h"
-#include "transferencias/ProvaContaFtp.h"
+#include "destinos/ftp/DestinoFtp.h"
+#include "destinos/ftp/FixacoesFtp.h"
+#include "destinos/ftp/ProvaContaFtp.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -40,10 +40,10 @@ RespostaTeste TestaConexao(const Configuracao& cfg, const TemposLimite& tempos, 
         return {false, falha + QStringLiteral("não foi possível criar o arquivo de teste: ") + arquivo.errorString()};
     arquivo.close();
 
-    PedidoFtp pedido = PedidoFtpDe(cfg, arquivo.fileName());
+    PedidoFtp pedido = PedidoFtpDe(cfg.Ftp, arquivo.fileName());
     pedido.tempos = tempos;
     // Checked as a run checks: the operator's pin, else the runner's.
-    AplicaFixacoesGuardadas(pedido, cfg, arquivoConfig);
+    AplicaFixacoesGuardadas(pedido, cfg.Ftp, arquivoConfig);
     QString chaveVista, certificadoVisto;
     pedido.aoFixarChave = [&chaveVista](const QString& impressao) { chaveVista = impressao; };
     pedido.aoFixarCertificado = [&certificadoVisto](const QString& impressao) { certificadoVisto = impressao; };

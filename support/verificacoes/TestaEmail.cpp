@@ -1,9 +1,9 @@
 #include "verificacoes/TestaEmail.h"
 
 #include "configuracao/Configuracao.h"
-#include "destinos/DestinoEmail.h"
-#include "transferencias/EnderecosEmail.h"
-#include "transferencias/EnvioEmail.h"
+#include "destinos/email/DestinoEmail.h"
+#include "destinos/email/EnderecosEmail.h"
+#include "destinos/email/EnvioEmail.h"
 
 QString AssuntoTesteEmail(const Configuracao& cfg)
 {
@@ -22,7 +22,7 @@ RespostaTeste TestaEmail(const Configuracao& cfg, const TemposLimite& tempos)
     if (const LeituraPorta porta = cfg.LeituraPortaEmail(); !porta.Aceita())
         return {false, falha + porta.problema};
 
-    PedidoEmail pedido = PedidoEmailDe(cfg, {});
+    PedidoEmail pedido = PedidoEmailDe(cfg.Email, {});
     pedido.assunto = AssuntoTesteEmail(cfg);
     pedido.texto = QStringLiteral("Esta é uma mensagem de teste enviada pelo Zozedad para conferir a conta de email "
                                   "do backup. Se ela chegou, os avisos e as cópias por email também chegarão.");

@@ -13,10 +13,10 @@
 // contract cases with no server at all.
 #include "apoio/Arquivos.h"
 #include "configuracao/Configuracao.h"
-#include "configuracao/Porta.h"
+#include "ini/Porta.h"
 #include "destinos/Destino.h"
-#include "destinos/DestinoS3.h"
-#include "destinos/Retencao.h"
+#include "destinos/s3/DestinoS3.h"
+#include "retencao/Retencao.h"
 #include "progresso/SaidaProgresso.h"
 
 #include <QFile>
@@ -202,7 +202,7 @@ private:
     {
         const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
         Conexao c{{}, NomeBanco(cfg.Origem), {}};
-        const LeituraPorta porta = PortaDoS3(cfg);
+        const LeituraPorta porta = PortaDoS3(cfg.S3);
         if (!porta.Aceita()) {
             c.falha = Falha{porta.problema};
             return c;
@@ -221,7 +221,7 @@ private:
     StatusCopia EnviaAoServidor(const QString& arquivo, SaidaProgresso& progresso)
     {
         const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
-        return EnviaPorTransporte({nomeDestino, QStringLiteral("Enviando ") + nomeDestino}, PortaDoS3(cfg), progresso,
+        return EnviaPorTransporte({nomeDestino, QStringLiteral("Enviando ") + nomeDestino}, PortaDoS3(cfg.S3), progresso,
                                   [&](const std::function<void(qint64, qint64)>& aoProgredir) -> ResultadoTransferencia {
                                       const Conexao c = conecta();
                                       if (!c.pasta)

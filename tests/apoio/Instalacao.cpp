@@ -1,8 +1,8 @@
 #include "apoio/Instalacao.h"
 
 #include "apoio/Arquivos.h"
-#include "configuracao/Cripto.h"
-#include "configuracao/SenhaGuardada.h"
+#include "ini/Cripto.h"
+#include "ini/SenhaGuardada.h"
 #include "plataforma/DataHora.h"
 
 #include <QDir>

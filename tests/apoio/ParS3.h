@@ -4,7 +4,7 @@
 // when a test program runs alone. Every test works in a bucket of its own, so
 // tests run side by side; what the server kept is read back with curl's own
 // Signature V4, a client independent of the program's.
-#include "transferencias/PedidoS3.h"
+#include "destinos/s3/PedidoS3.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "apoio/Arquivos.h"
 #include "apoio/Texto.h"
-#include "arquivos/Poda.h"
+#include "retencao/Poda.h"
 #include "plataforma/Plataforma.h"
 
 #include <QDateTime>

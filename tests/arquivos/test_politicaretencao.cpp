@@ -1,7 +1,7 @@
 // Which archives the retention keeps, and why, over made-up archive dates: the
 // newest N, and the newest of each of the last days, ISO weeks and months.
 #include "apoio/Texto.h"
-#include "arquivos/PoliticaRetencao.h"
+#include "retencao/PoliticaRetencao.h"
 
 #include <QDateTime>
 

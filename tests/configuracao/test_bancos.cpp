@@ -1,10 +1,10 @@
 // Several databases in one CONFIG.ini: [Sistema] is the first and holds every
 // shared setting, [Banco:NOME] sections override it for their database.
 #include "apoio/Arquivos.h"
-#include "configuracao/Bancos.h"
+#include "ini/Bancos.h"
 #include "configuracao/Configuracao.h"
-#include "configuracao/IniFile.h"
-#include "destinos/ColisaoDeNomes.h"
+#include "ini/IniFile.h"
+#include "configuracao/ColisaoDeNomes.h"
 #include "registro/LinhaRegistro.h"
 
 #include <QTemporaryDir>

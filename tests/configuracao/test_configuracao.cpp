@@ -1,8 +1,8 @@
 #include "apoio/Arquivos.h"
 #include "apoio/Texto.h"
 #include "configuracao/Configuracao.h"
-#include "configuracao/Cripto.h"
-#include "configuracao/IniFile.h"
+#include "ini/Cripto.h"
+#include "ini/IniFile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

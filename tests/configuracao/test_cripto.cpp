@@ -1,9 +1,9 @@
 // The password scrambler and the form a scrambled password takes in CONFIG.ini.
 #include "apoio/Arquivos.h"
 #include "configuracao/Configuracao.h"
-#include "configuracao/Cripto.h"
-#include "configuracao/IniFile.h"
-#include "configuracao/SenhaGuardada.h"
+#include "ini/Cripto.h"
+#include "ini/IniFile.h"
+#include "ini/SenhaGuardada.h"
 
 #include <gtest/gtest.h>
 

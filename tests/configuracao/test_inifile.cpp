@@ -1,7 +1,7 @@
 #include "apoio/Arquivos.h"
 #include "apoio/Texto.h"
-#include "configuracao/GramaticaPerfil.h"
-#include "configuracao/IniFile.h"
+#include "ini/GramaticaPerfil.h"
+#include "ini/IniFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "apoio/Arquivos.h"
 #include "apoio/Texto.h"
 #include "configuracao/Configuracao.h"
-#include "configuracao/IniFile.h"
-#include "configuracao/Porta.h"
+#include "ini/IniFile.h"
+#include "ini/Porta.h"
 
 #include <gtest/gtest.h>
 

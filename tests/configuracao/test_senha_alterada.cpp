@@ -6,9 +6,9 @@
 #include "apoio/Instalacao.h"
 #include "apoio/Zip.h"
 #include "configuracao/Configuracao.h"
-#include "configuracao/Cripto.h"
-#include "configuracao/IniFile.h"
-#include "configuracao/SenhaGuardada.h"
+#include "ini/Cripto.h"
+#include "ini/IniFile.h"
+#include "ini/SenhaGuardada.h"
 #include "zozedad/ProgramaZozedad.h"
 
 #include <QCryptographicHash>

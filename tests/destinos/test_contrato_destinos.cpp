@@ -10,12 +10,12 @@
 #include "apoio/Texto.h"
 #include "apoio/TextoDaFalha.h"
 #include "configuracao/Configuracao.h"
-#include "destinos/DestinoEmail.h"
-#include "destinos/DestinoFtp.h"
-#include "destinos/FixacoesFtp.h"
-#include "procedimento/EstadoExecucao.h"
-#include "destinos/DestinoS3.h"
-#include "destinos/Destinos.h"
+#include "destinos/email/DestinoEmail.h"
+#include "destinos/ftp/DestinoFtp.h"
+#include "destinos/ftp/FixacoesFtp.h"
+#include "estado/EstadoExecucao.h"
+#include "destinos/s3/DestinoS3.h"
+#include "configuracao/Destinos.h"
 #include "destinos/PodaDestino.h"
 #include "plataforma/Pausa.h"
 #include "transferencias/ArmazemRemoto.h"
@@ -1149,7 +1149,7 @@ TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
 
     ASSERT_TRUE(destino.envia(arquivo, progresso).ok());
     EXPECT_EQ(LeArquivo(config), configuracao) << "CONFIG.ini is the operator's";
-    const QString fixada = guardadas.le(ServidorDasFixacoes(cfg)).chave;
+    const QString fixada = guardadas.le(ServidorDasFixacoes(cfg.Ftp)).chave;
     EXPECT_TRUE(fixada.startsWith(QStringLiteral("SHA256:"))) << LeArquivo(ArquivoEstado(config)).constData();
     EXPECT_EQ(ModoDe(ArquivoEstado(config)), 0600);
     EXPECT_TRUE(destino.envia(arquivo, progresso).ok()) << "the same key gets in again";
@@ -1163,7 +1163,7 @@ TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
     ASSERT_TRUE(servidor && servidor->ok());
     cfg.Ftp.FTPPort = QString::number(servidor->porta());
     ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
-    ASSERT_TRUE(guardadas.grava(ServidorDasFixacoes(cfg), {fixada, {}}).ok());
+    ASSERT_TRUE(guardadas.grava(ServidorDasFixacoes(cfg.Ftp), {fixada, {}}).ok());
     const StatusCopia s = destino.envia(arquivo, progresso);
     EXPECT_FALSE(s.ok());
     static const QRegularExpression mudou(QStringLiteral(
@@ -1172,7 +1172,7 @@ TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
     ASSERT_TRUE(m.hasMatch()) << s.texto.toStdString();
     EXPECT_TRUE(s.texto.endsWith(QStringLiteral("grave-a em FTPHostKey com o Zozedad para aceitá-la"))) << s.texto.toStdString();
     const QString nova = m.captured(1);
-    EXPECT_EQ(guardadas.le(ServidorDasFixacoes(cfg)).chave, fixada) << "the runner's pin stays";
+    EXPECT_EQ(guardadas.le(ServidorDasFixacoes(cfg.Ftp)).chave, fixada) << "the runner's pin stays";
     EXPECT_TRUE(QDir(recebidos + QStringLiteral("/copias")).isEmpty()) << "nothing uploaded";
 
     // The operator's pin wins over the runner's, both ways.
@@ -1190,14 +1190,14 @@ TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
         cfg.Ftp.FTPHostKey = c.doOperador;
         ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
         const QByteArray antes = LeArquivo(config);
-        ASSERT_TRUE(guardadas.grava(ServidorDasFixacoes(cfg), {c.doBackup, {}}).ok());
+        ASSERT_TRUE(guardadas.grava(ServidorDasFixacoes(cfg.Ftp), {c.doBackup, {}}).ok());
         const StatusCopia r = destino.envia(arquivo, progresso);
         EXPECT_EQ(r.ok(), c.aceita) << r.texto.toStdString();
         if (!c.aceita) {
             EXPECT_TRUE(r.texto.contains(QStringLiteral("a guardada em FTPHostKey é ") + c.doOperador)) << r.texto.toStdString();
         }
         EXPECT_EQ(LeArquivo(config), antes);
-        EXPECT_EQ(guardadas.le(ServidorDasFixacoes(cfg)).chave, c.doBackup) << "a pin of the operator's is not copied";
+        EXPECT_EQ(guardadas.le(ServidorDasFixacoes(cfg.Ftp)).chave, c.doBackup) << "a pin of the operator's is not copied";
     }
 }
 
@@ -1228,7 +1228,7 @@ TEST(DestinoFtpFtps, CertificadoFixadoNoEstadoEOutroRecusado)
     const StatusCopia primeiro = destino.envia(arquivo, progresso);
     ASSERT_TRUE(primeiro.ok()) << primeiro.texto.toStdString();
     EXPECT_EQ(LeArquivo(config), configuracao) << "CONFIG.ini is the operator's";
-    const QString fixado = guardadas.le(ServidorDasFixacoes(cfg)).certificado;
+    const QString fixado = guardadas.le(ServidorDasFixacoes(cfg.Ftp)).certificado;
     EXPECT_EQ(fixado, ImpressaoCertificadoOpenssl(recebidos + QStringLiteral("/cert.pem")));
     EXPECT_TRUE(destino.envia(arquivo, progresso).ok()) << "the same certificate gets in again";
 
@@ -1240,12 +1240,12 @@ TEST(DestinoFtpFtps, CertificadoFixadoNoEstadoEOutroRecusado)
     ASSERT_NE(ImpressaoCertificadoOpenssl(recebidos + QStringLiteral("/cert.pem")), fixado);
     cfg.Ftp.FTPPort = QString::number(servidor->porta());
     ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
-    ASSERT_TRUE(guardadas.grava(ServidorDasFixacoes(cfg), {{}, fixado}).ok());
+    ASSERT_TRUE(guardadas.grava(ServidorDasFixacoes(cfg.Ftp), {{}, fixado}).ok());
     const StatusCopia s = destino.envia(arquivo, progresso);
     EXPECT_FALSE(s.ok());
     EXPECT_TRUE(s.texto.startsWith(QStringLiteral("FTP: o certificado do servidor FTPS mudou"))) << s.texto.toStdString();
     EXPECT_TRUE(s.texto.contains(QStringLiteral("o guardado pelo backup em estado.ini é ") + fixado)) << s.texto.toStdString();
-    EXPECT_EQ(guardadas.le(ServidorDasFixacoes(cfg)).certificado, fixado);
+    EXPECT_EQ(guardadas.le(ServidorDasFixacoes(cfg.Ftp)).certificado, fixado);
     EXPECT_FALSE(servidor->Erros().contains(QStringLiteral("COMANDO PASS"))) << "no password sent";
     EXPECT_TRUE(QDir(recebidos + QStringLiteral("/copias")).isEmpty()) << "nothing uploaded";
 }

@@ -3,7 +3,7 @@
 // against each real peer; these tables cover the rule's corners, on folders of
 // bare names (FTP, SFTP) and on stores that keep versions of each name (S3).
 #include "apoio/Texto.h"
-#include "destinos/Retencao.h"
+#include "retencao/Retencao.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "arquivos/Compacta.h"
 #include "arquivos/NomeArquivo.h"
 #include "configuracao/Configuracao.h"
-#include "destinos/DestinoFtp.h"
-#include "procedimento/CopiasEnviadas.h"
+#include "destinos/ftp/DestinoFtp.h"
+#include "estado/CopiasEnviadas.h"
 
 #include <QDir>
 #include <QFile>

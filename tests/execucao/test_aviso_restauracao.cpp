@@ -5,7 +5,7 @@
 #include "apoio/Firebird.h"
 #include "apoio/Instalacao.h"
 #include "apoio/Servidores.h"
-#include "configuracao/Cripto.h"
+#include "ini/Cripto.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -9,11 +9,11 @@
 #include "apoio/Firebird.h"
 #include "apoio/Instalacao.h"
 #include "apoio/Zip.h"
-#include "configuracao/Bancos.h"
-#include "configuracao/IniFile.h"
-#include "destinos/ColisaoDeNomes.h"
-#include "procedimento/ExecucaoEmAndamento.h"
-#include "procedimento/FigurasGuardadas.h"
+#include "ini/Bancos.h"
+#include "ini/IniFile.h"
+#include "configuracao/ColisaoDeNomes.h"
+#include "estado/ExecucaoEmAndamento.h"
+#include "estado/FigurasGuardadas.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,8 +9,8 @@
 #include "apoio/Servidores.h"
 #include "arquivos/Compacta.h"
 #include "arquivos/NomeArquivo.h"
-#include "destinos/DestinoS3.h"
-#include "procedimento/VersoesGravadas.h"
+#include "destinos/s3/DestinoS3.h"
+#include "estado/VersoesGravadas.h"
 #include "NotificaMetricas.h"
 
 #include <QCryptographicHash>

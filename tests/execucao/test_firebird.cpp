@@ -7,9 +7,9 @@
 #include "apoio/Processos.h"
 #include "apoio/Texto.h"
 #include "configuracao/Configuracao.h"
-#include "configuracao/Cripto.h"
-#include "configuracao/IniFile.h"
-#include "configuracao/SenhaGuardada.h"
+#include "ini/Cripto.h"
+#include "ini/IniFile.h"
+#include "ini/SenhaGuardada.h"
 #include "gbak/ConciliacaoGbak.h"
 #include "apoio/Zip.h"
 

@@ -35,9 +35,9 @@
 #include "ExecucaoPonto.h"
 #include "Notificador.h"
 #include "TravaExecucao.h"
-#include "procedimento/CadeiaGuardada.h"
-#include "procedimento/EstadoExecucao.h"
-#include "procedimento/PontoDeRecuperacao.h"
+#include "estado/CadeiaGuardada.h"
+#include "estado/EstadoExecucao.h"
+#include "backup/PontoDeRecuperacao.h"
 #include "progresso/SaidaProgresso.h"
 #include "registro/ResultadoExecucao.h"
 

@@ -5,7 +5,7 @@
 #include "apoio/Processos.h"
 #include "apoio/RelogioDeTeste.h"
 #include "apoio/Texto.h"
-#include "procedimento/PapeisPastas.h"
+#include "backup/PapeisPastas.h"
 #include "plataforma/Interrupcao.h"
 #include "plataforma/Plataforma.h"
 #include "nucleo/Esperas.h"

@@ -6,10 +6,10 @@
 #include "apoio/Processos.h"
 #include "apoio/Texto.h"
 #include "apoio/Zip.h"
-#include "procedimento/BackupBase.h"
+#include "backup/BackupBase.h"
 #include "configuracao/Configuracao.h"
 #include "apoio/ProgressoGravador.h"
-#include "configuracao/IniFile.h"
+#include "ini/IniFile.h"
 #include "plataforma/Pausa.h"
 
 #include <QCoreApplication>

@@ -13,7 +13,7 @@
 #include "apoio/ProgressoGravador.h"
 #include "apoio/Servidores.h"
 #include "configuracao/Configuracao.h"
-#include "procedimento/BuscaRemota.h"
+#include "restauracao/BuscaRemota.h"
 #include "plataforma/Plataforma.h"
 
 #include <QDir>

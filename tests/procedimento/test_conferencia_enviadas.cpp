@@ -6,7 +6,7 @@
 // tests/execucao/test_alarme_ftp.cpp.
 #include "arquivos/NomeArquivo.h"
 #include "destinos/Destino.h"
-#include "procedimento/ConferenciaEnviadas.h"
+#include "provas/ConferenciaEnviadas.h"
 
 #include <gtest/gtest.h>
 

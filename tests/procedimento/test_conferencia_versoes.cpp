@@ -9,8 +9,8 @@
 #include "apoio/DestinoNaMemoria.h"
 #include "arquivos/NomeArquivo.h"
 #include "destinos/ListagemUnica.h"
-#include "procedimento/ConferenciaVersoes.h"
-#include "procedimento/EstadoExecucao.h"
+#include "provas/ConferenciaVersoes.h"
+#include "estado/EstadoExecucao.h"
 
 #include <QTemporaryDir>
 #include <QTimeZone>

@@ -1,6 +1,6 @@
 // Which listed copies are this program's and the order a restore tries them,
 // from the server's times of each version and the runner's record alone.
-#include "procedimento/CopiasNossas.h"
+#include "restauracao/CopiasNossas.h"
 
 #include <QDateTime>
 

@@ -7,11 +7,11 @@
 #include "apoio/Arquivos.h"
 #include "apoio/Texto.h"
 #include "configuracao/Configuracao.h"
-#include "procedimento/EstadoExecucao.h"
-#include "procedimento/FigurasGuardadas.h"
-#include "procedimento/ProvasAntigas.h"
-#include "procedimento/ProvasGuardadas.h"
-#include "procedimento/VersoesGravadas.h"
+#include "estado/EstadoExecucao.h"
+#include "estado/FigurasGuardadas.h"
+#include "estado/ProvasAntigas.h"
+#include "estado/ProvasGuardadas.h"
+#include "estado/VersoesGravadas.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,9 +10,9 @@
 #include "arquivos/Compacta.h"
 #include "destinos/ListagemUnica.h"
 #include "gbak/ComandoGbak.h"
-#include "procedimento/EstadoExecucao.h"
-#include "procedimento/PapeisPastas.h"
-#include "procedimento/ProvasRemotas.h"
+#include "estado/EstadoExecucao.h"
+#include "backup/PapeisPastas.h"
+#include "provas/ProvasRemotas.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -10,11 +10,11 @@
 #include "configuracao/Configuracao.h"
 #include "TravaExecucao.h"
 #include "plataforma/Plataforma.h"
-#include "procedimento/BaseDanificada.h"
-#include "procedimento/DiarioRestauracao.h"
-#include "procedimento/ExecucaoEmAndamento.h"
-#include "procedimento/Restauracao.h"
-#include "procedimento/RestauracaoInterrompida.h"
+#include "restauracao/BaseDanificada.h"
+#include "estado/DiarioRestauracao.h"
+#include "estado/ExecucaoEmAndamento.h"
+#include "restauracao/Restauracao.h"
+#include "restauracao/RestauracaoInterrompida.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 #include "apoio/Arquivos.h"
 #include "apoio/Texto.h"
 #include "apoio/Servidores.h"
-#include "transferencias/CabecalhosEmail.h"
-#include "transferencias/ComposicaoEmail.h"
-#include "transferencias/EnvioEmail.h"
+#include "destinos/email/CabecalhosEmail.h"
+#include "destinos/email/ComposicaoEmail.h"
+#include "destinos/email/EnvioEmail.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,11 +3,11 @@
 #include "apoio/Processos.h"
 #include "apoio/Texto.h"
 #include "apoio/Servidores.h"
-#include "transferencias/CertificadoFtps.h"
+#include "destinos/ftp/CertificadoFtps.h"
 #include "arquivos/NomeArquivo.h"
-#include "destinos/Retencao.h"
-#include "transferencias/ContaFtp.h"
-#include "transferencias/EnvioFtp.h"
+#include "retencao/Retencao.h"
+#include "destinos/ftp/ContaFtp.h"
+#include "destinos/ftp/EnvioFtp.h"
 
 #include <QDir>
 #include <QProcess>

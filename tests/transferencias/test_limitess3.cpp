@@ -3,7 +3,7 @@
 // server takes. The settings check, Zozedad --definir and the run all ask this
 // one rule (their own tests show each refusing through it).
 #include "apoio/Texto.h"
-#include "transferencias/LimitesS3.h"
+#include "destinos/s3/LimitesS3.h"
 
 #include <gtest/gtest.h>
 

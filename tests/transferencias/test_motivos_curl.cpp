@@ -6,10 +6,10 @@
 #include "apoio/Servidores.h"
 #include "apoio/TextoDaFalha.h"
 #include "transferencias/AvisoHttp.h"
-#include "transferencias/ContaFtp.h"
-#include "transferencias/EnvioEmail.h"
-#include "transferencias/EnvioFtp.h"
-#include "transferencias/RequisicaoS3.h"
+#include "destinos/ftp/ContaFtp.h"
+#include "destinos/email/EnvioEmail.h"
+#include "destinos/ftp/EnvioFtp.h"
+#include "destinos/s3/RequisicaoS3.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

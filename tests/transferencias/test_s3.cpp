@@ -7,17 +7,17 @@
 #include "apoio/Servidores.h"
 #include "configuracao/Configuracao.h"
 #include "core/Verificacoes.h"
-#include "destinos/DestinoS3.h"
+#include "destinos/s3/DestinoS3.h"
 #include "destinos/PodaDestino.h"
-#include "destinos/Retencao.h"
+#include "retencao/Retencao.h"
 #include "plataforma/Pausa.h"
 #include "progresso/SaidaProgresso.h"
-#include "transferencias/BloqueioS3.h"
-#include "transferencias/ContaS3.h"
-#include "transferencias/EnvioS3.h"
-#include "transferencias/ProvaContaS3.h"
+#include "destinos/s3/BloqueioS3.h"
+#include "destinos/s3/ContaS3.h"
+#include "destinos/s3/EnvioS3.h"
+#include "destinos/s3/ProvaContaS3.h"
 #include "apoio/TextoDaFalha.h"
-#include "transferencias/RequisicaoS3.h"
+#include "destinos/s3/RequisicaoS3.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -664,7 +664,7 @@ TEST_F(S3, ArquivosEscondidosPorMarcasSeguemNaLista)
     const QDateTime antes = QDateTime::currentDateTimeUtc();
     for (const QString& nome : nomes) {
         bytes[nome] = Aleatorio(3000 + bytes.size(), quint32(bytes.size()));
-        const ResultadoTransferencia r = EnviaS3(PedidoS3De(cfg, Arquivo(nome, bytes[nome])));
+        const ResultadoTransferencia r = EnviaS3(PedidoS3De(cfg.S3, Arquivo(nome, bytes[nome])));
         ASSERT_TRUE(r.ok()) << TextoDaFalha(r).toStdString();
         ASSERT_FALSE(r->versao.isEmpty());
         versoes[nome] = r->versao;

@@ -11,8 +11,8 @@
 #include "verificacoes/TestaAvisos.h"
 #include "verificacoes/TestaBanco.h"
 #include "verificacoes/TestaConexao.h"
-#include "destinos/FixacoesFtp.h"
-#include "procedimento/EstadoExecucao.h"
+#include "destinos/ftp/FixacoesFtp.h"
+#include "estado/EstadoExecucao.h"
 #include "verificacoes/TestaEmail.h"
 
 #include <QDir>
@@ -443,7 +443,7 @@ TEST(TesteConexaoSftp, ChaveDoServidor)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.trecho.toStdString());
-        ASSERT_TRUE(FixacoesGuardadas(config).grava(ServidorDasFixacoes(cfg), {c.doBackup, {}}).ok());
+        ASSERT_TRUE(FixacoesGuardadas(config).grava(ServidorDasFixacoes(cfg.Ftp), {c.doBackup, {}}).ok());
         const QByteArray estado = LeArquivo(ArquivoEstado(config));
         const RespostaTeste r = TestaConexao(cfg, TemposCurtos, config);
         EXPECT_EQ(r.ok, c.ok) << r.texto.toStdString();

@@ -4,7 +4,7 @@
 // --verificar; --bancos and --remover-banco.
 #include "ProgramaZozedad.h"
 #include "apoio/Arquivos.h"
-#include "configuracao/Bancos.h"
+#include "ini/Bancos.h"
 #include "configuracao/Configuracao.h"
 
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "ProgramaZozedad.h"
 #include "apoio/Instalacao.h"
 #include "configuracao/Configuracao.h"
-#include "destinos/FixacoesFtp.h"
-#include "procedimento/EstadoExecucao.h"
+#include "destinos/ftp/FixacoesFtp.h"
+#include "estado/EstadoExecucao.h"
 #include "nucleo/Versao.h"
 
 #include <QDir>
@@ -444,7 +444,7 @@ TEST_F(LinhaDeComando, MostrarFixacoesDoVaultrun)
         pinada.Ftp.FTPHostKey.clear();
         for (const QString& protocolo : {QStringLiteral("SFTP"), QStringLiteral("FTPS")}) {
             pinada.Ftp.FTPProt = protocolo;
-            ASSERT_TRUE(FixacoesGuardadas(arquivo).grava(ServidorDasFixacoes(pinada), {chave, certificado}).ok());
+            ASSERT_TRUE(FixacoesGuardadas(arquivo).grava(ServidorDasFixacoes(pinada.Ftp), {chave, certificado}).ok());
         }
         const Saida s = Roda({QStringLiteral("--mostrar")});
         ASSERT_EQ(s.codigo, 0) << s.erros.constData();

@@ -10,7 +10,7 @@
 #include "apoio/Firebird.h"
 #include "janelas/LinhaDoTempo.h"
 #include "plataforma/Plataforma.h"
-#include "procedimento/Restauracao.h"
+#include "restauracao/Restauracao.h"
 
 #include <QApplication>
 #include <QComboBox>

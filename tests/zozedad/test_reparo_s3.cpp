@@ -8,9 +8,9 @@
 #include "apoio/ParS3.h"
 #include "arquivos/Compacta.h"
 #include "arquivos/NomeArquivo.h"
-#include "destinos/DestinoS3.h"
-#include "procedimento/ExecucaoEmAndamento.h"
-#include "procedimento/VersoesGravadas.h"
+#include "destinos/s3/DestinoS3.h"
+#include "estado/ExecucaoEmAndamento.h"
+#include "estado/VersoesGravadas.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

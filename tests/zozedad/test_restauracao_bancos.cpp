@@ -14,8 +14,8 @@
 #include "apoio/Processos.h"
 #include "configuracao/Configuracao.h"
 #include "plataforma/Plataforma.h"
-#include "procedimento/DiarioRestauracao.h"
-#include "procedimento/Restauracao.h"
+#include "estado/DiarioRestauracao.h"
+#include "restauracao/Restauracao.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -16,9 +16,9 @@
 #include "arquivos/ArquivoZip.h"
 #include "arquivos/Compacta.h"
 #include "arquivos/NomeArquivo.h"
-#include "procedimento/BuscaRemota.h"
-#include "procedimento/DiarioRestauracao.h"
-#include "procedimento/Restauracao.h"
+#include "restauracao/BuscaRemota.h"
+#include "estado/DiarioRestauracao.h"
+#include "restauracao/Restauracao.h"
 #include "plataforma/Plataforma.h"
 
 #include <QCryptographicHash>

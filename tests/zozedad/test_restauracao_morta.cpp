@@ -10,8 +10,8 @@
 #include "apoio/Processos.h"
 #include "configuracao/Configuracao.h"
 #include "plataforma/Plataforma.h"
-#include "procedimento/DiarioRestauracao.h"
-#include "procedimento/Restauracao.h"
+#include "estado/DiarioRestauracao.h"
+#include "restauracao/Restauracao.h"
 
 #include <QDir>
 #include <QFile>

@@ -19,9 +19,9 @@
 #include "configuracao/Configuracao.h"
 #include "nbackup/NivelNbackup.h"
 #include "plataforma/Plataforma.h"
-#include "procedimento/BuscaRemota.h"
-#include "procedimento/DiarioRestauracao.h"
-#include "procedimento/Restauracao.h"
+#include "restauracao/BuscaRemota.h"
+#include "estado/DiarioRestauracao.h"
+#include "restauracao/Restauracao.h"
 
 #include <QCryptographicHash>
 #include <QDir>

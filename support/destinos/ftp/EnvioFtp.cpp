@@ -1,0 +1,78 @@
+#include "destinos/ftp/EnvioFtp.h"
+
+#include "arquivos/NomeArquivo.h"
+#include "destinos/ftp/ServidorFtp.h"
+#include "transferencias/Url.h"
+#include "plataforma/TextoLocal.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+ResultadoTransferencia EnviaFtp(const PedidoFtp& pedido)
+{
+    QFile arquivo(pedido.arquivo);
+    if (!arquivo.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return Falha{QStringLiteral("não foi possível abrir o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString())};
+    const qint64 tamanho = arquivo.size();
+
+    const bool sftp = pedido.protocolo == ProtocoloFtp::Sftp;
+    const auto base = UrlServidor(sftp ? "sftp" : "ftp", pedido.host, pedido.porta);
+    if (!base)
+        return Falha{QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(pedido.host).arg(pedido.porta)};
+    if (const QString problema = ProblemaChave(pedido); !problema.isEmpty())
+        return Falha{problema};
+    const QString nome = QFileInfo(pedido.arquivo).fileName();
+    const QString temporario = NomeParcial(nome);
+
+    ServidorFtp s(pedido, *base);
+    CURL* c = s.handle();
+    if (!c)
+        return Falha{QStringLiteral("não foi possível iniciar a biblioteca de transferência")};
+    Leitura leitura{&arquivo};
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(tamanho));
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, &Le);
+    curl_easy_setopt(c, CURLOPT_READDATA, &leitura);
+    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
+    s.sessao().DefineProgresso(pedido.progresso, tamanho, sftp ? QByteArray() : QByteArray("STOR "));
+
+    // The archive's name only ever holds a whole, checked copy; what a failure
+    // leaves behind under the temporary name is removed when the server lets us.
+    const auto apagaTemporario = [&] {
+        // What is left is the server's to keep when it refuses: the upload's
+        // own failure is the one told.
+        static_cast<void>(s.Comandos({"*" + s.ComandoApaga(temporario)}));
+    };
+    const Resultado<> enviado = s.Envia(s.Url(temporario));
+    s.sessao().DesligaProgresso();
+    if (leitura.falhou) {
+        apagaTemporario();
+        return Falha{QStringLiteral("erro ao ler o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString())};
+    }
+    if (!enviado) {
+        if (!s.recusado())
+            apagaTemporario();
+        return enviado.falha();
+    }
+
+    const Resultado<qint64> guardado = TamanhoGuardado(s, temporario);
+    if (!guardado) {
+        apagaTemporario();
+        return Precedida(QStringLiteral("o tamanho do arquivo no servidor não pôde ser conferido: "), guardado.falha());
+    }
+    if (*guardado != tamanho) {
+        apagaTemporario();
+        return Falha{QStringLiteral("o servidor guardou %1 de %2 bytes do arquivo").arg(*guardado).arg(tamanho)};
+    }
+
+    // SFTP's rename does not replace a file (OpenSSH): a same-named copy of
+    // this very run goes first.
+    const Resultado<> renomeado = s.sftp() ? s.Comandos({"*rm " + s.CaminhoSftp(nome), "rename " + s.CaminhoSftp(temporario) + ' ' + s.CaminhoSftp(nome)})
+                    : s.Comandos({"RNFR " + ParaTextoLocal(temporario), "RNTO " + ParaTextoLocal(nome)});
+    if (!renomeado) {
+        apagaTemporario();
+        return Precedida(QStringLiteral("o arquivo enviado não pôde receber seu nome: "), renomeado.falha());
+    }
+
+    return Transferido();
+}
