@@ -1147,7 +1147,8 @@ TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
     par.conta(cfg, servidor->porta(), SenhaCerta);
     ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     const QByteArray configuracao = LeArquivo(config);
-    DestinoFtp destino(config, TemposCurtos);
+    const std::unique_ptr<DestinoFtp> criado = DestinoDoArquivo<DestinoFtp>(config, TemposCurtos);
+    DestinoFtp& destino = *criado;
     SemProgresso progresso;
     const FixacoesGuardadas guardadas(config);
 
@@ -1224,7 +1225,8 @@ TEST(DestinoFtpFtps, CertificadoFixadoNoEstadoEOutroRecusado)
     Configuracao cfg;
     par.conta(cfg, servidor->porta(), SenhaCerta);
     ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
-    DestinoFtp destino(config, TemposCurtos);
+    const std::unique_ptr<DestinoFtp> criado = DestinoDoArquivo<DestinoFtp>(config, TemposCurtos);
+    DestinoFtp& destino = *criado;
     SemProgresso progresso;
 
     const QByteArray configuracao = LeArquivo(config);
@@ -1335,7 +1337,8 @@ TEST(PodaS3, NaoPerguntaOBloqueioDeCadaVersao)
     cfg.S3.S3URL = QStringLiteral("http://127.0.0.1:%1").arg(relay.porta());
     cfg.S3.S3Copias = 50;  // nothing goes: the pruning only lists
     ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
-    DestinoS3 destino(config, TemposCurtos);
+    const std::unique_ptr<DestinoS3> criado = DestinoDoArquivo<DestinoS3>(config, TemposCurtos);
+    DestinoS3& destino = *criado;
     SemProgresso progresso;
     const auto envia = [&](const QString& nome) {
         const QString local = dir.path() + QLatin1Char('/') + nome;
@@ -1382,7 +1385,8 @@ TEST(PodaS3, CadeiaBloqueadaFicaEContada)
     cfg.S3.S3Bloqueio = 1;
     cfg.ManterPontos = 48;
     ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
-    DestinoS3 destino(config, TemposCurtos);
+    const std::unique_ptr<DestinoS3> criado = DestinoDoArquivo<DestinoS3>(config, TemposCurtos);
+    DestinoS3& destino = *criado;
     SemProgresso progresso;
     const auto envia = [&](const QString& nome) {
         const QString local = dir.path() + QLatin1Char('/') + nome;
