@@ -1169,7 +1169,8 @@ TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
     cfg.Ftp.FTPPort = QString::number(servidor->porta());
     ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     ASSERT_TRUE(guardadas.grava(ServidorDasFixacoes(cfg.Ftp), {fixada, {}}).ok());
-    const StatusCopia s = destino.envia(arquivo, progresso);
+    // The settings changed: the next run's destination.
+    const StatusCopia s = DestinoDoArquivo<DestinoFtp>(config, TemposCurtos)->envia(arquivo, progresso);
     EXPECT_FALSE(s.ok());
     static const QRegularExpression mudou(QStringLiteral(
         "^FTP: a chave do servidor SFTP mudou \\(o servidor mostrou (SHA256:[^,]+), a guardada pelo backup em estado.ini é "));
@@ -1196,7 +1197,7 @@ TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
         ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
         const QByteArray antes = LeArquivo(config);
         ASSERT_TRUE(guardadas.grava(ServidorDasFixacoes(cfg.Ftp), {c.doBackup, {}}).ok());
-        const StatusCopia r = destino.envia(arquivo, progresso);
+        const StatusCopia r = DestinoDoArquivo<DestinoFtp>(config, TemposCurtos)->envia(arquivo, progresso);
         EXPECT_EQ(r.ok(), c.aceita) << r.texto.toStdString();
         if (!c.aceita) {
             EXPECT_TRUE(r.texto.contains(QStringLiteral("a guardada em FTPHostKey é ") + c.doOperador)) << r.texto.toStdString();
@@ -1247,7 +1248,8 @@ TEST(DestinoFtpFtps, CertificadoFixadoNoEstadoEOutroRecusado)
     cfg.Ftp.FTPPort = QString::number(servidor->porta());
     ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     ASSERT_TRUE(guardadas.grava(ServidorDasFixacoes(cfg.Ftp), {{}, fixado}).ok());
-    const StatusCopia s = destino.envia(arquivo, progresso);
+    // The settings changed: the next run's destination.
+    const StatusCopia s = DestinoDoArquivo<DestinoFtp>(config, TemposCurtos)->envia(arquivo, progresso);
     EXPECT_FALSE(s.ok());
     EXPECT_TRUE(s.texto.startsWith(QStringLiteral("FTP: o certificado do servidor FTPS mudou"))) << s.texto.toStdString();
     EXPECT_TRUE(s.texto.contains(QStringLiteral("o guardado pelo backup em estado.ini é ") + fixado)) << s.texto.toStdString();
