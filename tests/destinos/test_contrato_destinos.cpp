@@ -1146,7 +1146,8 @@ TEST_F(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
     const Par par = ParSftp();
     ASSERT_NO_FATAL_FAILURE(Inicia(par));
     const QByteArray configuracao = LeArquivo(config);
-    DestinoFtp destino(config, TemposCurtos);
+    const std::unique_ptr<DestinoFtp> criado = DestinoDoArquivo<DestinoFtp>(config, TemposCurtos);
+    DestinoFtp& destino = *criado;
     SemProgresso progresso;
     const FixacoesGuardadas guardadas(config);
 
@@ -1212,7 +1213,8 @@ TEST_F(DestinoFtpFtps, CertificadoFixadoNoEstadoEOutroRecusado)
 {
     const Par par = ParFtps();
     ASSERT_NO_FATAL_FAILURE(Inicia(par));
-    DestinoFtp destino(config, TemposCurtos);
+    const std::unique_ptr<DestinoFtp> criado = DestinoDoArquivo<DestinoFtp>(config, TemposCurtos);
+    DestinoFtp& destino = *criado;
     SemProgresso progresso;
 
     const QByteArray configuracao = LeArquivo(config);
@@ -1331,7 +1333,8 @@ TEST_F(PodaS3, NaoPerguntaOBloqueioDeCadaVersao)
     cfg.S3.S3URL = QStringLiteral("http://127.0.0.1:%1").arg(relay.porta());
     cfg.S3.S3Copias = 50;  // nothing goes: the pruning only lists
     ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
-    DestinoS3 destino(config, TemposCurtos);
+    const std::unique_ptr<DestinoS3> criado = DestinoDoArquivo<DestinoS3>(config, TemposCurtos);
+    DestinoS3& destino = *criado;
     const auto envia = [&](const QString& nome) { return Envia(destino, nome); };
 
     qsizetype antes = PedidosHead(relay);
@@ -1364,7 +1367,8 @@ TEST_F(PodaS3, CadeiaBloqueadaFicaEContada)
     cfg.S3.S3Bloqueio = 1;
     cfg.ManterPontos = 48;
     ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
-    DestinoS3 destino(config, TemposCurtos);
+    const std::unique_ptr<DestinoS3> criado = DestinoDoArquivo<DestinoS3>(config, TemposCurtos);
+    DestinoS3& destino = *criado;
     const auto envia = [&](const QString& nome) { return Envia(destino, nome); };
     const QString banco = QStringLiteral("DADOS");
     const QDateTime agora = QDateTime::currentDateTime();

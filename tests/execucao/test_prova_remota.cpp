@@ -349,7 +349,9 @@ TEST_F(ProvaRemota, ProvaOMaisNovoEOMaisAntigoDoServidor)
         PoeNoServidor(c.arquivos, c.alterado);
         const qsizetype buscasAntes = Buscas(*ftp);
 
-        DestinoFtp destino(Config());
+        const std::unique_ptr<DestinoFtp> criado = DestinoDoArquivo<DestinoFtp>(Config());
+
+        DestinoFtp& destino = *criado;
         std::vector<ListagemUnica> destinos;
         destinos.emplace_back(destino);
         const PapeisPastas papeis = DefinePapeis(this->destino, {}, {}, {});

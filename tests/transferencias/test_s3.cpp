@@ -638,7 +638,8 @@ TEST_F(S3, PodaSoApagaOsArquivosVelhosDoBanco)
     EXPECT_TRUE(GravaConfiguracao(config, cfg).ok());
     const QString enviado = Arquivo(QStringLiteral("DADOS-10-05-2024-0300.bkp.zip"), Aleatorio(5000, 9));
     SemProgresso progresso;
-    DestinoS3 destino(config);
+    const std::unique_ptr<DestinoS3> criado = DestinoDoArquivo<DestinoS3>(config);
+    DestinoS3& destino = *criado;
     const StatusCopia s = PodaAposEnvio(destino, destino.envia(enviado, progresso), QFileInfo(enviado).fileName());
     EXPECT_TRUE(s.ok());
     EXPECT_EQ(s.texto, QStringLiteral("S3 OK"));
@@ -675,7 +676,9 @@ TEST_F(S3, ArquivosEscondidosPorMarcasSeguemNaLista)
         ApagaPorFora(bucket, QStringLiteral("copias/") + nome);
     ASSERT_EQ(ChavesS3(bucket), QStringList{}) << "a listing of the current objects sees nothing";
 
-    DestinoS3 destino(config);
+    const std::unique_ptr<DestinoS3> criado = DestinoDoArquivo<DestinoS3>(config);
+
+    DestinoS3& destino = *criado;
     const ListagemDestino lista = destino.lista();
     ASSERT_TRUE(lista.resultado.ok()) << TextoDaFalha(lista.resultado).toStdString();
     ASSERT_EQ(lista.arquivos.size(), 2);
@@ -990,7 +993,8 @@ TEST_F(S3, PodaNaoTropecaEmArquivoEscondido)
     const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
     EXPECT_TRUE(GravaConfiguracao(config, cfg).ok());
     SemProgresso progresso;
-    DestinoS3 destino(config);
+    const std::unique_ptr<DestinoS3> criado = DestinoDoArquivo<DestinoS3>(config);
+    DestinoS3& destino = *criado;
     const StatusCopia s = PodaAposEnvio(destino, destino.envia(Arquivo(QStringLiteral("DADOS-10-05-2024-0300.bkp.zip"), Aleatorio(5000, 16)), progresso),
                                         QStringLiteral("DADOS-10-05-2024-0300.bkp.zip"));
     EXPECT_EQ(s.texto, QStringLiteral("S3 OK"));
