@@ -5,7 +5,8 @@
 
 #include <QFileInfo>
 
-ResultadoGbak ExecutaGbak(const ComandoGbak& comando, int segundosEsperados, SaidaProgresso& progresso, Relogio& relogio)
+ResultadoGbak ExecutaGbak(const ComandoGbak& comando, int segundosEsperados, SaidaProgresso& progresso, Relogio& relogio,
+                          qint64 limiteMs)
 {
     const int esperados = qMax(0, segundosEsperados);
     ResultadoGbak resultado;
@@ -22,9 +23,11 @@ ResultadoGbak ExecutaGbak(const ComandoGbak& comando, int segundosEsperados, Sai
     pedido.leErros = true;
     pedido.leSaida = true;
     pedido.relogio = &relogio;
+    pedido.limiteMs = limiteMs;
     pedido.aCadaSegundo = [&] { progresso.tempo(int((relogio.milissegundos() - inicio) / 1000), esperados); };
     ResultadoProcesso processo = RodaProcesso(pedido);
     resultado.saida = processo.codigo;
+    resultado.esgotouTempo = processo.esgotouTempo;
     resultado.erros = std::move(processo.erros);
     resultado.saidaPadrao = processo.saida.right(LimiteSaidaGbak);
     resultado.milissegundos = relogio.milissegundos() - inicio;

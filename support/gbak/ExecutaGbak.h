@@ -19,6 +19,7 @@ struct ResultadoGbak {
     int segundos = 0;  // whole seconds the command took
     qint64 milissegundos = 0;  // the same, to the millisecond
     int saida = 0;     // gbak's exit code, or ProcessoNaoIniciado / ProcessoInterrompido
+    bool esgotouTempo = false;  // stopped at its time limit
     QByteArray erros;  // the end of gbak's standard error: its reason when the service
                        // manager wrote the report or the server refused the login
     // The end of gbak's standard output (at most LimiteSaidaGbak bytes): where
@@ -28,8 +29,10 @@ struct ResultadoGbak {
 };
 
 // Runs exactly the program file the command names (no look-up) with the account
-// in its environment, and waits for its end without a time limit, blocked: no
-// CPU is spent while gbak works. A duration below 0 counts as 0. Its seconds,
-// told and measured, are those of `relogio` (the machine's, RelogioReal(), but
-// in tests).
-ResultadoGbak ExecutaGbak(const ComandoGbak& comando, int segundosEsperados, SaidaProgresso& progresso, Relogio& relogio);
+// in its environment, and waits for its end, blocked: no CPU is spent while gbak
+// works. A backup or a restore has no time limit (a big database takes hours);
+// a short command (the account's test) is stopped after `limiteMs`. A duration
+// below 0 counts as 0. Its seconds, told and measured, are those of `relogio`
+// (the machine's, RelogioReal(), but in tests).
+ResultadoGbak ExecutaGbak(const ComandoGbak& comando, int segundosEsperados, SaidaProgresso& progresso, Relogio& relogio,
+                          qint64 limiteMs = -1);

@@ -2,44 +2,19 @@
 
 #include "configuracao/Configuracao.h"
 #include "gbak/ComandoGbak.h"
+#include "gbak/ExecutaGbak.h"
+#include "gbak/FerramentasFirebird.h"
 #include "gbak/RelatorioGbak.h"
 #include "plataforma/Plataforma.h"
+#include "plataforma/Relogio.h"
 #include "plataforma/TextoLocal.h"
+#include "progresso/SaidaProgresso.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
-
-struct Saida {
-    bool terminou = false;  // false: not started, or stopped at the time limit
-    int codigo = ProcessoNaoIniciado;
-    QByteArray saida;
-    QByteArray erros;
-};
-
-// The account travels in the environment, as in every gbak run: never on a
-// command line another local user could read.
-Saida Roda(const QString& programa, const QStringList& argumentos, const QByteArray& senha, int segundos)
-{
-    PedidoProcesso pedido;
-    pedido.programa = programa;
-    pedido.argumentos = argumentos;
-    pedido.ambiente = AmbienteDaConta(senha);
-    pedido.leSaida = true;
-    pedido.leErros = true;
-    pedido.limiteMs = qint64(segundos) * 1000;
-    ResultadoProcesso r = RodaProcesso(pedido);
-    Saida s;
-    s.terminou = !r.esgotouTempo && r.codigo != ProcessoNaoIniciado;
-    s.codigo = r.codigo;
-    if (s.terminou) {
-        s.saida = std::move(r.saida);
-        s.erros = std::move(r.erros);
-    }
-    return s;
-}
 
 QString VersaoServidor(const Configuracao& cfg, int segundos)
 {
@@ -49,9 +24,9 @@ QString VersaoServidor(const Configuracao& cfg, int segundos)
 #endif
     if (!Executavel(programa))
         return {};
-    const Saida s = Roda(programa, {cfg.Host + QStringLiteral("service_mgr"), QStringLiteral("info_server_version")},
-                         cfg.SYSDBAPass, segundos);
-    if (!s.terminou || s.codigo != 0)
+    const SaidaFerramenta s = RodaFerramenta(programa, {cfg.Host + QStringLiteral("service_mgr"), QStringLiteral("info_server_version")},
+                                             cfg.SYSDBAPass, std::nullopt, qint64(segundos) * 1000);
+    if (!s.ok)
         return {};
     for (const QByteArray& linha : s.saida.split('\n')) {
         const QString texto = DeTextoLocal(linha).trimmed();
@@ -81,14 +56,17 @@ RespostaTeste TestaBanco(const Configuracao& cfg, int segundos)
     QTemporaryDir pasta;
     if (!pasta.isValid())
         return {false, falha + QStringLiteral("não foi possível criar uma pasta temporária: ") + pasta.errorString()};
-    const Saida s = Roda(cfg.GBAK, ArgumentosTesteBanco(cfg, pasta.filePath(QStringLiteral("teste.fbk"))),
-                         cfg.SYSDBAPass, segundos);
-    if (!s.terminou && s.codigo == ProcessoNaoIniciado)
+    // The account travels in the environment, as in every gbak run: never on a
+    // command line another local user could read.
+    const ComandoGbak comando{cfg.GBAK, ArgumentosTesteBanco(cfg, pasta.filePath(QStringLiteral("teste.fbk"))), cfg.SYSDBAPass};
+    SemProgresso semProgresso;
+    const ResultadoGbak r = ExecutaGbak(comando, 0, semProgresso, RelogioReal(), qint64(segundos) * 1000);
+    if (r.saida == ProcessoNaoIniciado)
         return {false, falha + QStringLiteral("o gbak \"%1\" não pôde ser iniciado.").arg(cfg.GBAK)};
-    if (!s.terminou)
+    if (r.esgotouTempo)
         return {false, falha + QStringLiteral("o gbak não respondeu em %1 s e foi interrompido.").arg(segundos)};
-    if (s.codigo != 0)
-        return {false, falha + MotivoDaFalha(s.saida, s.erros, s.codigo).texto()};
+    if (r.saida != 0)
+        return {false, falha + MotivoDaFalha(r.saidaPadrao, r.erros, r.saida).texto()};
 
     QString texto = QStringLiteral("Conexão com o banco OK: o gbak leu os metadados de %1 como %2.")
                         .arg(banco, QLatin1String(UsuarioAdministrador));

@@ -101,6 +101,18 @@ QStringList ValoresOnCalendar(const QByteArray& dropIn)
     return valores;
 }
 
+// A plan's commands as systemctl gets them, each given as "daemon-reload" or as
+// its verb and unit ("enable vaultrun@Sistema.timer"), which run --now.
+QList<QStringList> Comandos(std::initializer_list<const char*> linhas)
+{
+    QList<QStringList> comandos;
+    for (const char* linha : linhas) {
+        const QStringList partes = QString::fromLatin1(linha).split(QLatin1Char(' '));
+        comandos << (partes.size() == 1 ? partes : QStringList{partes[0], QStringLiteral("--now"), partes[1]});
+    }
+    return comandos;
+}
+
 TEST_F(Agendar, DropInsLidosPeloSystemd)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("systemd-analyze")).isEmpty())
@@ -178,19 +190,32 @@ TEST_F(Agendar, VerifyRecusaDropInErrado)
               0);
 }
 
+// A first plan: every database's full runs' timer enabled, then the points'
+// (one per database whose Incremental is above 0), the old single timer
+// disabled last; nothing to remove, nothing refused.
 TEST_F(Agendar, ComandosDoPlano)
 {
-    Config(TresBancos);
-    const PlanoSystemd plano = PlanejaSystemd(AgendasDoArquivo(arquivo), unidades);
-    const QString agora = QStringLiteral("--now");
-    EXPECT_EQ(plano.comandos,
-              (QList<QStringList>{{QStringLiteral("daemon-reload")},
-                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun@Sistema.timer")},
-                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun@FISCAL.timer")},
-                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun@PDV.timer")},
-                                  {QStringLiteral("disable"), agora, QStringLiteral("vaultrun.timer")}}));
-    EXPECT_TRUE(plano.remover.isEmpty());
-    EXPECT_TRUE(plano.falhas.isEmpty());
+    const struct {
+        const char* caso;
+        QByteArray arquivo;
+        QList<QStringList> comandos;
+    } casos[] = {
+        {"three databases", TresBancos,
+         Comandos({"daemon-reload", "enable vaultrun@Sistema.timer", "enable vaultrun@FISCAL.timer",
+                   "enable vaultrun@PDV.timer", "disable vaultrun.timer"})},
+        {"points, after every full run's timer", ComPontos,
+         Comandos({"daemon-reload", "enable vaultrun@Sistema.timer", "enable vaultrun@FISCAL.timer",
+                   "enable vaultrun@PDV.timer", "enable vaultrun@RH.timer", "enable vaultrun-ponto@Sistema.timer",
+                   "enable vaultrun-ponto@FISCAL.timer", "enable vaultrun-ponto@RH.timer", "disable vaultrun.timer"})},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Config(c.arquivo);
+        const PlanoSystemd plano = PlanejaSystemd(AgendasDoArquivo(arquivo), unidades);
+        EXPECT_EQ(plano.comandos, c.comandos);
+        EXPECT_TRUE(plano.remover.isEmpty());
+        EXPECT_TRUE(plano.falhas.isEmpty());
+    }
 }
 
 // A database gone from the file: its drop-in goes and its timer is disabled;
@@ -211,13 +236,8 @@ TEST_F(Agendar, BancoRemovidoPerdeOTimer)
     Config("[Sistema]\r\nOrigem=/dados/BASE.FDB\r\n");
     const PlanoSystemd plano = PlanejaSystemd(AgendasDoArquivo(arquivo), unidades);
     EXPECT_EQ(plano.remover, (QStringList{fiscal, pdv}));
-    const QString agora = QStringLiteral("--now");
-    EXPECT_EQ(plano.comandos,
-              (QList<QStringList>{{QStringLiteral("daemon-reload")},
-                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun@Sistema.timer")},
-                                  {QStringLiteral("disable"), agora, QStringLiteral("vaultrun@FISCAL.timer")},
-                                  {QStringLiteral("disable"), agora, QStringLiteral("vaultrun@PDV.timer")},
-                                  {QStringLiteral("disable"), agora, QStringLiteral("vaultrun.timer")}}));
+    EXPECT_EQ(plano.comandos, Comandos({"daemon-reload", "enable vaultrun@Sistema.timer", "disable vaultrun@FISCAL.timer",
+                                        "disable vaultrun@PDV.timer", "disable vaultrun.timer"}));
 
     const ResultadoSystemd r = AplicaPlanoSystemd(plano, false, RodaProcesso);
     EXPECT_TRUE(r.falhas.isEmpty());
@@ -324,26 +344,15 @@ TEST_F(Agendar, LadoDaInstalacao)
     EXPECT_EQ(LadoDaInstalacao(programas, {unidades}), LadoAgendamento::Systemd) << "systemctl link";
 }
 
-// The points' timers: one per database whose Incremental is above 0, its
-// drop-in read by systemd as the interval asked, enabled after every full
-// run's timer; none for a database whose points are off.
+// The points' timers: one per database whose Incremental is above 0 (their
+// commands: ComandosDoPlano), its drop-in read by systemd as the interval
+// asked; none for a database whose points are off.
 TEST_F(Agendar, TimersDosPontos)
 {
     Config(ComPontos);
     PoeModelos();
     const PlanoSystemd plano = PlanejaSystemd(AgendasDoArquivo(arquivo), unidades);
     EXPECT_TRUE(plano.falhas.isEmpty());
-    const QString agora = QStringLiteral("--now");
-    EXPECT_EQ(plano.comandos,
-              (QList<QStringList>{{QStringLiteral("daemon-reload")},
-                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun@Sistema.timer")},
-                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun@FISCAL.timer")},
-                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun@PDV.timer")},
-                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun@RH.timer")},
-                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun-ponto@Sistema.timer")},
-                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun-ponto@FISCAL.timer")},
-                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun-ponto@RH.timer")},
-                                  {QStringLiteral("disable"), agora, QStringLiteral("vaultrun.timer")}}));
     const ResultadoSystemd r = AplicaPlanoSystemd(plano, false, RodaProcesso);
     EXPECT_TRUE(r.falhas.isEmpty());
     EXPECT_EQ(r.gravados.size(), 7);
@@ -401,7 +410,6 @@ TEST_F(Agendar, PontosDesligadosOuRecusados)
     const QString doAdministrador = QFileInfo(rh).absolutePath() + QStringLiteral("/limite.conf");
     ASSERT_TRUE(GravaArquivo(doAdministrador, "[Timer]\nAccuracySec=1min\n"));
     const QByteArray deFiscal = LeArquivo(fiscal);
-    const QString agora = QStringLiteral("--now");
 
     // Sistema's points off (and so RH's, which inherits them); PDV gone.
     QByteArray desligado = ComPontos;
@@ -411,12 +419,9 @@ TEST_F(Agendar, PontosDesligadosOuRecusados)
     PlanoSystemd plano = PlanejaSystemd(AgendasDoArquivo(arquivo), unidades);
     EXPECT_TRUE(plano.falhas.isEmpty());
     EXPECT_EQ(plano.remover, (QStringList{CaminhoDropIn(unidades, QStringLiteral("PDV")), rh, sistema}));
-    EXPECT_EQ(plano.comandos.mid(4),
-              (QList<QStringList>{{QStringLiteral("disable"), agora, QStringLiteral("vaultrun@PDV.timer")},
-                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun-ponto@FISCAL.timer")},
-                                  {QStringLiteral("disable"), agora, QStringLiteral("vaultrun-ponto@RH.timer")},
-                                  {QStringLiteral("disable"), agora, QStringLiteral("vaultrun-ponto@Sistema.timer")},
-                                  {QStringLiteral("disable"), agora, QStringLiteral("vaultrun.timer")}}));
+    EXPECT_EQ(plano.comandos.mid(4), Comandos({"disable vaultrun@PDV.timer", "enable vaultrun-ponto@FISCAL.timer",
+                                               "disable vaultrun-ponto@RH.timer", "disable vaultrun-ponto@Sistema.timer",
+                                               "disable vaultrun.timer"}));
     ResultadoSystemd r = AplicaPlanoSystemd(plano, false, RodaProcesso);
     EXPECT_TRUE(r.falhas.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(sistema));
@@ -442,12 +447,8 @@ TEST_F(Agendar, PontosDesligadosOuRecusados)
     EXPECT_TRUE(plano.falhas[0].frase.startsWith(QStringLiteral("Base FISCAL: Pontos de recuperação a cada 7 minutos")))
         << plano.falhas[0].frase.toStdString();
     EXPECT_TRUE(plano.remover.isEmpty());
-    EXPECT_EQ(plano.comandos,
-              (QList<QStringList>{{QStringLiteral("daemon-reload")},
-                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun@Sistema.timer")},
-                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun@FISCAL.timer")},
-                                  {QStringLiteral("enable"), agora, QStringLiteral("vaultrun@RH.timer")},
-                                  {QStringLiteral("disable"), agora, QStringLiteral("vaultrun.timer")}}));
+    EXPECT_EQ(plano.comandos, Comandos({"daemon-reload", "enable vaultrun@Sistema.timer", "enable vaultrun@FISCAL.timer",
+                                        "enable vaultrun@RH.timer", "disable vaultrun.timer"}));
     r = AplicaPlanoSystemd(plano, false, RodaProcesso);
     EXPECT_EQ(LeArquivo(fiscal), deFiscal);
     EXPECT_EQ(r.gravados.size(), 3);
@@ -484,6 +485,15 @@ Saidas Zozedad(const QString& pasta, const QStringList& argumentos, const QByteA
     return s;
 }
 
+// The installed Vaultrun as a crontab line names it: quoted for the shell, its
+// '%' escaped for cron.
+QString VaultrunNoCrontab(const QString& programas)
+{
+    QString vaultrun =
+        QStringLiteral("'") + QString(programas).replace(QStringLiteral("'"), QStringLiteral("'\\''")) + QStringLiteral("/Vaultrun'");
+    return vaultrun.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+}
+
 // A hand install: the lines for root's crontab, the program's path quoted, and
 // each database's next run.
 TEST_F(Agendar, ZozedadAgendarNaInstalacaoManual)
@@ -491,13 +501,12 @@ TEST_F(Agendar, ZozedadAgendarNaInstalacaoManual)
     Config(TresBancos);
     const Saidas s = Zozedad(programas, {QStringLiteral("--agendar")});
     ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
-    const QString vaultrun =
-        QStringLiteral("'") + QString(programas).replace(QStringLiteral("'"), QStringLiteral("'\\''")) + QStringLiteral("/Vaultrun'");
+    const QString vaultrun = VaultrunNoCrontab(programas);
     QString esperado = QStringLiteral("Instalação manual: acrescente estas linhas ao crontab do root (crontab -e):\n");
     for (const char* linha : {"30 2 * * * %1 --sem-janela --banco Sistema", "30 12 * * * %1 --sem-janela --banco Sistema",
                               "5 3 * * * %1 --sem-janela --banco FISCAL", "30 2 * * * %1 --sem-janela --banco PDV",
                               "30 12 * * * %1 --sem-janela --banco PDV"})
-        esperado += QStringLiteral("  ") + QString::fromLatin1(linha).arg(QString(vaultrun).replace(QLatin1Char('%'), QStringLiteral("\\%"))) + QLatin1Char('\n');
+        esperado += QStringLiteral("  ") + QString::fromLatin1(linha).arg(vaultrun) + QLatin1Char('\n');
     EXPECT_TRUE(s.saida.startsWith(esperado)) << s.saida.toStdString();
     EXPECT_TRUE(SegueMolde(s.saida, esperado + QStringLiteral("Base Sistema: próxima execução em *\n"
                                                               "Base FISCAL: próxima execução em * 03:05\n"
@@ -537,9 +546,7 @@ TEST_F(Agendar, ZozedadAgendarPontosNaInstalacaoManual)
     Config(ComPontos);
     const Saidas s = Zozedad(programas, {QStringLiteral("--agendar")});
     ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
-    QString vaultrun =
-        QStringLiteral("'") + QString(programas).replace(QStringLiteral("'"), QStringLiteral("'\\''")) + QStringLiteral("/Vaultrun'");
-    vaultrun.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    const QString vaultrun = VaultrunNoCrontab(programas);
     QString esperado;
     for (const char* linha : {"30 2 * * * %1 --sem-janela --banco RH", "*/15 * * * * %1 --sem-janela --incremental --banco Sistema",
                               "0 */2 * * * %1 --sem-janela --incremental --banco FISCAL",

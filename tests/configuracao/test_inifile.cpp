@@ -46,6 +46,23 @@ protected:
     {
         return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
+
+    // `caminho` as a case starts from: `antes`, or no file when it is null.
+    static bool ComecaCom(const QString& caminho, const QByteArray& antes)
+    {
+        QFile::remove(caminho);
+        return antes.isNull() || GravaArquivo(caminho, antes);
+    }
+};
+
+// A write of several keys at once: the file before it and after it (no file
+// when null).
+using Valores = QList<std::pair<QByteArray, QByteArray>>;
+struct CasoDeValores {
+    const char* nome;
+    QByteArray antes;
+    Valores valores;
+    QByteArray depois;
 };
 
 TEST_F(IniFileTest, ReadStringFindsValueAsTheProfileReaderDoes)
@@ -380,10 +397,7 @@ TEST_F(IniFileTest, WriteReplacesOrAddsOneLineAndKeepsTheRestByteForByte)
          "Host", "b", QByteArray("\xFF\xFE\0\x01\r\n[Sistema]\r\nHost=b\r\n\x80\x81", 27)},
     };
     for (const Caso& c : casos) {
-        QFile::remove(arquivo);
-        if (!c.antes.isNull()) {
-            ASSERT_TRUE(GravaArquivo(arquivo, c.antes)) << c.nome;
-        }
+        ASSERT_TRUE(ComecaCom(arquivo, c.antes)) << c.nome;
         EXPECT_TRUE(TIniFile(arquivo).WriteString(S, c.chave, c.valor).ok());
         EXPECT_EQ(LeArquivo(arquivo), c.depois) << c.nome;
         EXPECT_EQ(ArquivosDaPasta(), QStringList{QStringLiteral("CONFIG.ini")}) << c.nome << ": no leftover files";
@@ -578,14 +592,7 @@ TEST_F(IniFileTest, FileOrFolderWithoutRightsRefusesTheWrite)
 
 TEST_F(IniFileTest, WriteStringsEndsAsSuccessiveWritesWouldInOneReplacement)
 {
-    using Valores = QList<std::pair<QByteArray, QByteArray>>;
-    struct Caso {
-        const char* nome;
-        QByteArray antes; // no file when null
-        Valores valores;
-        QByteArray depois; // no file when null
-    };
-    const Caso casos[] = {
+    const CasoDeValores casos[] = {
         {"no file", QByteArray(), {{"A", "1"}, {"B", "2"}}, "[Sistema]\r\nA=1\r\nB=2\r\n"},
         {"replaced in place, added in order before the next section",
          "[Sistema]\r\nB=velho\r\nTBckpagendadoBASE=9\r\n[Outra]\r\nA=fora\r\n",
@@ -595,13 +602,9 @@ TEST_F(IniFileTest, WriteStringsEndsAsSuccessiveWritesWouldInOneReplacement)
         {"nothing to write leaves no file", QByteArray(), {}, QByteArray()},
     };
     const QString sucessivas = dir.path() + QStringLiteral("/sucessivas.ini");
-    for (const Caso& c : casos) {
-        for (const QString& nome : {arquivo, sucessivas}) {
-            QFile::remove(nome);
-            if (!c.antes.isNull()) {
-                ASSERT_TRUE(GravaArquivo(nome, c.antes)) << c.nome;
-            }
-        }
+    for (const CasoDeValores& c : casos) {
+        for (const QString& nome : {arquivo, sucessivas})
+            ASSERT_TRUE(ComecaCom(nome, c.antes)) << c.nome;
         EXPECT_TRUE(TIniFile(arquivo).WriteStrings(S, c.valores).ok());
         for (const auto& [chave, valor] : c.valores)
             EXPECT_TRUE(TIniFile(sucessivas).WriteString(S, chave, valor).ok());
@@ -616,14 +619,7 @@ TEST_F(IniFileTest, WriteStringsEndsAsSuccessiveWritesWouldInOneReplacement)
 // for byte; no values remove it. What is written reads back in order.
 TEST_F(IniFileTest, ReplaceSectionRewritesOnlyThatSection)
 {
-    using Valores = QList<std::pair<QByteArray, QByteArray>>;
-    struct Caso {
-        const char* nome;
-        QByteArray antes; // no file when null
-        Valores valores;
-        QByteArray depois; // no file when null
-    };
-    const Caso casos[] = {
+    const CasoDeValores casos[] = {
         {"no file", QByteArray(), {{"A", "1"}, {"B", " 2"}}, "[Estado]\r\nA=1\r\nB=\" 2\"\r\n"},
         {"between two sections, found without regard to case",
          "[Sistema]\nX=1\n[estado]\n; nota\nA=velho\n\nC=3\n[Outra]\nY=2",
@@ -639,11 +635,8 @@ TEST_F(IniFileTest, ReplaceSectionRewritesOnlyThatSection)
          "[Estado]\r\nB=2\r\n[Estado]\r\nA=9\r\n"},
         {"nothing to remove leaves no file", QByteArray(), {}, QByteArray()},
     };
-    for (const Caso& c : casos) {
-        QFile::remove(arquivo);
-        if (!c.antes.isNull()) {
-            ASSERT_TRUE(GravaArquivo(arquivo, c.antes)) << c.nome;
-        }
+    for (const CasoDeValores& c : casos) {
+        ASSERT_TRUE(ComecaCom(arquivo, c.antes)) << c.nome;
         EXPECT_TRUE(TIniFile(arquivo).ReplaceSection("Estado", c.valores).ok());
         EXPECT_EQ(QFileInfo::exists(arquivo), !c.depois.isNull()) << c.nome;
         EXPECT_EQ(LeArquivo(arquivo), c.depois) << c.nome;

@@ -367,19 +367,44 @@ protected:
 
     std::unique_ptr<Destino> Cria() const { return GetParam().cria(config, TemposCurtos); }
 
-    // Two archives of DADOS sent through `destino`, the i-th holding the first
-    // 1000 * (i + 1) bytes of `conteudo`: what the tests of copies changed behind
-    // the destination's back start from.
-    const QStringList enviados{QStringLiteral("DADOS-01-06-2024-0100.bkp.zip"), QStringLiteral("DADOS-15-03-2024-1200.bkp.zip")};
-    void EnviaArquivosDeDados(Destino& destino)
+    // The peer's folder and the CONFIG.ini moved to places of their own, named
+    // after `lugar`: a case of a table that must see no other case's files,
+    // pins or bucket. IniciaServidor then starts the peer there.
+    void MudaPara(const QString& lugar)
     {
-        const QString pastaLocal = PastaTeste(dir, QStringLiteral("enviados"));
-        for (qsizetype i = 0; i < enviados.size(); ++i) {
-            ASSERT_TRUE(GravaArquivo(pastaLocal + QLatin1Char('/') + enviados[i], conteudo.left(1000 * (i + 1))));
-            SemProgresso progresso;
-            const StatusCopia s = destino.envia(pastaLocal + QLatin1Char('/') + enviados[i], progresso);
-            ASSERT_TRUE(s.ok()) << s.texto.toStdString();
-        }
+        recebidos = PastaTeste(dir, QStringLiteral("recebidos-") + lugar);
+        config = PastaTeste(dir, QStringLiteral("programa-") + lugar) + QStringLiteral("/CONFIG.ini");
+    }
+
+    // `bytes` sent through `destino` as the archive `n`, from a local folder of
+    // the test's.
+    void Envia(Destino& destino, const QString& n, const QByteArray& bytes)
+    {
+        const QString local = PastaTeste(dir, QStringLiteral("enviados")) + QLatin1Char('/') + n;
+        ASSERT_TRUE(GravaArquivo(local, bytes));
+        SemProgresso progresso;
+        const StatusCopia s = destino.envia(local, progresso);
+        ASSERT_TRUE(s.ok()) << s.texto.toStdString();
+    }
+
+    // The archives `nomes` sent through `destino`, the i-th holding the first
+    // 1000 * (i + 1) bytes of `conteudo`.
+    void EnviaArquivos(Destino& destino, const QStringList& nomes)
+    {
+        for (qsizetype i = 0; i < nomes.size(); ++i)
+            ASSERT_NO_FATAL_FAILURE(Envia(destino, nomes[i], conteudo.left(1000 * (i + 1))));
+    }
+
+    // The peer started, the settings of DADOS, and the destination made over
+    // them (`destino`), which sent the archives `enviados` (EnviaArquivos):
+    // what the tests of copies changed behind the destination's back start from.
+    const QStringList enviados{QStringLiteral("DADOS-01-06-2024-0100.bkp.zip"), QStringLiteral("DADOS-15-03-2024-1200.bkp.zip")};
+    void EnviaArquivosDeDados(std::unique_ptr<Destino>& destino)
+    {
+        ASSERT_NO_FATAL_FAILURE(IniciaServidor());
+        Configura(porta, SenhaCerta, [](Configuracao& cfg) { cfg.Origem = QStringLiteral("/dados/DADOS.FDB"); });
+        destino = Cria();
+        ASSERT_NO_FATAL_FAILURE(EnviaArquivos(*destino, enviados));
     }
 
     // A send that went wrong: said so with a reason of its own, nothing kept by
@@ -577,13 +602,7 @@ TEST_P(ContratoDestino, ListaBuscaEApagaOsArquivosDoBanco)
     // listing must leave out.
     const QStringList doBanco{QStringLiteral("DADOS-31-12-2023-2300.bkp.zip"), QStringLiteral("DADOS-01-06-2024-0100.bkp.zip"),
                               QStringLiteral("DADOS-15-03-2024-1200.bkp.zip")};
-    const QString pastaLocal = PastaTeste(dir, QStringLiteral("enviados"));
-    for (qsizetype i = 0; i < doBanco.size(); ++i) {
-        ASSERT_TRUE(GravaArquivo(pastaLocal + QLatin1Char('/') + doBanco[i], conteudo.left(1000 * (i + 1))));
-        SemProgresso progresso;
-        const StatusCopia s = destino->envia(pastaLocal + QLatin1Char('/') + doBanco[i], progresso);
-        ASSERT_TRUE(s.ok()) << s.texto.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(EnviaArquivos(*destino, doBanco));
     const QString pasta = GetParam().guardados(recebidos);
     const QStringList alheios{QStringLiteral("OUTRO-01-01-2030-0000.bkp.zip"), QStringLiteral("dados-01-01-2030-0000.bkp.zip"),
                               QStringLiteral("DADOS2-01-01-2030-0000.bkp.zip"), QStringLiteral("DADOS-02-01-2030-0000.bkp.zip.parcial"),
@@ -669,80 +688,89 @@ TEST_P(ContratoDestino, ListagemQueFalhaDizPorque)
     EXPECT_FALSE(TextoDaFalha(morta.resultado).isEmpty());
 }
 
-// After a verified send (and the run's pruning) only the newest FTPCopias
-// (S3Copias) archives of this database
-// stay, the one just sent among them, and the partial uploads its earlier
-// killed runs left are gone; other databases' files (with case), later runs'
-// partial uploads and other names stay.
+// After a verified send (and the run's pruning) the server folder keeps what
+// the rule of each case keeps of this database, the one just sent counted
+// first (the date in its name counts, not the upload's), and nothing else of
+// this database stays; other databases' files (with case), later runs'
+// partial uploads and other names are never touched. Each case has a peer and
+// a CONFIG.ini of its own.
 TEST_P(ContratoDestino, RetencaoDepoisDoEnvio)
 {
     if (!GetParam().guardados)
         GTEST_SKIP() << "a mailbox keeps what it received: nothing to retain";
-    IniciaServidor();
-    const QString pasta = GetParam().guardados(recebidos);
-    const QStringList velhos{QStringLiteral("DADOS-31-12-2023-2300.bkp.zip"), QStringLiteral("DADOS-15-03-2024-1200.bkp.zip")};
-    const QString novo = QStringLiteral("DADOS-01-06-2024-0100.bkp.zip");
-    // Later by its name than the one sent: the date in the name counts, not the
-    // upload's.
-    const QString enviado = QStringLiteral("DADOS-10-05-2024-0300.bkp.zip");
-    const QStringList parciaisVelhas{QStringLiteral("DADOS-09-05-2024-0300.bkp.zip.parcial")};
-    const QStringList ficam{QStringLiteral("dados-01-01-2020-0000.bkp.zip"), QStringLiteral("DADOS2-01-01-2020-0000.bkp.zip"),
-                            QStringLiteral("DADOS-11-05-2024-0300.bkp.zip.parcial"), QStringLiteral("notas.txt")};
-    for (const QString& n : velhos + parciaisVelhas + ficam + QStringList{novo})
-        ASSERT_TRUE(Poe(pasta, n, n.toUtf8()));
-    Configura(porta, SenhaCerta, [](Configuracao& cfg) {
-        cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
-        cfg.Ftp.FTPCopias = 2;
-        cfg.S3.S3Copias = 2;
-    });
-    const QString local = PastaTeste(dir, QStringLiteral("enviados")) + QLatin1Char('/') + enviado;
-    ASSERT_TRUE(GravaArquivo(local, conteudo));
+    const QString banco = QStringLiteral("DADOS");
+    // Moments from now, to the minute, as ManterPontos counts from the run.
+    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime hora(agora.date(), QTime(agora.time().hour(), agora.time().minute()));
+    const QDateTime velha = hora.addDays(-5), nova = hora.addSecs(-2 * 3600);
+    const struct {
+        const char* caso;
+        QString enviado;
+        QStringList vao;    // put there beforehand and gone after the send
+        QStringList ficam;  // put there beforehand and still there, beside the one sent
+        int copias;         // FTPCopias and S3Copias
+        int diarios = 0;    // ManterDiarios
+        int mensais = 0;    // ManterMensais
+        int pontos = 48;    // ManterPontos
+    } casos[] = {
+        // Only the newest FTPCopias (S3Copias) archives stay, the one just sent
+        // among them (later by its name than the one sent), and the partial
+        // uploads its earlier killed runs left are gone.
+        {"the newest copies", QStringLiteral("DADOS-10-05-2024-0300.bkp.zip"),
+         {QStringLiteral("DADOS-31-12-2023-2300.bkp.zip"), QStringLiteral("DADOS-15-03-2024-1200.bkp.zip"),
+          QStringLiteral("DADOS-09-05-2024-0300.bkp.zip.parcial")},
+         {QStringLiteral("dados-01-01-2020-0000.bkp.zip"), QStringLiteral("DADOS2-01-01-2020-0000.bkp.zip"),
+          QStringLiteral("DADOS-11-05-2024-0300.bkp.zip.parcial"), QStringLiteral("notas.txt"),
+          QStringLiteral("DADOS-01-06-2024-0100.bkp.zip")},
+         2},
+        // With the calendar set: the newest FTPCopias and the newest archive of
+        // each of the last days and months.
+        {"the calendar", QStringLiteral("DADOS-10-05-2024-0300.bkp.zip"),
+         {QStringLiteral("DADOS-09-05-2024-0300.bkp.zip"), QStringLiteral("DADOS-08-05-2024-0300.bkp.zip"),
+          QStringLiteral("DADOS-15-04-2024-0300.bkp.zip"), QStringLiteral("DADOS-31-12-2023-2300.bkp.zip")},
+         {QStringLiteral("DADOS-09-05-2024-1500.bkp.zip"), QStringLiteral("DADOS-30-04-2024-0300.bkp.zip"),
+          QStringLiteral("dados-01-01-2020-0000.bkp.zip"), QStringLiteral("OUTRO-01-01-2020-0000.bkp.zip"),
+          QStringLiteral("notas.txt")},
+         1, 2, 2},
+        // A point sent: the chains older than ManterPontos go whole, the newest
+        // chain stays, the partial uploads of earlier points go as archives' do;
+        // the gbak archives are judged without the point (FTPCopias counts
+        // archives only: both stay).
+        {"the points' chains", NomePontoDeRecuperacao(banco, hora.addSecs(-3600), 1, nova),
+         {NomePontoDeRecuperacao(banco, velha, 0), NomePontoDeRecuperacao(banco, velha.addSecs(3600), 1, velha),
+          NomePontoDeRecuperacao(banco, velha.addSecs(7200), 1, velha),
+          NomeParcial(NomePontoDeRecuperacao(banco, hora.addSecs(-5400), 1, nova))},
+         {NomeArquivoBackup(banco, hora.addDays(-1)), NomeArquivoBackup(banco, hora.addDays(-9)),
+          NomePontoDeRecuperacao(QStringLiteral("dados"), velha, 0), NomePontoDeRecuperacao(QStringLiteral("OUTRO"), velha, 0),
+          NomePontoDeRecuperacao(banco, nova, 0), QStringLiteral("notas.txt")},
+         2},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        MudaPara(QString::fromLatin1(c.caso).replace(QLatin1Char(' '), QLatin1Char('-')));
+        ASSERT_NO_FATAL_FAILURE(IniciaServidor());
+        const QString pasta = GetParam().guardados(recebidos);
+        for (const QString& n : c.vao + c.ficam)
+            ASSERT_TRUE(Poe(pasta, n, n.toUtf8()));
+        Configura(porta, SenhaCerta, [&c](Configuracao& cfg) {
+            cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
+            cfg.Ftp.FTPCopias = c.copias;
+            cfg.S3.S3Copias = c.copias;
+            cfg.ManterDiarios = c.diarios;
+            cfg.ManterMensais = c.mensais;
+            cfg.ManterPontos = c.pontos;
+        });
+        const QString local = PastaTeste(dir, QStringLiteral("enviados")) + QLatin1Char('/') + c.enviado;
+        ASSERT_TRUE(GravaArquivo(local, conteudo));
 
-    SemProgresso progresso;
-    const std::unique_ptr<Destino> destino = Cria();
-    const StatusCopia s = PodaAposEnvio(*destino, destino->envia(local, progresso), enviado);
-    EXPECT_EQ(s.texto, QString::fromUtf8(GetParam().textoOk));
-    const QStringList ficaram = NomesGuardados(pasta);
-    QStringList esperados = ficam + QStringList{novo, enviado};
-    esperados.sort();
-    EXPECT_EQ(ficaram, esperados);
-}
-
-// With the calendar set, the server folder keeps the newest FTPCopias and the
-// newest archive of each of the last days and months, the one just sent counted
-// first; everything else of this database goes, and nothing else does.
-TEST_P(ContratoDestino, RetencaoPeloCalendario)
-{
-    if (!GetParam().guardados)
-        GTEST_SKIP() << "a mailbox keeps what it received: nothing to retain";
-    IniciaServidor();
-    const QString pasta = GetParam().guardados(recebidos);
-    const QString enviado = QStringLiteral("DADOS-10-05-2024-0300.bkp.zip");
-    const QStringList ficam{QStringLiteral("DADOS-09-05-2024-1500.bkp.zip"), QStringLiteral("DADOS-30-04-2024-0300.bkp.zip")};
-    const QStringList vao{QStringLiteral("DADOS-09-05-2024-0300.bkp.zip"), QStringLiteral("DADOS-08-05-2024-0300.bkp.zip"),
-                          QStringLiteral("DADOS-15-04-2024-0300.bkp.zip"), QStringLiteral("DADOS-31-12-2023-2300.bkp.zip")};
-    const QStringList alheios{QStringLiteral("dados-01-01-2020-0000.bkp.zip"), QStringLiteral("OUTRO-01-01-2020-0000.bkp.zip"),
-                              QStringLiteral("notas.txt")};
-    for (const QString& n : ficam + vao + alheios)
-        ASSERT_TRUE(Poe(pasta, n, n.toUtf8()));
-    Configura(porta, SenhaCerta, [](Configuracao& cfg) {
-        cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
-        cfg.Ftp.FTPCopias = 1;
-        cfg.S3.S3Copias = 1;
-        cfg.ManterDiarios = 2;
-        cfg.ManterMensais = 2;
-    });
-    const QString local = PastaTeste(dir, QStringLiteral("enviados")) + QLatin1Char('/') + enviado;
-    ASSERT_TRUE(GravaArquivo(local, conteudo));
-
-    SemProgresso progresso;
-    const std::unique_ptr<Destino> destino = Cria();
-    const StatusCopia s = PodaAposEnvio(*destino, destino->envia(local, progresso), enviado);
-    EXPECT_EQ(s.texto, QString::fromUtf8(GetParam().textoOk));
-    const QStringList ficaram = NomesGuardados(pasta);
-    QStringList esperados = ficam + alheios + QStringList{enviado};
-    esperados.sort();
-    EXPECT_EQ(ficaram, esperados);
+        SemProgresso progresso;
+        const std::unique_ptr<Destino> destino = Cria();
+        const StatusCopia s = PodaAposEnvio(*destino, destino->envia(local, progresso), c.enviado);
+        EXPECT_EQ(s.texto, QString::fromUtf8(GetParam().textoOk));
+        QStringList esperados = c.ficam + QStringList{c.enviado};
+        esperados.sort();
+        EXPECT_EQ(NomesGuardados(pasta), esperados);
+    }
 }
 
 // A recovery point travels as an archive does: sent whole, listed apart from the
@@ -763,13 +791,8 @@ TEST_P(ContratoDestino, PontoEnviadoListadoBuscadoEApagado)
     const QString nivel1 = NomePontoDeRecuperacao(banco, depois, 1, cadeia);
     const QString completo = NomeArquivoBackup(banco, cadeia);
     const QMap<QString, QByteArray> enviados{{nivel0, conteudo.left(5000)}, {nivel1, conteudo}, {completo, conteudo.left(3000)}};
-    const QString pastaLocal = PastaTeste(dir, QStringLiteral("enviados"));
-    for (const QString& n : {nivel0, completo, nivel1}) {
-        ASSERT_TRUE(GravaArquivo(pastaLocal + QLatin1Char('/') + n, enviados[n]));
-        SemProgresso progresso;
-        const StatusCopia s = destino->envia(pastaLocal + QLatin1Char('/') + n, progresso);
-        ASSERT_TRUE(s.ok()) << s.texto.toStdString();
-    }
+    for (const QString& n : {nivel0, completo, nivel1})
+        ASSERT_NO_FATAL_FAILURE(Envia(*destino, n, enviados[n]));
 
     const ListagemDestino lista = destino->lista();
     ASSERT_TRUE(lista.resultado.ok()) << TextoDaFalha(lista.resultado).toStdString();
@@ -807,50 +830,6 @@ TEST_P(ContratoDestino, PontoEnviadoListadoBuscadoEApagado)
     EXPECT_EQ(depoisDeApagar.pontos[0].nome.nome, nivel1);
 }
 
-// The pruning after a point is sent drops the chains older than ManterPontos
-// whole and keeps the newest chain, the partial uploads of earlier points going
-// as archives' do; the gbak archives are judged without the point (FTPCopias
-// counts archives only: both stay) and nothing else is touched.
-TEST_P(ContratoDestino, RetencaoDePontosDepoisDoEnvio)
-{
-    if (!GetParam().guardados)
-        GTEST_SKIP() << "a mailbox keeps what it received: nothing to retain";
-    IniciaServidor();
-    const QString pasta = GetParam().guardados(recebidos);
-    const QString banco = QStringLiteral("DADOS");
-    // Moments from now, to the minute, as ManterPontos counts from the run.
-    const QDateTime agora = QDateTime::currentDateTime();
-    const QDateTime hora(agora.date(), QTime(agora.time().hour(), agora.time().minute()));
-    const QDateTime velha = hora.addDays(-5), nova = hora.addSecs(-2 * 3600);
-    const QStringList cadeiaVelha{NomePontoDeRecuperacao(banco, velha, 0),
-                                  NomePontoDeRecuperacao(banco, velha.addSecs(3600), 1, velha),
-                                  NomePontoDeRecuperacao(banco, velha.addSecs(7200), 1, velha)};
-    const QString nivel0 = NomePontoDeRecuperacao(banco, nova, 0);
-    const QString enviado = NomePontoDeRecuperacao(banco, hora.addSecs(-3600), 1, nova);
-    const QStringList parciaisVelhas{NomeParcial(NomePontoDeRecuperacao(banco, hora.addSecs(-5400), 1, nova))};
-    const QStringList ficam{NomeArquivoBackup(banco, hora.addDays(-1)), NomeArquivoBackup(banco, hora.addDays(-9)),
-                            NomePontoDeRecuperacao(QStringLiteral("dados"), velha, 0),
-                            NomePontoDeRecuperacao(QStringLiteral("OUTRO"), velha, 0), nivel0, QStringLiteral("notas.txt")};
-    for (const QString& n : cadeiaVelha + parciaisVelhas + ficam)
-        ASSERT_TRUE(Poe(pasta, n, n.toUtf8()));
-    Configura(porta, SenhaCerta, [](Configuracao& cfg) {
-        cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
-        cfg.Ftp.FTPCopias = 2;
-        cfg.S3.S3Copias = 2;
-        cfg.ManterPontos = 48;
-    });
-    const QString local = PastaTeste(dir, QStringLiteral("enviados")) + QLatin1Char('/') + enviado;
-    ASSERT_TRUE(GravaArquivo(local, conteudo));
-
-    SemProgresso progresso;
-    const std::unique_ptr<Destino> destino = Cria();
-    const StatusCopia s = PodaAposEnvio(*destino, destino->envia(local, progresso), enviado);
-    EXPECT_EQ(s.texto, QString::fromUtf8(GetParam().textoOk));
-    QStringList esperados = ficam + QStringList{enviado};
-    esperados.sort();
-    EXPECT_EQ(NomesGuardados(pasta), esperados);
-}
-
 // Someone holding the account deletes every archive behind the destination's
 // back. Where the server keeps versions they are still there, hidden: the
 // listing shows each one as such, by its version, and the fetch of that version
@@ -860,10 +839,8 @@ TEST_P(ContratoDestino, ArquivosApagadosPorForaNaLista)
 {
     if (!GetParam().guardados)
         GTEST_SKIP() << "a mailbox keeps what it received: nothing to list";
-    IniciaServidor();
-    Configura(porta, SenhaCerta, [](Configuracao& cfg) { cfg.Origem = QStringLiteral("/dados/DADOS.FDB"); });
-    const auto destino = Cria();
-    ASSERT_NO_FATAL_FAILURE(EnviaArquivosDeDados(*destino));
+    std::unique_ptr<Destino> destino;
+    ASSERT_NO_FATAL_FAILURE(EnviaArquivosDeDados(destino));
     const QString pasta = GetParam().guardados(recebidos);
     for (const QString& n : enviados)
         ASSERT_TRUE(Tira(pasta, n)) << n.toStdString();
@@ -908,10 +885,8 @@ TEST_P(ContratoDestino, ArquivoSobrescritoPorForaNaLista)
 {
     if (!GetParam().guardados)
         GTEST_SKIP() << "a mailbox keeps what it received: nothing to list";
-    IniciaServidor();
-    Configura(porta, SenhaCerta, [](Configuracao& cfg) { cfg.Origem = QStringLiteral("/dados/DADOS.FDB"); });
-    const auto destino = Cria();
-    ASSERT_NO_FATAL_FAILURE(EnviaArquivosDeDados(*destino));
+    std::unique_ptr<Destino> destino;
+    ASSERT_NO_FATAL_FAILURE(EnviaArquivosDeDados(destino));
     const QString pasta = GetParam().guardados(recebidos);
     const QByteArray lixo = "nada de backup aqui";
     ASSERT_TRUE(Poe(pasta, enviados[0], lixo));
@@ -1127,25 +1102,49 @@ TEST_F(DestinosDoArquivo, ContaIncompletaNomeiaAsChavesENadaTenta)
     }
 }
 
+// The FTP destination's own tests, outside the contract: a scratch folder with
+// the CONFIG.ini it reads and an archive of DADOS to send; Inicia starts a
+// peer there and points the settings at it.
+class DestinoFtpAParte : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString config;
+    const QString nome = QStringLiteral("DADOS-09-12-2024-0300.bkp.zip");
+    QString arquivo;
+    Configuracao cfg;
+    QString recebidos;  // the peer's folder
+    std::unique_ptr<ServidorTeste> servidor;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
+        arquivo = PastaTeste(dir, QStringLiteral("local")) + QLatin1Char('/') + nome;
+        ASSERT_TRUE(GravaArquivo(arquivo, Conteudo()));
+    }
+
+    // `par`'s peer started, and CONFIG.ini written to send to it.
+    void Inicia(const Par& par)
+    {
+        recebidos = PastaTeste(dir, QStringLiteral("recebidos"));
+        servidor = par.inicia(recebidos);
+        ASSERT_TRUE(servidor) << "the SFTP peer needs root to make its account";
+        ASSERT_TRUE(servidor->ok()) << servidor->Erros().toStdString();
+        par.conta(cfg, servidor->porta(), SenhaCerta);
+        ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
+    }
+};
+class DestinoFtpSftp : public DestinoFtpAParte {};
+class DestinoFtpFtps : public DestinoFtpAParte {};
+
 // The first SFTP send pins the server's key in the runner's state and leaves
 // CONFIG.ini byte for byte as it was; a server that shows another key later gets
 // nothing, and the sentence says whose pin refused it; the operator's FTPHostKey,
 // when set, wins over the runner's pin either way.
-TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
+TEST_F(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString recebidos = PastaTeste(dir, QStringLiteral("recebidos"));
-    const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
-    const QString nome = QStringLiteral("DADOS-09-12-2024-0300.bkp.zip");
-    const QString arquivo = PastaTeste(dir, QStringLiteral("local")) + QLatin1Char('/') + nome;
-    ASSERT_TRUE(GravaArquivo(arquivo, Conteudo()));
     const Par par = ParSftp();
-    auto servidor = par.inicia(recebidos);
-    ASSERT_TRUE(servidor && servidor->ok()) << "the SFTP peer needs root to make its account";
-    Configuracao cfg;
-    par.conta(cfg, servidor->porta(), SenhaCerta);
-    ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
+    ASSERT_NO_FATAL_FAILURE(Inicia(par));
     const QByteArray configuracao = LeArquivo(config);
     const std::unique_ptr<DestinoFtp> criado = DestinoDoArquivo<DestinoFtp>(config, TemposCurtos);
     DestinoFtp& destino = *criado;
@@ -1211,21 +1210,10 @@ TEST(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
 // pins its fingerprint in the runner's state, CONFIG.ini untouched; a server that
 // shows another certificate later gets neither the password nor the archive, and
 // the pinned one stays.
-TEST(DestinoFtpFtps, CertificadoFixadoNoEstadoEOutroRecusado)
+TEST_F(DestinoFtpFtps, CertificadoFixadoNoEstadoEOutroRecusado)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString recebidos = PastaTeste(dir, QStringLiteral("recebidos"));
-    const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
-    const QString nome = QStringLiteral("DADOS-09-12-2024-0300.bkp.zip");
-    const QString arquivo = PastaTeste(dir, QStringLiteral("local")) + QLatin1Char('/') + nome;
-    ASSERT_TRUE(GravaArquivo(arquivo, Conteudo()));
     const Par par = ParFtps();
-    auto servidor = par.inicia(recebidos);
-    ASSERT_TRUE(servidor->ok()) << servidor->Erros().toStdString();
-    Configuracao cfg;
-    par.conta(cfg, servidor->porta(), SenhaCerta);
-    ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
+    ASSERT_NO_FATAL_FAILURE(Inicia(par));
     const std::unique_ptr<DestinoFtp> criado = DestinoDoArquivo<DestinoFtp>(config, TemposCurtos);
     DestinoFtp& destino = *criado;
     SemProgresso progresso;
@@ -1260,17 +1248,11 @@ TEST(DestinoFtpFtps, CertificadoFixadoNoEstadoEOutroRecusado)
 
 // A server that is down is not a changed host key: the pinned key stays and the
 // status says the server could not be reached.
-TEST(DestinoFtpSftp, ServidorForaDoArNaoEhChaveMudada)
+TEST_F(DestinoFtpSftp, ServidorForaDoArNaoEhChaveMudada)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString config = dir.path() + QStringLiteral("/CONFIG.ini");
-    Configuracao cfg;
     ParSftp().conta(cfg, PortaRecusada(), SenhaCerta);
     cfg.Ftp.FTPHostKey = QStringLiteral("SHA256:") + QString(43, QLatin1Char('A'));
     ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
-    const QString arquivo = dir.path() + QStringLiteral("/DADOS-09-12-2024-0300.bkp.zip");
-    ASSERT_TRUE(GravaArquivo(arquivo, "zip"));
     SemProgresso progresso;
     const StatusCopia s = DestinoDoArquivo<DestinoFtp>(config, TemposCurtos)->envia(arquivo, progresso);
     EXPECT_FALSE(s.ok());
@@ -1281,17 +1263,11 @@ TEST(DestinoFtpSftp, ServidorForaDoArNaoEhChaveMudada)
     EXPECT_EQ(LeConfiguracao(config).Ftp.FTPHostKey, cfg.Ftp.FTPHostKey);
 }
 
-TEST(DestinoFtpSftp, ProtocoloDesconhecidoDizQualENadaTenta)
+TEST_F(DestinoFtpSftp, ProtocoloDesconhecidoDizQualENadaTenta)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString config = dir.path() + QStringLiteral("/CONFIG.ini");
-    Configuracao cfg;
     ParFtp().conta(cfg, PortaRecusada(), SenhaCerta);
     cfg.Ftp.FTPProt = QStringLiteral("SCP");
     ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
-    const QString arquivo = dir.path() + QStringLiteral("/copia.bkp.zip");
-    ASSERT_TRUE(GravaArquivo(arquivo, "zip"));
     ProgressoGravado progresso;
     const StatusCopia s = DestinoDoArquivo<DestinoFtp>(config, TemposCurtos)->envia(arquivo, progresso);
     EXPECT_FALSE(s.ok());
@@ -1310,6 +1286,35 @@ qsizetype PedidosHead(ServidorTeste& relay)
     return relay.Erros().count(QStringLiteral("PEDIDO HEAD "));
 }
 
+// The pruning of a bucket with Object Lock, made for the test: the settings of
+// DADOS that send to it, and archives sent whose bytes are their names.
+class PodaS3 : public ::testing::Test {
+protected:
+    QString bucket;
+    QTemporaryDir dir;
+    QString config;
+    Configuracao cfg;
+
+    void SetUp() override
+    {
+        ASSERT_EQ(GaranteParS3(), QString());
+        bucket = NovoBucketS3(true);
+        ASSERT_FALSE(bucket.isEmpty());
+        ASSERT_TRUE(dir.isValid());
+        config = dir.path() + QStringLiteral("/CONFIG.ini");
+        cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
+        ConfiguraDestinoS3(cfg, bucket, PastaS3);
+    }
+
+    StatusCopia Envia(Destino& destino, const QString& nome) const
+    {
+        const QString local = dir.path() + QLatin1Char('/') + nome;
+        EXPECT_TRUE(GravaArquivo(local, nome.toUtf8()));
+        SemProgresso progresso;
+        return destino.envia(local, progresso);
+    }
+};
+
 }  // namespace
 
 // The pruning after a send lists the bucket without asking each version's lock
@@ -1317,11 +1322,8 @@ qsizetype PedidosHead(ServidorTeste& relay)
 // front of the gateway sees every request: a send pruned asks no more HEADs than
 // a send alone, while the full listing asks one of each version (so the relay
 // would have seen them).
-TEST(PodaS3, NaoPerguntaOBloqueioDeCadaVersao)
+TEST_F(PodaS3, NaoPerguntaOBloqueioDeCadaVersao)
 {
-    ASSERT_EQ(GaranteParS3(), QString());
-    const QString bucket = NovoBucketS3(true);
-    ASSERT_FALSE(bucket.isEmpty());
     const QStringList guardados{QStringLiteral("DADOS-01-01-2024-0300.bkp.zip"), QStringLiteral("DADOS-02-01-2024-0300.bkp.zip"),
                                 QStringLiteral("DADOS-03-01-2024-0300.bkp.zip"), QStringLiteral("DADOS-04-01-2024-0300.bkp.zip")};
     for (const QString& n : guardados)
@@ -1330,23 +1332,12 @@ TEST(PodaS3, NaoPerguntaOBloqueioDeCadaVersao)
                                                          QStringLiteral("--trecho"), QStringLiteral("nenhum-pedido-tem-isto"),
                                                          QStringLiteral("--vezes"), QStringLiteral("0")});
     ASSERT_TRUE(relay.ok()) << relay.Erros().toStdString();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString config = dir.path() + QStringLiteral("/CONFIG.ini");
-    Configuracao cfg;
-    cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
-    ConfiguraDestinoS3(cfg, bucket, PastaS3);
     cfg.S3.S3URL = QStringLiteral("http://127.0.0.1:%1").arg(relay.porta());
     cfg.S3.S3Copias = 50;  // nothing goes: the pruning only lists
     ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     const std::unique_ptr<DestinoS3> criado = DestinoDoArquivo<DestinoS3>(config, TemposCurtos);
     DestinoS3& destino = *criado;
-    SemProgresso progresso;
-    const auto envia = [&](const QString& nome) {
-        const QString local = dir.path() + QLatin1Char('/') + nome;
-        EXPECT_TRUE(GravaArquivo(local, nome.toUtf8()));
-        return destino.envia(local, progresso);
-    };
+    const auto envia = [&](const QString& nome) { return Envia(destino, nome); };
 
     qsizetype antes = PedidosHead(relay);
     ASSERT_TRUE(envia(QStringLiteral("DADOS-05-01-2024-0300.bkp.zip")).ok());
@@ -1373,28 +1364,14 @@ TEST(PodaS3, NaoPerguntaOBloqueioDeCadaVersao)
 // refused as locked, the levels below it are not even asked (a level 0 deleted
 // under a locked level would leave a point nothing restores), the whole chain
 // stays and is counted as kept by the lock; the send is OK.
-TEST(PodaS3, CadeiaBloqueadaFicaEContada)
+TEST_F(PodaS3, CadeiaBloqueadaFicaEContada)
 {
-    ASSERT_EQ(GaranteParS3(), QString());
-    const QString bucket = NovoBucketS3(true);
-    ASSERT_FALSE(bucket.isEmpty());
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString config = dir.path() + QStringLiteral("/CONFIG.ini");
-    Configuracao cfg;
-    cfg.Origem = QStringLiteral("/dados/DADOS.FDB");
-    ConfiguraDestinoS3(cfg, bucket, PastaS3);
     cfg.S3.S3Bloqueio = 1;
     cfg.ManterPontos = 48;
     ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     const std::unique_ptr<DestinoS3> criado = DestinoDoArquivo<DestinoS3>(config, TemposCurtos);
     DestinoS3& destino = *criado;
-    SemProgresso progresso;
-    const auto envia = [&](const QString& nome) {
-        const QString local = dir.path() + QLatin1Char('/') + nome;
-        EXPECT_TRUE(GravaArquivo(local, nome.toUtf8()));
-        return destino.envia(local, progresso);
-    };
+    const auto envia = [&](const QString& nome) { return Envia(destino, nome); };
     const QString banco = QStringLiteral("DADOS");
     const QDateTime agora = QDateTime::currentDateTime();
     const QDateTime hora(agora.date(), QTime(agora.time().hour(), agora.time().minute()));

@@ -8,6 +8,7 @@
 #include "Un_Recupera.h"
 #include "apoio/Arquivos.h"
 #include "apoio/Firebird.h"
+#include "apoio/RestauracaoNoFirebird.h"
 #include "janelas/LinhaDoTempo.h"
 #include "plataforma/Plataforma.h"
 #include "restauracao/Restauracao.h"
@@ -27,41 +28,26 @@ namespace {
 const QString Sim = QStringLiteral("&SIM, processar arquivo.");
 constexpr int LinhasAtuais = 40;
 
-class RecuperaPonto : public ::testing::Test {
+// `cfg`: what the settings window's boxes hold.
+class RecuperaPonto : public RestauracaoNoFirebird {
 protected:
     static inline std::unique_ptr<PontosDeTeste> pontos;
     static void SetUpTestSuite() { pontos = FazPontosDeTeste(); }
     static void TearDownTestSuite() { pontos.reset(); }
 
-    QTemporaryDir dir;
-    QString programa;
-    QString destino;
-    QString banco;
-    Configuracao valores;
     std::unique_ptr<TFm_Recupera> janela;
 
     void SetUp() override
     {
         ASSERT_TRUE(pontos->ok());
         QApplication::setQuitOnLastWindowClosed(false);
-        AbreParaServidor(dir.path());
-        programa = PastaTeste(dir, QStringLiteral("programa")) + QLatin1Char('/');
-        destino = PastaTeste(dir, QStringLiteral("destino"));
-        banco = PastaTeste(dir, QStringLiteral("dados")) + QStringLiteral("/BASE.FDB");
-        AbreParaServidor(QFileInfo(banco).absolutePath());
-        CriaBanco(banco, LinhasAtuais);
-        valores.GBAK = LocalizaPrograma(QStringLiteral("gbak"));
-        valores.Host = QStringLiteral("localhost:");
-        valores.SYSDBAPass = "bluefjord";
-        valores.Destino = destino;
-        valores.Origem = banco;
-        valores.ZipSenha = SenhaZip;
+        ASSERT_NO_FATAL_FAILURE(PreparaRestauracao(LinhasAtuais, SenhaZip));
         for (const QString& n : {pontos->completo, pontos->zero, pontos->umA, pontos->umB})
             ASSERT_TRUE(QFile::copy(pontos->caminho(n), destino + QLatin1Char('/') + n));
         // A full archive of three weeks before: restorable, but no day of the line.
         ASSERT_TRUE(QFile::copy(pontos->caminho(pontos->completo),
                                 destino + QLatin1Char('/') + NomeArquivoBackup(QStringLiteral("BASE"), Em(2).addDays(-21))));
-        janela = std::make_unique<TFm_Recupera>([this] { return valores; }, programa);
+        janela = std::make_unique<TFm_Recupera>([this] { return cfg; }, pasta);
     }
 
     void Espera(void (TFm_Recupera::*sinal)())
@@ -124,7 +110,7 @@ TEST_F(RecuperaPonto, LinhaDoTempoMostraOsPontosERestauraOEscolhido)
     EXPECT_TRUE(dialogos.mensagens.first().contains(QStringLiteral("13/12/2026 14:00")));
     EXPECT_EQ(r.LbCopia->text(), QStringLiteral("[ Backup Restaurado. ]")) << r.LbMotivo->text().toStdString();
     EXPECT_EQ(ContaClientes(banco), 22);
-    EXPECT_TRUE(ConteudoPasta(programa + QStringLiteral("Restaura")).isEmpty());
+    EXPECT_TRUE(ConteudoPasta(pasta + QStringLiteral("Restaura")).isEmpty());
     EXPECT_FALSE(QFile::exists(BancoProvisorio(banco)));
 }
 

@@ -11,6 +11,7 @@
 #include "apoio/ContasFtp.h"
 #include "apoio/Firebird.h"
 #include "apoio/ParS3.h"
+#include "apoio/RestauracaoNoFirebird.h"
 #include "janelas/DialogoBusca.h"
 #include "janelas/TFilenameEdit.h"
 #include "plataforma/Plataforma.h"
@@ -42,18 +43,9 @@ const QString Sim = QStringLiteral("&SIM, processar arquivo.");
 const QString Nao = QStringLiteral("&Não! Verificar informações.");
 const QString VerificarProcesso = QStringLiteral("&Verificar processo.");
 const QString Antigo = QStringLiteral("BASE-01-02-2024-0930.bkp.zip");
-// The newest archive is of minutes ago, as a runner's is when it reaches the
-// servers: a copy a server dates far from its name's moment is not taken for
-// the runner's. Spelled here: another file's statics are not there yet when
-// these are made.
-QDateTime MinutosAtras(int minutos)
-{
-    const QDateTime agora = QDateTime::currentDateTime().addSecs(-60 * minutos);
-    return QDateTime(agora.date(), QTime(agora.time().hour(), agora.time().minute()));
-}
-const QDateTime MomentoNovo = MinutosAtras(10);
-const QString Novo = QStringLiteral("BASE-%1.bkp.zip").arg(MomentoNovo.toString(QStringLiteral("dd-MM-yyyy-HHmm")));
-const QString DataNovo = MomentoNovo.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+const ArquivoRecente ArquivoNovo = ArquivoDeMinutosAtras(10);
+const QString& Novo = ArquivoNovo.nome;
+const QString& DataNovo = ArquivoNovo.data;
 
 QString UltimoAviso(const QString& banco, const QString& arquivo, const QString& data, const QString& puladas = {})
 {
@@ -68,7 +60,7 @@ QString UltimoAviso(const QString& banco, const QString& arquivo, const QString&
 constexpr int Cancela = -1;
 constexpr int MaisRecenteIntegra = -2;
 
-class BuscaNaJanela : public ::testing::Test {
+class BuscaNaJanela : public RestauracaoNoFirebird {
 protected:
     // A real backup of LinhasBackup rows, packed with the old password.
     static inline std::unique_ptr<QTemporaryDir> origem;
@@ -83,28 +75,15 @@ protected:
     }
     static void TearDownTestSuite() { origem.reset(); }
 
-    QTemporaryDir dir;
-    QString programa;
-    QString banco;
-    Configuracao valores;  // what the settings window's boxes hold
+    // `cfg`: what the settings window's boxes hold.
     ContaFtpTeste conta;
     std::unique_ptr<TFm_Recupera> janela;
 
     void SetUp() override
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        AbreParaServidor(dir.path());
-        programa = PastaTeste(dir, QStringLiteral("programa")) + QLatin1Char('/');
-        banco = PastaTeste(dir, QStringLiteral("dados")) + QStringLiteral("/BASE.FDB");
-        AbreParaServidor(QFileInfo(banco).absolutePath());
-        CriaBanco(banco, LinhasExistentes);
-        valores.GBAK = LocalizaPrograma(QStringLiteral("gbak"));
-        valores.Host = QStringLiteral("localhost:");
-        valores.SYSDBAPass = "bluefjord";
-        valores.Origem = banco;
-        valores.Destino = PastaTeste(dir, QStringLiteral("destino"));
-        valores.ZipSenha = SenhaAntiga;
-        janela = std::make_unique<TFm_Recupera>([this] { return valores; }, programa);
+        ASSERT_NO_FATAL_FAILURE(PreparaRestauracao(LinhasExistentes, SenhaAntiga));
+        janela = std::make_unique<TFm_Recupera>([this] { return cfg; }, pasta);
     }
 
     // The FTP account in the window's settings and in the CONFIG.ini the
@@ -113,9 +92,9 @@ protected:
     {
         conta = IniciaContaFtp(ProtocoloTeste::Ftp, PastaTeste(dir, QStringLiteral("servidor")));
         ASSERT_TRUE(conta.servidor && conta.servidor->ok());
-        conta.Configura(valores);
-        Configuracao gravada = valores;
-        EXPECT_TRUE(GravaConfiguracao(programa + QStringLiteral("CONFIG.ini"), gravada).ok());
+        conta.Configura(cfg);
+        Configuracao gravada = cfg;
+        EXPECT_TRUE(GravaConfiguracao(pasta + QStringLiteral("CONFIG.ini"), gravada).ok());
         ASSERT_TRUE(conta.Guarda(ComONome(arquivoCifrado, Antigo, SenhaAntiga), Antigo));
         ASSERT_TRUE(conta.Guarda(ComONome(arquivoCifrado, Novo, SenhaAntiga), Novo));
     }
@@ -179,7 +158,7 @@ protected:
 
     bool SobrouAlgo() const
     {
-        return QFileInfo::exists(PastaBuscados(programa)) || !ConteudoPasta(programa + QStringLiteral("Restaura")).isEmpty();
+        return QFileInfo::exists(PastaBuscados(pasta)) || !ConteudoPasta(pasta + QStringLiteral("Restaura")).isEmpty();
     }
 };
 
@@ -222,11 +201,11 @@ TEST_F(BuscaNaJanela, NadaParaEscolherDizPorQue)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        valores.Ftp.FTPHost = c.host;
-        valores.Ftp.FTPPort = QString::number(c.porta);
-        valores.Ftp.FTPUser = QStringLiteral("copias");
-        Configuracao gravada = valores;
-        EXPECT_TRUE(GravaConfiguracao(programa + QStringLiteral("CONFIG.ini"), gravada).ok());
+        cfg.Ftp.FTPHost = c.host;
+        cfg.Ftp.FTPPort = QString::number(c.porta);
+        cfg.Ftp.FTPUser = QStringLiteral("copias");
+        Configuracao gravada = cfg;
+        EXPECT_TRUE(GravaConfiguracao(pasta + QStringLiteral("CONFIG.ini"), gravada).ok());
         const QStringList mensagens = Busca(0, {QStringLiteral("&Ok")});
         ASSERT_EQ(mensagens.size(), 1);
         EXPECT_TRUE(mensagens[0].startsWith(c.inicio)) << mensagens[0].toStdString();
@@ -264,7 +243,7 @@ TEST_F(BuscaNaJanela, RecusadaOuDanificadaNadaMudaENadaSobra)
         EXPECT_TRUE(janela->LbMotivo->text().startsWith(QStringLiteral("[ FALHA ] Não foi possível descompactar ")))
             << janela->LbMotivo->text().toStdString();
         EXPECT_TRUE(janela->LbMotivo->text().contains(Novo));
-        EXPECT_FALSE(QFile::exists(programa + QStringLiteral("restore.log"))) << "gbak never ran";
+        EXPECT_FALSE(QFile::exists(pasta + QStringLiteral("restore.log"))) << "gbak never ran";
     }
     EXPECT_EQ(ContaClientes(banco), LinhasExistentes);
     EXPECT_FALSE(SobrouAlgo());
@@ -277,7 +256,7 @@ TEST_F(BuscaNaJanela, RecusadaOuDanificadaNadaMudaENadaSobra)
 TEST_F(BuscaNaJanela, SenhaDaJanelaAbreArquivoAntigoEAErradaDizQue)
 {
     const QString arquivo = PastaTeste(dir, QStringLiteral("copias")) + QLatin1Char('/') + Antigo;
-    valores.ZipSenha = SenhaNova;
+    cfg.ZipSenha = SenhaNova;
     const struct {
         const char* caso;
         QByteArray digitada;  // empty: as filled
@@ -296,7 +275,7 @@ TEST_F(BuscaNaJanela, SenhaDaJanelaAbreArquivoAntigoEAErradaDizQue)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         ASSERT_TRUE(QFile::copy(arquivoCifrado, arquivo));
-        janela = std::make_unique<TFm_Recupera>([this] { return valores; }, programa);
+        janela = std::make_unique<TFm_Recupera>([this] { return cfg; }, pasta);
         TFm_Recupera& r = *janela;
         r.show();
         EXPECT_EQ(r.EdSenhaZip->text(), DeTextoLocal(SenhaNova));
@@ -334,9 +313,9 @@ TEST_F(BuscaNaJanela, MaisRecenteIntegraDeTodosOuDeUmDestino)
     QString erro;
     const QString bucket = NovoBucketS3(false, &erro);
     ASSERT_FALSE(bucket.isEmpty()) << erro.toStdString();
-    ConfiguraDestinoS3(valores, bucket, QStringLiteral("copias/"));
-    Configuracao gravada = valores;
-    EXPECT_TRUE(GravaConfiguracao(programa + QStringLiteral("CONFIG.ini"), gravada).ok());
+    ConfiguraDestinoS3(cfg, bucket, QStringLiteral("copias/"));
+    Configuracao gravada = cfg;
+    EXPECT_TRUE(GravaConfiguracao(pasta + QStringLiteral("CONFIG.ini"), gravada).ok());
     const QByteArray integro = LeArquivo(ComONome(arquivoCifrado, Novo, SenhaAntiga));
     ASSERT_TRUE(PoeObjetoS3(bucket, QStringLiteral("copias/") + Novo, integro));
     QByteArray danificado = integro;
@@ -369,7 +348,7 @@ TEST_F(BuscaNaJanela, MaisRecenteIntegraDeTodosOuDeUmDestino)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         ASSERT_TRUE(ExecutaSql(banco, "delete from clientes where id > 10; commit;"));
-        janela = std::make_unique<TFm_Recupera>([this] { return valores; }, programa);
+        janela = std::make_unique<TFm_Recupera>([this] { return cfg; }, pasta);
         QStringList lista, status;
         const QStringList mensagens = Busca(MaisRecenteIntegra, {Sim}, &lista, &status, c.destino);
         EXPECT_EQ(lista, c.lista);

@@ -12,6 +12,7 @@
 #include "apoio/ParS3.h"
 #include "apoio/Zip.h"
 #include "apoio/Processos.h"
+#include "apoio/RestauracaoNoFirebird.h"
 #include "configuracao/Configuracao.h"
 #include "arquivos/ArquivoZip.h"
 #include "arquivos/Compacta.h"
@@ -39,20 +40,11 @@ constexpr int LinhasBackup = 250;
 constexpr int LinhasExistentes = 100;
 const QByteArray SenhaZip = "Cofre çã 9!";
 const QString Antigo = QStringLiteral("BASE-01-02-2024-0930.bkp.zip");
-// The newest archives are of minutes ago, as a runner's are when they reach
-// the servers: a copy a server dates far from its name's moment is not taken
-// for one of the runner's.
-QDateTime MinutosAtras(int minutos)
-{
-    const QDateTime agora = QDateTime::currentDateTime().addSecs(-60 * minutos);
-    return QDateTime(agora.date(), QTime(agora.time().hour(), agora.time().minute()));
-}
-const QDateTime MomentoNovo = MinutosAtras(10);
-// Spelled here: another file's statics are not there yet when these are made.
-const QString Novo = QStringLiteral("BASE-%1.bkp.zip").arg(MomentoNovo.toString(QStringLiteral("dd-MM-yyyy-HHmm")));
-const QString DataNovo = MomentoNovo.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+const ArquivoRecente ArquivoNovo = ArquivoDeMinutosAtras(10);
+const QString& Novo = ArquivoNovo.nome;
+const QString& DataNovo = ArquivoNovo.data;
 
-class RestauracaoLinha : public ::testing::Test {
+class RestauracaoLinha : public RestauracaoNoFirebird {
 protected:
     // A real backup of LinhasBackup rows, packed encrypted as the runner packs it.
     static inline std::unique_ptr<QTemporaryDir> origem;
@@ -66,31 +58,15 @@ protected:
     }
     static void TearDownTestSuite() { origem.reset(); }
 
-    QTemporaryDir dir;
-    QString pasta;    // the program, its CONFIG.ini, Restaura
-    QString banco;    // Origem: LinhasExistentes rows
-    QString destino;  // Destino: the local archives and the safety copies
     QString local;    // a local archive of the backup
-    Configuracao cfg;
     ContaFtpTeste conta;
 
     void SetUp() override
     {
-        AbreParaServidor(dir.path());
-        pasta = PastaTeste(dir, QStringLiteral("programa")) + QLatin1Char('/');
+        ASSERT_NO_FATAL_FAILURE(PreparaRestauracao(LinhasExistentes, SenhaZip));
         ASSERT_TRUE(QFile::copy(QStringLiteral(VAULTRUN_BUILD_DIR "/settings/Zozedad"), pasta + QStringLiteral("Zozedad")));
-        banco = PastaTeste(dir, QStringLiteral("dados")) + QStringLiteral("/BASE.FDB");
-        AbreParaServidor(QFileInfo(banco).absolutePath());
-        CriaBanco(banco, LinhasExistentes);
-        destino = PastaTeste(dir, QStringLiteral("destino"));
         local = destino + QLatin1Char('/') + Antigo;
         ASSERT_TRUE(QFile::copy(arquivoZip, local));
-        cfg.GBAK = LocalizaPrograma(QStringLiteral("gbak"));
-        cfg.Host = QStringLiteral("localhost:");
-        cfg.SYSDBAPass = "bluefjord";
-        cfg.Origem = banco;
-        cfg.Destino = destino;
-        cfg.ZipSenha = SenhaZip;
         Grava();
     }
 
@@ -700,13 +676,7 @@ TEST_F(RestauracaoLinha, VersaoOriginalAtrasDeMarcaOuDeLixo)
             for (int i = 0; i < 2; ++i)
                 ASSERT_EQ(CurlS3(QStringLiteral("DELETE"), QStringLiteral("/%1/%2").arg(bucket, chave)).status, 204);
         }
-        cfg = Configuracao();
-        cfg.GBAK = LocalizaPrograma(QStringLiteral("gbak"));
-        cfg.Host = QStringLiteral("localhost:");
-        cfg.SYSDBAPass = "bluefjord";
-        cfg.Origem = banco;
-        cfg.Destino = destino;
-        cfg.ZipSenha = SenhaZip;
+        cfg = ConfiguracaoDaRestauracao(SenhaZip);
         ConfiguraDestinoS3(cfg, bucket, QStringLiteral("copias/"));
         Grava();
 

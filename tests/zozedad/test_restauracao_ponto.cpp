@@ -13,6 +13,7 @@
 #include "apoio/Firebird.h"
 #include "apoio/ParS3.h"
 #include "apoio/Processos.h"
+#include "apoio/RestauracaoNoFirebird.h"
 #include "arquivos/ArquivoZip.h"
 #include "arquivos/Compacta.h"
 #include "arquivos/NomeArquivo.h"
@@ -61,19 +62,15 @@ Marca MarcaDe(const QString& arquivo)
             QFileInfo(arquivo).lastModified()};
 }
 
-class RestauracaoPonto : public ::testing::Test {
+class RestauracaoPonto : public RestauracaoNoFirebird {
 protected:
     static inline std::unique_ptr<PontosDeTeste> pontos;
     static void SetUpTestSuite() { pontos = FazPontosDeTeste(); }
     static void TearDownTestSuite() { pontos.reset(); }
 
-    QTemporaryDir dir;
-    QString pasta;    // the program, its CONFIG.ini, Restaura
-    QString banco;    // Origem: LinhasAtuais rows
-    QString destino;  // Destino: the archives and points, and the safety copies
-    Configuracao cfg;
     QString completo, zero, umA, umB;
 
+    // The database has LinhasAtuais rows; Destino gets the archives and points.
     void SetUp() override
     {
         ASSERT_TRUE(pontos->ok());
@@ -81,19 +78,8 @@ protected:
         zero = pontos->zero;
         umA = pontos->umA;
         umB = pontos->umB;
-        AbreParaServidor(dir.path());
-        pasta = PastaTeste(dir, QStringLiteral("programa")) + QLatin1Char('/');
+        ASSERT_NO_FATAL_FAILURE(PreparaRestauracao(LinhasAtuais, SenhaZip));
         ASSERT_TRUE(QFile::copy(QStringLiteral(VAULTRUN_BUILD_DIR "/settings/Zozedad"), pasta + QStringLiteral("Zozedad")));
-        banco = PastaTeste(dir, QStringLiteral("dados")) + QStringLiteral("/BASE.FDB");
-        AbreParaServidor(QFileInfo(banco).absolutePath());
-        CriaBanco(banco, LinhasAtuais);
-        destino = PastaTeste(dir, QStringLiteral("destino"));
-        cfg.GBAK = LocalizaPrograma(QStringLiteral("gbak"));
-        cfg.Host = QStringLiteral("localhost:");
-        cfg.SYSDBAPass = "bluefjord";
-        cfg.Origem = banco;
-        cfg.Destino = destino;
-        cfg.ZipSenha = SenhaZip;
         Grava();
     }
 

@@ -1,7 +1,6 @@
 #include "destinos/ftp/ContaFtp.h"
 
 #include "destinos/ftp/ServidorFtp.h"
-#include "transferencias/Url.h"
 #include "plataforma/GravacaoEmDisco.h"
 #include "plataforma/TextoLocal.h"
 
@@ -12,22 +11,6 @@
 #include <utility>
 
 namespace {
-// A connection ready for requests, or why there can be none.
-Resultado<QByteArray> Abre(const PedidoFtp& p)
-{
-    const auto base = UrlServidor(p.protocolo == ProtocoloFtp::Sftp ? "sftp" : "ftp", p.host, p.porta);
-    if (!base)
-        return Falha{QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(p.host).arg(p.porta)};
-    if (const QString problema = ProblemaChave(p); !problema.isEmpty())
-        return Falha{problema};
-    return *base;
-}
-
-Falha SemBiblioteca()
-{
-    return {QStringLiteral("não foi possível iniciar a biblioteca de transferência")};
-}
-
 struct Recepcao {
     QSaveFile* arquivo;
     const AoReceber* aoReceber;
@@ -88,7 +71,7 @@ ContaFtp::ContaFtp(PedidoFtp pedido) : pedido_(std::move(pedido))
 
 ListagemRemota ContaFtp::lista()
 {
-    const Resultado<QByteArray> base = Abre(pedido_);
+    const Resultado<QByteArray> base = BaseDoServidor(pedido_);
     if (!base)
         return {base.falha(), {}, {}};
     ServidorFtp s(pedido_, *base);
@@ -127,7 +110,7 @@ ListagemRemota ContaFtp::lista()
 ResultadoTransferencia ContaFtp::busca(const ArquivoRemoto& remoto, const QString& destino, const AoReceber& aoReceber)
 {
     const QString& nome = remoto.nome;
-    const Resultado<QByteArray> base = Abre(pedido_);
+    const Resultado<QByteArray> base = BaseDoServidor(pedido_);
     if (!base)
         return base.falha();
     // The local file is replaced only by a whole copy.
@@ -161,7 +144,7 @@ ResultadoTransferencia ContaFtp::busca(const ArquivoRemoto& remoto, const QStrin
 ResultadoTransferencia ContaFtp::apaga(const ArquivoRemoto& remoto)
 {
     const QString& nome = remoto.nome;
-    const Resultado<QByteArray> base = Abre(pedido_);
+    const Resultado<QByteArray> base = BaseDoServidor(pedido_);
     if (!base)
         return base.falha();
     ServidorFtp s(pedido_, *base);

@@ -2,7 +2,6 @@
 
 #include "arquivos/NomeArquivo.h"
 #include "destinos/ftp/ServidorFtp.h"
-#include "transferencias/Url.h"
 #include "plataforma/TextoLocal.h"
 
 #include <QFile>
@@ -15,26 +14,19 @@ ResultadoTransferencia EnviaFtp(const PedidoFtp& pedido)
         return Falha{QStringLiteral("não foi possível abrir o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString())};
     const qint64 tamanho = arquivo.size();
 
-    const bool sftp = pedido.protocolo == ProtocoloFtp::Sftp;
-    const auto base = UrlServidor(sftp ? "sftp" : "ftp", pedido.host, pedido.porta);
+    const Resultado<QByteArray> base = BaseDoServidor(pedido);
     if (!base)
-        return Falha{QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(pedido.host).arg(pedido.porta)};
-    if (const QString problema = ProblemaChave(pedido); !problema.isEmpty())
-        return Falha{problema};
+        return base.falha();
     const QString nome = QFileInfo(pedido.arquivo).fileName();
     const QString temporario = NomeParcial(nome);
 
     ServidorFtp s(pedido, *base);
-    CURL* c = s.handle();
-    if (!c)
-        return Falha{QStringLiteral("não foi possível iniciar a biblioteca de transferência")};
+    if (!s.handle())
+        return SemBiblioteca();
     Leitura leitura{&arquivo};
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(tamanho));
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, &Le);
-    curl_easy_setopt(c, CURLOPT_READDATA, &leitura);
-    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
-    s.sessao().DefineProgresso(pedido.progresso, tamanho, sftp ? QByteArray() : QByteArray("STOR "));
+    s.PreparaEnvio(leitura, tamanho);
+    curl_easy_setopt(s.handle(), CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024L);
+    s.sessao().DefineProgresso(pedido.progresso, tamanho, s.sftp() ? QByteArray() : QByteArray("STOR "));
 
     // The archive's name only ever holds a whole, checked copy; what a failure
     // leaves behind under the temporary name is removed when the server lets us.

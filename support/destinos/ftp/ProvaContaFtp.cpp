@@ -1,7 +1,6 @@
 #include "destinos/ftp/ProvaContaFtp.h"
 
 #include "destinos/ftp/ServidorFtp.h"
-#include "transferencias/Url.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,20 +11,16 @@ Resultado<ContaFtpProvada> ProvaContaFtp(const PedidoFtp& pedido)
     if (!arquivo.open(QIODevice::ReadOnly))
         return Falha{QStringLiteral("não foi possível abrir o arquivo %1: %2").arg(pedido.arquivo, arquivo.errorString())};
     const qint64 tamanho = arquivo.size();
-    const bool sftp = pedido.protocolo == ProtocoloFtp::Sftp;
-    const auto base = UrlServidor(sftp ? "sftp" : "ftp", pedido.host, pedido.porta);
+    const Resultado<QByteArray> base = BaseDoServidor(pedido);
     if (!base)
-        return Falha{QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(pedido.host).arg(pedido.porta)};
-    if (const QString problema = ProblemaChave(pedido); !problema.isEmpty())
-        return Falha{problema};
+        return base.falha();
     const QString nome = QFileInfo(pedido.arquivo).fileName();
 
     ServidorFtp s(pedido, *base);
-    CURL* c = s.handle();
-    if (!c)
-        return Falha{QStringLiteral("não foi possível iniciar a biblioteca de transferência")};
+    if (!s.handle())
+        return SemBiblioteca();
     // A folder the test would make is a folder it leaves behind.
-    curl_easy_setopt(c, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
+    curl_easy_setopt(s.handle(), CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
 
     // The listing logs in and enters the folder without writing anything.
     if (const Resultado<QByteArray> nomes = s.Lista(nullptr, true); !nomes) {
@@ -45,10 +40,7 @@ Resultado<ContaFtpProvada> ProvaContaFtp(const PedidoFtp& pedido)
     const ContaFtpProvada provada{s.certificadoGarantido()};
 
     Leitura leitura{&arquivo};
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(tamanho));
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, &Le);
-    curl_easy_setopt(c, CURLOPT_READDATA, &leitura);
+    s.PreparaEnvio(leitura, tamanho);
     const auto apaga = [&](bool relevaFalha) {
         const QByteArray marca = relevaFalha ? "*" : "";
         return s.Comandos({marca + s.ComandoApaga(nome)});

@@ -145,6 +145,14 @@ Resultado<> ServidorFtp::Executa(const QByteArray& url)
     return erro;
 }
 
+void ServidorFtp::PreparaEnvio(Leitura& leitura, qint64 tamanho)
+{
+    curl_easy_setopt(c_, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(tamanho));
+    curl_easy_setopt(c_, CURLOPT_READFUNCTION, &Le);
+    curl_easy_setopt(c_, CURLOPT_READDATA, &leitura);
+}
+
 // Executa for the request that carries the archive's data.
 Resultado<> ServidorFtp::Envia(const QByteArray& url)
 {
@@ -282,9 +290,18 @@ Resultado<qint64> TamanhoGuardado(ServidorFtp& s, const QString& nome)
     return Falha{QStringLiteral("o servidor não informa o tamanho do arquivo (nem SIZE nem a listagem da pasta)"), {}};
 }
 
-QString ProblemaChave(const PedidoFtp& p)
+Resultado<QByteArray> BaseDoServidor(const PedidoFtp& p)
 {
-    if (p.protocolo != ProtocoloFtp::Sftp || p.chave.isEmpty())
-        return {};
-    return ProblemaArquivoChave(p.chave);
+    const auto base = UrlServidor(p.protocolo == ProtocoloFtp::Sftp ? "sftp" : "ftp", p.host, p.porta);
+    if (!base)
+        return Falha{QStringLiteral("servidor ou porta inválidos: \"%1\", porta %2").arg(p.host).arg(p.porta)};
+    if (p.protocolo == ProtocoloFtp::Sftp && !p.chave.isEmpty())
+        if (const QString problema = ProblemaArquivoChave(p.chave); !problema.isEmpty())
+            return Falha{problema};
+    return *base;
+}
+
+Falha SemBiblioteca()
+{
+    return {QStringLiteral("não foi possível iniciar a biblioteca de transferência")};
 }

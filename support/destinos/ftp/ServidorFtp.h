@@ -20,6 +20,8 @@ struct ConferenciaChave {
     QString vista;
 };
 
+struct Leitura;
+
 class ServidorFtp {
 public:
     // Nothing is sent until the first request. `base` is the server's URL
@@ -41,6 +43,10 @@ public:
 
     // Runs `url` with the handle's options of the moment.
     Resultado<> Executa(const QByteArray& url);
+    // The handle set to store the file `leitura` reads, `tamanho` bytes, with
+    // the next request: after any request without data (a listing), which would
+    // otherwise upload.
+    void PreparaEnvio(Leitura& leitura, qint64 tamanho);
     // Executa for the request that carries the archive's data.
     Resultado<> Envia(const QByteArray& url);
     // Server commands run in the folder after a request without data: FTP's
@@ -81,6 +87,12 @@ qint64 TamanhoNaListagem(const QByteArray& listagem, const QString& nome);
 // no way gives it.
 Resultado<qint64> TamanhoGuardado(ServidorFtp& s, const QString& nome);
 
-// An SFTP key file that is not there or cannot be read, told as such before any
-// connection: libssh2 would only make it one more "Authentication failure".
-QString ProblemaChave(const PedidoFtp& p);
+// The server's URL (UrlServidor) for the request's protocol, host and port,
+// once an SFTP key file is known to be readable: what every operation checks
+// before it connects. Why not: the address, or the key file (told as such
+// before any connection: libssh2 would only make it one more "Authentication
+// failure").
+Resultado<QByteArray> BaseDoServidor(const PedidoFtp& p);
+
+// libcurl gave no handle.
+Falha SemBiblioteca();

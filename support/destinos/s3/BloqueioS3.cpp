@@ -2,9 +2,6 @@
 
 #include "destinos/s3/RequisicaoS3.h"
 
-#include <QBuffer>
-#include <QCryptographicHash>
-
 BloqueioDoBucket ConsultaBloqueio(const PedidoS3& conta)
 {
     RequisicaoS3 r;
@@ -51,21 +48,15 @@ QList<QByteArray> CabecalhosBloqueio(const QDateTime& ate)
 
 Resultado<> BloqueiaObjeto(const PedidoS3& conta, const QString& chaveObjeto, const QByteArray& versao, const QDateTime& ate)
 {
-    QByteArray corpo = "<Retention xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\"><Mode>COMPLIANCE</Mode><RetainUntilDate>"
+    const QByteArray corpo = "<Retention xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\"><Mode>COMPLIANCE</Mode><RetainUntilDate>"
         + Iso8601(ate) + "</RetainUntilDate></Retention>";
-    QBuffer leitura(&corpo);
-    leitura.open(QIODevice::ReadOnly);
     RequisicaoS3 r;
     r.metodo = "PUT";
     r.chaveObjeto = chaveObjeto;
     r.consulta = "retention=";
     if (!versao.isEmpty() && versao != "null")
         r.consulta += "&versionId=" + CodificaConsulta(QString::fromUtf8(versao));
-    r.corpo = &leitura;
-    r.tamanhoCorpo = corpo.size();
-    r.sha256Corpo = QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex();
-    r.cabecalhos << "Content-MD5: " + QCryptographicHash::hash(corpo, QCryptographicHash::Md5).toBase64();
-    const RespostaS3 resposta = ExecutaS3(conta, r);
+    const RespostaS3 resposta = ExecutaS3ComCorpo(conta, r, corpo);
     if (!resposta.ok())
         return MotivoS3(conta, resposta);
     return {};

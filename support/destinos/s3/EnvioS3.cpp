@@ -3,7 +3,6 @@
 #include "destinos/s3/BloqueioS3.h"
 #include "destinos/s3/RepeticaoS3.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
@@ -99,17 +98,11 @@ public:
         }
         conclusao += "</CompleteMultipartUpload>";
 
-        QBuffer corpo(&conclusao);
-        corpo.open(QIODevice::ReadOnly);
         RequisicaoS3 fim;
         fim.metodo = "POST";
         fim.chaveObjeto = chave_;
         fim.consulta = uploadId;
-        fim.corpo = &corpo;
-        fim.tamanhoCorpo = conclusao.size();
-        fim.sha256Corpo = QCryptographicHash::hash(conclusao, QCryptographicHash::Sha256).toHex();
-        fim.cabecalhos << "Content-MD5: " + QCryptographicHash::hash(conclusao, QCryptographicHash::Md5).toBase64();
-        RespostaS3 r = ExecutaS3(p_, fim);
+        RespostaS3 r = ExecutaS3ComCorpo(p_, fim, conclusao);
         // The completion may fail after its 200 has gone out: the error is then
         // the body.
         if (r.ok() && r.corpo.contains("<Error>")) {

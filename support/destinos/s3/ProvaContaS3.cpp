@@ -19,18 +19,11 @@ Falha Falhou(const QString& texto) { return {texto}; }
 // A PUT of the test bytes, with their hashes, to `chave` (and `consulta`).
 RespostaS3 EnviaConteudo(const PedidoS3& pedido, const QString& chave, const QByteArray& consulta)
 {
-    QByteArray bytes = Conteudo;
-    QBuffer corpo(&bytes);
-    corpo.open(QIODevice::ReadOnly);
     RequisicaoS3 envio;
     envio.metodo = "PUT";
     envio.chaveObjeto = chave;
     envio.consulta = consulta;
-    envio.corpo = &corpo;
-    envio.tamanhoCorpo = bytes.size();
-    envio.sha256Corpo = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-    envio.cabecalhos << "Content-MD5: " + QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toBase64();
-    return ExecutaS3(pedido, envio);
+    return ExecutaS3ComCorpo(pedido, envio, Conteudo);
 }
 
 Resultado<> ProvaPorObjeto(const PedidoS3& pedido, const QString& nome)

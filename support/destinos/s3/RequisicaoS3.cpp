@@ -1,5 +1,6 @@
 #include "destinos/s3/RequisicaoS3.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QXmlStreamReader>
 
@@ -191,6 +192,18 @@ RespostaS3 ExecutaS3(const PedidoS3& conta, const RequisicaoS3& r)
     if (resposta.status >= 300)
         LeErro(resposta);
     return resposta;
+}
+
+RespostaS3 ExecutaS3ComCorpo(const PedidoS3& conta, RequisicaoS3 requisicao, const QByteArray& corpo)
+{
+    QBuffer leitura;
+    leitura.setData(corpo);
+    leitura.open(QIODevice::ReadOnly);
+    requisicao.corpo = &leitura;
+    requisicao.tamanhoCorpo = corpo.size();
+    requisicao.sha256Corpo = QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex();
+    requisicao.cabecalhos << "Content-MD5: " + QCryptographicHash::hash(corpo, QCryptographicHash::Md5).toBase64();
+    return ExecutaS3(conta, requisicao);
 }
 
 QString PalavrasDoServidor(const RespostaS3& r)

@@ -48,6 +48,11 @@ struct RespostaS3 {
 
 RespostaS3 ExecutaS3(const PedidoS3& conta, const RequisicaoS3& requisicao);
 
+// ExecutaS3 with a body held in memory (an XML document, the account test's
+// bytes): its SHA-256 signed, its MD5 in Content-MD5 after the request's own
+// headers, so the server checks it as it checks an archive's.
+RespostaS3 ExecutaS3ComCorpo(const PedidoS3& conta, RequisicaoS3 requisicao, const QByteArray& corpo);
+
 // Why a request failed, in the user's words with the server's own code and
 // message: a wrong key or secret, a missing bucket, a clock out of step and a
 // refusal each say so. A code without a sentence of its own is the server's
