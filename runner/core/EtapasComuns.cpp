@@ -62,7 +62,6 @@ void NotificaEscritores(const QList<Notificador*>& notificadores, Desfecho& d)
     NotificaOsQue(notificadores, false, d);
 }
 
-
 // After `copia`, the answer of `enviado`'s destination to the upload of the
 // archive `arquivo` (a path): when it went, what the destination keeps is held
 // against what this program wrote or sent there (ConfereDestino where it keeps
@@ -157,8 +156,8 @@ bool IniciaNotificadores(ExecucaoEmCurso& e)
 
 bool RecuperaRestauracao(ExecucaoEmCurso& e)
 {
-    const RestauracaoAntesDoBackup restauracao = RecuperaAntesDoBackup(
-        e.pedido.pastaPrograma, ArquivoDoBanco{e.pedido.arquivoConfig, e.cfg.Banco}, e.cfg.Host + e.cfg.Origem);
+    const RestauracaoAntesDoBackup restauracao
+        = RecuperaAntesDoBackup(e.pedido.pastaPrograma, e.cfg.Banco, e.cfg.SYSDBAPass, e.cfg.Host + e.cfg.Origem);
     if (!restauracao.nota.isEmpty())
         e.desfecho.notas << restauracao.nota;
     if (restauracao.impede)

@@ -2,7 +2,7 @@
 // The restore's journal: what a restore in progress has changed, written in the
 // program folder (beside CONFIG.ini) before each step that changes anything, so
 // that a restore killed half way (SIGKILL, a power cut) can be undone by the
-// next start of Zozedad or of a scheduled run (procedimento/
+// next start of Zozedad or of a scheduled run (restauracao/
 // RestauracaoInterrompida). Each database of CONFIG.ini has its own journal
 // and lock: one restore at a time per database holds the lock beside its
 // journal, and restores of two databases never meet. Only the holder writes the

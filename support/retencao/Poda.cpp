@@ -1,5 +1,5 @@
 #include "retencao/Poda.h"
-#include "nbackup/CadeiasDePontos.h"
+#include "retencao/PontosAApagar.h"
 
 #include "arquivos/NomeArquivo.h"
 

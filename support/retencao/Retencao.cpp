@@ -1,7 +1,7 @@
 #include "retencao/Retencao.h"
 
 #include "arquivos/NomeArquivo.h"
-#include "nbackup/CadeiasDePontos.h"
+#include "retencao/PontosAApagar.h"
 
 #include <QMap>
 

@@ -1,6 +1,7 @@
 // Which files a point needs, which points a folder restores, and what the
 // retention of points lets go, from names alone.
 #include "nbackup/CadeiasDePontos.h"
+#include "retencao/PontosAApagar.h"
 
 #include <QDateTime>
 #include <QHash>

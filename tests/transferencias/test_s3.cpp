@@ -1,6 +1,7 @@
 // The object storage transport against a real S3 server on loopback (Ceph's
 // RADOS Gateway, which checks Signature V4 and enforces Object Lock), each test
 // in a bucket of its own; what the server kept is read back with curl.
+#include "apoio/DestinoDoArquivo.h"
 #include "apoio/Arquivos.h"
 #include "apoio/ParS3.h"
 #include "apoio/Processos.h"
@@ -637,7 +638,8 @@ TEST_F(S3, PodaSoApagaOsArquivosVelhosDoBanco)
     EXPECT_TRUE(GravaConfiguracao(config, cfg).ok());
     const QString enviado = Arquivo(QStringLiteral("DADOS-10-05-2024-0300.bkp.zip"), Aleatorio(5000, 9));
     SemProgresso progresso;
-    DestinoS3 destino(config);
+    const std::unique_ptr<DestinoS3> criado = DestinoDoArquivo<DestinoS3>(config);
+    DestinoS3& destino = *criado;
     const StatusCopia s = PodaAposEnvio(destino, destino.envia(enviado, progresso), QFileInfo(enviado).fileName());
     EXPECT_TRUE(s.ok());
     EXPECT_EQ(s.texto, QStringLiteral("S3 OK"));
@@ -674,7 +676,9 @@ TEST_F(S3, ArquivosEscondidosPorMarcasSeguemNaLista)
         ApagaPorFora(bucket, QStringLiteral("copias/") + nome);
     ASSERT_EQ(ChavesS3(bucket), QStringList{}) << "a listing of the current objects sees nothing";
 
-    DestinoS3 destino(config);
+    const std::unique_ptr<DestinoS3> criado = DestinoDoArquivo<DestinoS3>(config);
+
+    DestinoS3& destino = *criado;
     const ListagemDestino lista = destino.lista();
     ASSERT_TRUE(lista.resultado.ok()) << TextoDaFalha(lista.resultado).toStdString();
     ASSERT_EQ(lista.arquivos.size(), 2);
@@ -937,8 +941,8 @@ TEST_F(S3, EnvioEmPartesAbandonadoHaUmDiaEDescartado)
     Configuracao cfg = ContaDados(bucket);
     EXPECT_TRUE(GravaConfiguracao(config, cfg).ok());
     SemProgresso progresso;
-    const StatusCopia s = DestinoS3(config, {}, [agora] { return agora; })
-                              .envia(Arquivo(QStringLiteral("DADOS-03-12-2026-0300.bkp.zip"), Aleatorio(2000, 14)), progresso);
+    const StatusCopia s = DestinoDoArquivo<DestinoS3>(config, {}, [agora] { return agora; })
+                              ->envia(Arquivo(QStringLiteral("DADOS-03-12-2026-0300.bkp.zip"), Aleatorio(2000, 14)), progresso);
     EXPECT_EQ(s.texto, QStringLiteral("S3 OK"));
     QStringList ficaram = EnviosAbertos(bucket).keys();
     QStringList esperados = velhos.mid(1) + QStringList{recente};
@@ -964,7 +968,7 @@ TEST_F(S3, LimpezaDeEnviosQueFalhaEhNota)
     const QString nome = QStringLiteral("DADOS-03-12-2026-0300.bkp.zip");
     const QByteArray bytes = Aleatorio(2000, 15);
     SemProgresso progresso;
-    const StatusCopia s = DestinoS3(config).envia(Arquivo(nome, bytes), progresso);
+    const StatusCopia s = DestinoDoArquivo<DestinoS3>(config)->envia(Arquivo(nome, bytes), progresso);
     EXPECT_TRUE(s.ok()) << s.texto.toStdString();
     EXPECT_EQ(s.texto, QStringLiteral("S3 OK; envios em partes abandonados: a lista dos envios abertos não pôde ser lida: o "
                                       "servidor recusou o pedido (AccessDenied: Please reduce your request rate.)"));
@@ -989,7 +993,8 @@ TEST_F(S3, PodaNaoTropecaEmArquivoEscondido)
     const QString config = PastaTeste(dir, QStringLiteral("programa")) + QStringLiteral("/CONFIG.ini");
     EXPECT_TRUE(GravaConfiguracao(config, cfg).ok());
     SemProgresso progresso;
-    DestinoS3 destino(config);
+    const std::unique_ptr<DestinoS3> criado = DestinoDoArquivo<DestinoS3>(config);
+    DestinoS3& destino = *criado;
     const StatusCopia s = PodaAposEnvio(destino, destino.envia(Arquivo(QStringLiteral("DADOS-10-05-2024-0300.bkp.zip"), Aleatorio(5000, 16)), progresso),
                                         QStringLiteral("DADOS-10-05-2024-0300.bkp.zip"));
     EXPECT_EQ(s.texto, QStringLiteral("S3 OK"));
