@@ -71,7 +71,7 @@ QString Alarmes(const QList<AlarmeAdulteracao>& alarmes)
 
 QString NivelDoPonto(const Desfecho& d)
 {
-    return QStringLiteral("Ponto de recuperação nível %1").arg(d.nivelPonto.value_or(0));
+    return QStringLiteral("Ponto de recuperação nível %1").arg(d.ponto->nivel.value_or(0));
 }
 
 QString Falhou(const Desfecho& d)
@@ -80,7 +80,7 @@ QString Falhou(const Desfecho& d)
     // found beside it, or the proof of one, failed. A point's failure names
     // its level once one was chosen.
     QString motivo = d.falha ? d.falha->texto() : QStringLiteral("Local OK");
-    if (d.ponto && d.nivelPonto)
+    if (d.ponto && d.ponto->nivel)
         motivo = NivelDoPonto(d) + QStringLiteral(": ") + motivo;
     return motivo + Copias(d.copias, false) + Alarmes(d.alarmes) + Provas(d.provas);
 }
@@ -93,7 +93,7 @@ QString Feito(const Desfecho& d)
         return QStringLiteral("Executado com sucesso");
     if (d.tipo == TipoDesfecho::PontoAdiado)
         return QStringLiteral("Ponto de recuperação adiado: ") + MensagemOutraExecucao;
-    return NivelDoPonto(d) + QStringLiteral(" (%1) provado").arg(TamanhoLegivel(d.bytesPonto));
+    return NivelDoPonto(d) + QStringLiteral(" (%1) provado").arg(TamanhoLegivel(d.ponto->bytes));
 }
 
 }
@@ -104,10 +104,8 @@ QString VeredictoDe(const Desfecho& d)
     for (const StatusAviso& s : d.avisos)
         if (const QString aviso = TextoAviso(s); !aviso.isEmpty())
             avisos += QStringLiteral("; ") + aviso;
-    if (!d.restauracaoInterrompida.isEmpty())
-        avisos += QStringLiteral("; ") + d.restauracaoInterrompida;
-    if (!d.notaPonto.isEmpty())
-        avisos += QStringLiteral("; ") + d.notaPonto;
+    for (const QString& nota : d.notas)
+        avisos += QStringLiteral("; ") + nota;
     if (d.tipo == TipoDesfecho::PontoAdiado)
         return VeredictoDoRegistro(true, Feito(d) + avisos);
     if (!d.falhou())
@@ -142,10 +140,8 @@ ResultadoExecucao ResultadoDe(const Desfecho& d)
     r.provas = d.provas;
     r.alarmes = d.alarmes;
     r.inicio = d.inicio;
-    r.milissegundosBackup = d.milissegundosBackup;
-    r.milissegundosRestauracao = d.milissegundosRestauracao;
+    r.milissegundosBackup = d.gbak.milissegundosBackup;
+    r.milissegundosRestauracao = d.gbak.milissegundosRestauracao;
     r.ponto = d.ponto;
-    r.nivelPonto = d.nivelPonto;
-    r.bytesPonto = d.bytesPonto;
     return r;
 }

@@ -2,6 +2,7 @@
 // How one run ended, as data: what the backup procedure did, what each off-site
 // copy answered, and the run's start. The run log line, the alert text and the
 // exit code are all read off this one value.
+#include "backup/BackupBase.h"
 #include "destinos/Destino.h"
 #include "nucleo/Falha.h"
 #include "registro/ResultadoExecucao.h"
@@ -23,21 +24,14 @@ struct Desfecho {
     // `tipo`); none when the backup went well.
     std::optional<Falha> falha;
     QString arquivo;                // the archive the run made; empty when none
-    // A run of recovery points (Vaultrun --incremental), whatever came of it:
-    // a failed check, a point skipped for the lock and a point made alike.
-    bool ponto = false;
-    // The nbackup level of the point made (or tried) and the size of its
-    // archive (-1: none made); none for the full gbak run, and for a point run
-    // that stopped before it chose a level (a failed check).
-    std::optional<int> nivelPonto = std::nullopt;
-    qint64 bytesPonto = -1;
-    // What the point's procedure found and ended first (a copy state a killed
-    // run left); empty when nothing.
-    QString notaPonto;
-    QByteArray relatorioBackup;     // gbak's reports, as read
-    QByteArray relatorioRestauracao;
-    bool restauracaoFalhou = false; // the test restore failed the run
-    QByteArray errosRestauracao;    // the end of the test restore's standard error
+    // Present for a run of recovery points (Vaultrun --incremental), whatever
+    // came of it: a failed check, a point skipped for the lock and a point made
+    // alike; its level once one was chosen, its size once one was made. None
+    // for the full gbak run.
+    std::optional<PontoExecucao> ponto;
+    // What gbak wrote and took in a full run (the procedure's own part, as it
+    // answered it); nothing measured in a point run.
+    GbakNaExecucao gbak;
     QList<StatusCopia> copias;      // in the order they were sent
     // The off-site copies fetched back and proven in this run, in the order of the
     // destinations; a failed one fails the run.
@@ -46,18 +40,17 @@ struct Desfecho {
     // versions, found after the upload; each fails the run.
     QList<AlarmeAdulteracao> alarmes;
     bool alerta = false;            // the settings ask for an alert on failure
-    // Durations gbak took in this run, in milliseconds; -1 when not measured.
-    qint64 milissegundosBackup = -1;
-    qint64 milissegundosRestauracao = -1;
     // What the notifiers told first said of their own work (the notice went,
     // the ping failed), in their order; the run log line ends with their texts.
     QList<StatusAviso> avisos;
     // A notifier could not do its part (the run log could not be written): the
     // verdict stands, but the exit code says failure.
     bool notificacaoFalhou = false;
-    // What the run found of a restore that did not end and put right before its
-    // backup ("restauração interrompida encontrada: ..."); empty when nothing.
-    QString restauracaoInterrompida;
+    // What the run found and put right before its work, in the order found,
+    // each said once at the end of the line: a restore that did not end
+    // ("restauração interrompida encontrada: ..."), a copy state a killed point
+    // left, a chain left for its level 0's archive.
+    QStringList notas;
 
     // The run ended at `etapa` for this reason: both the kind and the failure.
     void falhaEm(TipoDesfecho etapa, const Falha& motivo);

@@ -1,15 +1,19 @@
 #include "EtapasComuns.h"
 
 #include "Execucao.h"
+#include "ExecucaoEmCurso.h"
 #include "Notificador.h"
 #include "TravaExecucao.h"
 #include "ini/Bancos.h"
 #include "configuracao/Configuracao.h"
 #include "configuracao/ColisaoDeNomes.h"
 #include "configuracao/Destinos.h"
+#include "destinos/EnvioDoPonto.h"
 #include "destinos/ListagemUnica.h"
+#include "destinos/PodaDestino.h"
 #include "provas/ConferenciaEnviadas.h"
 #include "provas/ConferenciaVersoes.h"
+#include "estado/ExecucaoEmAndamento.h"
 #include "restauracao/RestauracaoInterrompida.h"
 
 #include <QFileInfo>
@@ -58,60 +62,14 @@ void NotificaEscritores(const QList<Notificador*>& notificadores, Desfecho& d)
     NotificaOsQue(notificadores, false, d);
 }
 
-}
-
-Desfecho Conclui(const PedidoExecucao& p, TravaExecucao* trava, Desfecho d)
-{
-    NotificaEscritores(p.notificadores, d);
-    if (trava)
-        trava->libera();
-    NotificaOsQue(p.notificadores, true, d);
-    return d;
-}
-
-Desfecho SoORegistro(const PedidoExecucao& p, Desfecho d)
-{
-    NotificaOsQue(p.notificadores, false, d);
-    return d;
-}
-
-void IniciaNotificadores(const PedidoExecucao& p, const Configuracao& cfg, const TravaExecucao& trava, Desfecho& d)
-{
-    for (Notificador* n : p.notificadores)
-        Isolado(d, [&] {
-            n->inicia(cfg);
-            return Resultado<>();
-        });
-    if (const auto& interrompida = trava.execucaoInterrompida()) {
-        Desfecho morta;
-        morta.banco = cfg.Banco;
-        morta.inicio = *interrompida;
-        morta.falhaEm(TipoDesfecho::Interrompida, Falha{TextoExecucaoInterrompida(*interrompida)});
-        NotificaEscritores(p.notificadores, morta);
-        d.notificacaoFalhou = morta.notificacaoFalhou;
-    }
-}
-
-void NotificaQuemEspera(const QList<Notificador*>& notificadores, Desfecho& d)
-{
-    NotificaOsQue(notificadores, true, d);
-}
-
-std::optional<Falha> PreparaExecucao(const PedidoExecucao& p, const Configuracao& cfg, Desfecho& d)
-{
-    // A restore killed half way is put right before anything is copied.
-    const RestauracaoAntesDoBackup restauracao
-        = RecuperaAntesDoBackup(p.pastaPrograma, cfg.Banco, cfg.SYSDBAPass, cfg.Host + cfg.Origem);
-    d.restauracaoInterrompida = restauracao.nota;
-    if (restauracao.impede)
-        return *restauracao.impede;
-    if (const Resultado<> verificada = VerificaConfiguracao(cfg); !verificada)
-        return verificada.falha();
-    // Archives of one name written by two databases into one folder would be
-    // pruned, and restored, as each other's.
-    return ColisaoDoBanco(p.arquivoConfig, cfg.Banco, p.pastaPrograma);
-}
-
+// After `copia`, the answer of `enviado`'s destination to the upload of the
+// archive `arquivo` (a path): when it went, what the destination keeps is held
+// against what this program wrote or sent there (ConfereDestino where it keeps
+// versions, ConfereEnviadasNoDestino where it does not), and what someone else
+// did there joins `desfecho.alarmes`. Full archives and recovery points alike.
+// `adiante`: what the same run sent there ahead of the archive (the members of
+// a point's chain the place lacked), which the record takes as this program's
+// too, or the next run would call them someone else's.
 void ConfereAdulteracao(ListagemUnica& enviado, const StatusCopia& copia, const QString& arquivo, const Configuracao& cfg,
                         const QString& arquivoConfig, Desfecho& d, const QList<MembroEnviado>& adiante)
 {
@@ -138,14 +96,102 @@ void ConfereAdulteracao(ListagemUnica& enviado, const StatusCopia& copia, const 
         d.alarmes << *alarme;
 }
 
-void ConfereAdulteracaoAposEnvios(const PedidoExecucao& p, const Configuracao& cfg, Desfecho& d,
-                                  const QHash<QString, QList<MembroEnviado>>& adiante)
+}
+
+Desfecho Conclui(const PedidoExecucao& p, TravaExecucao* trava, Desfecho d)
 {
-    for (const std::unique_ptr<Destino>& destino : DestinosDe(cfg, p.arquivoConfig))
-        for (const StatusCopia& copia : std::as_const(d.copias))
-            if (copia.destino == destino->nome() && copia.ok()) {
-                ListagemUnica enviado(*destino);
-                ConfereAdulteracao(enviado, copia, d.arquivo, cfg, p.arquivoConfig, d, adiante.value(destino->nome()));
-                break;
-            }
+    NotificaEscritores(p.notificadores, d);
+    if (trava)
+        trava->libera();
+    NotificaOsQue(p.notificadores, true, d);
+    return d;
+}
+
+Desfecho SoORegistro(const PedidoExecucao& p, Desfecho d)
+{
+    NotificaOsQue(p.notificadores, false, d);
+    return d;
+}
+
+void NotificaQuemEspera(const QList<Notificador*>& notificadores, Desfecho& d)
+{
+    NotificaOsQue(notificadores, true, d);
+}
+
+bool TomaTrava(ExecucaoEmCurso& e)
+{
+    Desfecho& d = e.desfecho;
+    const QString& pasta = e.pedido.pastaPrograma;
+    if (e.trava.emplace(pasta, e.cfg.Banco).adquire(d.inicio))
+        return true;
+    if (e.tipo == TipoDeExecucao::Ponto)
+        d.tipo = TipoDesfecho::PontoAdiado;
+    else
+        // A restore of this database holds its run lock too: said as such, not
+        // as a backup that is already running.
+        d.falhaEm(TipoDesfecho::OutraExecucao, RestauracaoEmAndamento(pasta, e.cfg.Banco)
+                                                   ? RestauracaoEmCurso(e.cfg.Host + e.cfg.Origem)
+                                                   : Falha{MensagemOutraExecucao});
+    return false;
+}
+
+bool IniciaNotificadores(ExecucaoEmCurso& e)
+{
+    Desfecho& d = e.desfecho;
+    for (Notificador* n : e.pedido.notificadores)
+        Isolado(d, [&] {
+            n->inicia(e.cfg);
+            return Resultado<>();
+        });
+    if (const auto& interrompida = e.trava->execucaoInterrompida()) {
+        Desfecho morta;
+        morta.banco = e.cfg.Banco;
+        morta.inicio = *interrompida;
+        morta.falhaEm(TipoDesfecho::Interrompida, Falha{TextoExecucaoInterrompida(*interrompida)});
+        NotificaEscritores(e.pedido.notificadores, morta);
+        d.notificacaoFalhou = morta.notificacaoFalhou;
+    }
+    return true;
+}
+
+bool RecuperaRestauracao(ExecucaoEmCurso& e)
+{
+    const RestauracaoAntesDoBackup restauracao
+        = RecuperaAntesDoBackup(e.pedido.pastaPrograma, e.cfg.Banco, e.cfg.SYSDBAPass, e.cfg.Host + e.cfg.Origem);
+    if (!restauracao.nota.isEmpty())
+        e.desfecho.notas << restauracao.nota;
+    if (restauracao.impede)
+        e.desfecho.falhaEm(TipoDesfecho::Verificacao, *restauracao.impede);
+    return !restauracao.impede;
+}
+
+bool VerificaExecucao(ExecucaoEmCurso& e)
+{
+    std::optional<Falha> recusa = VerificaConfiguracao(e.cfg).falhaSeHouver();
+    // Archives of one name written by two databases into one folder would be
+    // pruned, and restored, as each other's.
+    if (!recusa)
+        recusa = ColisaoDoBanco(e.pedido.arquivoConfig, e.cfg.Banco, e.pedido.pastaPrograma);
+    if (recusa)
+        e.desfecho.falhaEm(TipoDesfecho::Verificacao, *recusa);
+    return !recusa;
+}
+
+bool EnviaAosDestinos(ExecucaoEmCurso& e)
+{
+    Desfecho& d = e.desfecho;
+    const QString nome = QFileInfo(d.arquivo).fileName();
+    ListaDestinos& destinos = Destinos(e);
+    e.enviados.reserve(destinos.size());
+    for (const std::unique_ptr<Destino>& destino : destinos) {
+        const EnvioDoPonto envio = EnviaPonto(*destino, d.arquivo, e.abaixo, e.pedido.progresso);
+        d.copias << PodaAposEnvio(*destino, envio.copia, nome);
+        const StatusCopia copia = d.copias.last();
+        if (copia.semConexao())
+            return false;
+        if (copia.ok())
+            ConfereAdulteracao(e.enviados.emplace_back(*destino), copia, d.arquivo, e.cfg, e.pedido.arquivoConfig, d,
+                               envio.membros);
+    }
+    return true;
 }

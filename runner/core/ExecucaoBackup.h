@@ -1,8 +1,10 @@
 #pragma once
 // One scheduled run, whole: the run lock, the settings and their checks, the
-// backup procedure, the off-site copies, and the notifiers told of the outcome.
-// It runs on whatever thread calls it (the runner gives it a worker thread) and
-// reports progress only through the output-only sink.
+// backup procedure, the off-site copies and their proof, and the notifiers told
+// of the outcome, as a list of steps (ExecucaoEmCurso) most of which a recovery
+// point's run shares (EtapasComuns). It runs on whatever thread calls it (the
+// runner gives it a worker thread) and reports progress only through the
+// output-only sink.
 #include "Desfecho.h"
 #include "nucleo/Falha.h"
 

@@ -1,108 +1,78 @@
 #include "ExecucaoPonto.h"
 
 #include "EtapasComuns.h"
-#include "Execucao.h"
-#include "Notificador.h"
-#include "TravaExecucao.h"
+#include "ExecucaoEmCurso.h"
 #include "ini/Bancos.h"
-#include "configuracao/Configuracao.h"
-#include "configuracao/Destinos.h"
-#include "destinos/EnvioDoPonto.h"
-#include "destinos/PodaDestino.h"
+#include "backup/PontoDeRecuperacao.h"
 #include "gbak/ComandoGbak.h"
 #include "nbackup/ComandosNbackup.h"
 #include "plataforma/Plataforma.h"
-#include "backup/PontoDeRecuperacao.h"
-
-#include <QFileInfo>
 
 namespace {
+
+ServidorNbackup ServidorDoPonto(const Configuracao& cfg)
+{
+    return ServidorDoGbak({cfg.GBAK, cfg.SYSDBAPass, cfg.Host, cfg.Servico});
+}
 
 // The checks a point needs besides a full run's: nbackup reads the database
 // file itself, so the database must be on this machine, and the tool beside
 // the settings' gbak.
-std::optional<Falha> VerificaPonto(const Configuracao& cfg, const ServidorNbackup& servidor)
+bool VerificaPonto(ExecucaoEmCurso& e)
 {
-    if (!HostLocal(cfg.Host))
-        return Falha{QStringLiteral("O ponto de recuperação (nbackup) só é feito de uma base nesta máquina; o "
-                                    "servidor %1 precisa do programa instalado na máquina da base (Host).")
-                         .arg(cfg.Host)};
-    if (!Executavel(servidor.nbackup))
-        return Falha{QStringLiteral("Ferramenta para ponto de recuperação não localizada (nbackup ao lado do GBAK).")};
-    return std::nullopt;
+    std::optional<Falha> recusa;
+    if (!HostLocal(e.cfg.Host))
+        recusa = Falha{QStringLiteral("O ponto de recuperação (nbackup) só é feito de uma base nesta máquina; o "
+                                      "servidor %1 precisa do programa instalado na máquina da base (Host).")
+                           .arg(e.cfg.Host)};
+    else if (!Executavel(ServidorDoPonto(e.cfg).nbackup))
+        recusa = Falha{QStringLiteral("Ferramenta para ponto de recuperação não localizada (nbackup ao lado do GBAK).")};
+    if (recusa)
+        e.desfecho.falhaEm(TipoDesfecho::Verificacao, *recusa);
+    return !recusa;
 }
 
-}
-
-Desfecho ExecutaPonto(const PedidoExecucao& pedido)
+// The point's procedure (backup/PontoDeRecuperacao: the level, its chain's
+// proof, the packing, the local pruning by whole chains). The raw levels stay
+// in the folder the server's backups are written to (Log: this machine's, the
+// database being here), or beside the archives.
+bool FazPonto(ExecucaoEmCurso& e)
 {
-    PedidoExecucao p = pedido;
-    p.notificadores.clear();
-    for (Notificador* n : pedido.notificadores)
-        if (n->acompanhaPontos())
-            p.notificadores << n;
-    // The same notifiers may have told another database's run just before.
-    for (Notificador* n : p.notificadores)
-        n->recomeca();
-    const Configuracao cfg = ConfiguracaoDaExecucao({p.arquivoConfig, p.banco}, p.pastaPrograma);
-    Desfecho d;
-    d.ponto = true;
-    d.banco = cfg.Banco;
-    d.alerta = cfg.Alerta;
-    d.inicio = p.agora.isValid() ? p.agora : QDateTime::currentDateTime();
-
-    TravaExecucao trava(p.pastaPrograma, cfg.Banco);
-    if (!trava.adquire(d.inicio)) {
-        d.tipo = TipoDesfecho::PontoAdiado;
-        return SoORegistro(p, d);
-    }
-    IniciaNotificadores(p, cfg, trava, d);
-
-    const ServidorNbackup servidor = ServidorDoGbak({cfg.GBAK, cfg.SYSDBAPass, cfg.Host, cfg.Servico});
-    std::optional<Falha> recusa = PreparaExecucao(p, cfg, d);
-    if (!recusa)
-        recusa = VerificaPonto(cfg, servidor);
-    if (recusa) {
-        d.falhaEm(TipoDesfecho::Verificacao, *recusa);
-        return Conclui(p, &trava, d);
-    }
-
-    // The raw levels stay in the folder the server's backups are written to
-    // (Log: this machine's, the database being here), or beside the archives.
+    const Configuracao& cfg = e.cfg;
     const ResultadoPonto ponto = FazPontoDeRecuperacao({
-        .servidor = servidor,
+        .servidor = ServidorDoPonto(cfg),
         .origem = cfg.Origem,
         .pastaNiveis = cfg.Log.isEmpty() ? cfg.Destino : cfg.Log,
         .pastaDestino = cfg.Destino,
         .senhaZip = cfg.ZipSenha,
         .manterPontos = cfg.ManterPontos,
-        .agora = d.inicio,
-        .arquivoConfig = p.arquivoConfig,
+        .agora = e.desfecho.inicio,
+        .arquivoConfig = e.pedido.arquivoConfig,
         .chaveEstado = ChaveDeEstadoDoBanco(cfg.Banco, cfg.Origem),
-        .progresso = p.progresso,
-        .relogio = p.relogio,
+        .progresso = e.pedido.progresso,
+        .relogio = e.pedido.relogio,
     });
-    d.nivelPonto = ponto.nivel;
-    d.bytesPonto = ponto.bytes;
-    d.arquivo = ponto.arquivo;
-    d.notaPonto = ponto.nota;
-    if (!ponto.ok()) {
-        d.falhaEm(TipoDesfecho::Ponto, *ponto.falha);
-        return Conclui(p, &trava, d);
-    }
+    e.desfecho.ponto = ponto.feito;
+    e.desfecho.arquivo = ponto.arquivo;
+    if (!ponto.nota.isEmpty())
+        e.desfecho.notas << ponto.nota;
+    // A level 1 is restored on its chain's level 0: a destination that lacks
+    // it gets it ahead of the point.
+    e.abaixo = ponto.abaixo;
+    if (!ponto.ok())
+        e.desfecho.falhaEm(TipoDesfecho::Ponto, *ponto.falha);
+    return ponto.ok();
+}
 
-    // Off-site as a full run's archive, with the members of its chain a
-    // destination lacks sent ahead of it, each destination pruned after a
-    // verified upload (its retention keeps whole chains of points). No proof
-    // of the copies there: the full run's fetch-and-restore stays the proof.
-    QHash<QString, QList<MembroEnviado>> adiante;
-    for (const std::unique_ptr<Destino>& destino : DestinosDe(cfg, p.arquivoConfig)) {
-        const EnvioDoPonto envio = EnviaPonto(*destino, d.arquivo, ponto.abaixo, p.progresso);
-        adiante.insert(destino->nome(), envio.membros);
-        d.copias << PodaAposEnvio(*destino, envio.copia, QFileInfo(d.arquivo).fileName());
-        if (d.copias.last().semConexao())
-            break;
-    }
-    ConfereAdulteracaoAposEnvios(p, cfg, d, adiante);
-    return Conclui(p, &trava, d);
+}
+
+// Off-site as a full run's archive, each destination pruned after a verified
+// upload (its retention keeps whole chains of points) and held against what
+// this program sent there. No proof of the copies there: the full run's
+// fetch-and-restore stays the proof.
+Desfecho ExecutaPonto(const PedidoExecucao& pedido)
+{
+    return Executa(pedido, TipoDeExecucao::Ponto,
+                   {TomaTrava, IniciaNotificadores, RecuperaRestauracao, VerificaExecucao, VerificaPonto, FazPonto,
+                    EnviaAosDestinos});
 }

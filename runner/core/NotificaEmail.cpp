@@ -49,13 +49,13 @@ QString Relatorio(const Desfecho& d)
     // What gbak said in the stage that failed. The test restore comes after the
     // backup, whose report was clean if the restore ran at all: once it ran, its
     // own words are quoted, never the backup's report in their place.
-    if (!d.restauracaoFalhou && d.relatorioRestauracao.isEmpty())
-        return Trecho(QStringLiteral("Fim do relatório do gbak (backup):\n"), d.relatorioBackup);
-    QString texto = Trecho(QStringLiteral("Fim do relatório do gbak (teste de restauração):\n"), d.relatorioRestauracao);
+    if (!d.gbak.restauracaoFalhou && d.gbak.relatorioRestauracao.isEmpty())
+        return Trecho(QStringLiteral("Fim do relatório do gbak (backup):\n"), d.gbak.relatorioBackup);
+    QString texto = Trecho(QStringLiteral("Fim do relatório do gbak (teste de restauração):\n"), d.gbak.relatorioRestauracao);
     // A restore that left no report, or one written by the server through its
     // service manager, has its reason only in gbak's error output.
-    if (d.restauracaoFalhou && !RelatorioTemErro(d.relatorioRestauracao)) {
-        const QString erros = Trecho(QStringLiteral("Saída de erros do gbak (teste de restauração):\n"), d.errosRestauracao);
+    if (d.gbak.restauracaoFalhou && !RelatorioTemErro(d.gbak.relatorioRestauracao)) {
+        const QString erros = Trecho(QStringLiteral("Saída de erros do gbak (teste de restauração):\n"), d.gbak.errosRestauracao);
         texto += (texto.isEmpty() || erros.isEmpty() ? QString() : QStringLiteral("\n")) + erros;
     }
     return texto;

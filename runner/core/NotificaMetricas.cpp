@@ -185,7 +185,7 @@ std::optional<StatusAviso> NotificaMetricas::antecipa(const Desfecho& d)
     // no point.
     const QDateTime agora = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
     // A point run that failed at its check has no level yet; it is still no full run.
-    const bool dePonto = d.ponto || d.nivelPonto.has_value();
+    const bool dePonto = d.ponto.has_value();
     const FigurasGuardadas guardadas(chave_, arquivoConfig_);
     FigurasDoBanco figuras = guardadas.le();
     SeriesGuardadas series = LeSeriesGuardadas(chave_, arquivoConfig_);
@@ -195,20 +195,20 @@ std::optional<StatusAviso> NotificaMetricas::antecipa(const Desfecho& d)
     if (dePonto) {
         // Only a point that was made, proven and sent counts; a failed one leaves
         // the newest good one standing, and so ages it.
-        if (sucesso && d.nivelPonto) {
+        if (sucesso && d.ponto->nivel) {
             series.ultimoPonto = d.inicio.isValid() ? d.inicio : agora;
-            series.nivelPonto = *d.nivelPonto;
-            series.bytesPonto = std::max<qint64>(d.bytesPonto, 0);
+            series.nivelPonto = *d.ponto->nivel;
+            series.bytesPonto = std::max<qint64>(d.ponto->bytes, 0);
         }
     } else {
         if (sucesso) {
             figuras.ultimoSucesso = agora;
             figuras.tamanhoArquivo = QFileInfo(d.arquivo).size();
         }
-        if (d.milissegundosBackup >= 0)
-            figuras.milissegundosBackup = d.milissegundosBackup;
-        if (d.milissegundosRestauracao >= 0)
-            figuras.milissegundosRestauracao = d.milissegundosRestauracao;
+        if (d.gbak.milissegundosBackup >= 0)
+            figuras.milissegundosBackup = d.gbak.milissegundosBackup;
+        if (d.gbak.milissegundosRestauracao >= 0)
+            figuras.milissegundosRestauracao = d.gbak.milissegundosRestauracao;
         naoGuardou = guardadas.grava(figuras).falhaSeHouver();
     }
 

@@ -48,13 +48,10 @@ struct PedidoBackup {
     QString chaveDuracoes{};
 };
 
-struct ResultadoBackup {
-    // Why the procedure failed, in the sentence the run log gives it; none on
-    // success.
-    std::optional<Falha> falha;
-    // The archive made, in the destination folder (with `compacta`); the backup
-    // file there otherwise. Empty when the procedure failed.
-    QString arquivo;
+// What gbak wrote and took in one run, whether the procedure went well or
+// not: the run's outcome keeps it whole, for the failure notice (the reports)
+// and for the metrics and --json (the times).
+struct GbakNaExecucao {
     QByteArray relatorioBackup;       // gbak's reports as read (empty when none was)
     QByteArray relatorioRestauracao;
     // The test restore is what failed: its report and its error output say
@@ -64,6 +61,16 @@ struct ResultadoBackup {
     // What gbak took in this run, to the millisecond; -1 when not measured.
     qint64 milissegundosBackup = -1;
     qint64 milissegundosRestauracao = -1;
+};
+
+struct ResultadoBackup {
+    // Why the procedure failed, in the sentence the run log gives it; none on
+    // success.
+    std::optional<Falha> falha;
+    // The archive made, in the destination folder (with `compacta`); the backup
+    // file there otherwise. Empty when the procedure failed.
+    QString arquivo;
+    GbakNaExecucao gbak;
     bool ok() const { return !falha.has_value(); }
 };
 

@@ -177,7 +177,7 @@ ResultadoPonto FazPontoDeRecuperacao(const PedidoPonto& p)
         r.falha = std::move(motivo);
         r.arquivo.clear();
         r.abaixo.clear();
-        r.bytes = -1;
+        r.feito.bytes = -1;
         return r;
     };
     const QString banco = NomeBanco(p.origem);
@@ -211,7 +211,7 @@ ResultadoPonto FazPontoDeRecuperacao(const PedidoPonto& p)
 
     const ProximoNivel proximo = NivelDoProximoPonto(cadeiaAtual, banco, p.pastaNiveis, p.pastaDestino);
     const int nivel = proximo.nivel;
-    r.nivel = nivel;
+    r.feito.nivel = nivel;
     Acrescenta(r.nota, proximo.nota);
 
     QDateTime cadeia = momento;
@@ -290,6 +290,6 @@ ResultadoPonto FazPontoDeRecuperacao(const PedidoPonto& p)
 
     PodaPontosDoBanco(p.pastaDestino, banco, p.manterPontos, momento, nomeArquivo);
     r.arquivo = arquivoZip;
-    r.bytes = conferido->bytes;
+    r.feito.bytes = conferido->bytes;
     return r;
 }

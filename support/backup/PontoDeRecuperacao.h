@@ -20,6 +20,7 @@
 // archive against: a level 1 is only made on a level 0 a restore can have.
 #include "nbackup/ComandosNbackup.h"
 #include "nucleo/Falha.h"
+#include "registro/ResultadoExecucao.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -53,14 +54,15 @@ struct PedidoPonto {
 };
 
 struct ResultadoPonto {
-    // The level made or tried; none when the run stopped before choosing one.
-    std::optional<int> nivel;
+    // The level made or tried (none when the run stopped before choosing one)
+    // and the size of its archive (-1 when none was made): the run's outcome
+    // takes it whole.
+    PontoExecucao feito;
     QString arquivo;        // the archive made, in the destination folder; empty on failure
     // The archives in the destination folder that `arquivo` is restored on, in
     // the order nbackup applies them (its chain's level 0 for a level 1; none
     // for a level 0): what a destination must hold besides it.
     QStringList abaixo;
-    qint64 bytes = -1;      // its size; -1 when none was made
     QDateTime cadeia;       // the moment of the chain's level 0
     // What was found and put right before the level, each said once: a copy
     // state a killed run left, ended; the chain's level 0 archive gone or

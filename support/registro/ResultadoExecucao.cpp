@@ -151,8 +151,8 @@ QByteArray ResultadoEmJson(const ResultadoExecucao& r)
         o[QStringLiteral("banco")] = r.banco;
     if (r.ponto)
         o[QStringLiteral("ponto")] = QJsonObject{
-            {QStringLiteral("nivel"), r.nivelPonto ? QJsonValue(*r.nivelPonto) : QJsonValue()},
-            {QStringLiteral("bytes"), Contagem(r.bytesPonto)}};
+            {QStringLiteral("nivel"), r.ponto->nivel ? QJsonValue(*r.ponto->nivel) : QJsonValue()},
+            {QStringLiteral("bytes"), Contagem(r.ponto->bytes)}};
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -214,10 +214,10 @@ std::optional<ResultadoExecucao> ResultadoDeJson(const QByteArray& linha)
     r.milissegundosRestauracao = LeContagem(o.value(QStringLiteral("milissegundosRestauracao")));
     r.banco = o.value(QStringLiteral("banco")).toString();
     if (const QJsonValue ponto = o.value(QStringLiteral("ponto")); ponto.isObject()) {
-        r.ponto = true;
+        r.ponto = PontoExecucao{};
         if (const QJsonValue nivel = ponto.toObject().value(QStringLiteral("nivel")); nivel.isDouble())
-            r.nivelPonto = nivel.toInt();
-        r.bytesPonto = LeContagem(ponto.toObject().value(QStringLiteral("bytes")));
+            r.ponto->nivel = nivel.toInt();
+        r.ponto->bytes = LeContagem(ponto.toObject().value(QStringLiteral("bytes")));
     }
     return r;
 }

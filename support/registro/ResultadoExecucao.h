@@ -118,6 +118,16 @@ struct AlarmeAdulteracao {
 // tamanho no servidor (C.bkp.zip)".
 QString TextoAlarme(const AlarmeAdulteracao& a);
 
+// What a run of recovery points (Vaultrun --incremental) made, whatever came
+// of it: the level made or tried (none when the run stopped before choosing
+// one) and the size of its archive (-1: none made). The run's outcome holds
+// it as one part, which the run log line, --json and the metrics read whole.
+struct PontoExecucao {
+    std::optional<int> nivel = std::nullopt;
+    qint64 bytes = -1;
+    bool operator==(const PontoExecucao&) const = default;
+};
+
 struct ResultadoExecucao {
     QString banco;    // the database (Configuracao::Banco): empty for the first
     bool ok = false;  // the verdict: the backup, every copy and its proof went well, and no alarm
@@ -135,12 +145,9 @@ struct ResultadoExecucao {
     QDateTime inicio;
     qint64 milissegundosBackup = -1;  // -1: not measured
     qint64 milissegundosRestauracao = -1;
-    // A run of recovery points: the level made or tried (none when it stopped
-    // before choosing one) and the size of its archive (-1: none made). A
-    // full run's line carries none of it, and stays what it always was.
-    bool ponto = false;
-    std::optional<int> nivelPonto = std::nullopt;
-    qint64 bytesPonto = -1;
+    // Present for a run of recovery points alone: a full run's line carries
+    // none of it, and stays what it always was.
+    std::optional<PontoExecucao> ponto = std::nullopt;
     bool operator==(const ResultadoExecucao&) const = default;
 };
 

@@ -154,23 +154,20 @@ TEST_F(FormatosBrasileiros, TextoDoPontoDeRecuperacao)
         SCOPED_TRACE(c.nome);
         Desfecho d;
         d.inicio = Inicio;
-        d.ponto = true;
-        d.nivelPonto = c.nivel;
-        d.bytesPonto = c.bytes;
+        d.ponto = PontoExecucao{c.nivel, c.bytes};
         d.tipo = c.tipo;
         if (*c.mensagem)
             d.falhaEm(c.tipo, Falha{QString::fromUtf8(c.mensagem)});
         d.copias = c.copias;
-        d.notaPonto = QString::fromUtf8(c.nota);
+        if (*c.nota)
+            d.notas << QString::fromUtf8(c.nota);
         EXPECT_EQ(TextoResultado(d), QString::fromUtf8(c.texto));
         const bool falhou = QString::fromUtf8(c.texto).startsWith(QStringLiteral(" - FALHA - "));
         EXPECT_EQ(d.falhou(), falhou);
         EXPECT_EQ(d.codigoSaida(), falhou ? 1 : 0);
         const ResultadoExecucao r = ResultadoDe(d);
         EXPECT_EQ(QStringLiteral(" - ") + r.texto, QString::fromUtf8(c.texto));
-        EXPECT_TRUE(r.ponto);
-        EXPECT_EQ(r.nivelPonto, c.nivel);
-        EXPECT_EQ(r.bytesPonto, c.bytes);
+        EXPECT_EQ(r.ponto, (PontoExecucao{c.nivel, c.bytes}));
         if (falhou) {
             EXPECT_EQ(TextoAlerta(d), QStringLiteral("Erro no ponto de recuperação: ")
                                           + QString::fromUtf8(c.texto).section(QStringLiteral(" - FALHA - "), 1));
@@ -455,10 +452,10 @@ TEST_F(FormatosBrasileiros, TextoDoAvisoDeFalha)
         d.tipo = TipoDesfecho::Backup;
         d.inicio = Inicio;
         d.falha = Falha{QString::fromUtf8(c.mensagem)};
-        d.relatorioBackup = c.backup;
-        d.relatorioRestauracao = c.restauracao;
-        d.restauracaoFalhou = c.restauracaoFalhou;
-        d.errosRestauracao = c.errosRestauracao;
+        d.gbak.relatorioBackup = c.backup;
+        d.gbak.relatorioRestauracao = c.restauracao;
+        d.gbak.restauracaoFalhou = c.restauracaoFalhou;
+        d.gbak.errosRestauracao = c.errosRestauracao;
         const MensagemAviso m = ComposicaoAviso(d, cfg, agora, QStringLiteral("caixa-01"));
         EXPECT_EQ(m.assunto, QString::fromUtf8(c.assuntoAviso));
         const QString cabeca = QStringLiteral("25/12/2023 09:31:00 - Base  - FALHA - ") + d.falha->texto() + QStringLiteral("\n\n")

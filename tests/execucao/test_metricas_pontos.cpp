@@ -42,8 +42,8 @@ Desfecho Completa(const QString& arquivo, bool copiaOk)
     Desfecho d;
     d.inicio = QDateTime::currentDateTime().addSecs(-60);
     d.arquivo = arquivo;
-    d.milissegundosBackup = 1500;
-    d.milissegundosRestauracao = 700;
+    d.gbak.milissegundosBackup = 1500;
+    d.gbak.milissegundosRestauracao = 700;
     d.copias = {CopiaFtp(copiaOk)};
     return d;
 }
@@ -53,10 +53,8 @@ Desfecho Completa(const QString& arquivo, bool copiaOk)
 Desfecho Ponto(std::optional<int> nivel, qint64 bytes, const QDateTime& inicio, bool ok)
 {
     Desfecho d;
-    d.ponto = true;
+    d.ponto = PontoExecucao{nivel, bytes};
     d.inicio = inicio;
-    d.nivelPonto = nivel;
-    d.bytesPonto = bytes;
     if (ok)
         d.copias = {CopiaFtp(true)};
     else

@@ -370,10 +370,10 @@ TEST_F(Pontos, TresPontosComLinhasEntreElesRestauramCadaUmExato)
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.arquivo.toStdString());
         EXPECT_FALSE(caso.d.falhou()) << TextoResultado(caso.d).toStdString();
-        EXPECT_TRUE(caso.d.ponto);
-        EXPECT_EQ(caso.d.nivelPonto, caso.nivel);
+        ASSERT_TRUE(caso.d.ponto.has_value());
+        EXPECT_EQ(caso.d.ponto->nivel, caso.nivel);
         EXPECT_EQ(caso.d.arquivo, destino + caso.arquivo);
-        EXPECT_EQ(caso.d.bytesPonto, QFileInfo(destino + caso.arquivo).size());
+        EXPECT_EQ(caso.d.ponto->bytes, QFileInfo(destino + caso.arquivo).size());
         EXPECT_EQ(ModoDe(destino + caso.arquivo), 0600);
         ASSERT_EQ(caso.d.copias.size(), 1);
         EXPECT_TRUE(caso.d.copias.first().ok()) << caso.d.copias.first().texto.toStdString();
@@ -389,7 +389,7 @@ TEST_F(Pontos, TresPontosComLinhasEntreElesRestauramCadaUmExato)
         EXPECT_EQ(json.value(QStringLiteral("veredito")).toString(), QStringLiteral("OK"));
         EXPECT_EQ(json.value(QStringLiteral("ponto")).toObject().value(QStringLiteral("nivel")).toInt(-1), caso.nivel);
         EXPECT_EQ(qint64(json.value(QStringLiteral("ponto")).toObject().value(QStringLiteral("bytes")).toDouble()),
-                  caso.d.bytesPonto);
+                  caso.d.ponto->bytes);
     }
     // The archives alone in Destino (no scratch of a proof, no raw level), the
     // chain's level 0 alone in Log, the database in no copy state.
@@ -421,7 +421,7 @@ TEST_F(Pontos, BackupCompletoAbreNovaCadeiaEAAntigaSaiInteira)
     const QDateTime t2 = Hora(1), t3 = Hora(2);
     const Desfecho novo = Ponto(t2);
     EXPECT_FALSE(novo.falhou()) << TextoResultado(novo).toStdString();
-    EXPECT_EQ(novo.nivelPonto, 0);
+    EXPECT_EQ(novo.ponto->nivel, 0);
     // The old chain's newest point is 4 hours older than this one: gone whole.
     EXPECT_EQ(Arquivos(), Ordenada({Zero(t2), arquivoCompleto}));
     EXPECT_EQ(Niveis(), QStringList{Zero(t2).chopped(4)});
@@ -429,7 +429,7 @@ TEST_F(Pontos, BackupCompletoAbreNovaCadeiaEAAntigaSaiInteira)
     AcrescentaClientes(banco, 26, 30);
     const Desfecho seguinte = Ponto(t3);
     EXPECT_FALSE(seguinte.falhou()) << TextoResultado(seguinte).toStdString();
-    EXPECT_EQ(seguinte.nivelPonto, 1);
+    EXPECT_EQ(seguinte.ponto->nivel, 1);
     EXPECT_EQ(Arquivos(), Ordenada({Um(t3, t2), Zero(t2), arquivoCompleto}));
     EXPECT_EQ(ClientesDoPonto({Zero(t2), Um(t3, t2)}), 30);
 }
@@ -450,8 +450,8 @@ TEST_F(Pontos, ProvaQueFalhaEAFalhaDoPontoEAProximaAbreNovaCadeia)
     const Desfecho falho = Ponto(t1);
     EXPECT_TRUE(falho.falhou());
     EXPECT_EQ(falho.tipo, TipoDesfecho::Ponto);
-    EXPECT_EQ(falho.nivelPonto, 1);
-    EXPECT_EQ(falho.bytesPonto, -1);
+    EXPECT_EQ(falho.ponto->nivel, 1);
+    EXPECT_EQ(falho.ponto->bytes, -1);
     EXPECT_TRUE(falho.arquivo.isEmpty());
     ASSERT_TRUE(falho.falha.has_value());
     EXPECT_EQ(falho.falha->etapa, QStringLiteral("Ponto de recuperação"));
@@ -465,7 +465,7 @@ TEST_F(Pontos, ProvaQueFalhaEAFalhaDoPontoEAProximaAbreNovaCadeia)
 
     const Desfecho novo = Ponto(t2);
     EXPECT_FALSE(novo.falhou()) << TextoResultado(novo).toStdString();
-    EXPECT_EQ(novo.nivelPonto, 0);
+    EXPECT_EQ(novo.ponto->nivel, 0);
     EXPECT_EQ(Niveis(), QStringList{Zero(t2).chopped(4)});
     EXPECT_EQ(ClientesDoPonto({Zero(t2)}), 40);
 }
@@ -482,13 +482,13 @@ TEST_F(Pontos, NivelZeroSemArquivoNaoAbreCadeia)
 
     const Desfecho falho = Ponto(t0);
     EXPECT_EQ(falho.tipo, TipoDesfecho::Ponto);
-    EXPECT_EQ(falho.nivelPonto, 0);
+    EXPECT_EQ(falho.ponto->nivel, 0);
     EXPECT_TRUE(falho.arquivo.isEmpty());
     EXPECT_EQ(Niveis(), QStringList());
 
     const Desfecho seguinte = Ponto(t1);
     EXPECT_FALSE(seguinte.falhou()) << TextoResultado(seguinte).toStdString();
-    EXPECT_EQ(seguinte.nivelPonto, 0);
+    EXPECT_EQ(seguinte.ponto->nivel, 0);
     EXPECT_EQ(ClientesDoPonto({Zero(t1)}), 10);
 }
 
@@ -521,7 +521,7 @@ TEST_F(Pontos, PontoAdiadoOuRecusadoAntesDeQualquerNivel)
         outra.libera();
         EXPECT_EQ(d.tipo, caso.tipo);
         EXPECT_EQ(d.codigoSaida(), caso.travada ? 0 : 1);
-        EXPECT_FALSE(d.nivelPonto.has_value());
+        EXPECT_FALSE(d.ponto->nivel.has_value());
         const QStringList linhas = inst->LinhasRegistro();
         ASSERT_EQ(linhas.size(), 1);
         EXPECT_TRUE(linhas.first().contains(QStringLiteral(" - Base  - ") + caso.texto)) << linhas.first().toStdString();
@@ -669,7 +669,7 @@ TEST_F(Pontos, MortoAoCompactarONivelZeroAProximaAbreNovaCadeia)
     AcrescentaClientes(banco, 11, 20);
     const Desfecho seguinte = Ponto(QDateTime::currentDateTime());
     EXPECT_FALSE(seguinte.falhou()) << TextoResultado(seguinte).toStdString();
-    EXPECT_EQ(seguinte.nivelPonto, 0);
+    EXPECT_EQ(seguinte.ponto->nivel, 0);
     const QStringList zeros = QDir(destino).entryList({QStringLiteral("*.nbk0.zip")}, QDir::Files);
     ASSERT_EQ(zeros.size(), 1);
     EXPECT_EQ(Niveis(), QStringList{zeros.first().chopped(4)});
@@ -704,17 +704,17 @@ TEST_P(NivelZeroEmDestino, ProximoPontoAbreNovaCadeiaEDizPorque)
     AcrescentaClientes(banco, 11, 15);
     const Desfecho um = Ponto(t1);
     ASSERT_FALSE(um.falhou()) << TextoResultado(um).toStdString();
-    ASSERT_EQ(um.nivelPonto, 1);
+    ASSERT_EQ(um.ponto->nivel, 1);
     GetParam().estraga(destino + Zero(t0));
 
     AcrescentaClientes(banco, 16, 22);
     const Desfecho novo = Ponto(t2);
     EXPECT_FALSE(novo.falhou()) << TextoResultado(novo).toStdString();
-    EXPECT_EQ(novo.nivelPonto, 0);
+    EXPECT_EQ(novo.ponto->nivel, 0);
     EXPECT_EQ(novo.arquivo, destino + Zero(t2));
     const QString nota = QStringLiteral("arquivo do nível 0 da cadeia %1 em Destino (%2); nova cadeia aberta")
                              .arg(QString::fromUtf8(GetParam().estado), Zero(t0));
-    EXPECT_EQ(novo.notaPonto, nota);
+    EXPECT_EQ(novo.notas, QStringList{nota});
     const QString linha = inst->LinhasRegistro().last();
     EXPECT_TRUE(linha.contains(QStringLiteral(" - OK - Ponto de recuperação nível 0 ("))) << linha.toStdString();
     EXPECT_TRUE(linha.endsWith(QStringLiteral("; ") + nota)) << linha.toStdString();
@@ -725,8 +725,8 @@ TEST_P(NivelZeroEmDestino, ProximoPontoAbreNovaCadeiaEDizPorque)
     AcrescentaClientes(banco, 23, 26);
     const Desfecho seguinte = Ponto(Hora(-1).addSecs(60));
     EXPECT_FALSE(seguinte.falhou()) << TextoResultado(seguinte).toStdString();
-    EXPECT_EQ(seguinte.nivelPonto, 1);
-    EXPECT_TRUE(seguinte.notaPonto.isEmpty()) << seguinte.notaPonto.toStdString();
+    EXPECT_EQ(seguinte.ponto->nivel, 1);
+    EXPECT_TRUE(seguinte.notas.isEmpty()) << seguinte.notas.join(QLatin1Char('|')).toStdString();
 
     AcrescentaClientes(banco, 27, 40);
     const Saida restauro = RestauraUltimo(inst->pasta);
@@ -783,7 +783,7 @@ TEST_F(Pontos, TresPontosNoMesmoMinutoCadaUmNoSeuMinuto)
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.arquivo.toStdString());
         EXPECT_FALSE(caso.d.falhou()) << TextoResultado(caso.d).toStdString();
-        EXPECT_EQ(caso.d.nivelPonto, caso.nivel);
+        EXPECT_EQ(caso.d.ponto->nivel, caso.nivel);
         EXPECT_EQ(caso.d.arquivo, destino + caso.arquivo);
         EXPECT_EQ(ClientesDoPonto(caso.cadeia), caso.clientes);
     }
@@ -811,7 +811,7 @@ TEST_F(Pontos, FtpConfiguradoComACadeiaAbertaRecebeONivelZeroERestauraSozinho)
     AcrescentaClientes(banco, 16, 22);
     const Desfecho d = Ponto(t2);
     EXPECT_FALSE(d.falhou()) << TextoResultado(d).toStdString();
-    EXPECT_EQ(d.nivelPonto, 1);
+    EXPECT_EQ(d.ponto->nivel, 1);
     ASSERT_EQ(d.copias.size(), 1);
     EXPECT_TRUE(d.copias.first().ok());
     EXPECT_EQ(d.copias.first().texto, QStringLiteral("FTP OK; cadeia completada no destino: ") + Zero(t0));

@@ -107,7 +107,7 @@ TEST_F(PontosS3, BucketConfiguradoComACadeiaAbertaRecebeONivelZeroERestauraSozin
     AcrescentaClientes(banco, 16, 22);
     const Desfecho d = Ponto(t2);
     EXPECT_FALSE(d.falhou()) << TextoResultado(d).toStdString();
-    EXPECT_EQ(d.nivelPonto, 1);
+    EXPECT_EQ(d.ponto->nivel, 1);
     ASSERT_EQ(d.copias.size(), 1);
     EXPECT_TRUE(d.copias.first().ok());
     EXPECT_EQ(d.copias.first().texto, QStringLiteral("S3 OK; cadeia completada no destino: ") + Zero(t0));

@@ -189,14 +189,12 @@ TEST(SaidaJson, LeOQueEscreveERecusaOResto)
     // stopped at its check, knows neither.
     ResultadoExecucao ponto = cheio;
     ponto.tipo = TipoDesfecho::Ponto;
-    ponto.ponto = true;
-    ponto.nivelPonto = 1;
-    ponto.bytesPonto = 3400000;
+    ponto.ponto = PontoExecucao{1, 3400000};
     ResultadoExecucao adiado;
     adiado.ok = true;
     adiado.codigoSaida = 0;
     adiado.tipo = TipoDesfecho::PontoAdiado;
-    adiado.ponto = true;
+    adiado.ponto = PontoExecucao{};
     for (const ResultadoExecucao& r : {cheio, vazio, ponto, adiado}) {
         const QByteArray linha = ResultadoEmJson(r);
         EXPECT_FALSE(linha.contains('\n')) << linha.constData();
@@ -208,7 +206,7 @@ TEST(SaidaJson, LeOQueEscreveERecusaOResto)
         EXPECT_EQ(QJsonDocument::fromJson(linha).object().contains(QStringLiteral("banco")), !r.banco.isEmpty())
             << linha.constData();
         // Nor has a full run's line a "ponto": it stays byte for byte what it was.
-        EXPECT_EQ(QJsonDocument::fromJson(linha).object().contains(QStringLiteral("ponto")), r.ponto)
+        EXPECT_EQ(QJsonDocument::fromJson(linha).object().contains(QStringLiteral("ponto")), r.ponto.has_value())
             << linha.constData();
     }
     EXPECT_TRUE(ResultadoEmJson(ponto).contains(R"("ponto":{"bytes":3400000,"nivel":1},)")) << ResultadoEmJson(ponto).constData();

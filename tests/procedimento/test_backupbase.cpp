@@ -139,7 +139,7 @@ TEST_F(BackupFalso, SucessoDeixaSoOArquivoZipComOBackup)
                                              QStringLiteral("Análise cópia - "), QStringLiteral("Aguardando retorno análise..."),
                                              QStringLiteral("Compactando arquivo...")}));
     EXPECT_EQ(ultimo.arquivo, d + Zip);
-    EXPECT_TRUE(ultimo.relatorioBackup.contains("gbak")) << ultimo.relatorioBackup.constData();
+    EXPECT_TRUE(ultimo.gbak.relatorioBackup.contains("gbak")) << ultimo.gbak.relatorioBackup.constData();
 }
 
 // Every failure of the procedure: its message and what stays on disk (never
@@ -228,7 +228,7 @@ TEST_F(BackupFalso, ErroNoRelatorioEmQualquerCaixaRecusaAPenasPeloTexto)
     EXPECT_EQ(Executa(QStringLiteral("erro_log"), d),
               QStringLiteral("Detectado erro no registro da cópia. erro de leitura do disco [gbak: I/O error during "
                              "\"read\" operation]"));
-    EXPECT_TRUE(ultimo.relatorioBackup.contains("Error"));
+    EXPECT_TRUE(ultimo.gbak.relatorioBackup.contains("Error"));
 }
 
 TEST_F(BackupFalso, FerramentaEPastasAusentes)
@@ -438,8 +438,8 @@ TEST_F(BackupFalso, NomesDeObjetosComErrorNaoSaoErros)
 {
     const QString d = Pasta(QStringLiteral("d"));
     EXPECT_EQ(Executa(QStringLiteral("nomes_com_error"), d, {}, {}, true), QString());
-    EXPECT_TRUE(ultimo.relatorioBackup.contains("ERROR_LOG"));
-    EXPECT_TRUE(ultimo.relatorioRestauracao.contains("ERROR_LOG"));
+    EXPECT_TRUE(ultimo.gbak.relatorioBackup.contains("ERROR_LOG"));
+    EXPECT_TRUE(ultimo.gbak.relatorioRestauracao.contains("ERROR_LOG"));
     EXPECT_EQ(ConteudoPasta(d), QStringList{Zip});
 }
 

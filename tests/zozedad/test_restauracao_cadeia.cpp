@@ -76,11 +76,11 @@ TEST(RestauracaoCadeia, RestauracaoEncerraACadeiaEOProximoPontoENivelZero)
         QFile::remove(bkp);
         const Desfecho d0 = ponto(Hora(-3));
         ASSERT_FALSE(d0.falhou()) << TextoResultado(d0).toStdString();
-        ASSERT_EQ(d0.nivelPonto, 0);
+        ASSERT_EQ(d0.ponto->nivel, 0);
         AcrescentaClientes(banco, 11, 15);
         const Desfecho d1 = ponto(Hora(-2));
         ASSERT_FALSE(d1.falhou()) << TextoResultado(d1).toStdString();
-        ASSERT_EQ(d1.nivelPonto, 1);
+        ASSERT_EQ(d1.ponto->nivel, 1);
         AcrescentaClientes(banco, 16, 20);
 
         const QStringList restaura = c.ponto
@@ -93,7 +93,7 @@ TEST(RestauracaoCadeia, RestauracaoEncerraACadeiaEOProximoPontoENivelZero)
         AcrescentaClientes(banco, 100, 104);
         const Desfecho d2 = ponto(Hora(-1));
         EXPECT_FALSE(d2.falhou()) << TextoResultado(d2).toStdString();
-        EXPECT_EQ(d2.nivelPonto, 0) << "a new chain";
+        EXPECT_EQ(d2.ponto->nivel, 0) << "a new chain";
         const QStringList linhas = inst.LinhasRegistro();
         ASSERT_FALSE(linhas.isEmpty());
         EXPECT_TRUE(linhas.last().contains(QStringLiteral(" - Base  - OK - Ponto de recuperação nível 0 (")))
@@ -101,7 +101,7 @@ TEST(RestauracaoCadeia, RestauracaoEncerraACadeiaEOProximoPontoENivelZero)
         // And the chain goes on from there.
         const Desfecho d3 = ponto(Hora(0));
         EXPECT_FALSE(d3.falhou()) << TextoResultado(d3).toStdString();
-        EXPECT_EQ(d3.nivelPonto, 1);
+        EXPECT_EQ(d3.ponto->nivel, 1);
     }
 }
 
