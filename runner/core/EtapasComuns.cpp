@@ -101,7 +101,7 @@ std::optional<Falha> PreparaExecucao(const PedidoExecucao& p, const Configuracao
 {
     // A restore killed half way is put right before anything is copied.
     const RestauracaoAntesDoBackup restauracao
-        = RecuperaAntesDoBackup(p.pastaPrograma, ArquivoDoBanco{p.arquivoConfig, cfg.Banco}, cfg.Host + cfg.Origem);
+        = RecuperaAntesDoBackup(p.pastaPrograma, cfg.Banco, cfg.SYSDBAPass, cfg.Host + cfg.Origem);
     d.restauracaoInterrompida = restauracao.nota;
     if (restauracao.impede)
         return *restauracao.impede;

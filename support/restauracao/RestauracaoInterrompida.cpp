@@ -303,9 +303,9 @@ RecuperacaoRestauracao RecuperaDiario(const QString& pasta, const QString& banco
 
 }  // namespace
 
-RecuperacaoRestauracao RecuperaRestauracaoDoBanco(const QString& pasta, const ArquivoDoBanco& fonte)
+RecuperacaoRestauracao RecuperaRestauracaoDoBanco(const QString& pasta, const QString& banco, const QByteArray& senhaSysdba)
 {
-    return RecuperaDiario(pasta, fonte.banco, [&] { return LeConfiguracao(fonte).SYSDBAPass; });
+    return RecuperaDiario(pasta, banco, [&] { return senhaSysdba; });
 }
 
 QList<RecuperacaoRestauracao> RecuperaRestauracoesInterrompidas(const QString& pasta, const QString& arquivoConfiguracao)
@@ -382,13 +382,14 @@ RestauracaoAntesDoBackup Julga(const QList<RecuperacaoRestauracao>& recuperacoes
 
 }  // namespace
 
-RestauracaoAntesDoBackup RecuperaAntesDoBackup(const QString& pasta, const ArquivoDoBanco& fonte, const QString& alvo)
+RestauracaoAntesDoBackup RecuperaAntesDoBackup(const QString& pasta, const QString& banco, const QByteArray& senhaSysdba,
+                                               const QString& alvo)
 {
-    QList<RecuperacaoRestauracao> recuperacoes{RecuperaRestauracaoDoBanco(pasta, fonte)};
+    QList<RecuperacaoRestauracao> recuperacoes{RecuperaRestauracaoDoBanco(pasta, banco, senhaSysdba)};
     // Another database's restore may be writing over this very file (restored
     // there by hand); only whether one is running is looked at, nothing undone.
     for (const QString& outro : BancosComDiario(pasta)) {
-        if (outro.compare(fonte.banco, Qt::CaseInsensitive) == 0)
+        if (outro.compare(banco, Qt::CaseInsensitive) == 0)
             continue;
         QLockFile trava(ArquivoTravaRestauracao(pasta, outro));
         trava.setStaleLockTime(0);

@@ -36,10 +36,11 @@ struct RecuperacaoRestauracao {
     QString texto;
 };
 
-// One database's journal: takes that database's restore lock for the time it
-// works, reads the administrator's password from its settings (SYSDBAPass of
-// `fonte`) when there is a journal.
-RecuperacaoRestauracao RecuperaRestauracaoDoBanco(const QString& pastaPrograma, const ArquivoDoBanco& fonte);
+// One database's journal (`banco`, "" the first): takes that database's restore
+// lock for the time it works, and undoes it with the administrator's password
+// the run read from that database's settings.
+RecuperacaoRestauracao RecuperaRestauracaoDoBanco(const QString& pastaPrograma, const QString& banco,
+                                                  const QByteArray& senhaSysdba);
 
 // Every journal in the folder (BancosComDiario), each with its own database's
 // settings; one whose section is gone from the file, with the first database's.
@@ -70,12 +71,12 @@ struct RestauracaoAntesDoBackup {
     QString nota;
 };
 //
-// With `fonte` naming the database being backed up: its own journal is undone
-// (with its settings), and only that, or a restore of the same `alvo` running
+// With `banco` naming the database being backed up: its own journal is undone
+// (with `senhaSysdba`, from its settings), and only that, or a restore of the same `alvo` running
 // under any database, stops the run. With the file alone (the form of a file
 // that had one database): every journal is undone, and one of this `alvo`, or
 // one that names no database, stops it.
-RestauracaoAntesDoBackup RecuperaAntesDoBackup(const QString& pastaPrograma, const ArquivoDoBanco& fonte,
-                                               const QString& alvo);
+RestauracaoAntesDoBackup RecuperaAntesDoBackup(const QString& pastaPrograma, const QString& banco,
+                                               const QByteArray& senhaSysdba, const QString& alvo);
 RestauracaoAntesDoBackup RecuperaAntesDoBackup(const QString& pastaPrograma, const QString& arquivoConfiguracao,
                                                const QString& alvo);

@@ -6,11 +6,12 @@
 // transports themselves are tested against real servers.
 //
 // Made over a CONFIG.ini instead, it is an object storage account whose server
-// is a folder in memory (PastaNaMemoria): it reads its account afresh at every
-// call as the real destinations do, sends, lists, fetches and deletes there by
+// is a folder in memory (PastaNaMemoria): it reads its account once, when it is
+// built, as the real destinations are, sends, lists, fetches and deletes there by
 // the same shared rules (EnviaPorTransporte, ArquivosDoBancoNoArmazem,
 // RecusaNomeAlheio, RegraDoServidor), and so answers the destinations'
 // contract cases with no server at all.
+#include "configuracao/Destinos.h"
 #include "apoio/Arquivos.h"
 #include "configuracao/Configuracao.h"
 #include "ini/Porta.h"
@@ -66,7 +67,10 @@ public:
     // (ServidoresNaMemoria), logging in with S3Segredo, this database's archives
     // those of Origem, what stays after a send by S3Copias and the calendar.
     // The listing, contents, rule and database set below then count for nothing.
-    explicit DestinoNaMemoria(QString arquivoConfiguracao) : arquivoConfiguracao_(std::move(arquivoConfiguracao)) {}
+    explicit DestinoNaMemoria(QString arquivoConfiguracao)
+        : arquivoConfiguracao_(std::move(arquivoConfiguracao)), cfg_(LeConfiguracao(arquivoConfiguracao_))
+    {
+    }
 
     QString nomeDestino = QStringLiteral("S3");
     QString lugar = QStringLiteral("S3 http://127.0.0.1:9 copias/loja/");
@@ -96,7 +100,7 @@ public:
     {
         if (!naConta())
             return lugar;
-        return nomeDestino + QLatin1Char(' ') + LeConfiguracao(arquivoConfiguracao_).S3.S3URL.trimmed().toLower();
+        return nomeDestino + QLatin1Char(' ') + cfg_.S3.S3URL.trimmed().toLower();
     }
     // Keeps the archive's bytes under its file name, listed as the newest.
     StatusCopia envia(const QString& arquivo, SaidaProgresso& progresso) override
@@ -118,8 +122,8 @@ public:
     std::optional<RegraRetencao> retencao(const QString& enviado) const override
     {
         if (naConta()) {
-            const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
-            return RegraDoServidor(cfg, cfg.S3.S3Copias, enviado);
+            const Configuracao& cfg = cfg_;
+            return RegraDoServidor(ContextoDoBanco(cfg, arquivoConfiguracao_).retencao, cfg.S3.S3Copias, enviado);
         }
         if (!regra)
             return std::nullopt;
@@ -188,6 +192,8 @@ public:
 private:
     static constexpr qsizetype Bloco = 64 * 1024;  // what one step of a transfer moves
     QString arquivoConfiguracao_;
+    // The account as read when it was built, as a run builds its destinations.
+    Configuracao cfg_;
 
     bool naConta() const { return !arquivoConfiguracao_.isEmpty(); }
 
@@ -200,7 +206,7 @@ private:
     };
     Conexao conecta() const
     {
-        const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
+        const Configuracao& cfg = cfg_;
         Conexao c{{}, NomeBanco(cfg.Origem), {}};
         const LeituraPorta porta = PortaDoS3(cfg.S3);
         if (!porta.Aceita()) {
@@ -220,7 +226,7 @@ private:
 
     StatusCopia EnviaAoServidor(const QString& arquivo, SaidaProgresso& progresso)
     {
-        const Configuracao cfg = LeConfiguracao(arquivoConfiguracao_);
+        const Configuracao& cfg = cfg_;
         return EnviaPorTransporte({nomeDestino, QStringLiteral("Enviando ") + nomeDestino}, PortaDoS3(cfg.S3), progresso,
                                   [&](const std::function<void(qint64, qint64)>& aoProgredir) -> ResultadoTransferencia {
                                       const Conexao c = conecta();

@@ -3,6 +3,7 @@
 // storage, on loopback). A destination joins
 // the suite with one peer adapter: how to start its server, the settings that
 // point it there, and how to read back what the server kept.
+#include "apoio/DestinoDoArquivo.h"
 #include "apoio/Arquivos.h"
 #include "apoio/ParS3.h"
 #include "apoio/Processos.h"
@@ -101,7 +102,7 @@ Par ParFtp()
             cfg.Ftp.FTPPass = senha;
             cfg.Ftp.FTPDir = QStringLiteral("copias");
         },
-        [](const QString& arquivo, TemposLimite tempos) { return std::make_unique<DestinoFtp>(arquivo, tempos); },
+        [](const QString& arquivo, TemposLimite tempos) -> std::unique_ptr<Destino> { return DestinoDoArquivo<DestinoFtp>(arquivo, tempos); },
         [](const QString& pasta, const QString& nome) -> std::optional<QByteArray> {
             const QString guardado = pasta + QStringLiteral("/copias/") + nome;
             if (!QFile::exists(guardado))
@@ -194,7 +195,7 @@ Par ParS3()
         cfg.S3.S3Chave = QLatin1String(ChaveParS3);
         cfg.S3.S3Segredo = senha == SenhaCerta ? QByteArray(SegredoParS3) : senha;
     };
-    par.cria = [](const QString& arquivo, TemposLimite tempos) { return std::make_unique<DestinoS3>(arquivo, tempos); };
+    par.cria = [](const QString& arquivo, TemposLimite tempos) -> std::unique_ptr<Destino> { return DestinoDoArquivo<DestinoS3>(arquivo, tempos); };
     par.recebido = [](const QString&, const QString& nome) -> std::optional<QByteArray> {
         if (BucketS3.isEmpty())
             return std::nullopt;
@@ -255,7 +256,7 @@ Par ParEmail()
             cfg.Email.EmailDest = QStringLiteral("\"Suporte\" <suporte@cliente.com.br>");
             cfg.Email.EmailAssu = QStringLiteral("Backup DADOS");
         },
-        [](const QString& arquivo, TemposLimite tempos) { return std::make_unique<DestinoEmail>(arquivo, tempos); },
+        [](const QString& arquivo, TemposLimite tempos) -> std::unique_ptr<Destino> { return DestinoDoArquivo<DestinoEmail>(arquivo, tempos); },
         [](const QString& pasta, const QString& nome) -> std::optional<QByteArray> {
             // The attachment of the one message kept, when it bears the archive's name.
             if (QDir(pasta).entryList({QStringLiteral("*.eml")}) != QStringList{QStringLiteral("0.eml")})
@@ -490,17 +491,20 @@ TEST_P(ContratoDestino, SenhaErradaTrazAsPalavrasDoServidor)
     ConfereFalha(s, *destino);
 }
 
-// A backup can take hours: a password corrected in the settings meanwhile counts
-// for the destination made before it.
-TEST_P(ContratoDestino, ContaLidaACadaEnvio)
+// A destination is what the settings said when the run built it, to the run's
+// end: a password changed in the file meanwhile is for the next run, which
+// builds its destinations again.
+TEST_P(ContratoDestino, ContaFixadaAoSerCriado)
 {
     IniciaServidor();
-    const auto destino = Cria();
     Configura(porta, SenhaErrada);
-    SemProgresso progresso;
-    EXPECT_FALSE(destino->envia(arquivo, progresso).ok());
+    const auto destino = Cria();
+    const QString identidade = destino->identidade();
     Configura(porta, SenhaCerta);
-    const StatusCopia s = destino->envia(arquivo, progresso);
+    SemProgresso progresso;
+    EXPECT_FALSE(destino->envia(arquivo, progresso).ok()) << "the settings it was built with";
+    EXPECT_EQ(destino->identidade(), identidade);
+    const StatusCopia s = Cria()->envia(arquivo, progresso);
     EXPECT_TRUE(s.ok()) << s.texto.toStdString();
     const std::optional<QByteArray> recebido = GetParam().recebido(recebidos, nome);
     EXPECT_TRUE(recebido.has_value() && *recebido == conteudo);
@@ -1264,7 +1268,7 @@ TEST(DestinoFtpSftp, ServidorForaDoArNaoEhChaveMudada)
     const QString arquivo = dir.path() + QStringLiteral("/DADOS-09-12-2024-0300.bkp.zip");
     ASSERT_TRUE(GravaArquivo(arquivo, "zip"));
     SemProgresso progresso;
-    const StatusCopia s = DestinoFtp(config, TemposCurtos).envia(arquivo, progresso);
+    const StatusCopia s = DestinoDoArquivo<DestinoFtp>(config, TemposCurtos)->envia(arquivo, progresso);
     EXPECT_FALSE(s.ok());
     EXPECT_TRUE(s.texto.startsWith(QStringLiteral("FTP: não foi possível conectar ao servidor 127.0.0.1, porta %1: ")
                                        .arg(cfg.Ftp.FTPPort)))
@@ -1285,7 +1289,7 @@ TEST(DestinoFtpSftp, ProtocoloDesconhecidoDizQualENadaTenta)
     const QString arquivo = dir.path() + QStringLiteral("/copia.bkp.zip");
     ASSERT_TRUE(GravaArquivo(arquivo, "zip"));
     ProgressoGravado progresso;
-    const StatusCopia s = DestinoFtp(config, TemposCurtos).envia(arquivo, progresso);
+    const StatusCopia s = DestinoDoArquivo<DestinoFtp>(config, TemposCurtos)->envia(arquivo, progresso);
     EXPECT_FALSE(s.ok());
     EXPECT_EQ(s.texto, QStringLiteral("FTP: protocolo \"SCP\" desconhecido em FTPProt (use FTP, FTPS ou SFTP)"));
     EXPECT_TRUE(progresso.etapas.isEmpty());

@@ -3,6 +3,7 @@
 // gbak, against the real peers (pyftpdlib, Debian's sshd). Someone deletes
 // copies on the server and puts another file of another size under one's name:
 // the next run fails naming the destination and each copy, and says it once.
+#include "apoio/DestinoDoArquivo.h"
 #include "apoio/Arquivos.h"
 #include "apoio/ContasFtp.h"
 #include "apoio/Instalacao.h"
@@ -80,7 +81,7 @@ TEST_P(AlarmeFtp, CopiasApagadasOuTrocadasFalhamAExecucaoUmaVez)
     // Earlier runs sent them: their record, as those runs kept it.
     const QString config = inst.pasta + QStringLiteral("CONFIG.ini");
     const CopiasEnviadas enviadas(QStringLiteral("BASE"), config);
-    const QString lugar = DestinoFtp(config).identidade();
+    const QString lugar = DestinoDoArquivo<DestinoFtp>(config)->identidade();
     QList<CopiaEnviada> antes;
     for (const QString& nome : {a, b, c})
         antes.append({nome, QFileInfo(Servidor(nome)).size()});

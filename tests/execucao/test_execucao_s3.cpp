@@ -3,6 +3,7 @@
 // Gateway on loopback; its line, its metrics and its failure notice say how the
 // copy went, how its proof went (an older copy kept there too), and what someone
 // else did with the account's keys to the copies a locked bucket keeps.
+#include "apoio/DestinoDoArquivo.h"
 #include "apoio/Arquivos.h"
 #include "apoio/Instalacao.h"
 #include "apoio/ParS3.h"
@@ -267,7 +268,7 @@ TEST_F(ExecucaoS3Versoes, MarcasDeRemocaoSobreCadaArquivoFalhamAExecucao)
     EXPECT_TRUE(primeira.linha.contains(QStringLiteral(" - OK - Executado com sucesso; S3 OK; Prova remota S3 OK; iniciado ")))
         << primeira.linha.toStdString();
     const std::optional<RegistroVersoes> registro =
-        VersoesGravadas(QStringLiteral("BASE"), Config()).le(DestinoS3(Config()).identidade());
+        VersoesGravadas(QStringLiteral("BASE"), Config()).le(DestinoDoArquivo<DestinoS3>(Config())->identidade());
     ASSERT_TRUE(registro.has_value()) << LeArquivo(inst.pasta + QStringLiteral("estado.ini")).constData();
     EXPECT_EQ(registro->versoes.size(), 3) << LeArquivo(inst.pasta + QStringLiteral("estado.ini")).constData();
 

@@ -3,6 +3,7 @@
 // fetches the server's newest archive back, and an older one in turn, checks
 // them and restores them. The peer can rot a stored file (one byte changed on its
 // disk, the size kept).
+#include "apoio/DestinoDoArquivo.h"
 #include "apoio/Arquivos.h"
 #include "apoio/Firebird.h"
 #include "apoio/Instalacao.h"
@@ -92,7 +93,7 @@ protected:
     QString Config() const { return inst->pasta + QStringLiteral("CONFIG.ini"); }
     QString Estado() const { return inst->pasta + QStringLiteral("estado.ini"); }
     // Which place the FTP settings name now, as the proofs are kept under it.
-    QString Lugar() const { return DestinoFtp(Config()).identidade(); }
+    QString Lugar() const { return DestinoDoArquivo<DestinoFtp>(Config())->identidade(); }
     QDateTime UltimaProva() const { return ProvasGuardadas(QStringLiteral("BASE"), Config()).ultima(Lugar()); }
 
     // Puts archives of BASE with these names on the server's disk (`alterada`

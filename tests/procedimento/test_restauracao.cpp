@@ -775,18 +775,18 @@ TEST_F(Restauracao, DiarioETravaDeCadaBase)
         QLockFile primeira(ArquivoTravaRestauracao(programa));
         EXPECT_TRUE(primeira.tryLock(0));
         primeira.unlock();
-        EXPECT_EQ(RecuperaAntesDoBackup(programa, ArquivoDoBanco{config}, QStringLiteral("localhost:/outra/BASE.FDB")).impede,
+        EXPECT_EQ(RecuperaAntesDoBackup(programa, QString(), LeConfiguracao(ArquivoDoBanco{config}).SYSDBAPass, QStringLiteral("localhost:/outra/BASE.FDB")).impede,
                   std::nullopt);
-        EXPECT_EQ(RecuperaAntesDoBackup(programa, ArquivoDoBanco{config}, alvo).impede,
+        EXPECT_EQ(RecuperaAntesDoBackup(programa, QString(), LeConfiguracao(ArquivoDoBanco{config}).SYSDBAPass, alvo).impede,
                   Falha{QStringLiteral("Uma restauração de %1 está em andamento (Zozedad): o backup não foi feito.").arg(alvo)});
         EXPECT_TRUE(DesligadaNoCabecalho(banco));
     }
 
     // FISCAL's own password wrong too: its journal stays, and stops its backup alone.
     grava("errada", "errada");
-    EXPECT_EQ(RecuperaAntesDoBackup(programa, ArquivoDoBanco{config}, QStringLiteral("localhost:/outra/BASE.FDB")).impede,
+    EXPECT_EQ(RecuperaAntesDoBackup(programa, QString(), LeConfiguracao(ArquivoDoBanco{config}).SYSDBAPass, QStringLiteral("localhost:/outra/BASE.FDB")).impede,
               std::nullopt);
-    EXPECT_TRUE(RecuperaAntesDoBackup(programa, ArquivoDoBanco{config, fiscal}, alvo)
+    EXPECT_TRUE(RecuperaAntesDoBackup(programa, fiscal, LeConfiguracao(ArquivoDoBanco{config, fiscal}).SYSDBAPass, alvo)
                     .impede.value_or(Falha{})
                     .texto()
                     .endsWith(QStringLiteral("para religar: gfix -online %1").arg(alvo)));

@@ -1,6 +1,7 @@
 // The object storage transport against a real S3 server on loopback (Ceph's
 // RADOS Gateway, which checks Signature V4 and enforces Object Lock), each test
 // in a bucket of its own; what the server kept is read back with curl.
+#include "apoio/DestinoDoArquivo.h"
 #include "apoio/Arquivos.h"
 #include "apoio/ParS3.h"
 #include "apoio/Processos.h"
@@ -937,8 +938,8 @@ TEST_F(S3, EnvioEmPartesAbandonadoHaUmDiaEDescartado)
     Configuracao cfg = ContaDados(bucket);
     EXPECT_TRUE(GravaConfiguracao(config, cfg).ok());
     SemProgresso progresso;
-    const StatusCopia s = DestinoS3(config, {}, [agora] { return agora; })
-                              .envia(Arquivo(QStringLiteral("DADOS-03-12-2026-0300.bkp.zip"), Aleatorio(2000, 14)), progresso);
+    const StatusCopia s = DestinoDoArquivo<DestinoS3>(config, {}, [agora] { return agora; })
+                              ->envia(Arquivo(QStringLiteral("DADOS-03-12-2026-0300.bkp.zip"), Aleatorio(2000, 14)), progresso);
     EXPECT_EQ(s.texto, QStringLiteral("S3 OK"));
     QStringList ficaram = EnviosAbertos(bucket).keys();
     QStringList esperados = velhos.mid(1) + QStringList{recente};
@@ -964,7 +965,7 @@ TEST_F(S3, LimpezaDeEnviosQueFalhaEhNota)
     const QString nome = QStringLiteral("DADOS-03-12-2026-0300.bkp.zip");
     const QByteArray bytes = Aleatorio(2000, 15);
     SemProgresso progresso;
-    const StatusCopia s = DestinoS3(config).envia(Arquivo(nome, bytes), progresso);
+    const StatusCopia s = DestinoDoArquivo<DestinoS3>(config)->envia(Arquivo(nome, bytes), progresso);
     EXPECT_TRUE(s.ok()) << s.texto.toStdString();
     EXPECT_EQ(s.texto, QStringLiteral("S3 OK; envios em partes abandonados: a lista dos envios abertos não pôde ser lida: o "
                                       "servidor recusou o pedido (AccessDenied: Please reduce your request rate.)"));
