@@ -24,7 +24,7 @@ struct EtapaRestauracao {
     QString arqBackup;
     QString arqLog;
     const QByteArray& relatorioBackup;  // the backup's report, read before the restore replaced it
-    const Duracoes& duracoes;
+    Duracoes& duracoes;
     SaidaProgresso& progresso;
 };
 

@@ -279,8 +279,8 @@ QString ErroDeLeitura(const QString& arquivo)
 
 Configuracao LeConfiguracao(const ArquivoDoBanco& fonte)
 {
-    // One reading for every key: a save or a duration written meanwhile is seen
-    // whole or not at all.
+    // One reading for every key: a save made meanwhile is seen whole or not at
+    // all.
     const TIniLido ini(fonte.arquivo);
     const QByteArray propria = SecaoDoBanco(fonte.banco);
     // The section a key is read from: the database's own when it sets the key.
@@ -335,7 +335,7 @@ Resultado<> GravaConfiguracao(const QString& arquivo, Configuracao& v)
     NormalizaConfiguracao(v);
 
     // One replacement of the file for every key: a refused save stores none of
-    // them, and a run writing its durations meanwhile never sees half a save.
+    // them, and a run reading the file meanwhile never sees half a save.
     QList<std::pair<QByteArray, QByteArray>> valores;
     for (const DefinicaoChave& d : Chaves())
         Guarda(v, d, valores);

@@ -16,13 +16,16 @@
 //                   continues (CadeiaGuardada)
 //   "Metricas"      what a full run and a point run keep for the metrics file
 //                   the other writes (runner/core/SeriesGuardadas)
-// CONFIG.ini's only keys a run writes are the two measured durations its
-// settings always held (TBckp/TRest, estado/Duracoes). CONFIG.ini is
-// what a person set, rewritten by the settings tool from what it shows; what only
-// the runner knows lives apart, so a save neither carries nor loses it. Only the
-// runner writes the file, while it holds the run lock (and Zozedad --reparar,
-// holding the same lock, its record of versions); each write replaces one
-// section in one atomic replacement of the whole file (TIniFile).
+//   "Duracoes"      the measured backup and test restore durations the next
+//                   run counts down from (Duracoes)
+// A run never writes CONFIG.ini: it is what a person set, rewritten by the
+// settings tool from what it shows; what only the runner knows lives apart, so
+// a save neither carries nor loses it. Only the runner writes the file, while
+// it holds the run lock (and Zozedad --reparar, holding the same lock, its
+// record of versions); each write replaces one section in one atomic
+// replacement of the whole file (TIniFile), under the writers' lock that keeps
+// two runs of different databases, each holding its own run lock, from undoing
+// each other's sections.
 //
 // A section holds one subject ("Provas", "Gravadas") of one place (a
 // destination's identidade(): server and folder, endpoint, bucket and prefix) and

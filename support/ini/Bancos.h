@@ -55,7 +55,7 @@ QStringList BancosDoArquivo(const QString& arquivo);
 std::optional<QString> AchaBanco(const QString& arquivo, const QString& nome);
 
 // The name a database's own figures are kept under: the durations the run
-// measures (CONFIG.ini's TBckp/TRest keys), the metrics' figures in estado.ini
+// measures and the metrics' figures in estado.ini
 // and the metrics file's name. The first database's is its file name (NomeBanco
 // of `origem`), as it was before a file could hold several; a further one's is
 // that file name, '.', and its NOME: two databases whose files share a name in

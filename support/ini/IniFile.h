@@ -15,10 +15,11 @@
 // then renamed), so a crash or a full disk never leaves a truncated file. Lines end
 // in CR LF. A refused write gives a Falha "Impossível gravar para <file>" and leaves
 // the file as it was.
-// The settings tool and a run both write the file, each from what it read a moment
-// before: a writer therefore holds a lock file beside it (".<name>.lock") from that
-// reading to the replacement, so two writers take turns and neither replaces the
-// file with a copy that lacks the other's change. A writer waits for the lock a
+// Two writers may change one file at once, each from what it read a moment
+// before (the runs of two databases, each under its own run lock, on estado.ini;
+// two saves of the settings): a writer therefore holds a lock file beside it
+// (".<name>.lock") from that reading to the replacement, so writers take turns
+// and none replaces the file with a copy that lacks another's change. A writer waits for the lock a
 // bounded time (20 s unless told otherwise); a lock whose process is gone is
 // taken over. Readers take no lock: every replacement is a whole file.
 // Every call reads the file afresh, so a change made by another program between two

@@ -113,7 +113,7 @@ Resultado<> ProvaCopiaRemota(const PedidoProva& p)
     // The backup's own report is not at hand (the archive may be an earlier
     // run's): the restore is judged by its own report alone.
     const QByteArray semRelatorio;
-    const Duracoes semDuracoes({}, {}, {});
+    Duracoes semDuracoes({}, {}, {});
     const ResultadoTeste teste = TesteRestauracao(
         {p.papeis, servidor, p.papeis.pastaGbak + arqLog, arqBackup, arqLog, semRelatorio, semDuracoes, p.progresso});
     if (teste.falha)

@@ -1,6 +1,7 @@
 #include "apoio/Arquivos.h"
 #include "apoio/Texto.h"
 #include "configuracao/Configuracao.h"
+#include "estado/Duracoes.h"
 #include "ini/Cripto.h"
 #include "ini/IniFile.h"
 
@@ -737,46 +738,52 @@ Configuracao Variacao(int i)
 // The duration writers of the race run in processes of their own: this test's
 // binary started again, on this test only, with these variables set.
 const char VarArquivo[] = "VAULTRUN_CORRIDA_ARQUIVO";
-const char VarChave[] = "VAULTRUN_CORRIDA_CHAVE";
+const char VarBanco[] = "VAULTRUN_CORRIDA_BANCO";
 constexpr int GravacoesDeDuracao = 150;
 
-// A run's duration writes, sped up: 1, 2, ... under one key, each checked, just
-// before the next, to be still in the file.
-void EscreveDuracoes(const QString& arquivo, const QByteArray& chave)
+// A run's duration writes, sped up: the backup's and the test restore's, 1, 2,
+// ... each checked, just before the next, to be still in estado.ini.
+void EscreveDuracoes(const QString& arquivo, const QString& banco)
 {
     QList<int> perdidas;
     for (int v = 1; v <= GravacoesDeDuracao; ++v) {
-        if (TIniFile(arquivo).ReadInteger(SecaoSistema, chave, 0) != v - 1)
+        Duracoes duracoes(QStringLiteral("agendado"), banco, arquivo);
+        if (duracoes.backup() != v - 1 || duracoes.restauracao() != v - 1)
             perdidas << v - 1;
-        ASSERT_TRUE(TIniFile(arquivo).WriteInteger(SecaoSistema, chave, v).ok());
+        duracoes.gravaBackup(v);
+        duracoes.gravaRestauracao(v);
         QThread::usleep(QRandomGenerator::global()->bounded(3000));
     }
-    if (TIniFile(arquivo).ReadInteger(SecaoSistema, chave, 0) != GravacoesDeDuracao)
+    const Duracoes fim(QStringLiteral("agendado"), banco, arquivo);
+    if (fim.backup() != GravacoesDeDuracao || fim.restauracao() != GravacoesDeDuracao)
         perdidas << GravacoesDeDuracao;
-    EXPECT_TRUE(perdidas.isEmpty()) << chave.constData() << ": " << perdidas.size() << " lost writes, first "
+    EXPECT_TRUE(perdidas.isEmpty()) << banco.toStdString() << ": " << perdidas.size() << " lost writes, first "
                                     << perdidas.value(0);
 }
 
-// The settings tool saves while runs write their durations (the backup's and the
-// test restore's, from two processes): no save may undo a duration, no duration
-// write may undo a setting.
-TEST_F(ConfiguracaoTest, SavesAndDurationWritesFromThreeProcessesLoseNothing)
+// The settings tool saves while the runs of two databases, each under its own
+// run lock, write their durations into the one estado.ini beside: no save may be
+// undone, no run may undo the other's durations, and no duration reaches
+// CONFIG.ini, whose old keys stay as they were.
+TEST_F(ConfiguracaoTest, SavesAndTwoRunsDurationsLoseNothing)
 {
-    if (qEnvironmentVariableIsSet(VarChave)) {
-        EscreveDuracoes(qEnvironmentVariable(VarArquivo), qgetenv(VarChave));
+    if (qEnvironmentVariableIsSet(VarBanco)) {
+        EscreveDuracoes(qEnvironmentVariable(VarArquivo), qEnvironmentVariable(VarBanco));
         return;
     }
 
-    Grava("[Sistema]\r\nExtra=fica\r\n");
+    // Old keys whose values no run writes: had they been taken for a run's,
+    // the first check of each writer would fail.
+    Grava("[Sistema]\r\nExtra=fica\r\nTBckpagendadoBASE=0\r\nTRestagendadoOUTRA=0\r\n");
     const QString modelo = dir.path() + QStringLiteral("/modelo.ini");
     const ::testing::TestInfo* teste = ::testing::UnitTest::GetInstance()->current_test_info();
-    const QByteArray chaves[] = {"TBckpagendadoBASE", "TRestagendadoBASE"};
+    const QString bancos[] = {QStringLiteral("BASE"), QStringLiteral("OUTRA")};
     std::vector<std::unique_ptr<QProcess>> escritores;
-    for (const QByteArray& chave : chaves) {
+    for (const QString& banco : bancos) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.insert(QString::fromLatin1(VarArquivo), arquivo);
-        ambiente.insert(QString::fromLatin1(VarChave), QString::fromLatin1(chave));
+        ambiente.insert(QString::fromLatin1(VarBanco), banco);
         p->setProcessEnvironment(ambiente);
         p->setProcessChannelMode(QProcess::MergedChannels);
         p->start(QCoreApplication::applicationFilePath(),
@@ -817,11 +824,18 @@ TEST_F(ConfiguracaoTest, SavesAndDurationWritesFromThreeProcessesLoseNothing)
     EXPECT_TRUE(desfeitos.isEmpty()) << desfeitos.size() << " of " << salvamentos
                                      << " saves partly undone, first the save " << desfeitos.value(0);
     EXPECT_EQ(Guardados(arquivo), ultimo);
+    for (const QString& banco : bancos) {
+        const Duracoes duracoes(QStringLiteral("agendado"), banco, arquivo);
+        EXPECT_EQ(duracoes.backup(), GravacoesDeDuracao) << banco.toStdString();
+        EXPECT_EQ(duracoes.restauracao(), GravacoesDeDuracao) << banco.toStdString();
+    }
     const TIniFile ini(arquivo);
-    for (const QByteArray& chave : chaves)
-        EXPECT_EQ(ini.ReadInteger(SecaoSistema, chave, 0), GravacoesDeDuracao) << chave.constData();
     EXPECT_EQ(ini.ReadString(SecaoSistema, "Extra", "?"), "fica");
-    EXPECT_EQ(ConteudoPasta(dir.path()), (QStringList{QStringLiteral("CONFIG.ini"), QStringLiteral("modelo.ini")}));
+    EXPECT_EQ(ini.ReadString(SecaoSistema, "TBckpagendadoBASE", "?"), "0");
+    EXPECT_EQ(ini.ReadString(SecaoSistema, "TRestagendadoOUTRA", "?"), "0");
+    EXPECT_EQ(ini.ReadString(SecaoSistema, "TRestagendadoBASE", "?"), "?");
+    EXPECT_EQ(ConteudoPasta(dir.path()),
+              (QStringList{QStringLiteral("CONFIG.ini"), QStringLiteral("estado.ini"), QStringLiteral("modelo.ini")}));
 }
 
 } // namespace

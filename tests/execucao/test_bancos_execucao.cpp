@@ -5,6 +5,7 @@
 // would collide refused. The backups are the real Firebird server's and gbak's,
 // except where a run must be held in the middle: there the stand-in gbak waits
 // for the test, as the lock tests of the single database do.
+#include "apoio/DuracoesGuardadas.h"
 #include "apoio/Arquivos.h"
 #include "apoio/Firebird.h"
 #include "apoio/Instalacao.h"
@@ -159,7 +160,8 @@ TEST_F(VariosBancos, TodosEmOrdemCadaUmNoSeuLugar)
             const QString chave = ChaveDeEstadoDoBanco(b.nome, Caminho(b));
             EXPECT_EQ(chave, b.nome.isEmpty() ? QFileInfo(b.arquivo).completeBaseName()
                                               : QFileInfo(b.arquivo).completeBaseName() + QLatin1Char('.') + b.nome);
-            EXPECT_TRUE(config.contains("\r\nTBckpagendado" + chave.toLatin1() + "=")) << config.constData();
+            EXPECT_TRUE(DuracoesGuardadas(inst.pasta + QStringLiteral("CONFIG.ini"), chave).startsWith(QStringLiteral("Backup=")))
+                << chave.toStdString();
             tamanhos << FigurasGuardadas(chave, inst.pasta + QStringLiteral("CONFIG.ini")).le().tamanhoArquivo;
             EXPECT_EQ(tamanhos.last(), QFileInfo(Destino(b) + ConteudoPasta(Destino(b)).value(0)).size());
             const QString prom = QString::fromUtf8(LeArquivo(metricas + QStringLiteral("/vaultrun_") + chave + QStringLiteral(".prom")));

@@ -1,6 +1,7 @@
 // Scheduled runs against the real Firebird 3 server and gbak: the archive a run
 // leaves must hold gbak's own backup and restore into the original rows, in each
 // way the folders can be laid out.
+#include "apoio/DuracoesGuardadas.h"
 #include "apoio/Arquivos.h"
 #include "apoio/Firebird.h"
 #include "apoio/Instalacao.h"
@@ -57,9 +58,9 @@ protected:
         QProcessEnvironment amb = Instalacao::AmbienteSemDisplay();
         amb.insert(QStringLiteral("GBAK_ESPIAO"), copias);
         EXPECT_EQ(inst.Executa(amb, saida), 0) << saida->constData();
-        const QByteArray config = LeArquivo(inst.pasta + QStringLiteral("CONFIG.ini"));
-        EXPECT_TRUE(config.contains("TBckpagendadoBASE=")) << config.constData();
-        EXPECT_TRUE(config.contains("TRestagendadoBASE=")) << config.constData();
+        const QString duracoes = DuracoesGuardadas(inst.pasta + QStringLiteral("CONFIG.ini"), QStringLiteral("BASE"));
+        EXPECT_TRUE(duracoes.contains(QStringLiteral("Backup="))) << duracoes.toStdString();
+        EXPECT_TRUE(duracoes.contains(QStringLiteral("Restauracao="))) << duracoes.toStdString();
         return inst.LinhasRegistro();
     }
 

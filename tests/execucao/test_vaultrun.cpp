@@ -1,5 +1,6 @@
 // The runner program itself, installed in a scratch folder with its CONFIG.ini and
 // started without a display, as a scheduler starts it.
+#include "apoio/DuracoesGuardadas.h"
 #include "apoio/Arquivos.h"
 #include "apoio/Instalacao.h"
 #include "apoio/Processos.h"
@@ -159,9 +160,7 @@ TEST(Vaultrun, ExecucaoCompletaComCaminhosDificeis)
     EXPECT_TRUE(chamadas.contains(QStringLiteral("\n/dados/minha base/BASE.FDB\n"))) << chamadas.toStdString();
     EXPECT_EQ(chamadas.count(destino + arquivos.first().chopped(4) + QLatin1Char('\n')), 2) << chamadas.toStdString();
 
-    const QByteArray config = LeArquivo(inst.pasta + QStringLiteral("CONFIG.ini"));
-    EXPECT_TRUE(config.contains("\r\nTBckpagendadoBASE=0\r\n")) << config.constData();
-    EXPECT_TRUE(config.contains("\r\nTRestagendadoBASE=0\r\n")) << config.constData();
+    EXPECT_EQ(DuracoesGuardadas(inst.pasta + QStringLiteral("CONFIG.ini"), QStringLiteral("BASE")), QStringLiteral("Backup=0 Restauracao=0"));
 }
 
 // A runner installed in a scratch folder, with a destination folder beside it.
@@ -175,26 +174,27 @@ protected:
 };
 
 // A slow backup and test restore are measured; the next run counts down from
-// those durations, and stores its own. (The seconds on the countdown are the
+// those durations, and stores its own, in estado.ini: CONFIG.ini stays byte for
+// byte as the operator saved it. (The seconds on the countdown are the
 // job runner's, tested on a clock of its own; here they are real, so the slow
 // gbak takes one.)
 TEST_F(ExecucaoFalsa, DuracaoMedidaViraContagemRegressiva)
 {
     inst.GravaConfig(ConfigFalso(destino, "Restaura=1\r\n"));
+    const QByteArray antes = Config();
+    const QString arquivoConfig = inst.pasta + QStringLiteral("CONFIG.ini");
     QByteArray primeira, segunda;
     ASSERT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QStringLiteral("lento=1")), &primeira), 0) << primeira.constData();
     EXPECT_TRUE(primeira.contains("Cópia segurança - Medindo: 00S")) << primeira.constData();
     EXPECT_TRUE(primeira.contains("Análise cópia - Medindo: 00S")) << primeira.constData();
-    const QByteArray config = Config();
-    EXPECT_TRUE(config.contains("\r\nTBckpagendadoBASE=1\r\n")) << config.constData();
-    EXPECT_TRUE(config.contains("\r\nTRestagendadoBASE=1\r\n")) << config.constData();
+    EXPECT_EQ(DuracoesGuardadas(arquivoConfig, QStringLiteral("BASE")), QStringLiteral("Backup=1 Restauracao=1"));
+    EXPECT_EQ(Config(), antes);
 
     ASSERT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString()), &segunda), 0) << segunda.constData();
     EXPECT_TRUE(segunda.contains("Cópia segurança - Restando: 01S")) << segunda.constData();
     EXPECT_TRUE(segunda.contains("Análise cópia - Restando: 01S")) << segunda.constData();
-    const QByteArray depois = Config();
-    EXPECT_TRUE(depois.contains("\r\nTBckpagendadoBASE=0\r\n")) << depois.constData();
-    EXPECT_TRUE(depois.contains("\r\nTRestagendadoBASE=0\r\n")) << depois.constData();
+    EXPECT_EQ(DuracoesGuardadas(arquivoConfig, QStringLiteral("BASE")), QStringLiteral("Backup=0 Restauracao=0"));
+    EXPECT_EQ(Config(), antes);
 }
 
 // With the test restore off nothing is restored and no restore duration stored.
@@ -204,9 +204,7 @@ TEST_F(ExecucaoFalsa, SemTesteDeRestauracao)
     inst.GravaConfig(ConfigFalso(destino, "Restaura=0\r\n"));
     ASSERT_EQ(inst.Executa(Instalacao::AmbienteGbakFalso(QString(), args)), 0);
     EXPECT_FALSE(LeArquivo(args).contains("-r\n"));
-    const QByteArray config = Config();
-    EXPECT_TRUE(config.contains("TBckpagendadoBASE=0")) << config.constData();
-    EXPECT_FALSE(config.contains("TRest")) << config.constData();
+    EXPECT_EQ(DuracoesGuardadas(inst.pasta + QStringLiteral("CONFIG.ini"), QStringLiteral("BASE")), QStringLiteral("Backup=0"));
 }
 
 // A failed backup: the failure line, exit code 1, no archive, gbak's report
@@ -404,8 +402,8 @@ TEST_F(ExecucaoFalsa, LocaleLatin1)
     ASSERT_EQ(arquivos.size(), 1);
     EXPECT_TRUE(arquivos.first().startsWith(QStringLiteral("PRODUÇÃO-"))) << arquivos.first().toStdString();
     const QByteArray config = LeArquivo(inst.pasta + QStringLiteral("CONFIG.ini"));
-    EXPECT_TRUE(config.contains("\r\nTBckpagendadoPRODU\xc7\xc3O=0\r\n")) << config.constData();
-    EXPECT_TRUE(config.contains("\r\nTRestagendadoPRODU\xc7\xc3O=0\r\n")) << config.constData();
+    EXPECT_EQ(DuracoesGuardadas(inst.pasta + QStringLiteral("CONFIG.ini"), QStringLiteral("PRODUÇÃO")),
+              QStringLiteral("Backup=0 Restauracao=0"));
     EXPECT_TRUE(config.contains("Origem=/dados/PRODU\xc7\xc3O.FDB\r\n")) << config.constData();
 
     inst.GravaConfig("[Sistema]\r\nGBAK=" + GbakFalso().toLocal8Bit() + "\r\n");

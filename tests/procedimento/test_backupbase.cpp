@@ -1,12 +1,14 @@
 // The backup procedure against the stand-in gbak: every message, what each
 // outcome leaves on disk, the exact command lines, and the faults of a copy, a
 // compression and the pruning. The pauses run instantly here.
+#include "apoio/DuracoesGuardadas.h"
 #include "apoio/Arquivos.h"
 #include "apoio/Instalacao.h"
 #include "apoio/Processos.h"
 #include "apoio/Texto.h"
 #include "apoio/Zip.h"
 #include "backup/BackupBase.h"
+#include "estado/Duracoes.h"
 #include "configuracao/Configuracao.h"
 #include "apoio/ProgressoGravador.h"
 #include "ini/IniFile.h"
@@ -479,13 +481,16 @@ TEST_F(BackupFalso, DuracaoRecusadaNaoDerrubaOBackup)
     EXPECT_EQ(ConteudoPasta(d), QStringList{Zip});
 }
 
-// The durations are read from and written to the CONFIG.ini the caller names,
-// nowhere else: the countdown expects the last run's figures, and this run's
-// replace them there. Nothing is written beside the program that runs.
-TEST_F(BackupFalso, DuracoesFicamNoConfigIndicado)
+// The durations are read from and written to the state beside the CONFIG.ini
+// the caller names, nowhere else: the countdown expects the last run's figures
+// (here still the old keys of CONFIG.ini, taken over), and this run's replace
+// them there. CONFIG.ini stays as it was; nothing is written beside the
+// program that runs.
+TEST_F(BackupFalso, DuracoesFicamJuntoAoConfigIndicado)
 {
     config = Pasta(QStringLiteral("programa")) + QStringLiteral("CONFIG.ini");
-    ASSERT_TRUE(GravaArquivo(config, "[Sistema]\r\nTBckpagendadoBASE=77\r\nTRestagendadoBASE=55\r\n"));
+    const QByteArray antigas = "[Sistema]\r\nTBckpagendadoBASE=77\r\nTRestagendadoBASE=55\r\n";
+    ASSERT_TRUE(GravaArquivo(config, antigas));
     const QString d = Pasta(QStringLiteral("d"));
     ASSERT_EQ(Executa(QString(), d, {}, {}, true, false, 0, QStringLiteral("/dados/BASE.FDB"), QStringLiteral("agendado")),
               QString());
@@ -494,12 +499,15 @@ TEST_F(BackupFalso, DuracoesFicamNoConfigIndicado)
         if (!esperados.contains(t.second))
             esperados << t.second;
     EXPECT_EQ(esperados, (QList<int>{77, 55}));
-    const TIniFile ini(config);
-    EXPECT_NE(ini.ReadInteger(SecaoSistema, "TBckpagendadoBASE", -1), 77);
-    EXPECT_GE(ini.ReadInteger(SecaoSistema, "TBckpagendadoBASE", -1), 0);
-    EXPECT_NE(ini.ReadInteger(SecaoSistema, "TRestagendadoBASE", -1), 55);
-    EXPECT_GE(ini.ReadInteger(SecaoSistema, "TRestagendadoBASE", -1), 0);
+    EXPECT_EQ(LeArquivo(config), antigas);
+    const Duracoes medidas(QStringLiteral("agendado"), QStringLiteral("BASE"), config);
+    EXPECT_NE(medidas.backup(), 77);
+    EXPECT_GE(medidas.backup(), 0);
+    EXPECT_NE(medidas.restauracao(), 55);
+    EXPECT_GE(medidas.restauracao(), 0);
+    EXPECT_TRUE(DuracoesGuardadas(config, QStringLiteral("BASE")).contains(QStringLiteral("Restauracao="))) << "measured";
     EXPECT_FALSE(QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/CONFIG.ini")));
+    EXPECT_FALSE(QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/estado.ini")));
 }
 
 

@@ -3,15 +3,18 @@
 // places whose names differ only in case included; CONFIG.ini is never written
 // by it, and a save of the settings never touches it; the proofs kept in
 // CONFIG.ini by earlier versions are not read as any place's, but moved, once,
-// to the place their type of destination names now.
+// to the place their type of destination names now; so are the measured
+// durations, taken over from CONFIG.ini's old keys by the first write.
 #include "apoio/Arquivos.h"
 #include "apoio/Texto.h"
 #include "configuracao/Configuracao.h"
+#include "estado/Duracoes.h"
 #include "estado/EstadoExecucao.h"
 #include "estado/FigurasGuardadas.h"
 #include "estado/ProvasAntigas.h"
 #include "estado/ProvasGuardadas.h"
 #include "estado/VersoesGravadas.h"
+#include "plataforma/TextoLocal.h"
 
 #include <QDir>
 #include <QFile>
@@ -218,6 +221,83 @@ TEST_F(EstadoExecucaoTeste, FigurasDasMetricasVoltamComoGuardadas)
     EXPECT_EQ(lidas.tamanhoArquivo, 0);
     EXPECT_EQ(lidas.milissegundosBackup, 61234);
     EXPECT_EQ(LeArquivo(arquivo), config) << "only estado.ini is written";
+}
+
+// The durations earlier versions kept in CONFIG.ini count down the first run
+// after the upgrade; its first write takes them over into estado.ini, the other
+// duration included, and from then on the old keys are never read, whatever
+// they say. CONFIG.ini is never written; each database and tag keeps its own.
+TEST_F(EstadoExecucaoTeste, DuracoesAntigasSaoLevadasUmaVezParaOEstado)
+{
+    struct Caso {
+        const char* nome;
+        QByteArray antigas;    // CONFIG.ini's [Sistema] lines of BASE's durations
+        int backup, restauracao;  // read before any write
+        bool gravaBackup;      // the run's write: the backup's (else the restore's)
+        QString esperado;      // the section's records after it
+    };
+    const Caso casos[] = {
+        {"both old keys", "TBckpagendadoBASE=77\r\nTRestagendadoBASE=55\r\n", 77, 55, true, "Backup=9 Restauracao=55"},
+        {"only the backup's, restore measured", "TBckpagendadoBASE=77\r\n", 77, 0, false, "Backup=77 Restauracao=9"},
+        {"only the backup's, backup measured", "TBckpagendadoBASE=77\r\n", 77, 0, true, "Backup=9"},
+        {"a garbled old key reads as 0", "TBckpagendadoBASE=muito\r\n", 0, 0, false, "Backup=0 Restauracao=9"},
+        {"none", "", 0, 0, true, "Backup=9"},
+    };
+    const auto registros = [&](const QString& tag, const QString& banco) {
+        QStringList textos;
+        for (const RegistroEstado& r : EstadoExecucao(arquivo).le(QStringLiteral("Duracoes"), tag, banco).value_or(QList<RegistroEstado>{}))
+            textos << r.tipo + QLatin1Char('=') + r.campos.join(QLatin1Char(' '));
+        return textos.join(QLatin1Char(' '));
+    };
+    for (const Caso& c : casos) {
+        QFile::remove(Estado());
+        const QByteArray config = "[Sistema]\r\nOrigem=/dados/BASE.FDB\r\n" + c.antigas + "TBckpagendadoOUTRA=33\r\n";
+        ASSERT_TRUE(GravaArquivo(arquivo, config));
+        Duracoes duracoes(QStringLiteral("agendado"), QStringLiteral("BASE"), arquivo);
+        EXPECT_EQ(duracoes.backup(), c.backup) << c.nome;
+        EXPECT_EQ(duracoes.restauracao(), c.restauracao) << c.nome;
+        EXPECT_FALSE(QFile::exists(Estado())) << c.nome << ": reading writes nothing";
+        c.gravaBackup ? duracoes.gravaBackup(9) : duracoes.gravaRestauracao(9);
+        EXPECT_EQ(registros(QStringLiteral("agendado"), QStringLiteral("BASE")), c.esperado) << c.nome;
+        EXPECT_EQ(LeArquivo(arquivo), config) << c.nome << ": CONFIG.ini is never written";
+
+        // Taken over: old keys changed (or gone) since are not read again.
+        ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\nTBckpagendadoBASE=1\r\nTRestagendadoBASE=2\r\n"));
+        const Duracoes depois(QStringLiteral("agendado"), QStringLiteral("BASE"), arquivo);
+        EXPECT_EQ(depois.backup(), c.gravaBackup ? 9 : c.backup) << c.nome;
+        EXPECT_EQ(depois.restauracao(), c.gravaBackup ? c.restauracao : 9) << c.nome;
+        ASSERT_TRUE(GravaArquivo(arquivo, config));
+
+        // Another database, another tag: still their own old keys, untouched.
+        EXPECT_EQ(Duracoes(QStringLiteral("agendado"), QStringLiteral("OUTRA"), arquivo).backup(), 33) << c.nome;
+        EXPECT_EQ(Duracoes(QStringLiteral("manual"), QStringLiteral("BASE"), arquivo).backup(), 0) << c.nome;
+        EXPECT_EQ(registros(QStringLiteral("agendado"), QStringLiteral("OUTRA")), QString()) << c.nome;
+    }
+
+    // No tag (a proof's restore) or no settings file: nothing read, nothing kept.
+    QFile::remove(Estado());
+    ASSERT_TRUE(GravaArquivo(arquivo, "[Sistema]\r\nTBckpBASE=5\r\n"));
+    Duracoes semTag(QString(), QStringLiteral("BASE"), arquivo);
+    EXPECT_EQ(semTag.backup(), 0);
+    semTag.gravaBackup(4);
+    Duracoes semArquivo(QStringLiteral("agendado"), QStringLiteral("BASE"), QString());
+    semArquivo.gravaRestauracao(4);
+    EXPECT_FALSE(QFile::exists(Estado()));
+}
+
+// A write estado.ini refuses is told on standard error, with the duration, and
+// the run goes on (nothing thrown, CONFIG.ini untouched).
+TEST_F(EstadoExecucaoTeste, DuracaoRecusadaEDitaNoErroPadrao)
+{
+    const QByteArray config = "[Sistema]\r\nTBckpagendadoBASE=77\r\n";
+    ASSERT_TRUE(GravaArquivo(arquivo, config));
+    ASSERT_TRUE(QDir().mkpath(Estado()));
+    Duracoes duracoes(QStringLiteral("agendado"), QStringLiteral("BASE"), arquivo);
+    testing::internal::CaptureStderr();
+    duracoes.gravaRestauracao(12);
+    const std::string erro = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(erro, ParaTextoLocal(QStringLiteral("Impossível gravar para %1 (Restauracao=12)\n").arg(Estado())).toStdString());
+    EXPECT_EQ(LeArquivo(arquivo), config);
 }
 
 }  // namespace
