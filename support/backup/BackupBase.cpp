@@ -107,7 +107,7 @@ private:
     GbakNaExecucao& gbak_;
     const ServidorGbak servidor_;
     const QString banco_;
-    const Duracoes duracoes_;
+    Duracoes duracoes_;
     const QString relatorio_;       // gbak's report in the folder watched
     const QString relatorioGbak_;   // the same as gbak names it; empty: none
     const QString backupObservado_;

@@ -145,10 +145,13 @@ void ParaProcessoEGrupo(QProcess& processo, int esperaMs)
     processo.waitForFinished(esperaMs);
 }
 
-ResultadoProcesso RodaProcesso(const PedidoProcesso& pedido)
+namespace {
+
+// The child as the request asks for it, before it starts: program, arguments,
+// environment, folder, the channels kept or thrown away, and what it does
+// between fork and exec.
+void PreparaFilho(QProcess& processo, const PedidoProcesso& pedido, bool comLimite, bool capturando, bool paravel)
 {
-    ResultadoProcesso resultado;
-    QProcess processo;
     if (!pedido.ambiente.isEmpty())
         processo.setProcessEnvironment(AmbienteCom(pedido.ambiente));
     processo.setProgram(pedido.programa);
@@ -159,15 +162,6 @@ ResultadoProcesso RodaProcesso(const PedidoProcesso& pedido)
         processo.setStandardOutputFile(QProcess::nullDevice());
     if (!pedido.pastaTrabalho.isEmpty())
         processo.setWorkingDirectory(pedido.pastaTrabalho);
-    const bool comLimite = pedido.limiteMs >= 0;
-    const bool capturando = InterrupcaoCapturada();
-    const bool paravel = pedido.parada != nullptr;
-    const auto deveParar = [&pedido] { return EsperaDeveParar() || (pedido.parada && pedido.parada->pedida()); };
-    if (deveParar()) {
-        resultado.codigo = ProcessoInterrompido;
-        resultado.interrompido = true;
-        return resultado;
-    }
 #ifndef Q_OS_WIN
     // Runs in the child between fork and exec: only the child's mask changes.
     // A run with a time limit gets a process group of its own, so that all of it
@@ -197,6 +191,24 @@ ResultadoProcesso RodaProcesso(const PedidoProcesso& pedido)
     } else {
         processo.setStandardErrorFile(QProcess::nullDevice());
     }
+}
+
+}  // namespace
+
+ResultadoProcesso RodaProcesso(const PedidoProcesso& pedido)
+{
+    ResultadoProcesso resultado;
+    QProcess processo;
+    const bool comLimite = pedido.limiteMs >= 0;
+    const bool capturando = InterrupcaoCapturada();
+    const bool paravel = pedido.parada != nullptr;
+    const auto deveParar = [&pedido] { return EsperaDeveParar() || (pedido.parada && pedido.parada->pedida()); };
+    if (deveParar()) {
+        resultado.codigo = ProcessoInterrompido;
+        resultado.interrompido = true;
+        return resultado;
+    }
+    PreparaFilho(processo, pedido, comLimite, capturando, paravel);
     // Only a drained error output needs the loop to read as it comes; a kept
     // standard output stays in QProcess's buffer until the end.
     const bool drenaErros = (pedido.leErros || pedido.aCadaLinhaDeErro) && !(pedido.leSaida && pedido.juntaErros);
@@ -242,16 +254,21 @@ ResultadoProcesso RodaProcesso(const PedidoProcesso& pedido)
                 processo.waitForFinished(int(resta));
         }
     };
+    // Stopped before its end (asked, or out of time): the program and its group
+    // go, and what it wrote to its error output so far is kept.
+    const auto para = [&] {
+        ParaProcessoEGrupo(processo);
+        resultado.codigo = ProcessoInterrompido;
+        if (drenaErros)
+            drenaAteOFim();
+        return resultado;
+    };
     qint64 proximoSegundo = 1000;
     while (processo.state() != QProcess::NotRunning) {
         qint64 espera = pedido.aCadaSegundo ? qBound<qint64>(qint64(1), proximoSegundo - decorrido(), qint64(1000)) : -1;
         if (deveParar()) {
-            ParaProcessoEGrupo(processo);
             resultado.interrompido = true;
-            resultado.codigo = ProcessoInterrompido;
-            if (drenaErros)
-                drenaAteOFim();
-            return resultado;
+            return para();
         }
         // The signal and a stop asked are flags, looked at between short waits:
         // nothing can wake QProcess's own wait for them.
@@ -260,12 +277,8 @@ ResultadoProcesso RodaProcesso(const PedidoProcesso& pedido)
         if (comLimite) {
             const qint64 resta = pedido.limiteMs - decorrido();
             if (resta <= 0) {
-                ParaProcessoEGrupo(processo);
                 resultado.esgotouTempo = true;
-                resultado.codigo = ProcessoInterrompido;
-                if (drenaErros)
-                    drenaAteOFim();
-                return resultado;
+                return para();
             }
             espera = espera < 0 ? resta : qMin(espera, resta);
         }
