@@ -368,8 +368,9 @@ protected:
     std::unique_ptr<Destino> Cria() const { return GetParam().cria(config, TemposCurtos); }
 
     // The peer's folder and the CONFIG.ini moved to places of their own, named
-    // after `lugar`: a case of a table that must see no other case's files,
-    // pins or bucket. IniciaServidor then starts the peer there.
+    // after `lugar` (plain letters and digits: a server's configuration names
+    // the folder): a case of a table that must see no other case's files, pins
+    // or bucket. IniciaServidor then starts the peer there.
     void MudaPara(const QString& lugar)
     {
         recebidos = PastaTeste(dir, QStringLiteral("recebidos-") + lugar);
@@ -745,9 +746,10 @@ TEST_P(ContratoDestino, RetencaoDepoisDoEnvio)
           NomePontoDeRecuperacao(banco, nova, 0), QStringLiteral("notas.txt")},
          2},
     };
+    int lugar = 0;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        MudaPara(QString::fromLatin1(c.caso).replace(QLatin1Char(' '), QLatin1Char('-')));
+        MudaPara(QString::number(++lugar));
         ASSERT_NO_FATAL_FAILURE(IniciaServidor());
         const QString pasta = GetParam().guardados(recebidos);
         for (const QString& n : c.vao + c.ficam)
@@ -1168,7 +1170,7 @@ TEST_F(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
     cfg.Ftp.FTPPort = QString::number(servidor->porta());
     ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     ASSERT_TRUE(guardadas.grava(ServidorDasFixacoes(cfg.Ftp), {fixada, {}}).ok());
-    const StatusCopia s = destino.envia(arquivo, progresso);
+    const StatusCopia s = DestinoDoArquivo<DestinoFtp>(config, TemposCurtos)->envia(arquivo, progresso);
     EXPECT_FALSE(s.ok());
     static const QRegularExpression mudou(QStringLiteral(
         "^FTP: a chave do servidor SFTP mudou \\(o servidor mostrou (SHA256:[^,]+), a guardada pelo backup em estado.ini é "));
@@ -1195,7 +1197,7 @@ TEST_F(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
         ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
         const QByteArray antes = LeArquivo(config);
         ASSERT_TRUE(guardadas.grava(ServidorDasFixacoes(cfg.Ftp), {c.doBackup, {}}).ok());
-        const StatusCopia r = destino.envia(arquivo, progresso);
+        const StatusCopia r = DestinoDoArquivo<DestinoFtp>(config, TemposCurtos)->envia(arquivo, progresso);
         EXPECT_EQ(r.ok(), c.aceita) << r.texto.toStdString();
         if (!c.aceita) {
             EXPECT_TRUE(r.texto.contains(QStringLiteral("a guardada em FTPHostKey é ") + c.doOperador)) << r.texto.toStdString();
@@ -1235,7 +1237,7 @@ TEST_F(DestinoFtpFtps, CertificadoFixadoNoEstadoEOutroRecusado)
     cfg.Ftp.FTPPort = QString::number(servidor->porta());
     ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     ASSERT_TRUE(guardadas.grava(ServidorDasFixacoes(cfg.Ftp), {{}, fixado}).ok());
-    const StatusCopia s = destino.envia(arquivo, progresso);
+    const StatusCopia s = DestinoDoArquivo<DestinoFtp>(config, TemposCurtos)->envia(arquivo, progresso);
     EXPECT_FALSE(s.ok());
     EXPECT_TRUE(s.texto.startsWith(QStringLiteral("FTP: o certificado do servidor FTPS mudou"))) << s.texto.toStdString();
     EXPECT_TRUE(s.texto.contains(QStringLiteral("o guardado pelo backup em estado.ini é ") + fixado)) << s.texto.toStdString();
