@@ -1170,6 +1170,7 @@ TEST_F(DestinoFtpSftp, ChaveDoServidorFixadaNoEstadoEOutraRecusada)
     cfg.Ftp.FTPPort = QString::number(servidor->porta());
     ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     ASSERT_TRUE(guardadas.grava(ServidorDasFixacoes(cfg.Ftp), {fixada, {}}).ok());
+    // The settings changed: the next run's destination.
     const StatusCopia s = DestinoDoArquivo<DestinoFtp>(config, TemposCurtos)->envia(arquivo, progresso);
     EXPECT_FALSE(s.ok());
     static const QRegularExpression mudou(QStringLiteral(
@@ -1237,6 +1238,7 @@ TEST_F(DestinoFtpFtps, CertificadoFixadoNoEstadoEOutroRecusado)
     cfg.Ftp.FTPPort = QString::number(servidor->porta());
     ASSERT_TRUE(GravaConfiguracao(config, cfg).ok());
     ASSERT_TRUE(guardadas.grava(ServidorDasFixacoes(cfg.Ftp), {{}, fixado}).ok());
+    // The settings changed: the next run's destination.
     const StatusCopia s = DestinoDoArquivo<DestinoFtp>(config, TemposCurtos)->envia(arquivo, progresso);
     EXPECT_FALSE(s.ok());
     EXPECT_TRUE(s.texto.startsWith(QStringLiteral("FTP: o certificado do servidor FTPS mudou"))) << s.texto.toStdString();
