@@ -368,8 +368,9 @@ protected:
     std::unique_ptr<Destino> Cria() const { return GetParam().cria(config, TemposCurtos); }
 
     // The peer's folder and the CONFIG.ini moved to places of their own, named
-    // after `lugar`: a case of a table that must see no other case's files,
-    // pins or bucket. IniciaServidor then starts the peer there.
+    // after `lugar` (plain letters and digits: a server's configuration names
+    // the folder): a case of a table that must see no other case's files, pins
+    // or bucket. IniciaServidor then starts the peer there.
     void MudaPara(const QString& lugar)
     {
         recebidos = PastaTeste(dir, QStringLiteral("recebidos-") + lugar);
@@ -745,9 +746,10 @@ TEST_P(ContratoDestino, RetencaoDepoisDoEnvio)
           NomePontoDeRecuperacao(banco, nova, 0), QStringLiteral("notas.txt")},
          2},
     };
+    int lugar = 0;
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        MudaPara(QString::fromLatin1(c.caso).replace(QLatin1Char(' '), QLatin1Char('-')));
+        MudaPara(QString::number(++lugar));
         ASSERT_NO_FATAL_FAILURE(IniciaServidor());
         const QString pasta = GetParam().guardados(recebidos);
         for (const QString& n : c.vao + c.ficam)
